@@ -1,0 +1,78 @@
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <iostream>
+#include <mutex>
+#include <set>
+
+namespace core {
+
+namespace {
+struct State {
+    std::mutex mutex; // lines may come from worker threads (HTTP transfers)
+    Log::Sink sink;
+    // Longest first, so that a secret containing another is masked whole.
+    std::set<std::string, bool (*)(const std::string&, const std::string&)> secrets{
+        [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; }};
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string maskLocked(State& s, std::string_view text) {
+    std::string out(text);
+    for (const auto& secret : s.secrets) {
+        std::size_t pos = 0;
+        while ((pos = out.find(secret, pos)) != std::string::npos) {
+            out.replace(pos, secret.size(), Log::kMask);
+            pos += Log::kMask.size();
+        }
+    }
+    return out;
+}
+} // namespace
+
+void Log::line(std::string_view text) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    const std::string masked = maskLocked(s, text);
+    if (s.sink)
+        s.sink(masked);
+    else
+        std::cerr << masked << '\n';
+}
+
+Log::Sink Log::setSink(Sink sink) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    std::swap(s.sink, sink);
+    return sink;
+}
+
+void Log::addSecret(std::string_view secret) {
+    if (secret.size() < 4) return;
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.secrets.emplace(secret);
+}
+
+void Log::removeSecret(std::string_view secret) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.secrets.erase(std::string(secret));
+}
+
+void Log::clearSecrets() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.secrets.clear();
+}
+
+std::string Log::mask(std::string_view text) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return maskLocked(s, text);
+}
+
+} // namespace core

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// Free-text log lines, as the system writes them, to standard error or to a sink that
+// tests capture. Every line passes through the secret mask first: a secret registered
+// here (a password, a digest, a session id, an SMS code, the socket pass phrase) never
+// reaches the output; it is replaced by "******".
+class Log {
+public:
+    using Sink = std::function<void(std::string_view line)>;
+
+    static void line(std::string_view text);
+    // Replaces the sink; an empty sink restores standard error. Returns the previous one.
+    static Sink setSink(Sink sink);
+
+    // Registers a secret to mask in every later line. Texts shorter than four characters
+    // are not registered: masking them would blank ordinary numbers and words.
+    static void addSecret(std::string_view secret);
+    static void removeSecret(std::string_view secret);
+    static void clearSecrets();
+    // The text with every registered secret masked.
+    static std::string mask(std::string_view text);
+
+    static constexpr std::string_view kMask = "******";
+};
+
+} // namespace core
