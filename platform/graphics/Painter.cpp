@@ -52,20 +52,23 @@ void roundedRectPath(cairo_t* cr, const Rect& r, double radius) {
     cairo_close_path(cr);
 }
 
-// Draws the part src (pixels) of an image surface into dst (points).
+// Draws the part (sx, sy, sw, sh in pixels) of an image surface into dst (points). The part
+// is sampled on its own, so that smoothing does not bleed the neighbouring parts in.
 void drawPart(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh,
               const Rect& dst) {
     if (sw <= 0 || sh <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
     cairo_save(cr);
     cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
     cairo_clip(cr);
     cairo_translate(cr, dst.x(), dst.y());
     cairo_scale(cr, dst.width() / sw, dst.height() / sh);
-    cairo_set_source_surface(cr, surface, -sx, -sy);
+    cairo_set_source_surface(cr, part, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
     cairo_restore(cr);
+    cairo_surface_destroy(part);
 }
 
 } // namespace
