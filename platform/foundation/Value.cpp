@@ -360,7 +360,7 @@ const Value& Value::operator[](std::size_t index) const {
     return index < a.size() ? a[index] : nothing();
 }
 
-Value& Value::operator[](const std::string& key) { return dict()[key]; }
+Value& Value::entry(const std::string& key) { return dict()[key]; }
 
 bool Value::contains(std::string_view key) const { return isDictionary() && dict().contains(key); }
 

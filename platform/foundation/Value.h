@@ -97,9 +97,9 @@ public:
     // key overloads (0 is a null pointer constant).
     const Value& operator[](std::size_t index) { return std::as_const(*this)[index]; }
     const Value& operator[](int index) { return std::as_const(*this)[index]; }
-    // Inserting access on a dictionary (this value becomes one when it is not).
-    Value& operator[](const std::string& key);
-    Value& operator[](const char* key) { return (*this)[std::string(key ? key : "")]; }
+    // Inserting access on a dictionary (this value becomes one when it is not). Reading
+    // never inserts: v["k"] is always the lookup above, even on a mutable value.
+    Value& entry(const std::string& key);
 
     bool contains(std::string_view key) const;
     // Element count of an array or dictionary, byte count of data or text, else 0.

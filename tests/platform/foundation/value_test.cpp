@@ -158,7 +158,7 @@ TEST(ValueTest, LookupNeverThrowsAndKeepsOrder) {
     EXPECT_TRUE(reader["a"][-1].isNothing());
     EXPECT_EQ(reader["a"][0].text(), "x");
     EXPECT_EQ(v["a"][0].text(), "x"); // index 0 on a mutable value reads too
-    v["m"] = 3;
+    v.entry("m") = 3;
     v.set("z", 9); // replaces in place
     EXPECT_EQ(v.dict().keys(), (std::vector<std::string>{"z", "a", "m"}));
     EXPECT_EQ(v["z"].intValue(), 9);
@@ -170,7 +170,7 @@ TEST(ValueTest, LookupNeverThrowsAndKeepsOrder) {
 TEST(ValueTest, CopyIsDeepAndSelfAssignmentFromInsideIsSafe) {
     Value original = Value::object({{"inner", Value::object({{"n", 1}})}});
     Value copy = original;
-    copy["inner"]["n"] = 2;
+    copy.entry("inner").entry("n") = 2;
     EXPECT_EQ(original["inner"]["n"].intValue(), 1);
 
     // Assigning a member of a value to the value itself must not read freed memory.
