@@ -41,7 +41,8 @@ bool Responder::becomeFirstResponder() {
     }
     g_firstResponder = weak_from_this();
     g_firstResponderKey = this;
-    if (showsKeyboard()) Keyboard::shared().show(this);
+    didBecomeFirstResponder();
+    if (isFirstResponder() && showsKeyboard()) Keyboard::shared().show(this);
     return true;
 }
 
@@ -50,6 +51,7 @@ bool Responder::resignFirstResponder() {
     if (!canResignFirstResponder()) return false;
     g_firstResponder.reset();
     g_firstResponderKey = nullptr;
+    didResignFirstResponder();
     if (showsKeyboard() && !(g_incoming && g_incoming->showsKeyboard())) Keyboard::shared().hide();
     return true;
 }

@@ -39,6 +39,11 @@ class Responder : public std::enable_shared_from_this<Responder> {
     template <class T> std::shared_ptr<T> sharedAs() {
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }
+
+  protected:
+    // Right after this became or stopped being first responder, before the keyboard moves.
+    virtual void didBecomeFirstResponder() {}
+    virtual void didResignFirstResponder() {}
 };
 
 } // namespace ui

@@ -193,9 +193,9 @@ class View : public Responder {
     virtual std::vector<std::string> texts() const { return {}; }
     // Short state words for dumps ("selected", "disabled", "on", "page=2/5").
     virtual void describeState(std::vector<std::string>& out) const;
-    // True for views whose subviews are their own parts (a button's title label): the
-    // driver then stops finding by text at this view.
-    virtual bool describesOwnSubviews() const { return false; }
+    // True for a subview that is a part of this view (a button's title label): dumps and
+    // the driver's search show the part's texts through this view instead.
+    virtual bool isOwnPart(const View& /*subview*/) const { return false; }
 
     // --- Gesture recognizers (owned by the view)
     void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
