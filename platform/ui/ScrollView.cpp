@@ -191,8 +191,9 @@ void ScrollView::endDragging() {
     if (!m_dragging) return;
     m_dragging = false;
     auto keepAlive = weak_from_this().lock();
-    const bool headerPulled = m_header && m_header->isPulledFar(*this);
-    const bool footerPulled = !headerPulled && m_footer && m_footer->isPulledFar(*this);
+    const bool headerPulled = m_header && !m_header->isRefreshing() && m_header->isPulledFar(*this);
+    const bool footerPulled =
+        !headerPulled && m_footer && !m_footer->isRefreshing() && m_footer->isPulledFar(*this);
     if (headerPulled) m_header->startFromPull(*this);
     if (footerPulled) m_footer->startFromPull(*this);
 
