@@ -160,10 +160,15 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     }
     image->m_name = name;
 
-    std::lock_guard lock(s.mutex);
-    auto [it, inserted] = s.cache.emplace(name, image);
-    if (inserted && image->m_placeholder && s.logged.insert(name).second) core::Log::line(problem);
-    return it->second;
+    bool log = false;
+    {
+        std::lock_guard lock(s.mutex);
+        auto [it, inserted] = s.cache.emplace(name, image);
+        image = it->second;
+        log = inserted && image->m_placeholder && s.logged.insert(name).second;
+    }
+    if (log) core::Log::line(problem);
+    return image;
 }
 
 std::shared_ptr<Image> Image::scaledToSize(Size size) const {

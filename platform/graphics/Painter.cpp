@@ -255,8 +255,10 @@ void Painter::drawText(const TextLayoutResult& layout, Point origin, TextAlignme
                 if (c < 0) c = 0xFFFD;
                 const auto cp = static_cast<char32_t>(c);
                 const double advance = metrics.advance(cp, fragment.font);
-                if (file->advanceUnits(cp) != 0 || advance != 0)
-                    glyphs.push_back({file->glyphIndex(cp), pen, baseline});
+                // Control and format characters have neither glyph nor advance; a missing
+                // glyph draws the font's box, as wide as it was measured.
+                const unsigned glyph = file->glyphIndex(cp);
+                if (glyph != 0 || file->advanceUnits(cp) != 0) glyphs.push_back({glyph, pen, baseline});
                 pen += advance;
             }
             cairo_set_font_face(cr, file->cairoFace(fragment.font.bold));

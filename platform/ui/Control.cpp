@@ -37,7 +37,7 @@ std::size_t Control::actionCount(unsigned events) const {
 
 void Control::sendActionsForControlEvents(unsigned events) {
     // Actions may add or remove actions, or release the control's last owner.
-    auto self = shared();
+    auto self = sharedOrNull();
     auto actions = m_actions;
     for (auto& e : actions) {
         if (!(e.events & events)) continue;
@@ -102,7 +102,7 @@ bool Control::touchIsInside(const Touch& touch) const {
 
 void Control::touchesBegan(const Touches& touches) {
     if (touches.empty()) return;
-    auto self = shared();
+    auto self = sharedOrNull();
     const Touch& t = touches.front();
     m_touchInside = true;
     m_tracking = beginTracking(t);
@@ -113,7 +113,7 @@ void Control::touchesBegan(const Touches& touches) {
 
 void Control::touchesMoved(const Touches& touches) {
     if (touches.empty()) return;
-    auto self = shared();
+    auto self = sharedOrNull();
     const Touch& t = touches.front();
     const bool wasInside = m_touchInside;
     m_touchInside = touchIsInside(t);
@@ -127,7 +127,7 @@ void Control::touchesMoved(const Touches& touches) {
 
 void Control::touchesEnded(const Touches& touches) {
     if (touches.empty()) return;
-    auto self = shared();
+    auto self = sharedOrNull();
     const Touch& t = touches.front();
     m_touchInside = touchIsInside(t);
     if (m_tracking) endTracking(t);
@@ -138,7 +138,7 @@ void Control::touchesEnded(const Touches& touches) {
 }
 
 void Control::touchesCancelled(const Touches&) {
-    auto self = shared();
+    auto self = sharedOrNull();
     if (m_tracking) cancelTracking();
     m_tracking = false;
     m_touchInside = false;

@@ -40,9 +40,7 @@ void Renderer::renderContent(const View& view, graphics::Painter& painter) {
     painter.restore();
     if (view.borderWidth() > 0 && !view.borderColor().isClear()) {
         // The border lies inside the bounds, over the content.
-        const double w = view.borderWidth();
-        painter.strokeRect(b.inset({w / 2, w / 2, w / 2, w / 2}), view.borderColor(), w,
-                           radius > w / 2 ? radius - w / 2 : 0);
+        painter.strokeRect(b, view.borderColor(), view.borderWidth(), radius);
     }
 }
 

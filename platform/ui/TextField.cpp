@@ -92,7 +92,7 @@ bool TextField::becomeFirstResponder() {
 }
 
 void TextField::didBecomeFirstResponder() {
-    auto self = shared();
+    auto self = sharedOrNull();
     m_editing = true;
     if (m_clearsOnBeginEditing) m_text.clear();
     m_selection = {textediting::utf16Length(m_text), 0};
@@ -109,7 +109,7 @@ bool TextField::resignFirstResponder() {
 }
 
 void TextField::didResignFirstResponder() {
-    auto self = shared();
+    auto self = sharedOrNull();
     m_editing = false;
     m_marked.reset();
     setNeedsLayout();
@@ -130,7 +130,7 @@ void TextField::endTracking(const Touch& touch) {
 // --- Typing
 
 bool TextField::edit(TextRange range, const std::string& replacement, bool keepMarked) {
-    auto self = shared();
+    auto self = sharedOrNull();
     range = textediting::clamp(m_text, range);
     if (auto d = delegate(); d && !d->textFieldShouldChangeCharacters(*this, range, replacement))
         return false;
@@ -171,7 +171,7 @@ void TextField::deleteBackward() {
 }
 
 void TextField::pressReturn() {
-    auto self = shared();
+    auto self = sharedOrNull();
     if (auto d = delegate(); d && !d->textFieldShouldReturn(*this)) return;
     // As on the platform: a field with an action for ending on exit gives up the keyboard.
     const bool endsOnExit = actionCount(ControlEvent::EditingDidEndOnExit) > 0;
@@ -180,7 +180,7 @@ void TextField::pressReturn() {
 }
 
 void TextField::clearButtonTapped() {
-    auto self = shared();
+    auto self = sharedOrNull();
     if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return;
     m_text.clear();
     m_marked.reset();

@@ -66,7 +66,7 @@ bool TextView::becomeFirstResponder() {
 }
 
 void TextView::didBecomeFirstResponder() {
-    auto self = shared();
+    auto self = sharedOrNull();
     m_selection = {textediting::utf16Length(m_text), 0};
     if (auto d = delegate()) d->textViewDidBeginEditing(*this);
     postNotification(kTextViewTextDidBeginEditingNotification, this);
@@ -79,7 +79,7 @@ bool TextView::resignFirstResponder() {
 }
 
 void TextView::didResignFirstResponder() {
-    auto self = shared();
+    auto self = sharedOrNull();
     m_marked.reset();
     if (auto d = delegate()) d->textViewDidEndEditing(*this);
     postNotification(kTextViewTextDidEndEditingNotification, this);
@@ -93,7 +93,7 @@ void TextView::touchesEnded(const Touches& touches) {
 // --- Typing
 
 bool TextView::edit(TextRange range, const std::string& replacement, bool keepMarked) {
-    auto self = shared();
+    auto self = sharedOrNull();
     range = textediting::clamp(m_text, range);
     if (auto d = delegate(); d && !d->textViewShouldChangeText(*this, range, replacement)) return false;
     m_text = textediting::replace(m_text, range, replacement);
@@ -121,7 +121,7 @@ void TextView::setMarkedText(const std::string& text) {
 void TextView::unmarkText() {
     if (!m_marked) return;
     m_marked.reset();
-    auto self = shared();
+    auto self = sharedOrNull();
     if (auto d = delegate()) d->textViewDidChange(*this);
     postNotification(kTextViewTextDidChangeNotification, this);
 }

@@ -14,7 +14,7 @@ View::View(const Rect& frame) : m_center(frame.center()), m_bounds(0, 0, frame.w
 
 View::~View() {
     for (auto& sub : m_subviews)
-        sub->m_superview.reset();
+        sub->m_superview = nullptr;
     for (auto& r : m_recognizers)
         r->setView(nullptr);
 }
@@ -134,7 +134,11 @@ void View::setClipsToBounds(bool clips) {
 // --- Hierarchy
 
 Window* View::window() const {
-    return m_window.lock().get();
+    return m_window;
+}
+
+std::shared_ptr<View> View::superviewShared() const {
+    return m_superview ? m_superview->sharedOrNull() : nullptr;
 }
 
 void View::addSubview(std::shared_ptr<View> view) {
@@ -183,15 +187,15 @@ void View::attach(std::shared_ptr<View> view, std::size_t index) {
         return;
     }
     std::shared_ptr<View> keep = view; // the old superview may hold the last reference
-    Window* newWindow = windowForSubviews().lock().get();
+    Window* newWindow = windowForSubviews();
     const bool windowChanges = view->window() != newWindow;
     if (windowChanges) view->notifyWindowRecursively(newWindow, false);
     view->willMoveToSuperview(this);
-    if (auto old = view->m_superview.lock()) {
+    if (View* old = view->m_superview) {
         old->willRemoveSubview(view.get());
         std::erase(old->m_subviews, view);
     }
-    view->m_superview = std::static_pointer_cast<View>(shared_from_this());
+    view->m_superview = this;
     m_subviews.insert(m_subviews.begin() + std::min(index, m_subviews.size()), view);
     if (windowChanges) view->setWindowRecursively(windowForSubviews());
     view->didMoveToSuperview();
@@ -202,16 +206,16 @@ void View::attach(std::shared_ptr<View> view, std::size_t index) {
 }
 
 void View::removeFromSuperview() {
-    auto parent = m_superview.lock();
+    View* parent = m_superview;
     if (!parent) return;
-    auto self = shared(); // the superview holds what may be the last reference
+    auto self = sharedOrNull(); // the superview holds what may be the last reference
     const bool inWindow = window() != nullptr;
     if (inWindow) notifyWindowRecursively(nullptr, false);
     willMoveToSuperview(nullptr);
     parent->willRemoveSubview(this);
-    std::erase(parent->m_subviews, self);
-    m_superview.reset();
-    if (inWindow) setWindowRecursively({});
+    std::erase_if(parent->m_subviews, [this](const auto& v) { return v.get() == this; });
+    m_superview = nullptr;
+    if (inWindow) setWindowRecursively(nullptr);
     didMoveToSuperview();
     if (inWindow) notifyWindowRecursively(nullptr, true);
     // A text input leaving the screen gives up the keyboard.
@@ -221,7 +225,7 @@ void View::removeFromSuperview() {
     }
 }
 
-void View::setWindowRecursively(const std::weak_ptr<Window>& window) {
+void View::setWindowRecursively(Window* window) {
     m_window = window;
     for (auto& sub : m_subviews)
         sub->setWindowRecursively(windowForSubviews());
@@ -268,7 +272,7 @@ View* View::viewWithTag(int tag) {
 
 std::shared_ptr<View> View::viewWithTagShared(int tag) {
     View* v = viewWithTag(tag);
-    return v ? v->shared() : nullptr;
+    return v ? v->sharedOrNull() : nullptr;
 }
 
 // --- Layout
@@ -311,7 +315,7 @@ std::shared_ptr<View> View::hitTest(Point point) {
         auto sub = *it; // hitTest overrides may change the subviews
         if (auto hit = sub->hitTest(sub->pointFromSuperview(point))) return hit;
     }
-    return shared();
+    return sharedOrNull();
 }
 
 Point View::pointToSuperview(Point p) const {

@@ -82,6 +82,8 @@ class View : public Responder {
 
     static std::shared_ptr<View> create(const Rect& frame = {}) { return std::make_shared<View>(frame); }
     std::shared_ptr<View> shared() { return std::static_pointer_cast<View>(shared_from_this()); }
+    // Null while the view is not (yet) owned by a shared_ptr, as in its constructor.
+    std::shared_ptr<View> sharedOrNull() { return std::static_pointer_cast<View>(weak_from_this().lock()); }
 
     // --- Geometry
     // The transformed frame in the superview's coordinates.
@@ -143,8 +145,8 @@ class View : public Responder {
     virtual bool overridesAncestorTaps() const { return false; }
 
     // --- Hierarchy
-    View* superview() const { return m_superview.lock().get(); }
-    std::shared_ptr<View> superviewShared() const { return m_superview.lock(); }
+    View* superview() const { return m_superview; }
+    std::shared_ptr<View> superviewShared() const;
     // Back to front.
     const std::vector<std::shared_ptr<View>>& subviews() const { return m_subviews; }
     virtual Window* window() const;
@@ -233,12 +235,14 @@ class View : public Responder {
     virtual void boundsSizeDidChange(Size /*oldSize*/) {}
 
     // The window this view's subtree belongs to (a Window answers itself).
-    virtual std::weak_ptr<Window> windowForSubviews() const { return m_window; }
+    virtual Window* windowForSubviews() const { return m_window; }
 
   private:
+    friend class Window;
+    // Sets the window of the subtree without the move hooks.
+    void setWindowRecursively(Window* window);
     void attach(std::shared_ptr<View> view, std::size_t index);
     void detachFromSuperview();
-    void setWindowRecursively(const std::weak_ptr<Window>& window);
     void notifyWindowRecursively(Window* window, bool did);
     void resizeSubviews(Size oldSize);
     void applyAutoresizing(Size oldSuperSize, Size newSuperSize);
@@ -271,8 +275,10 @@ class View : public Responder {
     bool m_exclusiveTouch = false;
     bool m_needsLayout = true;
 
-    std::weak_ptr<View> m_superview;
-    std::weak_ptr<Window> m_window;
+    // Non-owning back links: a superview clears them when it lets a subview go or dies,
+    // a window when it dies.
+    View* m_superview = nullptr;
+    Window* m_window = nullptr;
     std::vector<std::shared_ptr<View>> m_subviews;
     std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
     std::weak_ptr<Responder> m_controller;

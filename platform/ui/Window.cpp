@@ -27,11 +27,9 @@ Window::Window() : Window(Screen::main().bounds()) {}
 
 Window::~Window() {
     *m_alive = false;
-}
-
-std::weak_ptr<Window> Window::windowForSubviews() const {
-    auto self = const_cast<Window*>(this)->weak_from_this().lock();
-    return std::static_pointer_cast<Window>(std::static_pointer_cast<View>(self));
+    // Subviews that outlive the window must not point at it.
+    for (auto& sub : subviews())
+        sub->setWindowRecursively(nullptr);
 }
 
 void Window::makeKeyAndVisible() {
@@ -41,7 +39,8 @@ void Window::makeKeyAndVisible() {
 }
 
 void Window::makeKeyWindow() {
-    Application::shared().setKeyWindow(std::static_pointer_cast<Window>(shared()));
+    if (auto self = sharedOrNull())
+        Application::shared().setKeyWindow(std::static_pointer_cast<Window>(self));
 }
 
 bool Window::isKeyWindow() const {

@@ -53,7 +53,7 @@ class Window : public View {
     void scheduleLayout();
 
   protected:
-    std::weak_ptr<Window> windowForSubviews() const override;
+    Window* windowForSubviews() const override { return const_cast<Window*>(this); }
     void layoutSubviews() override;
 
   private:

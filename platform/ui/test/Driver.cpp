@@ -307,7 +307,7 @@ bool Driver::pressAlertButton(int index) {
     auto* alert = frontmostAlert(*m_window);
     if (!alert || index < 0 || index >= alert->numberOfButtons()) return false;
     // The alert may go away while it handles the press.
-    auto keep = dynamic_cast<View*>(alert) ? dynamic_cast<View*>(alert)->shared() : nullptr;
+    auto keep = dynamic_cast<View*>(alert) ? dynamic_cast<View*>(alert)->sharedOrNull() : nullptr;
     alert->pressButtonAtIndex(index);
     settle();
     return true;

@@ -40,8 +40,9 @@ TEST_F(TextLayoutTest, BreaksLinesGreedily) {
     };
     const Case cases[] = {
         {"fits on one line", "Hello world", 1000, {"Hello world"}, {76, 16}},
-        {"wraps at the space, which hangs", "Hello world", 50, {"Hello", "world"}, {38, 32}},
+        {"wraps at the space, which hangs", "world Hello", 50, {"world", "Hello"}, {38, 32}},
         {"CJK wraps between characters", "你好世界朋友", 40, {"你好", "世界", "朋友"}, {32, 48}},
+        {"no line starts with closing punctuation", "你好，世界", 32, {"你", "好，", "世界"}, {32, 48}},
         {"mixed Latin and CJK", "ab你好", 40, {"ab你", "好"}, {32, 32}},
         {"a word wider than the line breaks inside", "abcdefgh", 20, {"ab", "cd", "ef", "gh"}, {16, 64}},
         {"a cluster wider than the line keeps its own line", "你好", 10, {"你", "好"}, {16, 32}},

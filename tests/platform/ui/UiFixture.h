@@ -24,7 +24,8 @@ class UiTest : public ::testing::Test {
         window->setBackgroundColor(ui::Color::white());
         window->makeKeyAndVisible();
     }
-    ~UiTest() override {
+    // Before the members of derived fixtures go: giving up the focus may still call them.
+    void TearDown() override {
         ui::Application::shared().reset();
         ui::Screen::main().reset();
         graphics::FontMetrics::setCurrent(previousMetrics);
