@@ -3,13 +3,14 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Json.h"
 #include "standin/ApiRoutes.h"
+#include "standin/Directory.h"
 #include "standin/Faults.h"
-#include "standin/SocketControl.h"
+#include "standin/JsonRoutes.h"
 #include "standin/Store.h"
 
+#include <chrono>
 #include <functional>
 #include <httplib.h>
-#include <map>
 
 namespace standin {
 
@@ -24,7 +25,8 @@ struct Answer {
 
 Answer ok(Value extra = Value::object({})) {
     Value body = Value::object({{"err", 0}});
-    for (const auto& [k, v] : extra.dict()) body.set(k, v);
+    for (const auto& [k, v] : extra.dict())
+        body.set(k, v);
     return {200, body};
 }
 
@@ -32,7 +34,9 @@ Answer refused(int status, int err, const std::string& message) {
     return {status, Value::object({{"err", err}, {"msg", message}})};
 }
 
-Answer bad(const std::string& message) { return refused(400, 90, message); }
+Answer bad(const std::string& message) {
+    return refused(400, 90, message);
+}
 
 bool isLoopback(const std::string& address) {
     return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
@@ -51,16 +55,20 @@ std::optional<int> optionalInt(const Value& body, const char* key, bool& wrongTy
 } // namespace
 
 void AdminRoutes::mount(httplib::Server& server, const std::string& token, Store& store, Faults& faults,
-                        VersionCheck& version, SocketControl* socket) {
+                        VersionCheck& version, LongConnectionAdmin* socket) {
     using Handler = std::function<Answer(const Value&)>;
     auto route = [&server, token](const std::string& path, Handler handler) {
         server.Post(path, [token, handler](const httplib::Request& req, httplib::Response& res) {
             Answer a;
             if (!isLoopback(req.remote_addr)) {
                 a = refused(403, 1, "the admin interface answers loopback only");
-            } else if (token.empty() || !crypto::constantTimeEquals(req.get_header_value(kTokenHeader), token)) {
+            } else if (token.empty() ||
+                       !crypto::constantTimeEquals(req.get_header_value(kTokenHeader), token)) {
                 a = refused(401, 1, "admin token required");
-            } else if (auto body = foundation::json::parse(req.body.empty() ? "{}" : req.body); !body || !body->isDictionary()) {
+            } else if (!nestingWithin(req.body, 32)) {
+                a = bad("the body nests too deeply");
+            } else if (auto body = foundation::json::parse(req.body.empty() ? "{}" : req.body);
+                       !body || !body->isDictionary()) {
                 a = bad("the body must be a JSON object");
             } else {
                 a = handler(body.value());
@@ -70,7 +78,7 @@ void AdminRoutes::mount(httplib::Server& server, const std::string& token, Store
             res.set_content(text ? *text : "{}", "application/json; charset=utf-8");
         });
     };
-    auto needSocket = [socket]() { return refused(503, 99, "no long-connection server is running"); };
+    auto needSocket = []() { return refused(503, 99, "no long-connection server is running"); };
 
     route("/admin/version", [&version](const Value& b) {
         if (!b["status"].isInteger()) return bad("\"status\" must be an integer");
@@ -96,7 +104,7 @@ void AdminRoutes::mount(httplib::Server& server, const std::string& token, Store
         for (const auto& ssid : ssids) {
             if (!store.endSession(ssid)) continue;
             ++expired;
-            if (socket) socket->sessionEnded(ssid);
+            if (socket) (void)socket->expireSession(ssid);
         }
         return ok(Value::object({{"expired", expired}}));
     });
@@ -107,12 +115,15 @@ void AdminRoutes::mount(httplib::Server& server, const std::string& token, Store
             return bad("give \"uid\" and \"code\" 604, 605 or 606");
         if (!b["data"].isArray()) return bad("\"data\" must be a list");
         if (!socket) return needSocket();
-        return ok(Value::object({{"connections", socket->push(b["uid"].integerValue(), code, b["data"])}}));
+        if (auto st = socket->push(b["uid"].integerValue(), code, b["data"]); !st)
+            return refused(409, 2, st.error().message);
+        return ok();
     });
 
     auto sendCode = [socket, needSocket](std::int64_t uid, int code) {
         if (!socket) return needSocket();
-        return ok(Value::object({{"connections", socket->send(uid, code)}}));
+        if (auto st = socket->sendSignal(uid, code); !st) return refused(409, 2, st.error().message);
+        return ok();
     };
     route("/admin/send", [sendCode](const Value& b) {
         const int code = b["code"].intValue();
@@ -130,9 +141,7 @@ void AdminRoutes::mount(httplib::Server& server, const std::string& token, Store
         const auto delay = optionalInt(b, "delaySeconds", wrongType);
         const auto err = optionalInt(b, "err", wrongType);
         const auto count = optionalInt(b, "count", wrongType);
-        const auto code = optionalInt(b, "code", wrongType);
-        const auto uid = optionalInt(b, "uid", wrongType);
-        if (wrongType) return bad("delaySeconds, err, count, code and uid must be integers");
+        if (wrongType) return bad("delaySeconds, err and count must be integers");
         if (delay && (*delay < 0 || *delay > 600)) return bad("\"delaySeconds\" must be from 0 to 600");
         if (count && *count < 1) return bad("\"count\" must be at least 1");
         if (b["path"].isText()) {
@@ -140,21 +149,21 @@ void AdminRoutes::mount(httplib::Server& server, const std::string& token, Store
             faults.add(HttpFault{b["path"].text(), delay.value_or(0), err, count.value_or(1)});
             return ok();
         }
-        static const std::map<std::string, SocketFault::Kind> kinds = {
-            {"garble", SocketFault::Kind::Garble}, {"delay", SocketFault::Kind::Delay}, {"error", SocketFault::Kind::Error}};
-        const auto kind = kinds.find(b["socket"].stringValue());
-        if (!b["socket"].isText() || kind == kinds.end())
+        const std::string kind = b["socket"].stringValue();
+        if (kind != "garble" && kind != "delay" && kind != "error")
             return bad("give \"path\" (HTTP) or \"socket\": garble, delay or error");
-        if (kind->second == SocketFault::Kind::Delay && !delay) return bad("\"delaySeconds\" is needed");
-        if (kind->second == SocketFault::Kind::Error && !err) return bad("\"err\" is needed");
+        if (kind == "delay" && !delay) return bad("\"delaySeconds\" is needed");
+        if (kind == "error" && !err) return bad("\"err\" is needed");
         if (!socket) return needSocket();
-        SocketFault f{kind->second, code.value_or(0), uid.value_or(0), delay.value_or(0), err.value_or(0), count.value_or(1)};
-        if (auto s = socket->injectFault(f); !s) return refused(400, 90, s.error().message);
+        if (kind == "garble") socket->garbleNextAnswers(count.value_or(1));
+        if (kind == "delay") socket->delayNextAnswers(std::chrono::seconds(*delay), count.value_or(1));
+        if (kind == "error") socket->forceErrorOnNextAnswers(*err, count.value_or(1));
         return ok();
     });
 
-    route("/admin/clearFaults", [&faults](const Value&) {
+    route("/admin/clearFaults", [&faults, socket](const Value&) {
         faults.clear();
+        if (socket) socket->clearFaults();
         return ok();
     });
 }

@@ -9,7 +9,7 @@ class Server;
 namespace standin {
 
 class Faults;
-class SocketControl;
+class LongConnectionAdmin;
 class Store;
 class VersionCheck;
 
@@ -22,16 +22,15 @@ class VersionCheck;
 //   /admin/send              {"uid", "code": 306|445|990}
 //   /admin/loggedInElsewhere {"uid"}                             sends 306
 //   /admin/fault             HTTP:   {"path": "/v2/login", "delaySeconds"?: n, "err"?: code, "count"?: n}
-//                            socket: {"socket": "garble"|"delay"|"error", "code"?, "uid"?, "delaySeconds"?,
-//                                     "err"?, "count"?}
-//   /admin/clearFaults       {}                                  drops pending HTTP faults
+//                            socket: {"socket": "garble"|"delay"|"error", "delaySeconds"?, "err"?, "count"?}
+//   /admin/clearFaults       {}                                  drops pending HTTP and socket faults
 class AdminRoutes {
-public:
+  public:
     static constexpr const char* kTokenHeader = "X-Admin-Token";
 
     // socket may be null: the socket actions then answer that no long connection runs.
     static void mount(httplib::Server& server, const std::string& token, Store& store, Faults& faults,
-                      VersionCheck& version, SocketControl* socket);
+                      VersionCheck& version, LongConnectionAdmin* socket);
 };
 
 } // namespace standin

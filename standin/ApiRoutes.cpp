@@ -46,11 +46,12 @@ void ApiRoutes::mount(httplib::Server& server, Store& store, Faults& faults, Ver
                       const std::string& baseUrl) {
     JsonRoutes routes(server, faults, store);
 
-    routes.post("/v2/app/version", ResultCodes{"status", -1, -1, -1}, [&version](const Value& body) -> core::Result<Value> {
-        if (!isDeviceBody(body)) return badInput("the body must be the device body");
-        auto [status, url] = version.get();
-        return Value::object({{"status", status}, {"url", url}});
-    });
+    routes.post("/v2/app/version", ResultCodes{"status", -1, -1, -1},
+                [&version](const Value& body) -> core::Result<Value> {
+                    if (!isDeviceBody(body)) return badInput("the body must be the device body");
+                    auto [status, url] = version.get();
+                    return Value::object({{"status", status}, {"url", url}});
+                });
 
     routes.post("/v2/app/putToken", ResultCodes{}, [&store](const Value& body) -> core::Result<Value> {
         if (!isDeviceBody(body)) return badInput("the body must be the device body");
@@ -74,17 +75,18 @@ void ApiRoutes::mount(httplib::Server& server, Store& store, Faults& faults, Ver
         false);
 
     // Archives are named by id and version only; anything else is not ours to serve.
-    server.Get(R"(/guide/([0-9]{1,18}_[0-9]{1,18})\.zip)", [&store](const httplib::Request& req, httplib::Response& res) {
-        const std::string path = store.guideDir() + "/" + req.matches[1].str() + ".zip";
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            res.status = 404;
-            return;
-        }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        res.set_content(ss.str(), "application/zip");
-    });
+    server.Get(R"(/guide/([0-9]{1,18}_[0-9]{1,18})\.zip)",
+               [&store](const httplib::Request& req, httplib::Response& res) {
+                   const std::string path = store.guideDir() + "/" + req.matches[1].str() + ".zip";
+                   std::ifstream in(path, std::ios::binary);
+                   if (!in) {
+                       res.status = 404;
+                       return;
+                   }
+                   std::ostringstream ss;
+                   ss << in.rdbuf();
+                   res.set_content(ss.str(), "application/zip");
+               });
 
     server.Get("/update", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>更新</title></head>"

@@ -1,37 +1,39 @@
 #include "standin/Certificates.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rand.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <unistd.h>
 
 namespace standin {
 
 namespace {
 
-template <class T, void (*Free)(T*)>
-struct Deleter {
+template <class T, void (*Free)(T*)> struct Deleter {
     void operator()(T* p) const { Free(p); }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
 using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
 
-void freeExtension(X509_EXTENSION* e) { X509_EXTENSION_free(e); }
+void freeExtension(X509_EXTENSION* e) {
+    X509_EXTENSION_free(e);
+}
 using ExtPtr = std::unique_ptr<X509_EXTENSION, Deleter<X509_EXTENSION, freeExtension>>;
 
 constexpr long kValiditySeconds = 10L * 365 * 24 * 3600;
 
-KeyPtr newKey() { return KeyPtr(EVP_EC_gen("P-256")); }
+KeyPtr newKey() {
+    return KeyPtr(EVP_EC_gen("P-256"));
+}
 
 bool addExtension(X509* cert, X509* issuer, int nid, const char* value) {
     X509V3_CTX ctx;
@@ -50,10 +52,10 @@ CertPtr newCertificate(EVP_PKEY* key, const char* commonName, long serial) {
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), kValiditySeconds);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Stand-in test"),
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Stand-in test"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName),
                                -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1,
-                               -1, 0);
     return cert;
 }
 
@@ -102,7 +104,8 @@ bool usable(const CertificateFiles& files) {
     KeyPtr key = readKey(files.serverKey);
     if (!ca || !server || !key) return false;
     EVP_PKEY* caKey = X509_get0_pubkey(ca.get());
-    return caKey && X509_verify(server.get(), caKey) == 1 && X509_check_private_key(server.get(), key.get()) == 1 &&
+    return caKey && X509_verify(server.get(), caKey) == 1 &&
+           X509_check_private_key(server.get(), key.get()) == 1 &&
            X509_cmp_current_time(X509_get0_notAfter(server.get())) > 0 &&
            X509_cmp_current_time(X509_get0_notAfter(ca.get())) > 0;
 }
@@ -155,15 +158,17 @@ core::Result<CertificateFiles> Certificates::make(const std::string& dir) {
     const CertificateFiles files = pathsIn(dir);
     if (auto s = writePem(files.serverKey, 0600,
                           [&](BIO* b) {
-                              return PEM_write_bio_PrivateKey(b, serverKey.get(), nullptr, nullptr, 0, nullptr,
-                                                              nullptr) == 1;
+                              return PEM_write_bio_PrivateKey(b, serverKey.get(), nullptr, nullptr, 0,
+                                                              nullptr, nullptr) == 1;
                           });
         !s)
         return s.error();
-    if (auto s = writePem(files.serverCert, 0644, [&](BIO* b) { return PEM_write_bio_X509(b, server.get()) == 1; });
+    if (auto s = writePem(files.serverCert, 0644,
+                          [&](BIO* b) { return PEM_write_bio_X509(b, server.get()) == 1; });
         !s)
         return s.error();
-    if (auto s = writePem(files.caCert, 0644, [&](BIO* b) { return PEM_write_bio_X509(b, ca.get()) == 1; }); !s)
+    if (auto s = writePem(files.caCert, 0644, [&](BIO* b) { return PEM_write_bio_X509(b, ca.get()) == 1; });
+        !s)
         return s.error();
     return files;
 }

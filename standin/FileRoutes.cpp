@@ -1,6 +1,7 @@
 #include "standin/FileRoutes.h"
 
 #include "platform/foundation/Base64.h"
+#include "standin/Faults.h"
 #include "standin/JsonRoutes.h"
 #include "standin/Store.h"
 
@@ -23,15 +24,17 @@ bool isKnownLocation(const std::string& location) {
 // Keeps a plain "type/subtype" as the uploader gave it; anything else is served as bytes.
 std::string safeContentType(const std::string& given) {
     const auto slash = given.find('/');
-    const bool plain = !given.empty() && given.size() <= 100 && slash != std::string::npos && slash > 0 &&
-                       slash + 1 < given.size() && given.find('/', slash + 1) == std::string::npos &&
-                       given.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789/.+-") == std::string::npos;
+    const bool plain =
+        !given.empty() && given.size() <= 100 && slash != std::string::npos && slash > 0 &&
+        slash + 1 < given.size() && given.find('/', slash + 1) == std::string::npos &&
+        given.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789/.+-") == std::string::npos;
     return plain ? given : "application/octet-stream";
 }
 
 void refuse(httplib::Response& res) {
     res.set_header("WWW-Authenticate", "Basic realm=\"files\"");
-    JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.invalidSession, 401, "session credentials required");
+    JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.invalidSession, 401,
+                           "session credentials required");
 }
 
 } // namespace
@@ -50,24 +53,20 @@ std::optional<std::int64_t> FileRoutes::authorizedUser(const httplib::Request& r
 
 void FileRoutes::mount(httplib::Server& server, Store& store, Faults& faults) {
     server.Post("/upload", [&store, &faults](const httplib::Request& req, httplib::Response& res) {
-        if (auto fault = faults.take("/upload")) {
-            if (fault->delaySeconds > 0) faults.wait(fault->delaySeconds);
-            if (fault->code) {
-                JsonRoutes::answerCode(res, kUploadCodes, *fault->code, 200);
-                return;
-            }
-        }
+        if (JsonRoutes::applyFault(faults, "/upload", kUploadCodes, res)) return;
         const auto uid = authorizedUser(req, store);
         if (!uid) {
             refuse(res);
             return;
         }
         if (!req.is_multipart_form_data()) {
-            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400, "a multipart form is expected");
+            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400,
+                                   "a multipart form is expected");
             return;
         }
         if (req.has_file("ssid") && !store.sessionUser(req.get_file_value("ssid").content)) {
-            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.invalidSession, 200, "the session is not valid");
+            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.invalidSession, 200,
+                                   "the session is not valid");
             return;
         }
         const std::string location = req.has_file("location") ? req.get_file_value("location").content : "";
@@ -77,14 +76,16 @@ void FileRoutes::mount(httplib::Server& server, Store& store, Faults& faults) {
             return;
         }
         if (!req.has_file("filename") || req.get_file_value("filename").content.empty()) {
-            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400, "the file part \"filename\" is missing");
+            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400,
+                                   "the file part \"filename\" is missing");
             return;
         }
         const auto part = req.get_file_value("filename");
         // The stored file is named by its new key; the uploader's file name is not used.
         auto stored = store.addFile(location, *uid, safeContentType(part.content_type), part.content);
         if (!stored) {
-            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.serverError, 500, "the file was not stored");
+            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.serverError, 500,
+                                   "the file was not stored");
             return;
         }
         JsonRoutes::answer(res, Value::object({{"state", 0}, {"key", stored->key}}));

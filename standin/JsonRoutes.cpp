@@ -16,7 +16,11 @@ namespace {
 constexpr int kBadInput = 400;
 constexpr int kServerFailure = 500;
 
+// Requests of the client nest a few levels; anything deeper is not one of them.
+constexpr int kMaxNesting = 32;
+
 core::Result<Value> parseObject(const std::string& body) {
+    if (!nestingWithin(body, kMaxNesting)) return badInput("the body nests too deeply");
     auto doc = foundation::json::parse(body);
     if (!doc) return badInput("the body is not JSON");
     if (!doc->isDictionary()) return badInput("the body must be a JSON object");
@@ -25,8 +29,37 @@ core::Result<Value> parseObject(const std::string& body) {
 
 } // namespace
 
-core::Error badInput(std::string message) { return core::makeError(std::move(message), kBadInput); }
-core::Error serverFailure(std::string message) { return core::makeError(std::move(message), kServerFailure); }
+bool nestingWithin(std::string_view json, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : json) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+core::Error badInput(std::string message) {
+    return core::makeError(std::move(message), kBadInput);
+}
+core::Error serverFailure(std::string message) {
+    return core::makeError(std::move(message), kServerFailure);
+}
 
 void JsonRoutes::answer(httplib::Response& res, const Value& body, int status) {
     auto text = foundation::json::write(body);
@@ -41,10 +74,11 @@ void JsonRoutes::answerCode(httplib::Response& res, const ResultCodes& codes, in
     answer(res, body, status);
 }
 
-bool JsonRoutes::applyFault(const std::string& path, const ResultCodes& codes, httplib::Response& res) {
-    auto fault = m_faults.take(path);
+bool JsonRoutes::applyFault(Faults& faults, const std::string& path, const ResultCodes& codes,
+                            httplib::Response& res) {
+    auto fault = faults.take(path);
     if (!fault) return false;
-    if (fault->delaySeconds > 0 && !m_faults.wait(fault->delaySeconds)) {
+    if (fault->delaySeconds > 0 && !faults.wait(fault->delaySeconds)) {
         answerCode(res, codes, codes.serverError, 503, "the stand-in is stopping");
         return true;
     }
@@ -67,8 +101,10 @@ void JsonRoutes::finish(httplib::Response& res, const ResultCodes& codes, const 
 }
 
 void JsonRoutes::post(const std::string& path, ResultCodes codes, Handler handler, bool needsBody) {
-    m_server.Post(path, [this, path, codes, handler, needsBody](const httplib::Request& req, httplib::Response& res) {
-        if (applyFault(path, codes, res)) return;
+    Faults& faults = m_faults;
+    m_server.Post(path, [&faults, path, codes, handler, needsBody](const httplib::Request& req,
+                                                                   httplib::Response& res) {
+        if (applyFault(faults, path, codes, res)) return;
         if (!needsBody) {
             finish(res, codes, handler(Value::object({})));
             return;
@@ -83,25 +119,28 @@ void JsonRoutes::post(const std::string& path, ResultCodes codes, Handler handle
 }
 
 void JsonRoutes::postWithSession(const std::string& path, ResultCodes codes, SessionHandler handler) {
-    m_server.Post(path, [this, path, codes, handler](const httplib::Request& req, httplib::Response& res) {
-        if (applyFault(path, codes, res)) return;
-        auto body = parseObject(req.body);
-        if (!body) {
-            finish(res, codes, body);
-            return;
-        }
-        const Value& ssid = body.value()["ssid"];
-        if (!ssid.isNil() && !ssid.isText()) {
-            finish(res, codes, badInput("\"ssid\" must be a text"));
-            return;
-        }
-        const auto uid = m_store.sessionUser(ssid.stringValue());
-        if (!uid) {
-            answerCode(res, codes, codes.invalidSession, 200, "the session is not valid");
-            return;
-        }
-        finish(res, codes, handler(body.value(), Caller{*uid, ssid.text()}));
-    });
+    Faults& faults = m_faults;
+    Store& store = m_store;
+    m_server.Post(
+        path, [&faults, &store, path, codes, handler](const httplib::Request& req, httplib::Response& res) {
+            if (applyFault(faults, path, codes, res)) return;
+            auto body = parseObject(req.body);
+            if (!body) {
+                finish(res, codes, body);
+                return;
+            }
+            const Value& ssid = body.value()["ssid"];
+            if (!ssid.isNil() && !ssid.isText()) {
+                finish(res, codes, badInput("\"ssid\" must be a text"));
+                return;
+            }
+            const auto uid = store.sessionUser(ssid.stringValue());
+            if (!uid) {
+                answerCode(res, codes, codes.invalidSession, 200, "the session is not valid");
+                return;
+            }
+            finish(res, codes, handler(body.value(), Caller{*uid, ssid.text()}));
+        });
 }
 
 void JsonRoutes::installCommonHandlers(httplib::Server& server, const std::string& name) {
@@ -111,27 +150,33 @@ void JsonRoutes::installCommonHandlers(httplib::Server& server, const std::strin
         if (!res.body.empty()) return;
         const ResultCodes codes;
         switch (res.status) {
-        case 404: answerCode(res, codes, codes.badInput, 404, "no such path"); break;
-        case 413: answerCode(res, codes, codes.badInput, 413, "the request is too large"); break;
+        case 404:
+            answerCode(res, codes, codes.badInput, 404, "no such path");
+            break;
+        case 413:
+            answerCode(res, codes, codes.badInput, 413, "the request is too large");
+            break;
         default:
             answerCode(res, codes, res.status >= 500 ? codes.serverError : codes.badInput, res.status,
                        "the request was not understood");
         }
     });
-    server.set_exception_handler([name](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-        std::string what = "unknown";
-        try {
-            if (ep) std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        core::Log::line("standin " + name + ": handler failed: " + what);
-        const ResultCodes codes;
-        answerCode(res, codes, codes.serverError, 500, "the stand-in failed");
-    });
+    server.set_exception_handler(
+        [name](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+            std::string what = "unknown";
+            try {
+                if (ep) std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            core::Log::line("standin " + name + ": handler failed: " + what);
+            const ResultCodes codes;
+            answerCode(res, codes, codes.serverError, 500, "the stand-in failed");
+        });
     server.set_logger([name](const httplib::Request& req, const httplib::Response& res) {
-        core::Log::line("standin " + name + ": " + req.method + " " + req.path + " -> " + std::to_string(res.status));
+        core::Log::line("standin " + name + ": " + req.method + " " + req.path + " -> " +
+                        std::to_string(res.status));
     });
 }
 

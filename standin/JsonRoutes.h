@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace httplib {
 class Server;
@@ -28,6 +29,10 @@ struct ResultCodes {
     int serverError = 99;
 };
 
+// True when the JSON text nests arrays and objects no deeper than maxDepth. Checked before
+// parsing, so that a hostile body cannot exhaust the stack of a worker.
+bool nestingWithin(std::string_view json, int maxDepth);
+
 // Failures a handler returns: bad input is answered 400, anything else 500.
 core::Error badInput(std::string message);
 core::Error serverFailure(std::string message);
@@ -36,7 +41,7 @@ core::Error serverFailure(std::string message);
 // admin's faults for the path are applied, session ids are checked, and every failure
 // becomes an answer with the endpoint's result key, never a crash.
 class JsonRoutes {
-public:
+  public:
     using Handler = std::function<core::Result<foundation::Value>(const foundation::Value& body)>;
     struct Caller {
         std::int64_t uid = 0;
@@ -45,7 +50,8 @@ public:
     using SessionHandler =
         std::function<core::Result<foundation::Value>(const foundation::Value& body, const Caller& caller)>;
 
-    JsonRoutes(httplib::Server& server, Faults& faults, Store& store) : m_server(server), m_faults(faults), m_store(store) {}
+    JsonRoutes(httplib::Server& server, Faults& faults, Store& store)
+        : m_server(server), m_faults(faults), m_store(store) {}
 
     // needsBody false: the body is not read (requests that carry none).
     void post(const std::string& path, ResultCodes codes, Handler handler, bool needsBody = true);
@@ -59,10 +65,15 @@ public:
     static void answerCode(httplib::Response& res, const ResultCodes& codes, int code, int status,
                            const std::string& message = {});
 
-private:
     // Applies a pending fault; true when the fault has answered the request.
-    bool applyFault(const std::string& path, const ResultCodes& codes, httplib::Response& res);
-    void finish(httplib::Response& res, const ResultCodes& codes, const core::Result<foundation::Value>& result);
+    static bool applyFault(Faults& faults, const std::string& path, const ResultCodes& codes,
+                           httplib::Response& res);
+
+  private:
+    static void finish(httplib::Response& res, const ResultCodes& codes,
+                       const core::Result<foundation::Value>& result);
+
+    // The handlers outlive this registrar: they hold the listener's faults and store, never it.
 
     httplib::Server& m_server;
     Faults& m_faults;

@@ -7,7 +7,8 @@ namespace standin {
 namespace {
 
 void put32(std::string& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
 void chunk(std::string& out, const char* type, const std::string& data) {
@@ -23,18 +24,22 @@ void chunk(std::string& out, const char* type, const std::string& data) {
 Picture::Picture(int w, int h, std::uint32_t background)
     : width(w), height(h), rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3) {
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) set(x, y, background);
+        for (int x = 0; x < w; ++x)
+            set(x, y, background);
 }
 
 void Picture::set(int x, int y, std::uint32_t colour) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
     rgb[at] = static_cast<std::uint8_t>(colour >> 16);
     rgb[at + 1] = static_cast<std::uint8_t>(colour >> 8);
     rgb[at + 2] = static_cast<std::uint8_t>(colour);
 }
 
-void Picture::fillCircle(double cx, double cy, double r, std::uint32_t colour) { fillEllipse(cx, cy, r, r, colour); }
+void Picture::fillCircle(double cx, double cy, double r, std::uint32_t colour) {
+    fillEllipse(cx, cy, r, r, colour);
+}
 
 void Picture::fillEllipse(double cx, double cy, double rx, double ry, std::uint32_t colour) {
     for (int y = 0; y < height; ++y)
@@ -54,7 +59,8 @@ void Picture::fillGradient(std::uint32_t top, std::uint32_t bottom) {
             const double b = (bottom >> shift) & 0xFF;
             c |= static_cast<std::uint32_t>(a + (b - a) * t) << shift;
         }
-        for (int x = 0; x < width; ++x) set(x, y, c);
+        for (int x = 0; x < width; ++x)
+            set(x, y, c);
     }
 }
 
@@ -69,8 +75,8 @@ std::string Picture::png() const {
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-              static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION);
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+              reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION);
     packed.resize(packedSize);
 
     std::string out("\x89PNG\r\n\x1a\n", 8);

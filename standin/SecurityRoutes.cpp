@@ -1,8 +1,8 @@
 #include "standin/SecurityRoutes.h"
 
 #include "platform/crypto/Crypto.h"
+#include "standin/Directory.h"
 #include "standin/JsonRoutes.h"
-#include "standin/SocketControl.h"
 #include "standin/Store.h"
 
 #include <algorithm>
@@ -32,7 +32,8 @@ std::optional<std::int64_t> readUid(const Value& v) {
 }
 
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -46,13 +47,15 @@ bool isDeviceFields(const Value& d) {
 
 } // namespace
 
-void SecurityRoutes::mount(httplib::Server& server, Store& store, Faults& faults, SocketControl* socket) {
+void SecurityRoutes::mount(httplib::Server& server, Store& store, Faults& faults,
+                           LongConnectionAdmin* socket) {
     JsonRoutes routes(server, faults, store);
 
-    routes.post("/v2/login", ResultCodes{"state"}, [&store, socket](const Value& body) -> core::Result<Value> {
+    routes.post("/v2/login", ResultCodes{"state"}, [&store](const Value& body) -> core::Result<Value> {
         const Value& account = body["account"];
         const Value& password = body["password"];
-        if (!account.isText() || !password.isText()) return badInput("\"account\" and \"password\" must be texts");
+        if (!account.isText() || !password.isText())
+            return badInput("\"account\" and \"password\" must be texts");
         const auto user = store.userByAccount(account.text());
         if (!user) return Value::object({{"state", kUnknownAccount}});
         if (!crypto::constantTimeEquals(lower(password.text()), user->passwordMd5))
@@ -60,42 +63,47 @@ void SecurityRoutes::mount(httplib::Server& server, Store& store, Faults& faults
         if (user->disabled) return Value::object({{"state", kDisabled}});
         auto ssid = store.createSession(user->uid);
         if (!ssid) return serverFailure(ssid.error().message);
-        if (socket) socket->loggedIn(user->uid, *ssid);
         return Value::object(
-            {{"state", kLoginOk}, {"info", Value::object({{"ssid", *ssid}, {"uid", static_cast<long long>(user->uid)}})}});
+            {{"state", kLoginOk},
+             {"info", Value::object({{"ssid", *ssid}, {"uid", static_cast<long long>(user->uid)}})}});
     });
 
-    routes.postWithSession("/v2/GetUserByUid", ResultCodes{}, [&store](const Value& body, const JsonRoutes::Caller&) -> core::Result<Value> {
-        const auto uid = readUid(body["data"]["uid"]);
-        if (!uid) return badInput("\"data\".\"uid\" must be a user id");
-        const auto user = store.userByUid(*uid);
-        if (!user) return Value::object({{"err", kNoSuchUser}});
-        Value data = Value::object({{"sjhm", user->sjhm},
-                                    {"uid", static_cast<long long>(user->uid)},
-                                    {"xbm", user->xbm},
-                                    {"nick", user->nick},
-                                    {"xm", user->xm},
-                                    {"icon", user->icon}});
-        // A user without a cover has no "topIcon" at all, so the client keeps its cover map.
-        if (!user->topIcon.empty()) data.set("topIcon", user->topIcon);
-        data.set("utype", user->utype);
-        return Value::object({{"err", 0}, {"data", data}});
-    });
+    routes.postWithSession("/v2/GetUserByUid", ResultCodes{},
+                           [&store](const Value& body, const JsonRoutes::Caller&) -> core::Result<Value> {
+                               const auto uid = readUid(body["data"]["uid"]);
+                               if (!uid) return badInput("\"data\".\"uid\" must be a user id");
+                               const auto user = store.userByUid(*uid);
+                               if (!user) return Value::object({{"err", kNoSuchUser}});
+                               Value data = Value::object({{"sjhm", user->sjhm},
+                                                           {"uid", static_cast<long long>(user->uid)},
+                                                           {"xbm", user->xbm},
+                                                           {"nick", user->nick},
+                                                           {"xm", user->xm},
+                                                           {"icon", user->icon}});
+                               // A user without a cover has no "topIcon" at all, so the client keeps its
+                               // cover map.
+                               if (!user->topIcon.empty()) data.set("topIcon", user->topIcon);
+                               data.set("utype", user->utype);
+                               return Value::object({{"err", 0}, {"data", data}});
+                           });
 
-    routes.postWithSession("/v2/logout", ResultCodes{}, [&store, socket](const Value&, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-        store.endSession(caller.ssid);
-        if (socket) socket->sessionEnded(caller.ssid);
-        return Value::object({{"err", 0}});
-    });
+    routes.postWithSession(
+        "/v2/logout", ResultCodes{},
+        [&store, socket](const Value&, const JsonRoutes::Caller& caller) -> core::Result<Value> {
+            store.endSession(caller.ssid);
+            if (socket) (void)socket->expireSession(caller.ssid);
+            return Value::object({{"err", 0}});
+        });
 
     // "status": 0 done, -1 refused, 3 server failure, 7 no such session.
-    routes.postWithSession("/v2/pushVersion", ResultCodes{"status", -1, 7, 3},
-                           [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-                               if (!isDeviceFields(body["data"])) return badInput("\"data\" must hold the device fields");
-                               if (auto s = store.recordDevice(caller.uid, body["data"]); !s)
-                                   return serverFailure(s.error().message);
-                               return Value::object({{"status", 0}});
-                           });
+    routes.postWithSession(
+        "/v2/pushVersion", ResultCodes{"status", -1, 7, 3},
+        [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
+            if (!isDeviceFields(body["data"])) return badInput("\"data\" must hold the device fields");
+            if (auto s = store.recordDevice(caller.uid, body["data"]); !s)
+                return serverFailure(s.error().message);
+            return Value::object({{"status", 0}});
+        });
 }
 
 } // namespace standin

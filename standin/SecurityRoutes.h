@@ -7,14 +7,14 @@ class Server;
 namespace standin {
 
 class Faults;
-class SocketControl;
+class LongConnectionAdmin;
 class Store;
 
 // The security server's log-in and session endpoints under "/v2".
 class SecurityRoutes {
-public:
-    // socket may be null (no long connection running).
-    static void mount(httplib::Server& server, Store& store, Faults& faults, SocketControl* socket);
+  public:
+    // socket may be null (no long connection running); "/logout" detaches the session there.
+    static void mount(httplib::Server& server, Store& store, Faults& faults, LongConnectionAdmin* socket);
 };
 
 } // namespace standin

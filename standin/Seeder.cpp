@@ -26,10 +26,14 @@ int userTypeOf(const std::string& roles) {
     std::stringstream ss(roles);
     std::string role;
     while (std::getline(ss, role, ',')) {
-        if (role == "parent") utype |= 1;
-        else if (role == "teacher") utype |= 2;
-        else if (role == "student") utype |= 4;
-        else return -1;
+        if (role == "parent")
+            utype |= 1;
+        else if (role == "teacher")
+            utype |= 2;
+        else if (role == "student")
+            utype |= 4;
+        else
+            return -1;
     }
     return utype;
 }
@@ -41,7 +45,8 @@ bool isMobileNumber(const std::string& s) {
     return true;
 }
 
-const std::uint32_t kPalette[] = {0x4A90D9, 0xE67E22, 0x27AE60, 0x8E44AD, 0xC0392B, 0x16A085, 0xD35400, 0x2C3E50};
+const std::uint32_t kPalette[] = {0x4A90D9, 0xE67E22, 0x27AE60, 0x8E44AD,
+                                  0xC0392B, 0x16A085, 0xD35400, 0x2C3E50};
 
 std::string headPicture(std::int64_t uid) {
     const std::uint32_t bg = kPalette[static_cast<std::size_t>(uid) % std::size(kPalette)];
@@ -67,30 +72,31 @@ std::string noticeIcon(int category) {
 std::string guidePageHtml(const std::string& title, const std::string& text) {
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
-           title + "</title></head>\n<body style=\"margin:0;background:#4a90d9;color:#fff;font-family:sans-serif\">"
-                   "<h1 style=\"margin-top:40%;text-align:center\">" +
+           title +
+           "</title></head>\n<body style=\"margin:0;background:#4a90d9;color:#fff;font-family:sans-serif\">"
+           "<h1 style=\"margin-top:40%;text-align:center\">" +
            title + "</h1><p style=\"text-align:center\">" + text + "</p></body></html>\n";
 }
 
 class Seeding {
-public:
+  public:
     Seeding(Store& store, Database& db) : m_store(store), m_db(db) {}
 
     core::Status run(const Value& f) {
         if (!f.isDictionary()) return fixtureError("top", "must be an object");
-        for (auto step : {&Seeding::schools, &Seeding::classes, &Seeding::users, &Seeding::courses,
-                          &Seeding::guardians, &Seeding::friends, &Seeding::groups, &Seeding::notices,
-                          &Seeding::guidePages}) {
+        for (auto step :
+             {&Seeding::schools, &Seeding::classes, &Seeding::users, &Seeding::courses, &Seeding::guardians,
+              &Seeding::friends, &Seeding::groups, &Seeding::notices, &Seeding::guidePages}) {
             if (auto s = (this->*step)(f); !s) return s;
         }
-        return ok(m_db.run("INSERT OR REPLACE INTO meta (key,value) VALUES (?,?)", {"seeded", Store::nowText()}));
+        return ok(
+            m_db.run("INSERT OR REPLACE INTO meta (key,value) VALUES (?,?)", {"seeded", Store::nowText()}));
     }
 
-private:
+  private:
     using Array = foundation::Array;
 
-    template <class T>
-    static core::Status ok(const core::Result<T>& r) {
+    template <class T> static core::Status ok(const core::Result<T>& r) {
         if (!r) return r.error();
         return {};
     }
@@ -115,8 +121,10 @@ private:
         auto list = listOf(f, "schools");
         if (!list) return list.error();
         for (const auto& s : **list) {
-            if (!s["id"].isInteger() || !s["name"].isText()) return fixtureError("schools", "needs id and name");
-            if (auto r = ok(m_db.run("INSERT INTO schools (id,name) VALUES (?,?)", {s["id"], s["name"]})); !r) return r;
+            if (!s["id"].isInteger() || !s["name"].isText())
+                return fixtureError("schools", "needs id and name");
+            if (auto r = ok(m_db.run("INSERT INTO schools (id,name) VALUES (?,?)", {s["id"], s["name"]})); !r)
+                return r;
         }
         return {};
     }
@@ -127,7 +135,8 @@ private:
         for (const auto& c : **list) {
             if (!c["id"].isInteger() || !c["school"].isInteger() || !c["name"].isText())
                 return fixtureError("classes", "needs id, school and name");
-            if (auto r = ok(m_db.run("INSERT INTO classes (id,schoolId,name) VALUES (?,?,?)", {c["id"], c["school"], c["name"]}));
+            if (auto r = ok(m_db.run("INSERT INTO classes (id,schoolId,name) VALUES (?,?,?)",
+                                     {c["id"], c["school"], c["name"]}));
                 !r)
                 return r;
         }
@@ -139,8 +148,8 @@ private:
         if (!list) return list.error();
         for (const auto& u : **list) {
             const std::string where = "users: " + u["account"].stringValue();
-            if (!u["uid"].isInteger() || !u["account"].isText() || !u["password"].isText() || !u["xm"].isText() ||
-                !u["role"].isText())
+            if (!u["uid"].isInteger() || !u["account"].isText() || !u["password"].isText() ||
+                !u["xm"].isText() || !u["role"].isText())
                 return fixtureError(where, "needs uid, account, password, role and xm");
             const int utype = userTypeOf(u["role"].text());
             if (utype <= 0) return fixtureError(where, "role must be parent, teacher and/or student");
@@ -157,15 +166,17 @@ private:
                 if (!c) return c.error();
                 cover = c->key;
             }
-            const std::string sjhm = u["sjhm"].isText() ? u["sjhm"].text() : (isMobileNumber(account) ? account : "");
+            const std::string sjhm =
+                u["sjhm"].isText() ? u["sjhm"].text() : (isMobileNumber(account) ? account : "");
             const Value school = u["school"].isInteger() ? u["school"] : Value::null();
             const Value klass = u["class"].isInteger() ? u["class"] : Value::null();
-            auto r = m_db.run("INSERT INTO users (uid,account,passwordMd5,xm,nick,xbm,sjhm,utype,icon,topIcon,xjh,"
-                              "schoolId,classId,disabled) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                              {uid, account, crypto::md5Hex(u["password"].text()), u["xm"],
-                               u["nick"].isText() ? u["nick"] : u["xm"], u["xbm"].intValue() == 2 ? 2 : 1, sjhm,
-                               utype, head->key, cover, (utype & 4) ? account : "", school, klass,
-                               u["disabled"].boolValue() ? 1 : 0});
+            auto r =
+                m_db.run("INSERT INTO users (uid,account,passwordMd5,xm,nick,xbm,sjhm,utype,icon,topIcon,xjh,"
+                         "schoolId,classId,disabled) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                         {uid, account, crypto::md5Hex(u["password"].text()), u["xm"],
+                          u["nick"].isText() ? u["nick"] : u["xm"], u["xbm"].intValue() == 2 ? 2 : 1, sjhm,
+                          utype, head->key, cover, (utype & 4) ? account : "", school, klass,
+                          u["disabled"].boolValue() ? 1 : 0});
             if (!r) return fixtureError(where, r.error().message);
             m_uids[account] = uid;
             m_icons[uid] = head->key;
@@ -213,7 +224,9 @@ private:
             if (!b) return b.error();
             // Friendship goes both ways.
             for (auto [x, y] : {std::pair{*a, *b}, std::pair{*b, *a}})
-                if (auto r = ok(m_db.run("INSERT OR IGNORE INTO friends (uid,friendUid) VALUES (?,?)", {x, y})); !r)
+                if (auto r =
+                        ok(m_db.run("INSERT OR IGNORE INTO friends (uid,friendUid) VALUES (?,?)", {x, y}));
+                    !r)
                     return r;
         }
         return {};
@@ -225,13 +238,16 @@ private:
         for (const auto& g : **list) {
             auto owner = uidOf(g["owner"], "groups");
             if (!owner) return owner.error();
-            if (auto r = ok(m_db.run("INSERT INTO chatGroups (id,name,ownerUid) VALUES (?,?,?)", {g["id"], g["name"], *owner}));
+            if (auto r = ok(m_db.run("INSERT INTO chatGroups (id,name,ownerUid) VALUES (?,?,?)",
+                                     {g["id"], g["name"], *owner}));
                 !r)
                 return r;
             for (const auto& m : g["members"].items()) {
                 auto member = uidOf(m, "groups");
                 if (!member) return member.error();
-                if (auto r = ok(m_db.run("INSERT INTO groupMembers (groupId,uid) VALUES (?,?)", {g["id"], *member})); !r)
+                if (auto r = ok(
+                        m_db.run("INSERT INTO groupMembers (groupId,uid) VALUES (?,?)", {g["id"], *member}));
+                    !r)
                     return r;
             }
         }
@@ -259,16 +275,18 @@ private:
             }
             auto msgText = foundation::json::write(msg);
             if (!msgText) return msgText.error();
-            auto r = m_db.run("INSERT INTO notices (id,category,icon,deleteAfterOpen,operationType,time,title,subTitle,"
-                              "msg,relateType,relateId) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-                              {n["id"], category, icons[category], n["deleteAfterOpen"].intValue(),
-                               n["operationType"].intValue(), n["time"].stringValue(), n["title"].stringValue(),
-                               n["subTitle"].stringValue(), *msgText, n["relateType"].stringValue(),
-                               n["relateId"].stringValue()});
+            auto r = m_db.run(
+                "INSERT INTO notices (id,category,icon,deleteAfterOpen,operationType,time,title,subTitle,"
+                "msg,relateType,relateId) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+                {n["id"], category, icons[category], n["deleteAfterOpen"].intValue(),
+                 n["operationType"].intValue(), n["time"].stringValue(), n["title"].stringValue(),
+                 n["subTitle"].stringValue(), *msgText, n["relateType"].stringValue(),
+                 n["relateId"].stringValue()});
             if (!r) return r.error();
             std::vector<long long> to;
             if (n["to"].isText() && n["to"].text() == "all") {
-                for (const auto& [account, uid] : m_uids) to.push_back(uid);
+                for (const auto& [account, uid] : m_uids)
+                    to.push_back(uid);
             } else {
                 for (const auto& account : n["to"].items()) {
                     auto uid = uidOf(account, "notices");
@@ -277,7 +295,9 @@ private:
                 }
             }
             for (long long uid : to)
-                if (auto s = ok(m_db.run("INSERT INTO noticeRecipients (noticeId,uid) VALUES (?,?)", {n["id"], uid})); !s)
+                if (auto s = ok(
+                        m_db.run("INSERT INTO noticeRecipients (noticeId,uid) VALUES (?,?)", {n["id"], uid}));
+                    !s)
                     return s;
         }
         return {};
@@ -287,12 +307,15 @@ private:
         auto list = listOf(f, "guidePages");
         if (!list) return list.error();
         for (const auto& g : **list) {
-            if (!g["id"].isInteger() || !g["version"].isInteger() || !g["startTime"].isText() || !g["endTime"].isText())
+            if (!g["id"].isInteger() || !g["version"].isInteger() || !g["startTime"].isText() ||
+                !g["endTime"].isText())
                 return fixtureError("guidePages", "needs id, version, startTime and endTime");
             const std::string fileName = g["id"].describe() + "_" + g["version"].describe();
             const std::string html = guidePageHtml(g["title"].stringValue(), g["text"].stringValue());
-            if (auto s = writeZip(m_store.guideDir() + "/" + fileName + ".zip", {{"index.html", html}}); !s) return s;
-            auto r = m_db.run("INSERT INTO guidePages (id,version,startTime,endTime,showTime,fileName) VALUES (?,?,?,?,?,?)",
+            if (auto s = writeZip(m_store.guideDir() + "/" + fileName + ".zip", {{"index.html", html}}); !s)
+                return s;
+            auto r = m_db.run("INSERT INTO guidePages (id,version,startTime,endTime,showTime,fileName) "
+                              "VALUES (?,?,?,?,?,?)",
                               {g["id"], g["version"], g["startTime"], g["endTime"],
                                g["showTime"].isInteger() ? g["showTime"].integerValue() : -1, fileName});
             if (!r) return r.error();

@@ -41,8 +41,10 @@ core::Result<Settings> Settings::fromValue(const Value& doc, const std::string& 
         const char* name;
         std::string* target;
     };
-    const TextField texts[] = {{"bindAddress", &s.bindAddress},   {"dataDir", &s.dataDir},
-                               {"fixture", &s.fixturePath},       {"socketPassPhrase", &s.socketPassPhrase},
+    const TextField texts[] = {{"bindAddress", &s.bindAddress},
+                               {"dataDir", &s.dataDir},
+                               {"fixture", &s.fixturePath},
+                               {"socketPassPhrase", &s.socketPassPhrase},
                                {"adminToken", &s.adminToken}};
     for (const auto& f : texts) {
         const Value& v = doc[f.name];
@@ -64,7 +66,8 @@ core::Result<Settings> Settings::fromValue(const Value& doc, const std::string& 
         for (const auto& f : fields) {
             const Value& v = ports[f.name];
             if (v.isNothing()) continue;
-            if (!readPort(v, *f.target)) return fieldError(source, std::string("ports.") + f.name, "must be a port number");
+            if (!readPort(v, *f.target))
+                return fieldError(source, std::string("ports.") + f.name, "must be a port number");
         }
     }
     if (const Value& version = doc["versionCheck"]; !version.isNothing()) {
@@ -82,11 +85,13 @@ core::Result<Settings> Settings::fromValue(const Value& doc, const std::string& 
         const char* name;
         std::size_t* target;
     };
-    const SizeField sizes[] = {{"maxJsonBodyBytes", &s.maxJsonBodyBytes}, {"maxUploadBytes", &s.maxUploadBytes}};
+    const SizeField sizes[] = {{"maxJsonBodyBytes", &s.maxJsonBodyBytes},
+                               {"maxUploadBytes", &s.maxUploadBytes}};
     for (const auto& f : sizes) {
         const Value& v = doc[f.name];
         if (v.isNothing()) continue;
-        if (!v.isInteger() || v.integerValue() < 1024) return fieldError(source, f.name, "must be at least 1024");
+        if (!v.isInteger() || v.integerValue() < 1024)
+            return fieldError(source, f.name, "must be at least 1024");
         *f.target = static_cast<std::size_t>(v.integerValue());
     }
     return s;
@@ -130,7 +135,8 @@ core::Result<Settings> Settings::fromArguments(const std::vector<std::string>& a
         auto loaded = load(configPath);
         if (!loaded) return loaded.error();
         s = std::move(loaded.value());
-    } else if (std::error_code ec; !defaultConfigPath.empty() && std::filesystem::exists(defaultConfigPath, ec)) {
+    } else if (std::error_code ec;
+               !defaultConfigPath.empty() && std::filesystem::exists(defaultConfigPath, ec)) {
         auto loaded = load(defaultConfigPath);
         if (!loaded) return loaded.error();
         s = std::move(loaded.value());

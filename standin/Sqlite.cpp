@@ -33,10 +33,16 @@ core::Status Statement::bindAll(const std::vector<Value>& params) {
         int rc = SQLITE_OK;
         switch (v.type()) {
         case Value::Type::Nothing:
-        case Value::Type::Null: rc = sqlite3_bind_null(m_stmt, i + 1); break;
+        case Value::Type::Null:
+            rc = sqlite3_bind_null(m_stmt, i + 1);
+            break;
         case Value::Type::Bool:
-        case Value::Type::Integer: rc = sqlite3_bind_int64(m_stmt, i + 1, v.integerValue()); break;
-        case Value::Type::Real: rc = sqlite3_bind_double(m_stmt, i + 1, v.doubleValue()); break;
+        case Value::Type::Integer:
+            rc = sqlite3_bind_int64(m_stmt, i + 1, v.integerValue());
+            break;
+        case Value::Type::Real:
+            rc = sqlite3_bind_double(m_stmt, i + 1, v.doubleValue());
+            break;
         case Value::Type::Text:
             rc = sqlite3_bind_text(m_stmt, i + 1, v.text().data(), static_cast<int>(v.text().size()),
                                    SQLITE_TRANSIENT);
@@ -46,7 +52,8 @@ core::Status Statement::bindAll(const std::vector<Value>& params) {
                                    SQLITE_TRANSIENT);
             break;
         case Value::Type::Array:
-        case Value::Type::Dictionary: return core::makeError("a collection cannot be bound");
+        case Value::Type::Dictionary:
+            return core::makeError("a collection cannot be bound");
         }
         if (rc != SQLITE_OK) return core::makeError(sqlite3_errmsg(m_db), rc);
     }
@@ -66,11 +73,16 @@ Value Statement::row() const {
     for (int i = 0; i < n; ++i) {
         const std::string name = sqlite3_column_name(m_stmt, i);
         switch (sqlite3_column_type(m_stmt, i)) {
-        case SQLITE_INTEGER: out.set(name, Value(static_cast<long long>(sqlite3_column_int64(m_stmt, i)))); break;
-        case SQLITE_FLOAT: out.set(name, Value(sqlite3_column_double(m_stmt, i))); break;
+        case SQLITE_INTEGER:
+            out.set(name, Value(static_cast<long long>(sqlite3_column_int64(m_stmt, i))));
+            break;
+        case SQLITE_FLOAT:
+            out.set(name, Value(sqlite3_column_double(m_stmt, i)));
+            break;
         case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-            out.set(name, Value(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, i)))));
+            out.set(name,
+                    Value(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, i)))));
             break;
         }
         case SQLITE_BLOB: {
@@ -78,7 +90,9 @@ Value Statement::row() const {
             out.set(name, Value(foundation::Data(bytes, bytes + sqlite3_column_bytes(m_stmt, i))));
             break;
         }
-        default: out.set(name, Value::null()); break;
+        default:
+            out.set(name, Value::null());
+            break;
         }
     }
     return out;
@@ -158,6 +172,8 @@ core::Status Database::exec(const std::string& script) {
     return {};
 }
 
-int Database::changes() const { return sqlite3_changes(m_db); }
+int Database::changes() const {
+    return sqlite3_changes(m_db);
+}
 
 } // namespace standin

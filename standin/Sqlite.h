@@ -16,7 +16,7 @@ namespace standin {
 // A prepared statement. Parameters are bound by position ("?" only); outside text never
 // becomes part of the SQL.
 class Statement {
-public:
+  public:
     Statement() = default;
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -32,7 +32,7 @@ public:
     // The current row as a dictionary of column name to value.
     foundation::Value row() const;
 
-private:
+  private:
     friend class Database;
     Statement(sqlite3_stmt* stmt, sqlite3* db) : m_stmt(stmt), m_db(db) {}
     sqlite3_stmt* m_stmt = nullptr;
@@ -41,7 +41,7 @@ private:
 
 // One SQLite connection. Not thread-safe by itself: its owner serialises the calls.
 class Database {
-public:
+  public:
     Database() = default;
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -62,7 +62,7 @@ public:
     // Rows changed by the last statement.
     int changes() const;
 
-private:
+  private:
     explicit Database(sqlite3* db) : m_db(db) {}
     core::Error lastError(const std::string& what) const;
     sqlite3* m_db = nullptr;

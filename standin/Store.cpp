@@ -45,6 +45,12 @@ CREATE TABLE IF NOT EXISTS files (key TEXT PRIMARY KEY, location TEXT NOT NULL, 
     contentType TEXT NOT NULL, size INTEGER NOT NULL, createdAt TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS devices (deviceID TEXT PRIMARY KEY, uid INTEGER NOT NULL, deviceToken TEXT NOT NULL,
     appVersion TEXT NOT NULL, systemVersion TEXT NOT NULL, deviceModel TEXT NOT NULL, updatedAt TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, sender INTEGER NOT NULL,
+    destId INTEGER NOT NULL, destType INTEGER NOT NULL, msgType INTEGER NOT NULL, content TEXT NOT NULL,
+    hash TEXT NOT NULL, sendTime TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS deliveries (messageId INTEGER NOT NULL REFERENCES messages(id),
+    recipient INTEGER NOT NULL, delivered INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (messageId, recipient));
+CREATE INDEX IF NOT EXISTS deliveriesPending ON deliveries (recipient, delivered);
 CREATE TABLE IF NOT EXISTS guidePages (id INTEGER PRIMARY KEY, version INTEGER NOT NULL, startTime TEXT NOT NULL,
     endTime TEXT NOT NULL, showTime INTEGER NOT NULL, fileName TEXT NOT NULL);
 )sql";
@@ -117,8 +123,8 @@ std::optional<User> Store::userByUid(std::int64_t uid) {
 core::Result<std::string> Store::createSession(std::int64_t uid) {
     std::lock_guard lock(m_mutex);
     const std::string ssid = randomHex(16);
-    auto inserted =
-        m_db.run("INSERT INTO sessions (ssid,uid,createdAt,valid) VALUES (?,?,?,1)", {ssid, static_cast<long long>(uid), nowText()});
+    auto inserted = m_db.run("INSERT INTO sessions (ssid,uid,createdAt,valid) VALUES (?,?,?,1)",
+                             {ssid, static_cast<long long>(uid), nowText()});
     if (!inserted) return inserted.error();
     return ssid;
 }
@@ -140,19 +146,27 @@ bool Store::endSession(const std::string& ssid) {
 std::vector<std::string> Store::sessionsOf(std::int64_t uid) {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> out;
-    auto rows = m_db.query("SELECT ssid FROM sessions WHERE uid=? AND valid=1 ORDER BY rowid", {static_cast<long long>(uid)});
+    auto rows = m_db.query("SELECT ssid FROM sessions WHERE uid=? AND valid=1 ORDER BY rowid",
+                           {static_cast<long long>(uid)});
     if (rows)
-        for (const auto& r : *rows) out.push_back(r["ssid"].stringValue());
+        for (const auto& r : *rows)
+            out.push_back(r["ssid"].stringValue());
     return out;
 }
 
 core::Status Store::recordDevice(std::int64_t uid, const Value& fields) {
     std::lock_guard lock(m_mutex);
-    auto done = m_db.run("INSERT OR REPLACE INTO devices (deviceID,uid,deviceToken,appVersion,systemVersion,deviceModel,"
-                         "updatedAt) VALUES (?,?,?,?,?,?,?)",
-                         {fields["deviceID"].stringValue(), static_cast<long long>(uid),
-                          fields["deviceToken"].stringValue(), fields["version"].stringValue(),
-                          fields["systemVersion"].stringValue(), fields["deviceModel"].stringValue(), nowText()});
+    // A token upload knows no user; it keeps the user a "/pushVersion" of the device named.
+    auto done = m_db.run(
+        "INSERT INTO devices (deviceID,uid,deviceToken,appVersion,systemVersion,deviceModel,updatedAt) "
+        "VALUES (?,?,?,?,?,?,?) ON CONFLICT(deviceID) DO UPDATE SET "
+        "uid=CASE WHEN excluded.uid=0 THEN devices.uid ELSE excluded.uid END, "
+        "deviceToken=excluded.deviceToken, appVersion=excluded.appVersion, "
+        "systemVersion=excluded.systemVersion, deviceModel=excluded.deviceModel, "
+        "updatedAt=excluded.updatedAt",
+        {fields["deviceID"].stringValue(), static_cast<long long>(uid), fields["deviceToken"].stringValue(),
+         fields["version"].stringValue(), fields["systemVersion"].stringValue(),
+         fields["deviceModel"].stringValue(), nowText()});
     if (!done) return done.error();
     return {};
 }
@@ -181,9 +195,10 @@ core::Result<StoredFile> Store::addFileIn(Database& db, const std::string& locat
     std::error_code ec;
     std::filesystem::rename(tmp, f.path, ec);
     if (ec) return core::makeError("cannot store " + f.path + ": " + ec.message());
-    auto inserted = db.run("INSERT INTO files (key,location,ownerUid,contentType,size,createdAt) VALUES (?,?,?,?,?,?)",
-                           {f.key, location, static_cast<long long>(ownerUid), contentType,
-                            static_cast<long long>(f.size), nowText()});
+    auto inserted =
+        db.run("INSERT INTO files (key,location,ownerUid,contentType,size,createdAt) VALUES (?,?,?,?,?,?)",
+               {f.key, location, static_cast<long long>(ownerUid), contentType,
+                static_cast<long long>(f.size), nowText()});
     if (!inserted) {
         std::filesystem::remove(f.path, ec);
         return inserted.error();
@@ -208,7 +223,8 @@ std::vector<GuidePage> Store::guidePages() {
     if (!rows) return out;
     for (const auto& r : *rows)
         out.push_back({r["id"].integerValue(), r["version"].integerValue(), r["startTime"].stringValue(),
-                       r["endTime"].stringValue(), r["showTime"].integerValue(), r["fileName"].stringValue()});
+                       r["endTime"].stringValue(), r["showTime"].integerValue(),
+                       r["fileName"].stringValue()});
     return out;
 }
 
@@ -221,7 +237,9 @@ std::string Store::nowText() {
     return buf;
 }
 
-std::string Store::randomHex(std::size_t bytes) { return crypto::hex(crypto::randomBytes(bytes)); }
+std::string Store::randomHex(std::size_t bytes) {
+    return crypto::hex(crypto::randomBytes(bytes));
+}
 
 bool Store::isFileKey(const std::string& text) {
     if (text.size() != 24) return false;

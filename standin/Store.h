@@ -20,11 +20,11 @@ struct User {
     std::string passwordMd5; // lower-case MD5 hex of the password, as the client sends it
     std::string xm;          // full name
     std::string nick;
-    int xbm = 0;             // 1 male, 2 female
-    std::string sjhm;        // mobile number
-    int utype = 0;           // bits: 1 parent, 2 teacher, 4 student
-    std::string icon;        // file key of the head picture
-    std::string topIcon;     // file key of the cover picture, empty when none
+    int xbm = 0;         // 1 male, 2 female
+    std::string sjhm;    // mobile number
+    int utype = 0;       // bits: 1 parent, 2 teacher, 4 student
+    std::string icon;    // file key of the head picture
+    std::string topIcon; // file key of the cover picture, empty when none
     bool disabled = false;
 };
 
@@ -48,7 +48,7 @@ struct GuidePage {
 // The stand-in's state in one SQLite database in its data folder. Every public call takes
 // the one lock: the HTTP listeners run on worker threads and the long connection on its own.
 class Store {
-public:
+  public:
     static core::Result<std::unique_ptr<Store>> open(const std::string& dataDir);
 
     const std::string& dataDir() const { return m_dataDir; }
@@ -59,8 +59,7 @@ public:
     // Runs fn inside one transaction under the lock; rolls back when it fails.
     core::Status transaction(const std::function<core::Status(Database&)>& fn);
     // Runs fn under the lock without a transaction (reads).
-    template <class F>
-    auto withDatabase(F&& fn) {
+    template <class F> auto withDatabase(F&& fn) {
         std::lock_guard lock(m_mutex);
         return fn(m_db);
     }
@@ -96,7 +95,7 @@ public:
     static std::string randomHex(std::size_t bytes);
     static bool isFileKey(const std::string& text);
 
-private:
+  private:
     Store(std::string dataDir, Database db) : m_dataDir(std::move(dataDir)), m_db(std::move(db)) {}
     core::Status createSchema();
 

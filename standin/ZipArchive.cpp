@@ -5,7 +5,8 @@
 
 namespace standin {
 
-core::Status writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+core::Status writeZip(const std::string& path,
+                      const std::vector<std::pair<std::string, std::string>>& entries) {
     const std::string tmp = path + ".part";
     zipFile zf = zipOpen64(tmp.c_str(), APPEND_STATUS_CREATE);
     if (!zf) return core::makeError(tmp + ": cannot create the archive");

@@ -9,6 +9,7 @@
 namespace standin {
 
 // Writes a zip archive of named entries (deflated), as the guide pages are delivered.
-core::Status writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
+core::Status writeZip(const std::string& path,
+                      const std::vector<std::pair<std::string, std::string>>& entries);
 
 } // namespace standin
