@@ -38,7 +38,7 @@ struct ChatMessage {
 // only from the thread that runs its loop; the store is shared with the HTTP servers, so
 // an implementation guards its own state (one mutex around the database is enough).
 class Directory {
-public:
+  public:
     virtual ~Directory() = default;
 
     // The user of a live session; nothing for an unknown or expired session id.
@@ -64,11 +64,27 @@ public:
     virtual bool expireSession(const std::string& ssid) = 0;
 };
 
+// A fault for tests and people to see how the client copes. It applies to the next
+// `count` frames that match it and then ends by itself; 0 in `code` or `uid` matches any.
+struct LongConnectionFault {
+    enum class Kind {
+        Garble, // the outbound frame is replaced by text that no client can decode
+        Delay,  // the outbound frame goes out `delay` later (frames behind it keep their order)
+        Error,  // the request is not carried out and is answered {"code", "err": err} without data
+    };
+    Kind kind = Kind::Garble;
+    int code = 0;         // message code of the frame (Error: of the request)
+    std::int64_t uid = 0; // user of the connection (Error: of the request's session)
+    int count = 1;
+    core::Duration delay{};
+    int err = 0;
+};
+
 // What the long-connection server offers to the admin interface and to tests. Every entry
 // point is safe to call from any thread: the work runs on the server's loop. Calls made
 // from another thread wait (a few seconds at most) for the loop to carry them out.
 class LongConnectionAdmin {
-public:
+  public:
     virtual ~LongConnectionAdmin() = default;
 
     // Pushes 604 (notices), 605 (circle news) or 606 (recalls) to the connection of a user
@@ -85,15 +101,11 @@ public:
     // Users who have an authenticated connection, in ascending order.
     virtual std::vector<std::int64_t> onlineUsers() = 0;
 
-    // Faults. Each affects the next `count` frames (garble, delay: any outbound frame;
-    // forced error: answers to requests) and then ends by itself.
-    // Garbled: the frame is replaced by text that no client can decode.
-    virtual void garbleNextAnswers(int count = 1) = 0;
-    // Delayed: the frame goes out `delay` later (frames behind it keep their order).
-    virtual void delayNextAnswers(core::Duration delay, int count = 1) = 0;
-    // Forced error: the request is not carried out and is answered with its code and
-    // "err" set to err, without data.
-    virtual void forceErrorOnNextAnswers(int err, int count = 1) = 0;
+    // Detaches the connections authenticated with a session that has already ended
+    // elsewhere (a log-out); the directory is not touched.
+    virtual void sessionEnded(const std::string& ssid) = 0;
+
+    virtual core::Status injectFault(const LongConnectionFault& fault) = 0;
     virtual void clearFaults() = 0;
 };
 

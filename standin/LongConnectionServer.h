@@ -37,8 +37,9 @@ class LongConnectionServerImpl;
 // RunLoop given to the constructor, whichever thread runs it. start() and stop() are
 // called on that thread. The admin entry points may be called from any thread.
 class LongConnectionServer final : public LongConnectionAdmin {
-public:
-    LongConnectionServer(core::RunLoop& loop, std::shared_ptr<Directory> directory, LongConnectionOptions options);
+  public:
+    LongConnectionServer(core::RunLoop& loop, std::shared_ptr<Directory> directory,
+                         LongConnectionOptions options);
     ~LongConnectionServer() override;
     LongConnectionServer(const LongConnectionServer&) = delete;
     LongConnectionServer& operator=(const LongConnectionServer&) = delete;
@@ -53,12 +54,11 @@ public:
     core::Status sendSignal(std::int64_t uid, int code) override;
     core::Status expireSession(const std::string& ssid) override;
     std::vector<std::int64_t> onlineUsers() override;
-    void garbleNextAnswers(int count = 1) override;
-    void delayNextAnswers(core::Duration delay, int count = 1) override;
-    void forceErrorOnNextAnswers(int err, int count = 1) override;
+    void sessionEnded(const std::string& ssid) override;
+    core::Status injectFault(const LongConnectionFault& fault) override;
     void clearFaults() override;
 
-private:
+  private:
     std::shared_ptr<LongConnectionServerImpl> m_impl;
 };
 
