@@ -8,9 +8,9 @@
 #include "standin/JsonRoutes.h"
 #include "standin/Store.h"
 
-#include <chrono>
 #include <functional>
 #include <httplib.h>
+#include <map>
 
 namespace standin {
 
@@ -104,7 +104,7 @@ void AdminRoutes::mount(httplib::Server& server, const std::string& token, Store
         for (const auto& ssid : ssids) {
             if (!store.endSession(ssid)) continue;
             ++expired;
-            if (socket) (void)socket->expireSession(ssid);
+            if (socket) socket->sessionEnded(ssid);
         }
         return ok(Value::object({{"expired", expired}}));
     });
@@ -141,7 +141,9 @@ void AdminRoutes::mount(httplib::Server& server, const std::string& token, Store
         const auto delay = optionalInt(b, "delaySeconds", wrongType);
         const auto err = optionalInt(b, "err", wrongType);
         const auto count = optionalInt(b, "count", wrongType);
-        if (wrongType) return bad("delaySeconds, err and count must be integers");
+        const auto code = optionalInt(b, "code", wrongType);
+        if (!b["uid"].isNothing() && !b["uid"].isInteger()) wrongType = true;
+        if (wrongType) return bad("delaySeconds, err, count, code and uid must be integers");
         if (delay && (*delay < 0 || *delay > 600)) return bad("\"delaySeconds\" must be from 0 to 600");
         if (count && *count < 1) return bad("\"count\" must be at least 1");
         if (b["path"].isText()) {
@@ -149,15 +151,25 @@ void AdminRoutes::mount(httplib::Server& server, const std::string& token, Store
             faults.add(HttpFault{b["path"].text(), delay.value_or(0), err, count.value_or(1)});
             return ok();
         }
-        const std::string kind = b["socket"].stringValue();
-        if (kind != "garble" && kind != "delay" && kind != "error")
+        static const std::map<std::string, LongConnectionFault::Kind> kinds = {
+            {"garble", LongConnectionFault::Kind::Garble},
+            {"delay", LongConnectionFault::Kind::Delay},
+            {"error", LongConnectionFault::Kind::Error}};
+        const auto kind = kinds.find(b["socket"].stringValue());
+        if (!b["socket"].isText() || kind == kinds.end())
             return bad("give \"path\" (HTTP) or \"socket\": garble, delay or error");
-        if (kind == "delay" && !delay) return bad("\"delaySeconds\" is needed");
-        if (kind == "error" && !err) return bad("\"err\" is needed");
+        if (kind->second == LongConnectionFault::Kind::Delay && (!delay || *delay < 1))
+            return bad("\"delaySeconds\" of at least 1 is needed");
+        if (kind->second == LongConnectionFault::Kind::Error && !err) return bad("\"err\" is needed");
         if (!socket) return needSocket();
-        if (kind == "garble") socket->garbleNextAnswers(count.value_or(1));
-        if (kind == "delay") socket->delayNextAnswers(std::chrono::seconds(*delay), count.value_or(1));
-        if (kind == "error") socket->forceErrorOnNextAnswers(*err, count.value_or(1));
+        LongConnectionFault fault;
+        fault.kind = kind->second;
+        fault.code = code.value_or(0);
+        fault.uid = b["uid"].integerValue();
+        fault.count = count.value_or(1);
+        fault.delay = core::seconds(delay.value_or(0));
+        fault.err = err.value_or(0);
+        if (auto st = socket->injectFault(fault); !st) return bad(st.error().message);
         return ok();
     });
 

@@ -22,7 +22,8 @@ class VersionCheck;
 //   /admin/send              {"uid", "code": 306|445|990}
 //   /admin/loggedInElsewhere {"uid"}                             sends 306
 //   /admin/fault             HTTP:   {"path": "/v2/login", "delaySeconds"?: n, "err"?: code, "count"?: n}
-//                            socket: {"socket": "garble"|"delay"|"error", "delaySeconds"?, "err"?, "count"?}
+//                            socket: {"socket": "garble"|"delay"|"error", "code"?, "uid"?, "delaySeconds"?,
+//                                     "err"?, "count"?}   (code, uid: 0 or absent matches any)
 //   /admin/clearFaults       {}                                  drops pending HTTP and socket faults
 class AdminRoutes {
   public:

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <httplib.h>
-#include <regex>
 #include <sstream>
 
 namespace standin {

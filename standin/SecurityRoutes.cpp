@@ -91,7 +91,7 @@ void SecurityRoutes::mount(httplib::Server& server, Store& store, Faults& faults
         "/v2/logout", ResultCodes{},
         [&store, socket](const Value&, const JsonRoutes::Caller& caller) -> core::Result<Value> {
             store.endSession(caller.ssid);
-            if (socket) (void)socket->expireSession(caller.ssid);
+            if (socket) socket->sessionEnded(caller.ssid);
             return Value::object({{"err", 0}});
         });
 

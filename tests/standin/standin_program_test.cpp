@@ -10,7 +10,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <regex>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -112,24 +111,27 @@ TEST(StandinProgram, StartsOnFreePortsAndWritesTheClientConfiguration) {
     ASSERT_TRUE(child.spawn({standinProgram(), "--config", config, "--data-dir", data, "--port-base", "0"}));
     const auto line = child.readLine(30000);
     ASSERT_TRUE(line) << "no ready line";
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        *line, m,
-        std::regex("^standin ready security=(\\d+) http=(\\d+) file=(\\d+) socket=(\\d+) admin=(\\d+)")))
-        << *line;
-    for (int i = 1; i <= 5; ++i)
-        EXPECT_GT(std::stoi(m[i].str()), 0);
+    ASSERT_EQ(line->rfind("standin ready ", 0), 0u) << *line;
+    // The ports as the line names them, in this order (m[1] security ... m[5] admin).
+    std::vector<std::string> m(1);
+    for (const char* name : {" security=", " http=", " file=", " socket=", " admin="}) {
+        const auto at = line->find(name);
+        ASSERT_NE(at, std::string::npos) << name;
+        const auto from = at + std::strlen(name);
+        m.push_back(line->substr(from, line->find(' ', from) - from));
+        EXPECT_GT(std::stoi(m.back()), 0) << name;
+    }
 
     const auto client = foundation::json::parse(readFile(data + "/client.json"));
     ASSERT_TRUE(client);
     const Value& c = client.value();
-    EXPECT_EQ(c["securityServer"], Value("https://127.0.0.1:" + m[1].str() + "/v2"));
-    EXPECT_EQ(c["apiServer"], Value("http://127.0.0.1:" + m[2].str() + "/v2"));
-    EXPECT_EQ(c["circleServer"], Value("http://127.0.0.1:" + m[2].str() + "/v2"));
-    EXPECT_EQ(c["fileServer"], Value("http://127.0.0.1:" + m[3].str() + "/"));
-    EXPECT_EQ(c["webServer"], Value("http://127.0.0.1:" + m[2].str()));
+    EXPECT_EQ(c["securityServer"], Value("https://127.0.0.1:" + m[1] + "/v2"));
+    EXPECT_EQ(c["apiServer"], Value("http://127.0.0.1:" + m[2] + "/v2"));
+    EXPECT_EQ(c["circleServer"], Value("http://127.0.0.1:" + m[2] + "/v2"));
+    EXPECT_EQ(c["fileServer"], Value("http://127.0.0.1:" + m[3] + "/"));
+    EXPECT_EQ(c["webServer"], Value("http://127.0.0.1:" + m[2]));
     EXPECT_EQ(c["socketHost"], Value("127.0.0.1"));
-    EXPECT_EQ(c["socketPort"], Value(std::stoi(m[4].str())));
+    EXPECT_EQ(c["socketPort"], Value(std::stoi(m[4])));
     EXPECT_EQ(c["socketPassPhrase"], Value(kPassPhrase));
     ASSERT_EQ(c["caFiles"].size(), 1u);
     EXPECT_EQ(readFile(c["caFiles"][0].text()).rfind("-----BEGIN CERTIFICATE-----", 0), 0u);
