@@ -60,7 +60,8 @@ core::Result<Config> Config::fromValue(const Value& doc, const std::string& sour
         int h = 0;
         char x = 0;
         std::istringstream ss(screen.text());
-        if (!screen.isText() || !(ss >> w >> x >> h) || x != 'x' || w <= 0 || h <= 0)
+        if (!screen.isText() || !(ss >> w >> x >> h) || x != 'x' || w <= 0 || h <= 0 ||
+            ss.peek() != std::char_traits<char>::eof())
             return fieldError(source, "screen", "must look like \"375x667\"");
         c.screenWidth = w;
         c.screenHeight = h;

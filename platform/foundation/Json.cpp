@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace foundation::json {
 
@@ -10,30 +12,41 @@ namespace {
 
 using Ordered = nlohmann::ordered_json;
 
-Value fromJson(const Ordered& j) {
+// Deeper documents are refused: reading (and later freeing) them recurses, and no answer
+// of the service nests anywhere near this.
+constexpr int kMaxDepth = 512;
+
+bool fromJson(const Ordered& j, Value& out, int depth) {
+    if (depth > kMaxDepth) return false;
     switch (j.type()) {
-    case Ordered::value_t::null: return Value::null();
-    case Ordered::value_t::boolean: return Value(j.get<bool>());
-    case Ordered::value_t::number_integer: return Value(j.get<std::int64_t>());
+    case Ordered::value_t::null: out = Value::null(); return true;
+    case Ordered::value_t::boolean: out = Value(j.get<bool>()); return true;
+    case Ordered::value_t::number_integer: out = Value(j.get<std::int64_t>()); return true;
     case Ordered::value_t::number_unsigned: {
         const auto u = j.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(INT64_MAX)) return Value(static_cast<double>(u));
-        return Value(static_cast<std::int64_t>(u));
+        if (u > static_cast<std::uint64_t>(INT64_MAX))
+            out = Value(static_cast<double>(u));
+        else
+            out = Value(static_cast<std::int64_t>(u));
+        return true;
     }
-    case Ordered::value_t::number_float: return Value(j.get<double>());
-    case Ordered::value_t::string: return Value(j.get<std::string>());
+    case Ordered::value_t::number_float: out = Value(j.get<double>()); return true;
+    case Ordered::value_t::string: out = Value(j.get<std::string>()); return true;
     case Ordered::value_t::array: {
-        Array a;
-        a.reserve(j.size());
-        for (const auto& e : j) a.push_back(fromJson(e));
-        return Value(std::move(a));
+        Array a(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i)
+            if (!fromJson(j[i], a[i], depth + 1)) return false;
+        out = Value(std::move(a));
+        return true;
     }
     case Ordered::value_t::object: {
         Dictionary d;
-        for (auto it = j.begin(); it != j.end(); ++it) d.set(it.key(), fromJson(it.value()));
-        return Value(std::move(d));
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!fromJson(it.value(), d[it.key()], depth + 1)) return false;
+        out = Value(std::move(d));
+        return true;
     }
-    default: return Value();
+    default: return false;
     }
 }
 
@@ -73,8 +86,12 @@ bool writeValue(std::string& out, const Value& v, Style style, int depth) {
     case Value::Type::Nothing:
     case Value::Type::Null: out += "null"; return true;
     case Value::Type::Bool: out += v.boolValue() ? "true" : "false"; return true;
-    case Value::Type::Integer:
-    case Value::Type::Real: out += v.describe(); return true;
+    case Value::Type::Integer: out += v.describe(); return true;
+    case Value::Type::Real:
+        // JSON has no spelling for them; writing "nan" would make a text no one can read.
+        if (!std::isfinite(v.doubleValue())) return false;
+        out += v.describe();
+        return true;
     case Value::Type::Text: writeString(out, v.text()); return true;
     case Value::Type::Data: return false;
     case Value::Type::Array: {
@@ -114,14 +131,23 @@ bool writeValue(std::string& out, const Value& v, Style style, int depth) {
 } // namespace
 
 core::Result<Value> parse(std::string_view text) {
-    Ordered j = Ordered::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) return core::makeError("not a valid JSON text");
-    return fromJson(j);
+    // The library reports where the text goes wrong only through its exceptions.
+    try {
+        Value out;
+        if (!fromJson(Ordered::parse(text.begin(), text.end()), out, 0))
+            return core::makeError("not a valid JSON text (nested too deeply)");
+        return out;
+    } catch (const nlohmann::json::parse_error& e) {
+        return core::makeError("not a valid JSON text (at byte " + std::to_string(e.byte) + ")");
+    } catch (const std::exception&) {
+        return core::makeError("not a valid JSON text");
+    }
 }
 
 core::Result<std::string> write(const Value& value, Style style) {
     std::string out;
-    if (!writeValue(out, value, style, 0)) return core::makeError("data cannot be written as JSON");
+    if (!writeValue(out, value, style, 0))
+        return core::makeError("data, NaN and infinite numbers cannot be written as JSON");
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/foundation/Value.h"
 
+#include "platform/foundation/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -34,91 +36,90 @@ bool needsQuotes(const std::string& s) {
     return false;
 }
 
+void appendUnit(std::string& out, std::uint32_t unit) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\\U%04x", unit);
+    out += buf;
+}
+
+// Quoted, with everything past ASCII written as \Uxxxx UTF-16 units (U+FFFD for bytes
+// that are not UTF-8).
 void appendQuoted(std::string& out, const std::string& s) {
     out += '"';
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += static_cast<char>(c);
-            } else if (c == '\n') {
-                out += "\\n";
-            } else if (c == '\t') {
-                out += "\\t";
-            } else {
-                out += static_cast<char>(c);
-            }
-            ++i;
-            continue;
-        }
-        // Decode one UTF-8 sequence and print it as \Uxxxx UTF-16 units.
-        int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        std::uint32_t cp = len == 4 ? (c & 0x07) : len == 3 ? (c & 0x0F) : len == 2 ? (c & 0x1F) : 0xFFFD;
-        for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += len;
-        auto unit = [&](std::uint32_t u) {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "\\U%04x", u);
-            out += buf;
-        };
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            unit(0xD800 + (cp >> 10));
-            unit(0xDC00 + (cp & 0x3FF));
+    for (text::CodePoint cp : text::CodePoints(s)) {
+        const char32_t c = cp.value;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c >= 0x10000) {
+            appendUnit(out, 0xD800 + ((c - 0x10000) >> 10));
+            appendUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
         } else {
-            unit(cp);
+            appendUnit(out, c);
         }
     }
     out += '"';
 }
 
-void describeInto(std::string& out, const Value& v, int indent, bool nested);
+void describeInto(std::string& out, const Value& v, int level);
 
-void describeElement(std::string& out, const Value& v, int indent) {
+void describeElement(std::string& out, const Value& v, int level) {
     if (v.isText()) {
         if (needsQuotes(v.text()))
             appendQuoted(out, v.text());
         else
             out += v.text();
+    } else if (v.isArray() || v.isDictionary()) {
+        describeInto(out, v, level);
+    } else if (v.isNil()) {
+        // The platform prints its null object's "<null>" like any text that needs quotes.
+        appendQuoted(out, v.describe());
     } else {
-        describeInto(out, v, indent, true);
+        out += v.describe();
     }
 }
 
-void describeInto(std::string& out, const Value& v, int indent, bool nested) {
-    const std::string pad(static_cast<std::size_t>(indent) * 4, ' ');
-    const std::string inner(static_cast<std::size_t>(indent + 1) * 4, ' ');
-    switch (v.type()) {
-    case Value::Type::Array: {
+// A nested collection starts with its own level's indent, after the indent (or the
+// "key = ") that its parent already wrote; hence the platform's familiar "key =     {".
+void describeInto(std::string& out, const Value& v, int level) {
+    const std::string pad(static_cast<std::size_t>(level) * 4, ' ');
+    const std::string inner(static_cast<std::size_t>(level + 1) * 4, ' ');
+    out += pad;
+    if (v.isArray()) {
         out += "(\n";
         const auto& items = v.items();
         for (std::size_t i = 0; i < items.size(); ++i) {
             out += inner;
-            describeElement(out, items[i], indent + 1);
+            describeElement(out, items[i], level + 1);
             out += i + 1 < items.size() ? ",\n" : "\n";
         }
         out += pad + ")";
         return;
     }
-    case Value::Type::Dictionary:
-        out += "{\n";
-        for (const auto& [key, value] : v.dict()) {
-            out += inner;
-            if (needsQuotes(key))
-                appendQuoted(out, key);
-            else
-                out += key;
-            out += " = ";
-            describeElement(out, value, indent + 1);
-            out += ";\n";
-        }
-        out += pad + "}";
-        return;
-    default:
-        (void)nested;
-        out += v.describe();
+    // Keys in ascending order, as the platform lists a dictionary of text keys.
+    std::vector<const Dictionary::Entry*> entries;
+    for (const auto& entry : v.dict()) entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    out += "{\n";
+    for (const auto* entry : entries) {
+        out += inner;
+        if (needsQuotes(entry->first))
+            appendQuoted(out, entry->first);
+        else
+            out += entry->first;
+        out += " = ";
+        describeElement(out, entry->second, level + 1);
+        out += ";\n";
     }
+    out += pad + "}";
 }
 
 } // namespace
@@ -154,8 +155,26 @@ int intValueOfText(std::string_view text) {
 }
 
 double doubleValueOfText(std::string_view text) {
-    const std::string s(skipSpace(text));
-    return std::strtod(s.c_str(), nullptr);
+    // from_chars rather than strtod: the C locale must not turn "3.5" into 3, and neither
+    // "inf", "nan" nor hexadecimal are numbers here.
+    std::string_view s = skipSpace(text);
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '.')) return 0.0;
+    double value = 0.0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large reads as infinity, too small as zero.
+        const auto e = s.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (res.ec != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -value : value;
 }
 
 bool boolValueOfText(std::string_view text) {
@@ -234,8 +253,9 @@ std::int64_t Value::integerValue() const {
     case Type::Real: {
         const double d = std::get<double>(m_v);
         if (std::isnan(d)) return 0;
-        if (d >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-        if (d <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+        // 2^63 is the first double past the range; -2^63 itself fits.
+        if (d >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+        if (d < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
         return static_cast<std::int64_t>(d);
     }
     case Type::Text: return integerValueOfText(std::get<std::string>(m_v));
@@ -291,7 +311,7 @@ std::string Value::describe() const {
     case Type::Array:
     case Type::Dictionary: {
         std::string out;
-        describeInto(out, *this, 0, false);
+        describeInto(out, *this, 0);
         return out;
     }
     }
@@ -340,7 +360,7 @@ const Value& Value::operator[](std::size_t index) const {
     return index < a.size() ? a[index] : nothing();
 }
 
-Value& Value::operator[](const std::string& key) { return dict()[key]; }
+Value& Value::entry(const std::string& key) { return dict()[key]; }
 
 bool Value::contains(std::string_view key) const { return isDictionary() && dict().contains(key); }
 

@@ -92,10 +92,14 @@ public:
     const Value& operator[](std::string_view key) const;
     const Value& operator[](std::size_t index) const;
     const Value& operator[](int index) const { return (*this)[static_cast<std::size_t>(index)]; }
-    const Value& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
-    // Inserting access on a dictionary (this value becomes one when it is not).
-    Value& operator[](const std::string& key);
-    Value& operator[](const char* key) { return (*this)[std::string(key)]; }
+    const Value& operator[](const char* key) const { return (*this)[std::string_view(key ? key : "")]; }
+    // Reading by index on a mutable value too: without these, v[0] would also match the
+    // key overloads (0 is a null pointer constant).
+    const Value& operator[](std::size_t index) { return std::as_const(*this)[index]; }
+    const Value& operator[](int index) { return std::as_const(*this)[index]; }
+    // Inserting access on a dictionary (this value becomes one when it is not). Reading
+    // never inserts: v["k"] is always the lookup above, even on a mutable value.
+    Value& entry(const std::string& key);
 
     bool contains(std::string_view key) const;
     // Element count of an array or dictionary, byte count of data or text, else 0.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace foundation {
+
+// Where the app keeps its files. Everything lives under one data root:
+//   Documents/                the app's documents (per-user folders, maps, guide pages)
+//   Library/Preferences/      user defaults
+//   Library/Caches/           what may be thrown away, kept apart from the documents
+// The root comes from the program's --data-dir or the configuration; otherwise it is
+// $XDG_DATA_HOME/school-client, or ~/.local/share/school-client. Directories are created
+// when asked for; a failure is logged and shows up at the first write.
+class Paths {
+  public:
+    static std::string dataRoot();
+    // An empty root restores the default.
+    static void setDataRoot(std::string root);
+    static std::string defaultDataRoot();
+
+    static std::string documentsDirectory();
+    static std::string libraryDirectory();
+    static std::string preferencesDirectory();
+    static std::string cachesDirectory();
+};
+
+} // namespace foundation
