@@ -79,7 +79,7 @@ std::string guidePageHtml(const std::string& title, const std::string& text) {
 }
 
 class Seeding {
-  public:
+public:
     Seeding(Store& store, Database& db) : m_store(store), m_db(db) {}
 
     core::Status run(const Value& f) {
@@ -93,7 +93,7 @@ class Seeding {
             m_db.run("INSERT OR REPLACE INTO meta (key,value) VALUES (?,?)", {"seeded", Store::nowText()}));
     }
 
-  private:
+private:
     using Array = foundation::Array;
 
     template <class T> static core::Status ok(const core::Result<T>& r) {
@@ -271,7 +271,7 @@ class Seeding {
             // A student's news shows the student's head picture.
             if (msg["student"].isDictionary()) {
                 auto it = m_icons.find(msg["student"]["uid"].integerValue());
-                if (it != m_icons.end()) msg["student"]["icon"] = it->second;
+                if (it != m_icons.end()) msg.entry("student").entry("icon") = it->second;
             }
             auto msgText = foundation::json::write(msg);
             if (!msgText) return msgText.error();

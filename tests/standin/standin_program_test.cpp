@@ -2,6 +2,7 @@
 // configuration, keeps its data across starts and stops on SIGTERM.
 
 #include "StandinTestSupport.h"
+#include "platform/foundation/Config.h"
 
 #include <cerrno>
 #include <csignal>
@@ -29,7 +30,7 @@ std::string readFile(const std::string& path) {
 
 // A child process whose standard output the test reads with bounded waits.
 class Child {
-  public:
+public:
     bool spawn(const std::vector<std::string>& args) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -136,6 +137,11 @@ TEST(StandinProgram, StartsOnFreePortsAndWritesTheClientConfiguration) {
     ASSERT_EQ(c["caFiles"].size(), 1u);
     EXPECT_EQ(readFile(c["caFiles"][0].text()).rfind("-----BEGIN CERTIFICATE-----", 0), 0u);
 
+    // The client's own loader takes it as it is.
+    const auto loaded = foundation::Config::load(data + "/client.json");
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    EXPECT_EQ(loaded->socketPort, std::stoi(m[4]));
+
     // The configuration it wrote reaches the running security server.
     httplib::Client https(c["securityServer"].text().substr(0, c["securityServer"].text().size() - 3));
     https.set_ca_cert_path(c["caFiles"][0].text());
@@ -146,6 +152,22 @@ TEST(StandinProgram, StartsOnFreePortsAndWritesTheClientConfiguration) {
     EXPECT_EQ(a.body["state"], Value(0));
 
     EXPECT_EQ(child.stop(SIGTERM, 20000), 0);
+}
+
+TEST(StandinProgram, TheDefaultConfigurationsOfClientAndStandinAgree) {
+    const std::string root = SC_SOURCE_DIR;
+    const auto client = foundation::Config::load(root + "/config/client.json");
+    ASSERT_TRUE(client) << client.error().message;
+    const auto standin = Settings::load(root + "/standin/standin.json");
+    ASSERT_TRUE(standin) << standin.error().message;
+    EXPECT_EQ(client->socketPassPhrase, standin->socketPassPhrase);
+    EXPECT_EQ(client->socketPassPhrase.size(), 52u);
+    EXPECT_EQ(client->securityServer, "https://127.0.0.1:" + std::to_string(standin->ports.security) + "/v2");
+    EXPECT_EQ(client->apiServer, "http://127.0.0.1:" + std::to_string(standin->ports.http) + "/v2");
+    EXPECT_EQ(client->fileServer, "http://127.0.0.1:" + std::to_string(standin->ports.file) + "/");
+    EXPECT_EQ(client->socketPort, standin->ports.socket);
+    ASSERT_EQ(client->caFiles.size(), 1u);
+    EXPECT_EQ(client->caFiles[0], standin->dataDir + "/ca.pem");
 }
 
 TEST(StandinProgram, RefusesToStartWithoutAPassPhrase) {
