@@ -1,0 +1,336 @@
+#include "platform/net/HttpWorker.h"
+
+#include "platform/foundation/Json.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+#include <unistd.h>
+
+namespace net::detail {
+
+namespace {
+
+// An answer kept in memory larger than this is refused rather than filling the memory.
+constexpr std::size_t kMaxBodyBytes = 64u * 1024u * 1024u;
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+} // namespace
+
+struct HttpWorker::Transfer {
+    std::unique_ptr<HttpJob> job;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    curl_mime* mime = nullptr;
+    std::string body;
+    HttpHeaders responseHeaders;
+    std::FILE* file = nullptr;
+    std::string tempPath;
+    bool fileFailed = false;
+    bool tooLarge = false;
+    std::string badCaFile;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (mime) curl_mime_free(mime);
+        if (headerList) curl_slist_free_all(headerList);
+        discardFile();
+    }
+
+    void discardFile() {
+        if (file) std::fclose(file);
+        file = nullptr;
+        if (!tempPath.empty()) ::unlink(tempPath.c_str());
+        tempPath.clear();
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        if (t->file) {
+            if (std::fwrite(data, 1, n, t->file) != n) {
+                t->fileFailed = true;
+                return 0;
+            }
+            return n;
+        }
+        if (t->body.size() + n > kMaxBodyBytes) {
+            t->tooLarge = true;
+            return 0;
+        }
+        t->body.append(data, n);
+        return n;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const std::string_view line(data, size * count);
+        if (line.starts_with("HTTP/")) {
+            t->responseHeaders.clear(); // a new answer: after a redirect or "100 Continue"
+        } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+            t->responseHeaders.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+        }
+        return size * count;
+    }
+
+    // Adds the configured CA files to the store that curl filled from the system's.
+    static CURLcode onSslContext(CURL*, void* sslContext, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+        for (const auto& file : t->job->caFiles) {
+            if (X509_STORE_load_file(store, file.c_str()) != 1) {
+                ERR_clear_error();
+                t->badCaFile = file;
+                return CURLE_SSL_CACERT_BADFILE;
+            }
+        }
+        return CURLE_OK;
+    }
+};
+
+HttpWorker::HttpWorker(Deliver deliver) : m_deliver(std::move(deliver)) {
+    initCurlOnce();
+    m_multi = curl_multi_init();
+    m_thread = std::thread([this] { run(); });
+}
+
+HttpWorker::~HttpWorker() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    m_thread.join();
+    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+}
+
+void HttpWorker::add(std::unique_ptr<HttpJob> job) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_added.push_back(std::move(job));
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+}
+
+void HttpWorker::cancel(std::uint64_t id) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled.push_back(id);
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+}
+
+void HttpWorker::run() {
+    auto* multi = static_cast<CURLM*>(m_multi);
+    for (;;) {
+        std::vector<std::unique_ptr<HttpJob>> added;
+        std::vector<std::uint64_t> cancelled;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop) break;
+            added.swap(m_added);
+            cancelled.swap(m_cancelled);
+        }
+        for (auto& job : added)
+            begin(std::move(job));
+        for (auto id : cancelled)
+            drop(id);
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        std::vector<std::pair<CURL*, CURLcode>> done;
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg == CURLMSG_DONE) done.emplace_back(msg->easy_handle, msg->data.result);
+        }
+        for (auto [easy, result] : done) {
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
+            if (transfer) finish(*transfer, result);
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& [id, transfer] : m_transfers)
+        curl_multi_remove_handle(multi, transfer->easy);
+    m_transfers.clear();
+}
+
+void HttpWorker::drop(std::uint64_t id) {
+    auto it = m_transfers.find(id);
+    if (it == m_transfers.end()) return;
+    curl_multi_remove_handle(static_cast<CURLM*>(m_multi), it->second->easy);
+    m_transfers.erase(it);
+}
+
+void HttpWorker::begin(std::unique_ptr<HttpJob> job) {
+    auto t = std::make_unique<Transfer>();
+    t->job = std::move(job);
+    const HttpJob& j = *t->job;
+    const std::uint64_t id = j.id;
+    auto fail = [&](HttpFailure failure, std::string message) {
+        HttpResponse r;
+        r.failure = failure;
+        r.error = std::move(message);
+        m_deliver(id, std::move(r));
+    };
+
+    t->easy = curl_easy_init();
+    if (!t->easy) return fail(HttpFailure::Request, "cannot start a transfer");
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, j.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!j.caFiles.empty()) {
+        // The cached store would keep certificates added for another configuration.
+        curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Transfer::onSslContext);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, t.get());
+    }
+    if (j.timeout > core::Duration::zero()) {
+        const long ms = static_cast<long>(std::max<std::int64_t>(
+            1, std::chrono::duration_cast<std::chrono::milliseconds>(j.timeout).count()));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);
+    }
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+
+    for (const auto& [name, value] : j.headers) {
+        // "Name;" is curl's way of sending a field with an empty value.
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        t->headerList = curl_slist_append(t->headerList, line.c_str());
+    }
+    if (j.post) {
+        // No "Expect: 100-continue" round trip before larger bodies.
+        t->headerList = curl_slist_append(t->headerList, "Expect:");
+        if (j.form) {
+            t->mime = curl_mime_init(e);
+            for (const auto& [name, value] : j.form->fields) {
+                curl_mimepart* part = curl_mime_addpart(t->mime);
+                curl_mime_name(part, name.c_str());
+                curl_mime_data(part, value.data(), value.size());
+            }
+            if (const auto& file = j.form->file) {
+                curl_mimepart* part = curl_mime_addpart(t->mime);
+                curl_mime_name(part, file->fieldName.c_str());
+                if (!file->path.empty()) {
+                    if (curl_mime_filedata(part, file->path.c_str()) != CURLE_OK)
+                        return fail(HttpFailure::Request, "cannot read " + file->path);
+                } else {
+                    curl_mime_data(part, reinterpret_cast<const char*>(file->bytes.data()),
+                                   file->bytes.size());
+                }
+                curl_mime_filename(part, file->fileName.c_str());
+                curl_mime_type(part, file->contentType.c_str());
+            }
+            curl_easy_setopt(e, CURLOPT_MIMEPOST, t->mime);
+        } else {
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(j.body.size()));
+            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, j.body.c_str());
+        }
+    }
+    if (t->headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+
+    if (!j.downloadPath.empty()) {
+        std::string pattern = j.downloadPath + ".XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            return fail(HttpFailure::File, "cannot write " + j.downloadPath + ": " + std::strerror(errno));
+        t->tempPath = pattern;
+        t->file = ::fdopen(fd, "wb");
+        if (!t->file) {
+            ::close(fd);
+            t->discardFile();
+            return fail(HttpFailure::File, "cannot write " + j.downloadPath);
+        }
+    }
+
+    if (curl_multi_add_handle(static_cast<CURLM*>(m_multi), e) != CURLM_OK)
+        return fail(HttpFailure::Request, "cannot start a transfer");
+    m_transfers.emplace(id, std::move(t));
+}
+
+void HttpWorker::finish(Transfer& t, int resultCode) {
+    const auto result = static_cast<CURLcode>(resultCode);
+    const HttpJob& j = *t.job;
+    HttpResponse r;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+    if (char* url = nullptr; curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+        r.finalUrl = url;
+    r.headers = std::move(t.responseHeaders);
+
+    if (result != CURLE_OK) {
+        if (t.fileFailed) {
+            r.failure = HttpFailure::File;
+            r.error = "cannot write " + j.downloadPath;
+        } else {
+            r.failure = HttpFailure::Transport;
+            if (t.tooLarge)
+                r.error = "the answer is too large";
+            else if (!t.badCaFile.empty())
+                r.error = "cannot read the CA file " + t.badCaFile;
+            else
+                r.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
+        }
+    } else if (r.status < 200 || r.status >= 300) {
+        r.failure = HttpFailure::Status;
+        r.error = "HTTP " + std::to_string(r.status);
+        r.body = std::move(t.body);
+    } else if (!j.downloadPath.empty()) {
+        const bool written = std::fflush(t.file) == 0 && ::fsync(::fileno(t.file)) == 0;
+        const bool closed = std::fclose(t.file) == 0;
+        t.file = nullptr;
+        if (!written || !closed || std::rename(t.tempPath.c_str(), j.downloadPath.c_str()) != 0) {
+            r.failure = HttpFailure::File;
+            r.error = "cannot write " + j.downloadPath + ": " + std::strerror(errno);
+        } else {
+            t.tempPath.clear();
+            r.filePath = j.downloadPath;
+        }
+    } else {
+        r.body = std::move(t.body);
+        if (j.parseJson) {
+            auto parsed = foundation::json::parse(r.body);
+            if (parsed) {
+                r.json = std::move(parsed.value());
+            } else {
+                r.failure = HttpFailure::Parse;
+                r.error = parsed.error().message;
+            }
+        }
+    }
+
+    const std::uint64_t id = j.id;
+    drop(id); // the transfer is gone from here on
+    m_deliver(id, std::move(r));
+}
+
+} // namespace net::detail
