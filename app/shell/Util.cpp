@@ -41,9 +41,10 @@ bool matchesWhole(const char* pattern, const std::string& text) {
         it = compiled.emplace(pattern, std::move(p)).first;
     }
     if (!it->second) return false;
+    // The matcher keeps a reference to its input: the text must outlive it.
+    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(
-        it->second->matcher(icu::UnicodeString::fromUTF8(text), status));
+    std::unique_ptr<icu::RegexMatcher> matcher(it->second->matcher(input, status));
     if (U_FAILURE(status)) return false;
     const bool matched = matcher->matches(status);
     return U_SUCCESS(status) && matched;
