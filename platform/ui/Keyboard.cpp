@@ -61,10 +61,10 @@ void Keyboard::post(const char* will, const char* did, const graphics::Rect& beg
     auto* loop = core::RunLoop::currentOrNull();
     if (!loop) return;
     foundation::Value info;
-    info[kKeyboardFrameBeginUserInfoKey] = rectValue(begin);
-    info[kKeyboardFrameEndUserInfoKey] = rectValue(end);
-    info[kKeyboardAnimationDurationUserInfoKey] = kAnimationDuration;
-    info[kKeyboardAnimationCurveUserInfoKey] = kAnimationCurve;
+    info.set(kKeyboardFrameBeginUserInfoKey, rectValue(begin));
+    info.set(kKeyboardFrameEndUserInfoKey, rectValue(end));
+    info.set(kKeyboardAnimationDurationUserInfoKey, kAnimationDuration);
+    info.set(kKeyboardAnimationCurveUserInfoKey, kAnimationCurve);
     const std::uint64_t generation = ++m_generation;
     auto& center = loop->notificationCenter();
     center.post(will, {}, info);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Text.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -8,17 +10,12 @@
 namespace ui {
 
 // A range of a text in UTF-16 code units, as the platform's text delegates count.
-struct TextRange {
-    std::size_t location = 0;
-    std::size_t length = 0;
-    std::size_t end() const { return location + length; }
-    bool operator==(const TextRange&) const = default;
-};
+using TextRange = foundation::text::Range;
 
 // The editing operations text inputs share, on UTF-8 texts with UTF-16 positions.
 namespace textediting {
 
-std::size_t utf16Length(std::string_view text);
+using foundation::text::utf16Length;
 // The range clamped to the text.
 TextRange clamp(std::string_view text, TextRange range);
 std::string replace(std::string_view text, TextRange range, std::string_view replacement);
