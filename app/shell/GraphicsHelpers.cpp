@@ -15,12 +15,16 @@ std::shared_ptr<Image> ImageHelpers::imageWithColor(const Color& color, Size siz
 }
 
 std::shared_ptr<Image> ImageHelpers::scaleToSize(const Image& image, Size size) {
-    // scaledToSize keeps the source's scale; ask for the pixel size wanted, then relabel it
-    // as scale 1 so that its size in points is the size asked for.
+    return redrawn(image, size, 1.0);
+}
+
+std::shared_ptr<Image> ImageHelpers::redrawn(const Image& image, Size size, double scale) {
+    // scaledToSize keeps the source's scale: ask it for the pixel size wanted, then label
+    // the pixels with the scale wanted.
     const double s = image.scale();
-    auto scaled = image.scaledToSize({size.width / s, size.height / s});
-    if (s == 1.0) return scaled;
-    auto out = std::make_shared<Image>(scaled->pixelWidth(), scaled->pixelHeight(), 1.0);
+    auto scaled = image.scaledToSize({size.width * scale / s, size.height * scale / s});
+    if (s == scale) return scaled;
+    auto out = std::make_shared<Image>(scaled->pixelWidth(), scaled->pixelHeight(), scale);
     std::memcpy(out->mutableData(), scaled->data(),
                 static_cast<std::size_t>(scaled->stride()) * static_cast<std::size_t>(scaled->pixelHeight()));
     return out;

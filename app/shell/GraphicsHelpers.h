@@ -20,6 +20,9 @@ public:
     // The picture stretched into a new one of that size at scale 1; the aspect ratio is
     // not kept.
     static std::shared_ptr<graphics::Image> scaleToSize(const graphics::Image& image, graphics::Size size);
+    // The picture drawn stretched into a new one of that size in points at that scale.
+    static std::shared_ptr<graphics::Image> redrawn(const graphics::Image& image, graphics::Size size,
+                                                    double scale);
     // JPEG at quality 0.9, lowered by 0.15 while the data is above 2 MiB; the last try is at
     // quality 0, whatever its size.
     static foundation::Data post(const graphics::Image& image);

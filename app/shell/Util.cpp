@@ -8,6 +8,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
 #include "platform/media/SystemSound.h"
+#include "platform/ui/AlertView.h"
 #include "shell/EncryptManager.h"
 #include "shell/RegData.h"
 #include "shell/Toast.h"
@@ -238,6 +239,13 @@ void Util::insertPingLun(const Value& postId, const Value& pinglunId, const Valu
     runOnUserDatabase("INSERT OR REPLACE INTO PingLunList (postId,pinglunId,uid,xm,nick,content,sendTime) "
                       "VALUES (?,?,?,?,?,?,?)",
                       {postId, pinglunId, uid, xm, nick, content, sendTime});
+}
+
+bool Util::alertIfNetworkUnreachable() {
+    if (getCurrentUserInfo()->networkStatus != 0) return false;
+    auto alert = std::make_shared<ui::AlertView>("", "网络无法连接，无法完成本操作", nullptr, "确定");
+    alert->show();
+    return true;
 }
 
 bool Util::toastOrReconnectNetwork() {

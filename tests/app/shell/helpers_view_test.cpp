@@ -1,5 +1,10 @@
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "shell/ViewFrame.h"
+#include "shell/ViewHelpers.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -48,6 +53,22 @@ TEST(ViewFrameTest, EachSetterChangesOnePartOnly) {
     EXPECT_EQ(ViewFrame::bottom(view), 60);
     EXPECT_EQ(ViewFrame::width(view), 30);
     EXPECT_EQ(ViewFrame::height(view), 40);
+}
+
+TEST(CellImage, RedrawnAtTheScreenScaleAndRoundWhenAsked) {
+    ui::Screen::main().reset(); // scale 2
+    ui::TableViewCell cell;
+    ViewHelpers::cellImage(cell, graphics::Image::create(100, 50, 1.0, ui::Color::red()), {40, 40});
+    auto image = cell.imageView()->image();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (ui::Size{40, 40}));
+    EXPECT_EQ(image->pixelWidth(), 80);
+    EXPECT_EQ(cell.imageView()->cornerRadius(), 0);
+
+    ViewHelpers::cellImageRoundSize(cell, {30, 30});
+    EXPECT_EQ(cell.imageView()->image()->size(), (ui::Size{30, 30}));
+    EXPECT_EQ(cell.imageView()->cornerRadius(), 15);
+    EXPECT_TRUE(cell.imageView()->clipsToBounds());
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/media/SystemSound.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/test/Driver.h"
 #include "shell/DataPacker.h"
 #include "shell/PlistFileDictionary.h"
 #include "shell/Toast.h"
@@ -254,6 +257,28 @@ TEST_F(UtilTest, ToastOrReconnectByNetworkStatus) {
     EXPECT_TRUE(Util::toastOrReconnectNetwork());
     EXPECT_EQ(posted, std::vector<std::string>{"reconnectSocket"});
     EXPECT_EQ(Toast::lastMessage(), "");
+}
+
+TEST_F(UtilTest, UnreachableNetworkAlertsWithOneButton) {
+    ui::Application::shared().reset();
+    auto window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
+    ui::test::Driver driver(window);
+
+    user->networkStatus = 1;
+    EXPECT_FALSE(Util::alertIfNetworkUnreachable());
+    driver.settle();
+    EXPECT_FALSE(driver.hasAlert());
+
+    user->networkStatus = 0;
+    EXPECT_TRUE(Util::alertIfNetworkUnreachable());
+    driver.settle();
+    ASSERT_TRUE(driver.hasAlert());
+    EXPECT_TRUE(driver.exists("AlertView/'网络无法连接，无法完成本操作'"));
+    EXPECT_EQ(driver.alertButtonTitles(), std::vector<std::string>{"确定"});
+    EXPECT_TRUE(driver.pressAlertButton(0));
+    EXPECT_FALSE(driver.hasAlert());
+    ui::Application::shared().reset();
 }
 
 TEST(DeviceModel, NamesFromTheTableAndUnknownIdentifiersUnchanged) {
