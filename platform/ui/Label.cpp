@@ -1,0 +1,112 @@
+#include "platform/ui/Label.h"
+
+#include "platform/graphics/Painter.h"
+
+#include <cmath>
+
+namespace ui {
+
+Label::Label(const Rect& frame) : View(frame) {
+    setUserInteractionEnabled(false);
+    setOpaque(false);
+}
+
+void Label::setText(std::string text) {
+    m_text = std::move(text);
+    m_runs.reset();
+    setNeedsLayout();
+}
+
+std::vector<TextRun> Label::attributedText() const {
+    if (m_runs) return *m_runs;
+    return {TextRun{m_text, m_font, m_textColor}};
+}
+
+void Label::setAttributedText(std::vector<TextRun> runs) {
+    m_text.clear();
+    for (auto& r : runs)
+        m_text += r.text;
+    m_runs = std::move(runs);
+    setNeedsLayout();
+}
+
+void Label::setFont(const Font& font) {
+    m_font = font;
+    setNeedsLayout();
+}
+
+void Label::setTextColor(const Color& color) {
+    m_textColor = color;
+}
+
+void Label::setNumberOfLines(int lines) {
+    m_numberOfLines = lines < 0 ? 0 : lines;
+    setNeedsLayout();
+}
+
+void Label::setLineBreakMode(LineBreakMode mode) {
+    m_lineBreakMode = mode;
+}
+
+std::vector<TextRun> Label::runsWithColor(std::optional<Color> color) const {
+    std::vector<TextRun> runs = m_runs ? *m_runs : std::vector<TextRun>{TextRun{m_text, m_font, m_textColor}};
+    if (color)
+        for (auto& r : runs)
+            r.color = *color;
+    return runs;
+}
+
+Size Label::sizeThatFits(Size size) const {
+    if (m_text.empty()) return {0, 0};
+    graphics::TextLayoutOptions options;
+    // One line never wraps; more lines wrap at the width offered (when there is one).
+    if (m_numberOfLines != 1 && size.width > 0) options.maxWidth = size.width;
+    options.numberOfLines = m_numberOfLines;
+    options.lineBreakMode = m_numberOfLines == 1 ? LineBreakMode::Clip : LineBreakMode::WordWrap;
+    const auto layout = graphics::TextLayout::layout(runsWithColor({}), options);
+    return {std::ceil(layout.size.width), std::ceil(layout.size.height)};
+}
+
+graphics::TextLayoutResult Label::layoutForBounds() const {
+    graphics::TextLayoutOptions options;
+    options.maxWidth = bounds().width();
+    options.maxHeight = bounds().height();
+    options.numberOfLines = m_numberOfLines;
+    options.lineBreakMode = m_lineBreakMode;
+    return graphics::TextLayout::layout(runsWithColor({}), options);
+}
+
+void Label::draw(graphics::Painter& painter) const {
+    if (m_text.empty()) return;
+    std::optional<Color> color;
+    if (m_highlighted && m_highlightedTextColor) color = m_highlightedTextColor;
+    if (!m_enabled) color = Color::gray().withAlpha(0.6);
+    graphics::TextLayoutOptions options;
+    options.maxWidth = bounds().width();
+    options.maxHeight = bounds().height();
+    options.numberOfLines = m_numberOfLines;
+    options.lineBreakMode = m_lineBreakMode;
+    const Rect b = bounds();
+    if (m_textShadowColor && !m_textShadowColor->isClear()) {
+        const auto shadow = graphics::TextLayout::layout(runsWithColor(m_textShadowColor), options);
+        const double y = b.y() + (b.height() - shadow.size.height) / 2;
+        painter.drawText(shadow, {b.x() + m_textShadowOffset.width, y + m_textShadowOffset.height},
+                         m_alignment, b.width());
+    }
+    const auto layout = graphics::TextLayout::layout(runsWithColor(color), options);
+    const double y = b.y() + (b.height() - layout.size.height) / 2;
+    painter.drawText(layout, {b.x(), y}, m_alignment, b.width());
+}
+
+std::vector<std::string> Label::texts() const {
+    if (m_text.empty()) return {};
+    return {m_text};
+}
+
+void Label::describeState(std::vector<std::string>& out) const {
+    View::describeState(out);
+    if (m_highlighted) out.push_back("highlighted");
+    if (layoutForBounds().truncated) out.push_back("truncated");
+}
+
+} // namespace ui

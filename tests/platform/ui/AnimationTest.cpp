@@ -1,0 +1,64 @@
+#include "UiFixture.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+using namespace ui;
+
+TEST_F(UiTest, AnimationReachesItsEndStateOnlyAfterDelayAndDuration) {
+    auto view = View::create({0, 0, 100, 100});
+    std::vector<bool> completions;
+    View::animate(
+        0.3, 0.2, AnimationOptions::CurveEaseOut, [&] { view->setAlpha(0); },
+        [&](bool finished) { completions.push_back(finished); });
+    loop.advance(core::seconds(0.49));
+    EXPECT_EQ(view->alpha(), 1);
+    EXPECT_TRUE(completions.empty());
+    loop.advance(core::seconds(0.01));
+    EXPECT_EQ(view->alpha(), 0);
+    EXPECT_EQ(completions, std::vector<bool>{true});
+}
+
+TEST_F(UiTest, AnimationsWithoutTimeApplyAtOnceAndCompleteOnTheNextTurn) {
+    auto view = View::create({0, 0, 100, 100});
+    bool completed = false;
+    View::animate(
+        0, [&] { view->setTransform(Transform::translation(0, -130)); }, [&](bool) { completed = true; });
+    EXPECT_EQ(view->frame().y(), -130);
+    EXPECT_FALSE(completed);
+    loop.runUntilIdle();
+    EXPECT_TRUE(completed);
+}
+
+TEST_F(UiTest, ChainedAnimationsEndInTheOrderOfTheirTimes) {
+    // Keyboard up, then down before the first animation ended: the view ends where it began.
+    auto view = View::create({0, 0, 100, 100});
+    View::animate(0.25, [&] { view->setTransform(Transform::translation(0, -130)); });
+    loop.advance(core::seconds(0.1));
+    View::animate(0.25, [&] { view->setTransform(Transform::identity()); });
+    loop.advance(core::seconds(1));
+    EXPECT_TRUE(view->transform().isIdentity());
+}
+
+TEST_F(UiTest, LabelSizeFollowsTheTextLayout) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int lines;
+        double width;
+        Size expected;
+    } cases[] = {
+        {"one line never wraps", "你好世界", 1, 20, {60, 15}},
+        {"wraps at the width", "你好世界", 0, 31, {30, 30}},
+        {"line limit", "你好世界你好", 2, 30, {30, 30}},
+        {"explicit break", "ab\n你", 0, 100, {15, 30}},
+        {"fractions round up", "a", 1, 0, {8, 15}}, // 7.5 wide
+        {"empty", "", 0, 100, {0, 0}},
+    };
+    for (auto& c : cases) {
+        auto label = Label::create();
+        label->setFont(Font::systemFont(15));
+        label->setNumberOfLines(c.lines);
+        label->setText(c.text);
+        EXPECT_EQ(label->sizeThatFits({c.width, 0}), c.expected) << c.name;
+    }
+}

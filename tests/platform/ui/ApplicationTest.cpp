@@ -1,0 +1,43 @@
+#include "UiFixture.h"
+
+using namespace ui;
+
+namespace {
+struct Delegate : ApplicationDelegate {
+    std::vector<std::string> log;
+    bool didFinishLaunching(Application&, const foundation::Value&) override {
+        log.push_back("launch");
+        return true;
+    }
+    void willResignActive(Application&) override { log.push_back("resign"); }
+    void didEnterBackground(Application&) override { log.push_back("background"); }
+    void willEnterForeground(Application&) override { log.push_back("foreground"); }
+    void didBecomeActive(Application&) override { log.push_back("active"); }
+};
+} // namespace
+
+TEST_F(UiTest, ApplicationLifeCycleRunsInThePlatformsOrder) {
+    auto delegate = std::make_shared<Delegate>();
+    auto& app = Application::shared();
+    app.setDelegate(delegate);
+    app.launch();
+    app.enterBackground();
+    app.enterBackground();
+    app.enterForeground();
+    app.resignActive();
+    app.becomeActive();
+    EXPECT_EQ(delegate->log, (std::vector<std::string>{"launch", "active", "resign", "background",
+                                                       "foreground", "active", "resign", "active"}));
+    EXPECT_EQ(app.keyWindow(), window.get());
+}
+
+TEST_F(UiTest, OpenURLAcceptsWebAddressesOnly) {
+    auto& app = Application::shared();
+    EXPECT_TRUE(app.openURL("https://example.org/a"));
+    EXPECT_TRUE(app.openURL("http://example.org/b"));
+    EXPECT_FALSE(app.openURL("tel:123"));
+    EXPECT_FALSE(app.openURL("file:///etc/passwd"));
+    EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"https://example.org/a", "http://example.org/b"}));
+    app.setApplicationIconBadgeNumber(-3);
+    EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
+}
