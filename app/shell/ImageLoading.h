@@ -8,9 +8,18 @@ class ImageView;
 }
 
 // Pictures from the file server into image views, with the placeholder shown until the
-// download ends. The download carries the session's Basic credentials.
+// download ends; the download carries the session's Basic credentials.
+//
+// For now this shows the placeholder, counts the request and logs the completion line;
+// the authorized download itself plugs in here.
 class ImageLoading {
 public:
     static void loadFileServerImage(const std::shared_ptr<ui::ImageView>& view, const std::string& key,
-                                    const std::string& placeholder, const std::string& logLine, bool highPriority);
+                                    const std::string& placeholder, const std::string& logLine,
+                                    bool highPriority);
+
+    // Requests made so far and the address of the last one (file server base + key).
+    static int requestCount();
+    static const std::string& lastRequestURL();
+    static void resetForTesting();
 };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/core/Clock.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -32,15 +34,14 @@ public:
     bool isLogining = false;
     bool didLogin = false;
     Value receiveData;
-    std::string ssid;
+    // ssid and password have setters below: both are secrets of the log.
     std::string account;
-    std::string password;
     std::string uid;
     std::string code;
     Value err;
     std::string sjhm;
     std::string xbm;
-    Value bindStuArray = Value(foundation::Array{});
+    Value bindStuArray;
     std::string bindListVer;
     Value utype;
     std::string dbPath;
@@ -51,7 +52,7 @@ public:
     std::string xm;
     Value emojiDic;
     Value emjAr;
-    // icon (26) and coverImag (28) have custom setters below.
+    // icon and coverImag have custom setters below.
     std::string lastMsgID;
     std::string lastMsgContent;
     std::string lastTime;
@@ -88,6 +89,9 @@ public:
     std::int64_t networkStatus = 0;
     std::string deviceToken;
     std::string playSoundTime;
+    // When the last alert sound was asked for, on the monotonic clock: the "once a second"
+    // rule is decided on this, playSoundTime keeps the wall-clock text.
+    std::optional<core::TimePoint> playSoundRequestTime;
     Value HtmlInfoDic;
     std::string HtmlInfoDicPath;
     std::string HtmldbPath;
@@ -95,8 +99,18 @@ public:
     std::shared_ptr<foundation::Database> Htmldb;
     Value appOpenUrlArr;
 
+    const std::string& ssid() const { return m_ssid; }
+    // Registers the session id with the log's mask, so that no line (the description, the
+    // "Encode Data" line, a request body) ever shows it.
+    void setSsid(std::string ssid);
+    const std::string& password() const { return m_password; }
+    // The same for the password as typed and its MD5 hex, the "/login" credential.
+    void setPassword(std::string password);
+
     const std::string& icon() const { return m_icon; }
-    // Stores a new key and loads the picture into iconImageView(); an equal key changes nothing.
+    // Stores a new key and loads the picture into iconImageView(). An equal key loads
+    // nothing while the view still shows it; after log-out dropped the view, the same key
+    // loads it into the new view, so the next session shows the picture again.
     void setIcon(const std::string& key);
     const std::string& coverImag() const { return m_coverImag; }
     void setCoverImag(const std::string& key);
@@ -106,22 +120,29 @@ public:
     // One view shared by every screen that shows the own head picture; made on first read.
     std::shared_ptr<ui::ImageView> iconImageView();
     std::shared_ptr<ui::ImageView> coverImageView();
-    // Drops the two shared views (log-out); the next read makes new empty ones.
+    // Drops the two shared views; the next read makes new empty ones.
     void dropImageViews();
+
+    // The session part of log-out: clears the identity, credentials, session id, paths,
+    // friend lists and unread counters, closes and drops the database, drops the shared
+    // picture views, removes the "lastLogin" entry of AccountUidInfoDic and rewrites
+    // AccountUidInfo.plist, clears lastMsgID and sets isKeepOnline NO. Settings, name and
+    // picture maps, xm, icon, emoticons and the circle count stay until the next log-in.
+    // isOnline is left to the socket's disconnect callback.
+    void clearForLogout();
 
     // The multi-line text for logs. Secrets in it are masked by the log itself.
     std::string description() const;
 
-    // Counts of the icon and cover loads started, for tests of the "equal key" rule.
-    int iconLoadCount() const { return m_iconLoads; }
-    int coverLoadCount() const { return m_coverLoads; }
-
 private:
+    std::string m_ssid;
+    std::string m_password;
     std::string m_icon;
     std::string m_coverImag;
     Value m_formatFriendListArray = Value(foundation::Array{});
     std::shared_ptr<ui::ImageView> m_iconImageView;
     std::shared_ptr<ui::ImageView> m_coverImageView;
-    int m_iconLoads = 0;
-    int m_coverLoads = 0;
+    // Whether the current views were given the stored key's picture.
+    bool m_iconShown = false;
+    bool m_coverShown = false;
 };

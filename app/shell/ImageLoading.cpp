@@ -1,0 +1,37 @@
+#include "shell/ImageLoading.h"
+
+#include "platform/core/Log.h"
+#include "platform/foundation/Format.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "shell/AppConfig.h"
+
+namespace {
+struct State {
+    int requests = 0;
+    std::string lastURL;
+};
+State& state() {
+    static State s;
+    return s;
+}
+} // namespace
+
+void ImageLoading::loadFileServerImage(const std::shared_ptr<ui::ImageView>& view, const std::string& key,
+                                       const std::string& placeholder, const std::string& logLine,
+                                       bool /*highPriority*/) {
+    if (view) view->setImage(graphics::Image::named(placeholder));
+    ++state().requests;
+    state().lastURL = foundation::format("%@%@", AppConfig::fileServer(), key);
+    core::Log::line(logLine);
+}
+
+int ImageLoading::requestCount() {
+    return state().requests;
+}
+const std::string& ImageLoading::lastRequestURL() {
+    return state().lastURL;
+}
+void ImageLoading::resetForTesting() {
+    state() = State{};
+}

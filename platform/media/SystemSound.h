@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace media {
+
+// Short system sounds and the vibration. Linux has no such service for this program, so
+// nothing is played: each request is recorded, for tests and the command front-end.
+class SystemSound {
+public:
+    struct Request {
+        enum class Kind { Sound, Vibration };
+        Kind kind = Kind::Sound;
+        std::string path; // the sound file; empty for a vibration
+        bool operator==(const Request&) const = default;
+    };
+
+    static void play(const std::string& path);
+    static void vibrate();
+
+    // The latest requests, oldest first (at most a few hundred are kept).
+    static const std::vector<Request>& requests();
+    static void clearRequests();
+};
+
+} // namespace media
