@@ -25,12 +25,6 @@ double secondsSince1970(foundation::Date date) {
     return std::chrono::duration<double>(date.time_since_epoch()).count();
 }
 
-// The session id is a secret of every log line from the moment it is known.
-void rememberSessionId(std::shared_ptr<UserData>& user, const Value& ssid) {
-    user->ssid = ssid.stringValue();
-    core::Log::addSecret(user->ssid);
-}
-
 } // namespace
 
 AppDelegate::~AppDelegate() {
@@ -80,11 +74,10 @@ void AppDelegate::connectAndAuthenticate() {
     // Online from the attempt on: the authentication below is queued until the socket opens.
     user->isOnline = true;
 
-    if (user->ssid.empty()) return;
-    core::Log::addSecret(user->ssid);
+    if (user->ssid().empty()) return;
     const Value message = Value::object({
         {"code", 444},
-        {"ssid", user->ssid},
+        {"ssid", user->ssid()},
         {"data", Value::object({{"system", Value::object({{"type", "iphone"}, {"version", 3}})}})},
     });
     const foundation::Data frame = Util::encDataWithDic(message);
@@ -119,8 +112,8 @@ void AppDelegate::reLogin() {
     user->didLogin = false;
 
     const std::string url = format("%@%@", AppConfig::securityServer(), "/login");
-    const std::string digest = crypto::md5Hex(user->password);
     // The digest is the log-in credential itself: masked in every line from here on.
+    const std::string digest = crypto::md5Hex(user->password());
     core::Log::addSecret(digest);
     const Value body = Value::object({{"account", user->account}, {"password", digest}});
     core::Log::line(format("reLogin Request >>> %@\n%@", url, body));
@@ -151,7 +144,7 @@ void AppDelegate::reLoginAnswered(const net::HttpResponse& response) {
         switch (state.intValue()) {
         case 0:
             core::Log::line("重新登录成功！");
-            rememberSessionId(user, info["ssid"]);
+            user->setSsid(info["ssid"].stringValue());
             user->uid = info["uid"].stringValue();
             connectAndAuthenticate();
             break;

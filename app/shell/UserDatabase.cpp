@@ -139,7 +139,7 @@ void UserDatabase::insertData() {
     (void)user.db->run(
         "INSERT OR REPLACE INTO UserInfo (uid,xm,account,pwd,icon,utype,nickname,sjhm,xbm) VALUES "
         "(?,?,?,?,?,?,?,?,?)",
-        {Value(user.uid), Value(user.xm), Value(user.account), Value(PasswordHash::make(user.password)),
+        {Value(user.uid), Value(user.xm), Value(user.account), Value(PasswordHash::make(user.password())),
          Value(user.icon()), user.utype, Value(user.nickname), Value(user.sjhm), Value(user.xbm)});
 }
 

@@ -29,7 +29,7 @@ protected:
         auto user = std::make_shared<UserData>();
         user->uid = uid;
         user->account = "acc" + uid;
-        user->password = password;
+        user->setPassword(password);
         user->xm = "张三";
         user->utype = Value(1);
         UserDatabase files(user);

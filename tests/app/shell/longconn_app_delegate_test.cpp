@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(AppDelegateTest, ConnectsAndAuthenticatesWithTheSessionId) {
-    user->ssid = "ssid-4f2a9c";
+    user->setSsid("ssid-4f2a9c");
     user->isOnline = false;
     appDelegate->reconnectSocketService();
 
@@ -63,7 +63,7 @@ TEST_F(AppDelegateTest, ConnectsAndAuthenticatesWithTheSessionId) {
 }
 
 TEST_F(AppDelegateTest, ConnectsWithoutWritingWhenThereIsNoSessionId) {
-    user->ssid.clear();
+    user->setSsid("");
     connect();
     EXPECT_TRUE(fake->isConnected());
     EXPECT_TRUE(fake->written().empty());
@@ -79,7 +79,7 @@ TEST_F(AppDelegateTest, AnAttemptThatCannotStartLeavesTheSessionOffline) {
 }
 
 TEST_F(AppDelegateTest, EveryTriggerReplacesAHealthyConnection) {
-    user->ssid = "ssid-first";
+    user->setSsid("ssid-first");
     connect();
     ASSERT_EQ(fake->connectCount(), 1);
 
@@ -122,7 +122,7 @@ TEST_F(AppDelegateTest, HeartBeatEveryTenSeconds) {
         foundation::setCurrentDateForTesting(start);
         appDelegate = std::make_shared<AppDelegate>();
         appDelegate->startLongConnectionServices();
-        user->ssid.clear();
+        user->setSsid("");
         if (c.online) connect();
         fake->clearWritten();
         const int connectsBefore = fake->connectCount();
@@ -153,7 +153,7 @@ TEST_F(AppDelegateTest, HeartBeatEveryTenSeconds) {
 }
 
 TEST_F(AppDelegateTest, TheHeartBeatReconnectsADroppedConnection) {
-    user->ssid = "ssid-beat";
+    user->setSsid("ssid-beat");
     user->networkStatus = 2;
     user->isKeepOnline = true;
     connect();

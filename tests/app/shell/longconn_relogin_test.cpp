@@ -53,8 +53,8 @@ protected:
     // A logged-in session whose connection came back, with nothing sent yet.
     void startFresh() {
         user->account = "13800000001";
-        user->password = "secret-pw";
-        user->ssid = "ssid-old-7731";
+        user->setPassword("secret-pw");
+        user->setSsid("ssid-old-7731");
         user->uid.clear();
         user->isOnline = true;
         user->isLogining = false;
@@ -129,7 +129,7 @@ TEST_F(ReLoginTest, ActsOnTheAnswersState) {
         EXPECT_TRUE(user->isLogining);
         EXPECT_FALSE(user->didLogin);
         EXPECT_EQ(notifications.count("againGetBannerPic"), 1u);
-        EXPECT_EQ(user->ssid, c.newSession ? "ssid-new-5512" : "ssid-old-7731");
+        EXPECT_EQ(user->ssid(), c.newSession ? "ssid-new-5512" : "ssid-old-7731");
         EXPECT_EQ(user->uid, c.newSession ? "1002" : "");
         if (c.newSession) {
             ASSERT_EQ(fake->connectCount(), connectsBefore + 1);
