@@ -1,0 +1,151 @@
+#pragma once
+
+#include "platform/ui/DriverHooks.h"
+#include "platform/ui/View.h"
+
+#include <functional>
+#include <memory>
+
+namespace ui {
+
+class RefreshControl;
+class ScrollView;
+
+// What a scroll view tells about its scrolling. Every call has a default that does nothing.
+class ScrollViewDelegate {
+  public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView& /*scrollView*/) {}
+    virtual void scrollViewWillBeginDragging(ScrollView& /*scrollView*/) {}
+    virtual void scrollViewDidEndDragging(ScrollView& /*scrollView*/, bool /*willDecelerate*/) {}
+    virtual void scrollViewWillBeginDecelerating(ScrollView& /*scrollView*/) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView& /*scrollView*/) {}
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView& /*scrollView*/) {}
+};
+
+// A view whose bounds' origin (the content offset) moves over a larger content. A finger
+// drag moves the content with the finger; past an edge it moves half as far when the
+// view bounces, and springs back after release. Paging settles on whole pages of the
+// view's size. Settling and animated offsets take 0.3 s on the run loop's clock.
+class ScrollView : public View, public ScrollDriving {
+  public:
+    explicit ScrollView(const Rect& frame = {});
+    ~ScrollView() override;
+
+    Size contentSize() const override { return m_contentSize; }
+    void setContentSize(Size size);
+    Point contentOffset() const override { return bounds().origin; }
+    void setContentOffset(Point offset, bool animated = false);
+    EdgeInsets contentInset() const override { return m_contentInset; }
+    void setContentInset(const EdgeInsets& insets);
+    // The offsets the content can rest at (the insets included).
+    Point minContentOffset() const;
+    Point maxContentOffset() const;
+    // Scrolls the least needed to show the rectangle (content coordinates).
+    void scrollRectToVisible(const Rect& rect, bool animated);
+
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
+    bool isPagingEnabled() const { return m_pagingEnabled; }
+    void setPagingEnabled(bool enabled) { m_pagingEnabled = enabled; }
+    bool bounces() const { return m_bounces; }
+    void setBounces(bool bounces) { m_bounces = bounces; }
+    bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
+    void setAlwaysBounceVertical(bool on) { m_alwaysBounceVertical = on; }
+    bool alwaysBounceHorizontal() const { return m_alwaysBounceHorizontal; }
+    void setAlwaysBounceHorizontal(bool on) { m_alwaysBounceHorizontal = on; }
+    bool showsVerticalScrollIndicator() const { return m_showsVertical; }
+    void setShowsVerticalScrollIndicator(bool shows) { m_showsVertical = shows; }
+    bool showsHorizontalScrollIndicator() const { return m_showsHorizontal; }
+    void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontal = shows; }
+    bool scrollsToTop() const { return m_scrollsToTop; }
+    void setScrollsToTop(bool on) { m_scrollsToTop = on; }
+    bool isDragging() const { return m_dragging; }
+    bool isDecelerating() const { return m_decelerating; }
+
+    // Held weakly. Any object that derives from ScrollViewDelegate.
+    template <class T> void setDelegate(const std::shared_ptr<T>& delegate) {
+        setScrollDelegate(std::dynamic_pointer_cast<ScrollViewDelegate>(delegate));
+    }
+    std::shared_ptr<ScrollViewDelegate> scrollDelegate() const { return m_scrollDelegate.lock(); }
+
+    // --- Pull to refresh: a control above the content (header) and one below it (footer).
+    // Pulling past the control's height and letting go starts it and runs its action.
+    std::shared_ptr<RefreshControl> addHeaderRefresh(std::function<void()> action);
+    std::shared_ptr<RefreshControl> addFooterRefresh(std::function<void()> action);
+    std::shared_ptr<RefreshControl> headerRefresh() const { return m_header; }
+    std::shared_ptr<RefreshControl> footerRefresh() const { return m_footer; }
+
+    // --- Driving (the test driver and the command front-end)
+    // A finger goes down (will-begin-dragging), moves by delta (the content follows it,
+    // past the edges too while the view bounces), and lifts: did-end-dragging, a pulled
+    // refresh control starts, and the offset settles within its limits (or on a page).
+    void beginDragging() override;
+    void dragBy(Point delta) override;
+    void endDragging() override;
+    // The three at once.
+    void drag(Point translation);
+    // Pulls the content down past its top edge (or up past its end) far enough to start
+    // the refresh control there, and lets go.
+    void pullDown();
+    void pullUp();
+
+    std::string className() const override { return "ScrollView"; }
+    void describeState(std::vector<std::string>& out) const override;
+
+    void touchesBegan(const Touches& touches) override;
+    void touchesMoved(const Touches& touches) override;
+    void touchesEnded(const Touches& touches) override;
+    void touchesCancelled(const Touches& touches) override;
+
+    static constexpr double kSettleDuration = 0.3;
+
+  protected:
+    void setScrollDelegate(std::shared_ptr<ScrollViewDelegate> delegate) { m_scrollDelegate = delegate; }
+    // After every change of the offset, before the delegate hears of it.
+    virtual void contentOffsetDidChange() {}
+    virtual void contentSizeDidChange() {}
+    void layoutSubviews() override;
+    // True while a touch that began in this view has moved far enough to scroll.
+    bool touchIsScrolling() const { return m_touchScrolling; }
+
+  private:
+    void applyOffset(Point offset);
+    // Moves the content to the offset a finger asks for (halved past the edges for a real
+    // finger's rubber band, clamped when the view does not bounce).
+    void dragTo(Point offset, bool rubberBand);
+    Point settleTarget() const;
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+    void placeRefreshControls();
+    void cancelAnimation();
+
+    Size m_contentSize;
+    EdgeInsets m_contentInset;
+    bool m_scrollEnabled = true;
+    bool m_pagingEnabled = false;
+    bool m_bounces = true;
+    bool m_alwaysBounceVertical = false;
+    bool m_alwaysBounceHorizontal = false;
+    bool m_showsVertical = true;
+    bool m_showsHorizontal = true;
+    bool m_scrollsToTop = true;
+    bool m_dragging = false;
+    bool m_decelerating = false;
+    Point m_dragStartOffset;
+    std::weak_ptr<ScrollViewDelegate> m_scrollDelegate;
+    std::shared_ptr<RefreshControl> m_header;
+    std::shared_ptr<RefreshControl> m_footer;
+
+    // A finger on the view.
+    bool m_touchActive = false;
+    bool m_touchScrolling = false;
+    Point m_touchStart; // window coordinates
+    Point m_touchStartOffset;
+
+    // Bumped to forget a pending settle or animated offset.
+    std::shared_ptr<int> m_animationToken = std::make_shared<int>(0);
+    friend class RefreshControl;
+};
+
+} // namespace ui
