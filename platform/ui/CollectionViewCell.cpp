@@ -4,12 +4,7 @@ namespace ui {
 
 CollectionViewCell::CollectionViewCell(const Rect& frame) : View(frame) {
     m_contentView = View::create(bounds());
-    m_contentView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
-}
-
-void CollectionViewCell::didMoveToSuperview() {
-    View::didMoveToSuperview();
-    if (m_contentView->superview() != this) insertSubview(m_contentView, 0);
+    addSubview(m_contentView);
 }
 
 CollectionViewCell::~CollectionViewCell() = default;
@@ -20,7 +15,6 @@ void CollectionViewCell::prepareForReuse() {
 }
 
 void CollectionViewCell::layoutSubviews() {
-    if (m_contentView->superview() != this && !weak_from_this().expired()) insertSubview(m_contentView, 0);
     m_contentView->setFrame(bounds());
 }
 

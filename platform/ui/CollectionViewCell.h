@@ -26,9 +26,6 @@ class CollectionViewCell : public View {
     std::string className() const override { return "CollectionViewCell"; }
     void describeState(std::vector<std::string>& out) const override;
 
-  protected:
-    void didMoveToSuperview() override;
-
   private:
     friend class CollectionView;
     std::string m_reuseIdentifier;

@@ -37,6 +37,9 @@ class ScrollDriving {
     virtual graphics::Point contentOffset() const = 0;
     virtual graphics::Size contentSize() const = 0;
     virtual graphics::EdgeInsets contentInset() const = 0;
+    // Pulls past the top (or the end) far enough to start the refresh control there.
+    virtual void pullDown() = 0;
+    virtual void pullUp() = 0;
 };
 
 } // namespace ui

@@ -32,6 +32,7 @@ NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
     m_titleLabel->setFont(m_titleFont);
     m_titleLabel->setTextColor(m_titleColor);
     m_titleLabel->setTextAlignment(graphics::TextAlignment::Center);
+    addSubview(m_titleLabel);
 }
 
 NavigationBar::~NavigationBar() {
@@ -57,10 +58,6 @@ void NavigationBar::watchTopItem() {
     auto top = topItem();
     if (!top) return;
     std::weak_ptr<Responder> weak = weak_from_this();
-    if (weak.expired()) {
-        // Not owned yet (being made): the owner sets the items again later.
-        return;
-    }
     top->setChangeHandler([weak] {
         if (auto bar = std::static_pointer_cast<NavigationBar>(weak.lock())) bar->rebuild();
     });
@@ -111,8 +108,6 @@ std::shared_ptr<View> NavigationBar::viewForItem(const std::shared_ptr<BarButton
 
 // Puts the top item's views in the bar.
 void NavigationBar::rebuild() {
-    if (weak_from_this().expired()) return; // not owned yet: set the items again once it is
-    if (m_titleLabel->superview() != this) insertSubview(m_titleLabel, 0);
     for (auto* v : {m_leftView.get(), m_rightView.get(), m_titleView.get()}) {
         if (v && v->superview() == this) v->removeFromSuperview();
     }
@@ -153,7 +148,6 @@ void NavigationBar::rebuild() {
 }
 
 void NavigationBar::layoutSubviews() {
-    if (m_titleLabel->superview() != this) insertSubview(m_titleLabel, 0);
     const Rect b = bounds();
     const Color tint = tintColor();
     if (m_backButton && m_leftView == m_backButton) m_backButton->setImage(backArrowImage(tint));

@@ -200,7 +200,7 @@ void NavigationController::completeTransition() {
 // --- The view and the bar
 
 void NavigationController::loadView() {
-    auto container = View::create(Screen::main().bounds());
+    auto container = makeRootView(Screen::main().bounds());
     setView(container);
     auto bar = navigationBar();
     container->addSubview(bar);

@@ -14,11 +14,7 @@ RefreshControl::RefreshControl(Position position, std::function<void()> action)
     m_label->setTextColor(Color::rgb(90, 90, 90));
     m_label->setTextAlignment(graphics::TextAlignment::Center);
     m_label->setText(text());
-}
-
-void RefreshControl::didMoveToSuperview() {
-    View::didMoveToSuperview();
-    if (m_label->superview() != this) addSubview(m_label);
+    addSubview(m_label);
 }
 
 RefreshControl::~RefreshControl() = default;

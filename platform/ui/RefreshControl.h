@@ -39,9 +39,6 @@ class RefreshControl : public View {
     bool isOwnPart(const View& subview) const override;
     void layoutSubviews() override;
 
-  protected:
-    void didMoveToSuperview() override;
-
   private:
     friend class ScrollView;
     ScrollView* scrollView() const;

@@ -87,8 +87,8 @@ class ScrollView : public View, public ScrollDriving {
     void drag(Point translation);
     // Pulls the content down past its top edge (or up past its end) far enough to start
     // the refresh control there, and lets go.
-    void pullDown();
-    void pullUp();
+    void pullDown() override;
+    void pullUp() override;
 
     std::string className() const override { return "ScrollView"; }
     void describeState(std::vector<std::string>& out) const override;

@@ -32,6 +32,9 @@ TabBarButton::TabBarButton(std::shared_ptr<TabBarItem> item) : m_item(std::move(
     m_badgeLabel->setTextColor(Color::white());
     m_badgeLabel->setTextAlignment(graphics::TextAlignment::Center);
     m_badge->addSubview(m_badgeLabel);
+    addSubview(m_image);
+    addSubview(m_title);
+    addSubview(m_badge);
     update();
 }
 
@@ -41,13 +44,7 @@ TabBarButton::~TabBarButton() {
 
 void TabBarButton::observeItem() {
     auto self = weak_from_this().lock();
-    if (!self) return;
-    if (m_image->superview() != this) {
-        addSubview(m_image);
-        addSubview(m_title);
-        addSubview(m_badge);
-    }
-    if (!m_item) return;
+    if (!self || !m_item) return;
     std::weak_ptr<Responder> weak = self;
     m_item->addObserver(std::static_pointer_cast<void>(std::static_pointer_cast<TabBarButton>(self)),
                         [weak](TabBarItem&, const std::string&) {

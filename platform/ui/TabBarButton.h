@@ -30,7 +30,7 @@ class TabBarButton : public Control {
     std::vector<std::string> texts() const override;
     void layoutSubviews() override;
 
-    // Puts the parts in and binds to the item; call once the button is owned by a shared_ptr.
+    // Binds to the item; call once the button is owned by a shared_ptr.
     void observeItem();
 
   protected:

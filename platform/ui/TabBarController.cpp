@@ -135,7 +135,7 @@ std::shared_ptr<TabBar> TabBarController::tabBar() {
 }
 
 void TabBarController::loadView() {
-    auto container = View::create(Screen::main().bounds());
+    auto container = makeRootView(Screen::main().bounds());
     container->setBackgroundColor(Color::white());
     setView(container);
     auto bar = tabBar();

@@ -50,24 +50,9 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
     m_contentView = View::create(bounds());
     m_bottomSeparator = makeLine();
     m_topSeparator = makeLine();
-}
-
-void TableViewCell::ensureParts() {
-    if (m_contentView->superview() == this || weak_from_this().expired()) return;
-    insertSubview(m_contentView, m_backgroundView ? 1 : 0);
+    addSubview(m_contentView);
     addSubview(m_bottomSeparator);
     addSubview(m_topSeparator);
-    if (m_accessoryView) {
-        addSubview(m_accessoryView);
-    } else if (m_standardAccessory) {
-        addSubview(m_standardAccessory);
-    }
-    updateSelectionLook();
-}
-
-void TableViewCell::didMoveToSuperview() {
-    View::didMoveToSuperview();
-    ensureParts();
 }
 
 TableViewCell::~TableViewCell() = default;
@@ -142,12 +127,10 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
     if (m_accessoryView) m_accessoryView->removeFromSuperview();
     m_accessoryView = std::move(view);
     if (m_standardAccessory) m_standardAccessory->removeFromSuperview();
-    if (m_contentView->superview() == this) {
-        if (m_accessoryView) {
-            addSubview(m_accessoryView);
-        } else if (m_standardAccessory) {
-            addSubview(m_standardAccessory);
-        }
+    if (m_accessoryView) {
+        addSubview(m_accessoryView);
+    } else if (m_standardAccessory) {
+        addSubview(m_standardAccessory);
     }
     setNeedsLayout();
 }
@@ -155,7 +138,7 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
 void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
     if (m_backgroundView) m_backgroundView->removeFromSuperview();
     m_backgroundView = std::move(view);
-    if (m_backgroundView && !weak_from_this().expired()) insertSubview(m_backgroundView, 0);
+    if (m_backgroundView) insertSubview(m_backgroundView, 0);
     setNeedsLayout();
 }
 
@@ -189,7 +172,7 @@ void TableViewCell::updateSelectionLook() {
     for (auto& v : {m_selectedBackgroundView, m_defaultSelectedBackground}) {
         if (v && (v != wanted || !show) && v->superview() == this) v->removeFromSuperview();
     }
-    if (show && wanted && wanted->superview() != this && m_contentView->superview() == this) {
+    if (show && wanted && wanted->superview() != this) {
         wanted->setFrame(bounds());
         insertSubviewBelow(wanted, m_contentView.get());
     }
@@ -206,7 +189,6 @@ void TableViewCell::prepareForReuse() {
 
 void TableViewCell::showDeleteConfirmation(std::shared_ptr<Button> button) {
     hideDeleteConfirmation();
-    ensureParts();
     m_deleteButton = std::move(button);
     addSubview(m_deleteButton);
     setNeedsLayout();
@@ -231,7 +213,6 @@ void TableViewCell::setSeparators(bool bottom, double bottomInset, bool top, con
 }
 
 void TableViewCell::layoutSubviews() {
-    ensureParts();
     const Rect b = bounds();
     const double shift = m_deleteButton ? m_deleteButton->frame().width() : 0;
     if (m_backgroundView) m_backgroundView->setFrame(b);

@@ -74,14 +74,8 @@ class TableViewCell : public View {
 
     static constexpr double kAccessoryWidth = 33;
 
-  protected:
-    void didMoveToSuperview() override;
-
   private:
     friend class TableView;
-    // Puts the content view and the separators in the cell (not possible while it is
-    // being made).
-    void ensureParts();
     void showDeleteConfirmation(std::shared_ptr<Button> button);
     void hideDeleteConfirmation();
     // The table's separator line at the bottom (and at the top of a grouped section).

@@ -45,7 +45,7 @@ std::shared_ptr<View> ViewController::view() {
     if (!m_view && !m_loadingView) {
         m_loadingView = true;
         loadView();
-        if (!m_view) setView(std::make_shared<ControllerView>(Screen::main().bounds()));
+        if (!m_view) setView(makeRootView(Screen::main().bounds()));
         m_loadingView = false;
         viewDidLoad();
     }
@@ -58,8 +58,12 @@ void ViewController::setView(std::shared_ptr<View> view) {
     if (m_view) m_view->setViewController(weak_from_this());
 }
 
+std::shared_ptr<View> ViewController::makeRootView(const Rect& frame) {
+    return std::make_shared<ControllerView>(frame);
+}
+
 void ViewController::loadView() {
-    auto view = std::make_shared<ControllerView>(Screen::main().bounds());
+    auto view = makeRootView(Screen::main().bounds());
     view->setBackgroundColor(graphics::Color::white());
     setView(std::move(view));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/graphics/Geometry.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ViewControllerHooks.h"
 
@@ -104,6 +105,9 @@ class ViewController : public Responder, public ViewControllerHooks {
     static constexpr double kTransitionDuration = 0.35;
 
   protected:
+    // A plain view whose layout passes call viewWillLayoutSubviews and viewDidLayoutSubviews
+    // (what the default loadView makes; containers make theirs with it too).
+    std::shared_ptr<View> makeRootView(const graphics::Rect& frame);
     // Before the view appears: containers put their visible child's view in place.
     virtual void prepareForAppearance() {}
     // The children that appear and disappear with this controller.

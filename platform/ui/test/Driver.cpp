@@ -336,8 +336,7 @@ void drag(ScrollDriving& s, Point delta) {
 bool Driver::pullDown(const std::shared_ptr<View>& view) {
     auto* s = dynamic_cast<ScrollDriving*>(view.get());
     if (!s || !isVisible(*view)) return false;
-    const double top = -s->contentInset().top;
-    drag(*s, {0, s->contentOffset().y - top + kPullDistance});
+    s->pullDown();
     settle();
     return true;
 }
@@ -345,10 +344,7 @@ bool Driver::pullDown(const std::shared_ptr<View>& view) {
 bool Driver::pullUp(const std::shared_ptr<View>& view) {
     auto* s = dynamic_cast<ScrollDriving*>(view.get());
     if (!s || !isVisible(*view)) return false;
-    const EdgeInsets inset = s->contentInset();
-    const double bottom =
-        std::max(s->contentSize().height + inset.bottom - view->bounds().height(), -inset.top);
-    drag(*s, {0, -(bottom - s->contentOffset().y + kPullDistance)});
+    s->pullUp();
     settle();
     return true;
 }

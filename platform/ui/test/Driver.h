@@ -94,10 +94,9 @@ class Driver {
     bool pressAlertButton(std::string_view title);
 
     // --- Scrolling (views implementing ScrollDriving)
-    static constexpr double kPullDistance = 80;
-    // Drags the content down until it is kPullDistance past its top, then lets go.
+    // Drags the content down past its top far enough to start its refresh control, then lets go.
     bool pullDown(const std::shared_ptr<View>& view);
-    // Drags the content up until it is kPullDistance past its bottom, then lets go.
+    // The same past its bottom.
     bool pullUp(const std::shared_ptr<View>& view);
     // Scrolls the content by dy (positive: further down the content).
     bool scroll(const std::shared_ptr<View>& view, double dy);

@@ -150,6 +150,8 @@ struct FakeScroll : View, ScrollDriving {
     Point contentOffset() const override { return offset; }
     Size contentSize() const override { return {320, 1000}; }
     EdgeInsets contentInset() const override { return {64, 0, 49, 0}; }
+    void pullDown() override { log.push_back("pull down"); }
+    void pullUp() override { log.push_back("pull up"); }
 };
 
 } // namespace
@@ -172,13 +174,14 @@ TEST_F(UiTest, DriverPressesTheFrontmostAlertAndDragsScrollViews) {
     scroll->setFrame({0, 0, 320, 568});
     scroll->offset = {0, -64};
     window->addSubview(scroll);
+    // Pulls are the scroll view's own: only it knows how far its refresh controls reach.
     EXPECT_TRUE(d.pullDown(scroll));
-    EXPECT_EQ(scroll->log.back(), "end at -144");
+    EXPECT_EQ(scroll->log.back(), "pull down");
+    EXPECT_TRUE(d.pullUp(scroll));
+    EXPECT_EQ(scroll->log.back(), "pull up");
     scroll->offset = {0, 100};
-    EXPECT_TRUE(d.pullUp(scroll)); // the bottom is at 1000 + 49 - 568 = 481
-    EXPECT_EQ(scroll->log.back(), "end at 561");
     EXPECT_TRUE(d.scroll(scroll, 40));
-    EXPECT_EQ(scroll->log.back(), "end at 601");
+    EXPECT_EQ(scroll->log.back(), "end at 140");
     EXPECT_FALSE(d.pullDown(View::create()));
 }
 

@@ -25,7 +25,9 @@ struct Listener : AlertViewDelegate, ActionSheetDelegate {
             if (auto b = std::dynamic_pointer_cast<Button>(sub)) b->setTitleColor(Color::red());
         }
     }
-    void actionSheetDidDismissWithButtonIndex(ActionSheet& s, int i) override { add("didDismiss", s.tag(), i); }
+    void actionSheetDidDismissWithButtonIndex(ActionSheet& s, int i) override {
+        add("didDismiss", s.tag(), i);
+    }
 
     void add(const std::string& what, int tag, int index = -1) {
         calls.push_back(what + "#" + std::to_string(tag) + (index >= 0 ? " " + std::to_string(index) : ""));
@@ -75,7 +77,8 @@ TEST_F(AlertTest, DelegateGetsThePressedIndexThenTheDismissal) {
 
 TEST_F(AlertTest, ButtonsAreTappedThroughHitTestingAndTheCallbackRuns) {
     std::vector<int> pressed;
-    auto alert = std::make_shared<AlertView>("提示", "网络不可用", nullptr, "取消", std::vector<std::string>{"设置"});
+    auto alert =
+        std::make_shared<AlertView>("提示", "网络不可用", nullptr, "取消", std::vector<std::string>{"设置"});
     alert->setClickedButtonHandler([&](int i) { pressed.push_back(i); });
     alert->show();
     driver.settle();
@@ -118,11 +121,13 @@ TEST_F(AlertTest, ActionSheetPutsDestructiveFirstAndCancelLast) {
     sheet->setTag(10);
     sheet->showInView(*host);
     driver.settle();
-    EXPECT_EQ(driver.alertButtonTitles(), (std::vector<std::string>{"我是学生", "我是家长", "我是教师", "取消"}));
+    EXPECT_EQ(driver.alertButtonTitles(),
+              (std::vector<std::string>{"我是学生", "我是家长", "我是教师", "取消"}));
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
     EXPECT_EQ(sheet->cancelButtonIndex(), 3);
     EXPECT_EQ(sheet->superview(), window.get()) << "shown over the window, not inside the view";
-    for (auto& b : sheet->buttons()) EXPECT_EQ(b->currentTitleColor(), Color::red()) << "coloured before it showed";
+    for (auto& b : sheet->buttons())
+        EXPECT_EQ(b->currentTitleColor(), Color::red()) << "coloured before it showed";
     // The cancel button stands below the others.
     EXPECT_GT(sheet->buttons()[3]->frame().y(), sheet->buttons()[2]->frame().maxY());
     EXPECT_LE(sheet->frame().maxY(), 568);

@@ -333,6 +333,28 @@ TEST_F(TabsTest, OwnTabButtonsCanBeReplacedAndComeBackWithNewTabs) {
     EXPECT_TRUE(onScreen(*chat));
 }
 
+TEST_F(ControllersTest, LayoutPassesOfAContainerReachTheController) {
+    // A tab bar controller that draws its own bar: it drops the bar's buttons at layout.
+    struct OwnBar : TabBarController {
+        int layouts = 0;
+        void viewWillLayoutSubviews() override {
+            ++layouts;
+            for (auto& sub : std::vector<std::shared_ptr<View>>(tabBar()->subviews())) {
+                if (std::dynamic_pointer_cast<Control>(sub)) sub->removeFromSuperview();
+            }
+        }
+    };
+    auto tabs = std::make_shared<OwnBar>();
+    tabs->setViewControllers({screen("A"), screen("B")});
+    window->setRootViewController(tabs);
+    driver.settle();
+    EXPECT_GT(tabs->layouts, 0);
+    EXPECT_TRUE(tabs->tabBar()->buttons().empty());
+    tabs->setViewControllers({screen("C"), screen("D"), screen("E")});
+    driver.settle();
+    EXPECT_TRUE(tabs->tabBar()->buttons().empty()) << "new tabs bring a layout pass";
+}
+
 TEST_F(TabsTest, PushedScreenThatHidesTheBottomBarHidesTheTabBarUntilPopped) {
     auto detail = screen("详情");
     detail->setHidesBottomBarWhenPushed(true);

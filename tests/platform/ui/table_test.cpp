@@ -29,7 +29,8 @@ struct Rows : TableViewDataSource, TableViewDelegate {
     explicit Rows(std::vector<int> counts) {
         for (std::size_t s = 0; s < counts.size(); ++s) {
             sections.emplace_back();
-            for (int r = 0; r < counts[s]; ++r) sections.back().push_back(std::to_string(s) + "-" + std::to_string(r));
+            for (int r = 0; r < counts[s]; ++r)
+                sections.back().push_back(std::to_string(s) + "-" + std::to_string(r));
         }
     }
 
@@ -52,16 +53,20 @@ struct Rows : TableViewDataSource, TableViewDelegate {
     }
     bool canEditRowAtIndexPath(TableView&, const IndexPath& p) override { return editable && p.section == 0; }
     void commitEditingStyle(TableView& table, TableViewCellEditingStyle style, const IndexPath& p) override {
-        told.push_back("commit " + sections[p.section][p.row] + (style == TableViewCellEditingStyle::Delete ? " delete" : ""));
+        told.push_back("commit " + sections[p.section][p.row] +
+                       (style == TableViewCellEditingStyle::Delete ? " delete" : ""));
         if (!deleteOnCommit) return;
         sections[p.section].erase(sections[p.section].begin() + p.row);
         table.deleteRowsAtIndexPaths({p}, TableViewRowAnimation::None);
     }
-    std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(TableView&, const IndexPath&) override {
+    std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(TableView&,
+                                                                                 const IndexPath&) override {
         return deleteTitle;
     }
     std::vector<std::string> sectionIndexTitlesForTableView(TableView&) override { return index; }
-    void didSelectRowAtIndexPath(TableView&, const IndexPath& p) override { told.push_back("select " + p.describe()); }
+    void didSelectRowAtIndexPath(TableView&, const IndexPath& p) override {
+        told.push_back("select " + p.describe());
+    }
     void didDeselectRowAtIndexPath(TableView&, const IndexPath& p) override {
         told.push_back("deselect " + p.describe());
     }
@@ -81,12 +86,14 @@ struct TableTest : UiTest {
     }
     static std::vector<IndexPath> rowsOf(int section, int from, int to) {
         std::vector<IndexPath> out;
-        for (int r = from; r <= to; ++r) out.push_back({section, r});
+        for (int r = from; r <= to; ++r)
+            out.push_back({section, r});
         return out;
     }
     std::vector<std::string> visibleTexts() {
         std::vector<std::string> out;
-        for (auto& cell : table->visibleCells()) out.push_back(cell->textLabel()->text());
+        for (auto& cell : table->visibleCells())
+            out.push_back(cell->textLabel()->text());
         return out;
     }
 };
@@ -119,7 +126,8 @@ TEST_F(TableTest, AsksForExactlyTheVisibleRowsAndReusesTheirCells) {
     }
     EXPECT_LE(rows->cellsMade, 11) << "cells that scrolled away were handed out again";
     EXPECT_EQ(visibleTexts().front(), "0-90") << "a reused cell shows its new row";
-    EXPECT_EQ(table->subviews().size(), table->visibleCells().size()) << "cells that left are not kept in the table";
+    EXPECT_EQ(table->subviews().size(), table->visibleCells().size())
+        << "cells that left are not kept in the table";
 }
 
 TEST_F(TableTest, SectionsHeadersFootersAndHeightsLayOutTopToBottom) {
@@ -127,7 +135,9 @@ TEST_F(TableTest, SectionsHeadersFootersAndHeightsLayOutTopToBottom) {
     rows->heights[{1, 1}] = 65;
     struct Headers : Rows {
         using Rows::Rows;
-        std::optional<double> heightForHeaderInSection(TableView&, int s) override { return s == 0 ? 0.1 : 35; }
+        std::optional<double> heightForHeaderInSection(TableView&, int s) override {
+            return s == 0 ? 0.1 : 35;
+        }
         std::optional<double> heightForFooterInSection(TableView&, int) override { return 17; }
         std::shared_ptr<View> viewForHeaderInSection(TableView&, int s) override {
             if (s == 0) return nullptr;
@@ -251,14 +261,27 @@ TEST_F(TableTest, ReloadAndRowChangesAskForTheRightRows) {
         std::vector<IndexPath> asked;
         std::vector<std::string> visibleHead;
     } cases[] = {
-        {"reload two rows", [&] { rows->sections[0][4] = "changed";
-                                  table->reloadRowsAtIndexPaths({{0, 4}, {0, 15}}); },
-         rowsOf(0, 4, 4), {"0-0", "0-1", "0-2", "0-3", "changed"}},
-        {"insert at the top", [&] { rows->sections[0].insert(rows->sections[0].begin(), "new");
-                                    table->insertRowsAtIndexPaths({{0, 0}}); },
-         rowsOf(0, 0, 0), {"new", "0-0", "0-1", "0-2", "0-3"}},
-        {"counts that disagree reload all", [&] { rows->sections[0].pop_back(); table->deleteRowsAtIndexPaths({}); },
-         rowsOf(0, 0, 9), {"new", "0-0", "0-1", "0-2", "0-3"}},
+        {"reload two rows",
+         [&] {
+             rows->sections[0][4] = "changed";
+             table->reloadRowsAtIndexPaths({{0, 4}, {0, 15}});
+         },
+         rowsOf(0, 4, 4),
+         {"0-0", "0-1", "0-2", "0-3", "changed"}},
+        {"insert at the top",
+         [&] {
+             rows->sections[0].insert(rows->sections[0].begin(), "new");
+             table->insertRowsAtIndexPaths({{0, 0}});
+         },
+         rowsOf(0, 0, 0),
+         {"new", "0-0", "0-1", "0-2", "0-3"}},
+        {"counts that disagree reload all",
+         [&] {
+             rows->sections[0].pop_back();
+             table->deleteRowsAtIndexPaths({});
+         },
+         rowsOf(0, 0, 9),
+         {"new", "0-0", "0-1", "0-2", "0-3"}},
         {"reload data", [&] { table->reloadData(); }, rowsOf(0, 0, 9), {"new", "0-0", "0-1", "0-2", "0-3"}},
     };
     for (auto& c : cases) {
@@ -285,7 +308,7 @@ TEST_F(TableTest, ScrollToRowAndTheSectionIndex) {
         {{1, 0}, TableViewScrollPosition::Bottom, 44},
         {{1, 0}, TableViewScrollPosition::Middle, 440 + 22 - 220},
         {{2, 9}, TableViewScrollPosition::Top, 1320 - 440}, // as far as the content goes
-        {{0, 1}, TableViewScrollPosition::None, 44},      // above: to the top
+        {{0, 1}, TableViewScrollPosition::None, 44},        // above: to the top
     };
     for (auto& c : cases) {
         table->scrollToRowAtIndexPath(c.row, c.position, false);
@@ -331,7 +354,8 @@ TEST_F(TableTest, PullDownStartsTheHeaderRefreshUntilItEnds) {
     EXPECT_EQ(loads, 1);
     EXPECT_TRUE(footer->isRefreshing());
     driver.advance(0.3);
-    EXPECT_EQ(table->contentOffset().y, 1320 - 440 + footer->height()) << "the footer shows below the last row";
+    EXPECT_EQ(table->contentOffset().y, 1320 - 440 + footer->height())
+        << "the footer shows below the last row";
     footer->endRefreshing();
     EXPECT_EQ(table->contentOffset().y, 1320 - 440);
 
@@ -403,7 +427,8 @@ struct Items : CollectionViewDataSource, CollectionViewDelegate {
     std::vector<IndexPath> selected;
     explicit Items(int n) : count(n) {}
     int numberOfItemsInSection(CollectionView&, int) override { return count; }
-    std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& view, const IndexPath& p) override {
+    std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& view,
+                                                               const IndexPath& p) override {
         asked.push_back(p);
         return view.dequeueReusableCellWithReuseIdentifier("item", p);
     }
@@ -428,7 +453,8 @@ TEST_F(TableTest, CollectionFlowsItemsInRowsAndPagesSideways) {
     // Three to a row: 10 + 90 + 15 + 90 + 15 + 90 + 10 (spread over 300 points).
     EXPECT_EQ(grid->frameForItemAtIndexPath({0, 1}), Rect(115, 10, 90, 90));
     EXPECT_EQ(grid->frameForItemAtIndexPath({0, 3}), Rect(10, 110, 90, 90));
-    EXPECT_EQ(grid->frameForItemAtIndexPath({0, 9}), Rect(10, 310, 90, 90)) << "the last row keeps the minimum spacing";
+    EXPECT_EQ(grid->frameForItemAtIndexPath({0, 9}), Rect(10, 310, 90, 90))
+        << "the last row keeps the minimum spacing";
     EXPECT_EQ(grid->contentSize(), Size(320, 410));
     // Rows at 10, 110, 210 show in 300 points; the one at 310 does not.
     EXPECT_EQ(items->asked.size(), 9u);

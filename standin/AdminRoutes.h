@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace standin {
+
+class Faults;
+class LongConnectionAdmin;
+class Store;
+class VersionCheck;
+
+// The admin interface: loopback only, every request carries the admin token in the
+// "X-Admin-Token" header. JSON POST bodies; answers {"err": 0, ...} or {"err": code, "msg"}.
+//
+//   /admin/version           {"status": n, "url"?: text}         what "/app/version" answers
+//   /admin/expireSession     {"ssid": text} or {"uid": n}        sessions end; the socket hears of it
+//   /admin/push              {"uid", "code": 604|605|606, "data": [...]}
+//   /admin/send              {"uid", "code": 306|445|990}
+//   /admin/loggedInElsewhere {"uid"}                             sends 306
+//   /admin/fault             HTTP:   {"path": "/v2/login", "delaySeconds"?: n, "err"?: code, "count"?: n}
+//                            socket: {"socket": "garble"|"delay"|"error", "code"?, "uid"?, "delaySeconds"?,
+//                                     "err"?, "count"?}   (code, uid: 0 or absent matches any)
+//   /admin/clearFaults       {}                                  drops pending HTTP and socket faults
+class AdminRoutes {
+  public:
+    static constexpr const char* kTokenHeader = "X-Admin-Token";
+
+    // socket may be null: the socket actions then answer that no long connection runs.
+    static void mount(httplib::Server& server, const std::string& token, Store& store, Faults& faults,
+                      VersionCheck& version, LongConnectionAdmin* socket);
+};
+
+} // namespace standin

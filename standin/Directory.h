@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/core/Clock.h"
+#include "platform/core/Result.h"
+#include "platform/foundation/Value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// Destination types of a chat message as they travel on the long connection.
+inline constexpr int kDestUser = 0;
+inline constexpr int kDestGroup = 1;
+
+struct UserRecord {
+    std::int64_t id = 0;
+    std::string fullName;    // "xm"
+    std::string passwordMd5; // lower-case MD5 hex of the password; the payload key follows from it
+};
+
+struct ChatMessage {
+    std::int64_t id = 0; // given by the store
+    std::int64_t senderId = 0;
+    std::string senderName; // the sender's full name, filled in by the store when it reads messages
+    std::int64_t destId = 0;
+    int destType = kDestUser;
+    int msgType = 0; // 0 text, 1 picture, 2 voice
+    std::string content;
+    std::string hash;
+    std::string sendTime; // "yyyy-MM-dd HH:mm:ss", local time
+};
+
+// What the long-connection server needs from the stand-in's store. The server calls it
+// only from the thread that runs its loop; the store is shared with the HTTP servers, so
+// an implementation guards its own state (one mutex around the database is enough).
+class Directory {
+  public:
+    virtual ~Directory() = default;
+
+    // The user of a live session; nothing for an unknown or expired session id.
+    virtual std::optional<std::int64_t> userForSession(const std::string& ssid) = 0;
+    virtual std::optional<UserRecord> user(std::int64_t uid) = 0;
+    // The members of a chat group (the sender included when a member); nothing when there
+    // is no such group.
+    virtual std::optional<std::vector<std::int64_t>> groupMembers(std::int64_t groupId) = 0;
+
+    // Stores a message (its id is ignored) and records it as undelivered for each
+    // recipient. Returns the new id; ids grow with every message.
+    virtual core::Result<std::int64_t> storeMessage(const ChatMessage& message,
+                                                    const std::vector<std::int64_t>& recipients) = 0;
+    // Messages of that destination type still undelivered to the recipient, oldest (lowest
+    // id) first, at most limit of them, with senderName filled in.
+    virtual std::vector<ChatMessage> undeliveredMessages(std::int64_t recipient, int destType,
+                                                         std::size_t limit) = 0;
+    // Marks the listed messages delivered to the recipient; ids that were not addressed to
+    // the recipient are ignored. Returns how many changed.
+    virtual std::size_t markDelivered(std::int64_t recipient, const std::vector<std::int64_t>& ids) = 0;
+
+    // Ends a session: userForSession() gives nothing for it afterwards. False when unknown.
+    virtual bool expireSession(const std::string& ssid) = 0;
+};
+
+// A fault for tests and people to see how the client copes. It applies to the next
+// `count` frames that match it and then ends by itself; 0 in `code` or `uid` matches any.
+struct LongConnectionFault {
+    enum class Kind {
+        Garble, // the outbound frame is replaced by text that no client can decode
+        Delay,  // the outbound frame goes out `delay` later (frames behind it keep their order)
+        Error,  // the request is not carried out and is answered {"code", "err": err} without data
+    };
+    Kind kind = Kind::Garble;
+    int code = 0;         // message code of the frame (Error: of the request)
+    std::int64_t uid = 0; // user of the connection (Error: of the request's session)
+    int count = 1;
+    core::Duration delay{};
+    int err = 0;
+};
+
+// What the long-connection server offers to the admin interface and to tests. Every entry
+// point is safe to call from any thread: the work runs on the server's loop. Calls made
+// from another thread wait (a few seconds at most) for the loop to carry them out.
+class LongConnectionAdmin {
+  public:
+    virtual ~LongConnectionAdmin() = default;
+
+    // Pushes 604 (notices), 605 (circle news) or 606 (recalls) to the connection of a user
+    // who is online: payload is the JSON array that goes, enciphered with the user's
+    // password key, under "data"; the envelope carries "err" 0. An error when the code is
+    // not one of these, the user is unknown or not online, or the frame would be too long.
+    virtual core::Status push(std::int64_t uid, int code, const foundation::Value& payload) = 0;
+    // Sends the bare signal 306 (logged in elsewhere), 445 (connect again) or 990 (re-arm
+    // reading) with "err" 0 to the user's connection. An error when not online.
+    virtual core::Status sendSignal(std::int64_t uid, int code) = 0;
+    // Expires the session in the directory and detaches the connections authenticated
+    // with it; later requests carrying it are answered with "err" 30.
+    virtual core::Status expireSession(const std::string& ssid) = 0;
+    // Users who have an authenticated connection, in ascending order.
+    virtual std::vector<std::int64_t> onlineUsers() = 0;
+
+    // Detaches the connections authenticated with a session that has already ended
+    // elsewhere (a log-out); the directory is not touched.
+    virtual void sessionEnded(const std::string& ssid) = 0;
+
+    virtual core::Status injectFault(const LongConnectionFault& fault) = 0;
+    virtual void clearFaults() = 0;
+};
+
+} // namespace standin

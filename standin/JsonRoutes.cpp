@@ -1,0 +1,183 @@
+#include "standin/JsonRoutes.h"
+
+#include "platform/core/Log.h"
+#include "platform/foundation/Json.h"
+#include "standin/Faults.h"
+#include "standin/Store.h"
+
+#include <httplib.h>
+
+namespace standin {
+
+using foundation::Value;
+
+namespace {
+
+constexpr int kBadInput = 400;
+constexpr int kServerFailure = 500;
+
+// Requests of the client nest a few levels; anything deeper is not one of them.
+constexpr int kMaxNesting = 32;
+
+core::Result<Value> parseObject(const std::string& body) {
+    if (!nestingWithin(body, kMaxNesting)) return badInput("the body nests too deeply");
+    auto doc = foundation::json::parse(body);
+    if (!doc) return badInput("the body is not JSON");
+    if (!doc->isDictionary()) return badInput("the body must be a JSON object");
+    return std::move(doc.value());
+}
+
+} // namespace
+
+bool nestingWithin(std::string_view json, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : json) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+core::Error badInput(std::string message) {
+    return core::makeError(std::move(message), kBadInput);
+}
+core::Error serverFailure(std::string message) {
+    return core::makeError(std::move(message), kServerFailure);
+}
+
+void JsonRoutes::answer(httplib::Response& res, const Value& body, int status) {
+    auto text = foundation::json::write(body);
+    res.status = status;
+    res.set_content(text ? *text : std::string("{}"), "application/json; charset=utf-8");
+}
+
+void JsonRoutes::answerCode(httplib::Response& res, const ResultCodes& codes, int code, int status,
+                            const std::string& message) {
+    Value body = Value::object({{codes.key, code}});
+    if (!message.empty()) body.set("msg", message);
+    answer(res, body, status);
+}
+
+bool JsonRoutes::applyFault(Faults& faults, const std::string& path, const ResultCodes& codes,
+                            httplib::Response& res) {
+    auto fault = faults.take(path);
+    if (!fault) return false;
+    if (fault->delaySeconds > 0 && !faults.wait(fault->delaySeconds)) {
+        answerCode(res, codes, codes.serverError, 503, "the stand-in is stopping");
+        return true;
+    }
+    if (fault->code) {
+        answerCode(res, codes, *fault->code, 200);
+        return true;
+    }
+    return false;
+}
+
+void JsonRoutes::finish(httplib::Response& res, const ResultCodes& codes, const core::Result<Value>& result) {
+    if (result) {
+        answer(res, result.value());
+    } else if (result.error().code == kBadInput) {
+        answerCode(res, codes, codes.badInput, kBadInput, result.error().message);
+    } else {
+        core::Log::line("standin: " + result.error().message);
+        answerCode(res, codes, codes.serverError, kServerFailure, "the stand-in failed");
+    }
+}
+
+void JsonRoutes::post(const std::string& path, ResultCodes codes, Handler handler, bool needsBody) {
+    Faults& faults = m_faults;
+    m_server.Post(path, [&faults, path, codes, handler, needsBody](const httplib::Request& req,
+                                                                   httplib::Response& res) {
+        if (applyFault(faults, path, codes, res)) return;
+        if (!needsBody) {
+            finish(res, codes, handler(Value::object({})));
+            return;
+        }
+        auto body = parseObject(req.body);
+        if (!body) {
+            finish(res, codes, body);
+            return;
+        }
+        finish(res, codes, handler(body.value()));
+    });
+}
+
+void JsonRoutes::postWithSession(const std::string& path, ResultCodes codes, SessionHandler handler) {
+    Faults& faults = m_faults;
+    Store& store = m_store;
+    m_server.Post(
+        path, [&faults, &store, path, codes, handler](const httplib::Request& req, httplib::Response& res) {
+            if (applyFault(faults, path, codes, res)) return;
+            auto body = parseObject(req.body);
+            if (!body) {
+                finish(res, codes, body);
+                return;
+            }
+            const Value& ssid = body.value()["ssid"];
+            if (!ssid.isNil() && !ssid.isText()) {
+                finish(res, codes, badInput("\"ssid\" must be a text"));
+                return;
+            }
+            const auto uid = store.sessionUser(ssid.stringValue());
+            if (!uid) {
+                answerCode(res, codes, codes.invalidSession, 200, "the session is not valid");
+                return;
+            }
+            finish(res, codes, handler(body.value(), Caller{*uid, ssid.text()}));
+        });
+}
+
+void JsonRoutes::installCommonHandlers(httplib::Server& server, const std::string& name) {
+    // Errors that never reached a handler (unknown path, oversized or unreadable request)
+    // still get a JSON answer.
+    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        const ResultCodes codes;
+        switch (res.status) {
+        case 404:
+            answerCode(res, codes, codes.badInput, 404, "no such path");
+            break;
+        case 413:
+            answerCode(res, codes, codes.badInput, 413, "the request is too large");
+            break;
+        default:
+            answerCode(res, codes, res.status >= 500 ? codes.serverError : codes.badInput, res.status,
+                       "the request was not understood");
+        }
+    });
+    server.set_exception_handler(
+        [name](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+            std::string what = "unknown";
+            try {
+                if (ep) std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            core::Log::line("standin " + name + ": handler failed: " + what);
+            const ResultCodes codes;
+            answerCode(res, codes, codes.serverError, 500, "the stand-in failed");
+        });
+    server.set_logger([name](const httplib::Request& req, const httplib::Response& res) {
+        core::Log::line("standin " + name + ": " + req.method + " " + req.path + " -> " +
+                        std::to_string(res.status));
+    });
+}
+
+} // namespace standin

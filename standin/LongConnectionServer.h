@@ -1,0 +1,65 @@
+#pragma once
+
+#include "standin/Directory.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace core {
+class RunLoop;
+}
+
+namespace standin {
+
+struct LongConnectionOptions {
+    std::string address = "127.0.0.1";
+    std::uint16_t port = 8007; // 0 takes a free port; port() tells which
+    std::string passPhrase;    // the socket pass phrase shared with the client
+    // Longest inbound frame (bytes before its 0x00). Longer ones are answered with "err" 90
+    // and skipped up to their end.
+    std::size_t maxFrameBytes = 40960;
+    // Longest answer the client can take in; unread pages are cut to fit.
+    std::size_t maxAnswerBytes = 40960;
+    // The send time written on new messages; local time "yyyy-MM-dd HH:mm:ss" when empty.
+    std::function<std::string()> sendTimeText;
+};
+
+class LongConnectionServerImpl;
+
+// The long-connection server of the stand-in: accepts TCP connections, reads the
+// client's frames, answers the message codes, routes chat messages to recipients who are
+// online, and carries the admin pushes and faults.
+//
+// Threading: all socket work, every call into the Directory and every timer run on the
+// RunLoop given to the constructor, whichever thread runs it. start() and stop() are
+// called on that thread. The admin entry points may be called from any thread.
+class LongConnectionServer final : public LongConnectionAdmin {
+  public:
+    LongConnectionServer(core::RunLoop& loop, std::shared_ptr<Directory> directory,
+                         LongConnectionOptions options);
+    ~LongConnectionServer() override;
+    LongConnectionServer(const LongConnectionServer&) = delete;
+    LongConnectionServer& operator=(const LongConnectionServer&) = delete;
+
+    // Binds and listens; an error when the address or port cannot be used.
+    core::Status start();
+    // Closes the listener and every connection.
+    void stop();
+    std::uint16_t port() const;
+
+    core::Status push(std::int64_t uid, int code, const foundation::Value& payload) override;
+    core::Status sendSignal(std::int64_t uid, int code) override;
+    core::Status expireSession(const std::string& ssid) override;
+    std::vector<std::int64_t> onlineUsers() override;
+    void sessionEnded(const std::string& ssid) override;
+    core::Status injectFault(const LongConnectionFault& fault) override;
+    void clearFaults() override;
+
+  private:
+    std::shared_ptr<LongConnectionServerImpl> m_impl;
+};
+
+} // namespace standin

@@ -1,0 +1,349 @@
+#include "standin/Seeder.h"
+
+#include "platform/crypto/Crypto.h"
+#include "platform/foundation/Json.h"
+#include "standin/Png.h"
+#include "standin/Store.h"
+#include "standin/ZipArchive.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace standin {
+
+using foundation::Value;
+
+namespace {
+
+core::Error fixtureError(const std::string& where, const std::string& what) {
+    return core::makeError("fixture: " + where + ": " + what);
+}
+
+// Role words of the fixture to the user-type bits.
+int userTypeOf(const std::string& roles) {
+    int utype = 0;
+    std::stringstream ss(roles);
+    std::string role;
+    while (std::getline(ss, role, ',')) {
+        if (role == "parent")
+            utype |= 1;
+        else if (role == "teacher")
+            utype |= 2;
+        else if (role == "student")
+            utype |= 4;
+        else
+            return -1;
+    }
+    return utype;
+}
+
+bool isMobileNumber(const std::string& s) {
+    if (s.size() != 11 || s[0] != '1') return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+const std::uint32_t kPalette[] = {0x4A90D9, 0xE67E22, 0x27AE60, 0x8E44AD,
+                                  0xC0392B, 0x16A085, 0xD35400, 0x2C3E50};
+
+std::string headPicture(std::int64_t uid) {
+    const std::uint32_t bg = kPalette[static_cast<std::size_t>(uid) % std::size(kPalette)];
+    Picture p(64, 64, bg);
+    p.fillCircle(32, 25, 12, 0xF5F5F5);
+    p.fillEllipse(32, 64, 24, 20, 0xF5F5F5);
+    return p.png();
+}
+
+std::string coverPicture(std::int64_t uid) {
+    Picture p(320, 160, 0);
+    p.fillGradient(kPalette[static_cast<std::size_t>(uid) % std::size(kPalette)], 0xFFFFFF);
+    return p.png();
+}
+
+std::string noticeIcon(int category) {
+    Picture p(48, 48, 0xFFFFFF);
+    p.fillCircle(24, 24, 22, kPalette[static_cast<std::size_t>(category) % std::size(kPalette)]);
+    p.fillCircle(24, 24, 8, 0xFFFFFF);
+    return p.png();
+}
+
+std::string guidePageHtml(const std::string& title, const std::string& text) {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
+           title +
+           "</title></head>\n<body style=\"margin:0;background:#4a90d9;color:#fff;font-family:sans-serif\">"
+           "<h1 style=\"margin-top:40%;text-align:center\">" +
+           title + "</h1><p style=\"text-align:center\">" + text + "</p></body></html>\n";
+}
+
+class Seeding {
+public:
+    Seeding(Store& store, Database& db) : m_store(store), m_db(db) {}
+
+    core::Status run(const Value& f) {
+        if (!f.isDictionary()) return fixtureError("top", "must be an object");
+        for (auto step :
+             {&Seeding::schools, &Seeding::classes, &Seeding::users, &Seeding::courses, &Seeding::guardians,
+              &Seeding::friends, &Seeding::groups, &Seeding::notices, &Seeding::guidePages}) {
+            if (auto s = (this->*step)(f); !s) return s;
+        }
+        return ok(
+            m_db.run("INSERT OR REPLACE INTO meta (key,value) VALUES (?,?)", {"seeded", Store::nowText()}));
+    }
+
+private:
+    using Array = foundation::Array;
+
+    template <class T> static core::Status ok(const core::Result<T>& r) {
+        if (!r) return r.error();
+        return {};
+    }
+
+    core::Result<long long> uidOf(const Value& account, const std::string& where) {
+        auto it = m_uids.find(account.stringValue());
+        if (!account.isText() || it == m_uids.end())
+            return fixtureError(where, "unknown account \"" + account.stringValue() + "\"");
+        return it->second;
+    }
+
+    static core::Result<const Array*> listOf(const Value& f, const char* name) {
+        const Value& v = f[name];
+        if (v.isNothing()) {
+            static const Array empty;
+            return &empty;
+        }
+        if (!v.isArray()) return fixtureError(name, "must be a list");
+        return &v.items();
+    }
+    core::Status schools(const Value& f) {
+        auto list = listOf(f, "schools");
+        if (!list) return list.error();
+        for (const auto& s : **list) {
+            if (!s["id"].isInteger() || !s["name"].isText())
+                return fixtureError("schools", "needs id and name");
+            if (auto r = ok(m_db.run("INSERT INTO schools (id,name) VALUES (?,?)", {s["id"], s["name"]})); !r)
+                return r;
+        }
+        return {};
+    }
+
+    core::Status classes(const Value& f) {
+        auto list = listOf(f, "classes");
+        if (!list) return list.error();
+        for (const auto& c : **list) {
+            if (!c["id"].isInteger() || !c["school"].isInteger() || !c["name"].isText())
+                return fixtureError("classes", "needs id, school and name");
+            if (auto r = ok(m_db.run("INSERT INTO classes (id,schoolId,name) VALUES (?,?,?)",
+                                     {c["id"], c["school"], c["name"]}));
+                !r)
+                return r;
+        }
+        return {};
+    }
+
+    core::Status users(const Value& f) {
+        auto list = listOf(f, "users");
+        if (!list) return list.error();
+        for (const auto& u : **list) {
+            const std::string where = "users: " + u["account"].stringValue();
+            if (!u["uid"].isInteger() || !u["account"].isText() || !u["password"].isText() ||
+                !u["xm"].isText() || !u["role"].isText())
+                return fixtureError(where, "needs uid, account, password, role and xm");
+            const int utype = userTypeOf(u["role"].text());
+            if (utype <= 0) return fixtureError(where, "role must be parent, teacher and/or student");
+            const std::string account = u["account"].text();
+            // Parents and teachers log in with a mobile number, students with their student number.
+            if ((utype & 4) == 0 && !isMobileNumber(account))
+                return fixtureError(where, "parents and teachers log in with an 11-digit mobile number");
+            const long long uid = u["uid"].integerValue();
+            auto head = m_store.addFileIn(m_db, "head", uid, "image/png", headPicture(uid));
+            if (!head) return head.error();
+            std::string cover;
+            if (u["cover"].boolValue()) {
+                auto c = m_store.addFileIn(m_db, "head", uid, "image/png", coverPicture(uid));
+                if (!c) return c.error();
+                cover = c->key;
+            }
+            const std::string sjhm =
+                u["sjhm"].isText() ? u["sjhm"].text() : (isMobileNumber(account) ? account : "");
+            const Value school = u["school"].isInteger() ? u["school"] : Value::null();
+            const Value klass = u["class"].isInteger() ? u["class"] : Value::null();
+            auto r =
+                m_db.run("INSERT INTO users (uid,account,passwordMd5,xm,nick,xbm,sjhm,utype,icon,topIcon,xjh,"
+                         "schoolId,classId,disabled) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                         {uid, account, crypto::md5Hex(u["password"].text()), u["xm"],
+                          u["nick"].isText() ? u["nick"] : u["xm"], u["xbm"].intValue() == 2 ? 2 : 1, sjhm,
+                          utype, head->key, cover, (utype & 4) ? account : "", school, klass,
+                          u["disabled"].boolValue() ? 1 : 0});
+            if (!r) return fixtureError(where, r.error().message);
+            m_uids[account] = uid;
+            m_icons[uid] = head->key;
+        }
+        return {};
+    }
+
+    core::Status courses(const Value& f) {
+        auto list = listOf(f, "courses");
+        if (!list) return list.error();
+        for (const auto& c : **list) {
+            auto teacher = uidOf(c["teacher"], "courses");
+            if (!teacher) return teacher.error();
+            if (auto r = ok(m_db.run("INSERT INTO courses (id,classId,name,teacherUid) VALUES (?,?,?,?)",
+                                     {c["id"], c["class"], c["name"], *teacher}));
+                !r)
+                return r;
+        }
+        return {};
+    }
+
+    core::Status guardians(const Value& f) {
+        auto list = listOf(f, "guardians");
+        if (!list) return list.error();
+        for (const auto& g : **list) {
+            auto parent = uidOf(g["parent"], "guardians");
+            if (!parent) return parent.error();
+            auto student = uidOf(g["student"], "guardians");
+            if (!student) return student.error();
+            if (auto r = ok(m_db.run("INSERT INTO guardians (parentUid,studentUid,relation) VALUES (?,?,?)",
+                                     {*parent, *student, g["relation"].stringValue()}));
+                !r)
+                return r;
+        }
+        return {};
+    }
+
+    core::Status friends(const Value& f) {
+        auto list = listOf(f, "friends");
+        if (!list) return list.error();
+        for (const auto& pair : **list) {
+            auto a = uidOf(pair[0], "friends");
+            if (!a) return a.error();
+            auto b = uidOf(pair[1], "friends");
+            if (!b) return b.error();
+            // Friendship goes both ways.
+            for (auto [x, y] : {std::pair{*a, *b}, std::pair{*b, *a}})
+                if (auto r =
+                        ok(m_db.run("INSERT OR IGNORE INTO friends (uid,friendUid) VALUES (?,?)", {x, y}));
+                    !r)
+                    return r;
+        }
+        return {};
+    }
+
+    core::Status groups(const Value& f) {
+        auto list = listOf(f, "groups");
+        if (!list) return list.error();
+        for (const auto& g : **list) {
+            auto owner = uidOf(g["owner"], "groups");
+            if (!owner) return owner.error();
+            if (auto r = ok(m_db.run("INSERT INTO chatGroups (id,name,ownerUid) VALUES (?,?,?)",
+                                     {g["id"], g["name"], *owner}));
+                !r)
+                return r;
+            for (const auto& m : g["members"].items()) {
+                auto member = uidOf(m, "groups");
+                if (!member) return member.error();
+                if (auto r = ok(
+                        m_db.run("INSERT INTO groupMembers (groupId,uid) VALUES (?,?)", {g["id"], *member}));
+                    !r)
+                    return r;
+            }
+        }
+        return {};
+    }
+
+    core::Status notices(const Value& f) {
+        auto list = listOf(f, "notices");
+        if (!list) return list.error();
+        std::map<int, std::string> icons;
+        for (const auto& n : **list) {
+            const int category = n["category"].intValue();
+            if (!n["id"].isInteger() || category < 1 || category > 4)
+                return fixtureError("notices", "needs an id and a category from 1 to 4");
+            if (!icons.count(category)) {
+                auto icon = m_store.addFileIn(m_db, "head", 0, "image/png", noticeIcon(category));
+                if (!icon) return icon.error();
+                icons[category] = icon->key;
+            }
+            Value msg = n["msg"].isDictionary() ? n["msg"] : Value::object({});
+            // A student's news shows the student's head picture.
+            if (msg["student"].isDictionary()) {
+                auto it = m_icons.find(msg["student"]["uid"].integerValue());
+                if (it != m_icons.end()) msg.entry("student").entry("icon") = it->second;
+            }
+            auto msgText = foundation::json::write(msg);
+            if (!msgText) return msgText.error();
+            auto r = m_db.run(
+                "INSERT INTO notices (id,category,icon,deleteAfterOpen,operationType,time,title,subTitle,"
+                "msg,relateType,relateId) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+                {n["id"], category, icons[category], n["deleteAfterOpen"].intValue(),
+                 n["operationType"].intValue(), n["time"].stringValue(), n["title"].stringValue(),
+                 n["subTitle"].stringValue(), *msgText, n["relateType"].stringValue(),
+                 n["relateId"].stringValue()});
+            if (!r) return r.error();
+            std::vector<long long> to;
+            if (n["to"].isText() && n["to"].text() == "all") {
+                for (const auto& [account, uid] : m_uids)
+                    to.push_back(uid);
+            } else {
+                for (const auto& account : n["to"].items()) {
+                    auto uid = uidOf(account, "notices");
+                    if (!uid) return uid.error();
+                    to.push_back(*uid);
+                }
+            }
+            for (long long uid : to)
+                if (auto s = ok(
+                        m_db.run("INSERT INTO noticeRecipients (noticeId,uid) VALUES (?,?)", {n["id"], uid}));
+                    !s)
+                    return s;
+        }
+        return {};
+    }
+
+    core::Status guidePages(const Value& f) {
+        auto list = listOf(f, "guidePages");
+        if (!list) return list.error();
+        for (const auto& g : **list) {
+            if (!g["id"].isInteger() || !g["version"].isInteger() || !g["startTime"].isText() ||
+                !g["endTime"].isText())
+                return fixtureError("guidePages", "needs id, version, startTime and endTime");
+            const std::string fileName = g["id"].describe() + "_" + g["version"].describe();
+            const std::string html = guidePageHtml(g["title"].stringValue(), g["text"].stringValue());
+            if (auto s = writeZip(m_store.guideDir() + "/" + fileName + ".zip", {{"index.html", html}}); !s)
+                return s;
+            auto r = m_db.run("INSERT INTO guidePages (id,version,startTime,endTime,showTime,fileName) "
+                              "VALUES (?,?,?,?,?,?)",
+                              {g["id"], g["version"], g["startTime"], g["endTime"],
+                               g["showTime"].isInteger() ? g["showTime"].integerValue() : -1, fileName});
+            if (!r) return r.error();
+        }
+        return {};
+    }
+
+    Store& m_store;
+    Database& m_db;
+    std::map<std::string, long long> m_uids;
+    std::map<long long, std::string> m_icons;
+};
+
+} // namespace
+
+core::Status Seeder::seed(Store& store, const Value& fixture) {
+    return store.transaction([&](Database& db) { return Seeding(store, db).run(fixture); });
+}
+
+core::Status Seeder::seedIfEmpty(Store& store, const std::string& fixturePath) {
+    if (store.isSeeded()) return {};
+    std::ifstream in(fixturePath, std::ios::binary);
+    if (!in) return core::makeError(fixturePath + ": cannot read the fixture");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    auto doc = foundation::json::parse(ss.str());
+    if (!doc) return core::makeError(fixturePath + ": not valid JSON (" + doc.error().message + ")");
+    return seed(store, doc.value());
+}
+
+} // namespace standin

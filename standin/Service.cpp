@@ -1,0 +1,238 @@
+#include "standin/Service.h"
+
+#include "platform/core/Log.h"
+#include "platform/foundation/Json.h"
+#include "standin/AdminRoutes.h"
+#include "standin/FileRoutes.h"
+#include "standin/JsonRoutes.h"
+#include "standin/SecurityRoutes.h"
+#include "standin/Seeder.h"
+#include "standin/SocketThread.h"
+#include "standin/Store.h"
+#include "standin/StoreDirectory.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <httplib.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace standin {
+
+using foundation::Value;
+
+namespace {
+
+// The admin interface never listens beyond loopback, whatever the other listeners do.
+constexpr const char* kAdminAddress = "127.0.0.1";
+
+// Enough workers that a delayed answer (an admin fault) does not hold up the others.
+void limitWorkers(httplib::Server& server, std::size_t workers) {
+    server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+}
+
+core::Result<int> bindServer(httplib::Server& server, const std::string& address, int port,
+                             const char* name) {
+    if (port == 0) {
+        const int chosen = server.bind_to_any_port(address);
+        if (chosen <= 0)
+            return core::makeError(std::string("cannot listen for the ") + name + " server on " + address);
+        return chosen;
+    }
+    if (!server.bind_to_port(address, port))
+        return core::makeError(std::string("cannot listen for the ") + name + " server on " + address + ":" +
+                               std::to_string(port));
+    return port;
+}
+
+core::Status writeFileAtomically(const std::string& path, const std::string& text, mode_t mode) {
+    const std::string tmp = path + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return core::makeError(tmp + ": cannot create");
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    std::error_code ec;
+    if (ok) std::filesystem::rename(tmp, path, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(tmp, ec);
+        return core::makeError(path + ": cannot write");
+    }
+    return {};
+}
+
+} // namespace
+
+Service::Service(Settings settings) : m_settings(std::move(settings)), m_ports(m_settings.ports) {}
+
+Service::~Service() {
+    stop();
+}
+
+LongConnectionAdmin* Service::longConnection() {
+    return m_socket ? m_socket->admin() : nullptr;
+}
+
+std::string Service::host() const {
+    const std::string& a = m_settings.bindAddress;
+    return (a == "0.0.0.0" || a == "::" || a.empty()) ? "127.0.0.1" : a;
+}
+
+core::Status Service::prepareAdminToken() {
+    if (!m_settings.adminToken.empty()) {
+        m_adminToken = m_settings.adminToken;
+        return {};
+    }
+    // Made once per data folder, readable by its owner only.
+    const std::string path = m_settings.dataDir + "/admin-token";
+    std::ifstream in(path);
+    std::string token;
+    if (in && std::getline(in, token) && token.size() >= 16) {
+        m_adminToken = token;
+        return {};
+    }
+    m_adminToken = Store::randomHex(16);
+    return writeFileAtomically(path, m_adminToken + "\n", 0600);
+}
+
+core::Status Service::start() {
+    if (m_started) return {};
+    std::error_code ec;
+    std::filesystem::create_directories(m_settings.dataDir, ec);
+    if (ec) return core::makeError(m_settings.dataDir + ": " + ec.message());
+
+    auto certs = Certificates::ensure(m_settings.dataDir);
+    if (!certs) return certs.error();
+    m_certificates = certs.value();
+
+    auto store = Store::open(m_settings.dataDir);
+    if (!store) return store.error();
+    m_store = std::move(store.value());
+    if (auto s = Seeder::seedIfEmpty(*m_store, m_settings.fixturePath); !s) return s;
+    if (auto s = prepareAdminToken(); !s) return s;
+
+    if (auto s = bindAll(); !s) {
+        stop();
+        return s;
+    }
+
+    LongConnectionOptions socketOptions;
+    socketOptions.address = m_settings.bindAddress;
+    socketOptions.port = static_cast<std::uint16_t>(m_settings.ports.socket);
+    socketOptions.passPhrase = m_settings.socketPassPhrase;
+    m_socket = std::make_unique<SocketThread>();
+    if (auto s = m_socket->start(std::make_shared<StoreDirectory>(*m_store), std::move(socketOptions)); !s) {
+        m_socket.reset();
+        stop();
+        return core::makeError("cannot start the long connection: " + s.error().message);
+    }
+    m_ports.socket = m_socket->port();
+
+    m_version = std::make_unique<VersionCheck>(
+        m_settings.versionStatus, m_settings.versionUrl.empty()
+                                      ? "http://" + host() + ":" + std::to_string(m_ports.http) + "/update"
+                                      : m_settings.versionUrl);
+    SecurityRoutes::mount(*m_security, *m_store, m_faults, longConnection());
+    ApiRoutes::mount(*m_http, *m_store, m_faults, *m_version,
+                     "http://" + host() + ":" + std::to_string(m_ports.http));
+    FileRoutes::mount(*m_files, *m_store, m_faults);
+    AdminRoutes::mount(*m_admin, m_adminToken, *m_store, m_faults, *m_version, longConnection());
+
+    for (httplib::Server* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})
+        m_threads.emplace_back([server] { server->listen_after_bind(); });
+    // The listeners accept connections since they were bound; waiting for their loops
+    // makes stop() right after start() safe.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (httplib::Server* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})
+        while (!server->is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    m_started = true;
+
+    if (auto s = writeClientConfig(); !s) {
+        stop();
+        return s;
+    }
+    return {};
+}
+
+core::Status Service::bindAll() {
+    auto security = std::make_unique<httplib::SSLServer>(m_certificates.serverCert.c_str(),
+                                                         m_certificates.serverKey.c_str());
+    if (!security->is_valid()) return core::makeError("the HTTPS listener cannot use the server certificate");
+    m_security = std::move(security);
+    m_http = std::make_unique<httplib::Server>();
+    m_files = std::make_unique<httplib::Server>();
+    m_admin = std::make_unique<httplib::Server>();
+
+    struct Listener {
+        httplib::Server* server;
+        const char* name;
+        std::string address;
+        int* port;
+        std::size_t maxBody;
+        std::size_t workers;
+    };
+    const Listener listeners[] = {
+        {m_security.get(), "security", m_settings.bindAddress, &m_ports.security, m_settings.maxJsonBodyBytes,
+         8},
+        {m_http.get(), "http", m_settings.bindAddress, &m_ports.http, m_settings.maxJsonBodyBytes, 8},
+        {m_files.get(), "file", m_settings.bindAddress, &m_ports.file, m_settings.maxUploadBytes, 8},
+        {m_admin.get(), "admin", kAdminAddress, &m_ports.admin, m_settings.maxJsonBodyBytes, 2},
+    };
+    for (const auto& l : listeners) {
+        l.server->set_payload_max_length(l.maxBody);
+        limitWorkers(*l.server, l.workers);
+        JsonRoutes::installCommonHandlers(*l.server, l.name);
+        auto port = bindServer(*l.server, l.address, *l.port, l.name);
+        if (!port) return port.error();
+        *l.port = port.value();
+    }
+    return {};
+}
+
+void Service::stop() {
+    m_faults.shutdown();
+    for (httplib::Server* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})
+        if (server) server->stop();
+    for (auto& t : m_threads)
+        if (t.joinable()) t.join();
+    m_threads.clear();
+    if (m_socket) m_socket->stop();
+    m_socket.reset();
+    m_started = false;
+}
+
+std::string Service::readyLine() const {
+    std::ostringstream ss;
+    ss << "standin ready security=" << m_ports.security << " http=" << m_ports.http
+       << " file=" << m_ports.file << " socket=" << m_ports.socket << " admin=" << m_ports.admin
+       << " data=" << m_settings.dataDir;
+    return ss.str();
+}
+
+Value Service::clientConfig() const {
+    const std::string h = host();
+    std::error_code ec;
+    const std::string ca = std::filesystem::absolute(m_certificates.caCert, ec).string();
+    return Value::object({
+        {"securityServer", "https://" + h + ":" + std::to_string(m_ports.security) + "/v2"},
+        {"apiServer", "http://" + h + ":" + std::to_string(m_ports.http) + "/v2"},
+        {"circleServer", "http://" + h + ":" + std::to_string(m_ports.http) + "/v2"},
+        {"fileServer", "http://" + h + ":" + std::to_string(m_ports.file) + "/"},
+        {"webServer", "http://" + h + ":" + std::to_string(m_ports.http)},
+        {"socketHost", h},
+        {"socketPort", m_ports.socket},
+        {"socketPassPhrase", m_settings.socketPassPhrase},
+        {"caFiles", Value::array({ec ? m_certificates.caCert : ca})},
+    });
+}
+
+core::Status Service::writeClientConfig() const {
+    auto text = foundation::json::write(clientConfig(), foundation::json::Style::Pretty);
+    if (!text) return text.error();
+    // It carries the socket pass phrase: owner only.
+    return writeFileAtomically(clientConfigPath(), *text + "\n", 0600);
+}
+
+} // namespace standin

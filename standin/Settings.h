@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/core/Result.h"
+#include "platform/foundation/Value.h"
+
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// The five listeners. Port 0 asks the system for a free port (tests).
+struct Ports {
+    int security = 8090; // HTTPS: log-in, accounts, contacts
+    int http = 8080;     // API, circle and web pages
+    int file = 8999;     // uploads and downloads by key
+    int socket = 8007;   // the long connection
+    int admin = 8092;    // loopback-only control for tests and people
+};
+
+// The stand-in's own configuration: a JSON file (optional) and the command line.
+struct Settings {
+    std::string bindAddress = "127.0.0.1";
+    Ports ports;
+    std::string dataDir = "var/standin";
+    std::string fixturePath = std::string(STANDIN_SOURCE_DIR) + "/standin/fixtures/school.json";
+    // Shared with the client's configuration; only a file supplies it.
+    std::string socketPassPhrase;
+    // Empty: a random token is made at first start and kept in the data folder.
+    std::string adminToken;
+    // What "/app/version" answers; an empty url points at the stand-in's own update page.
+    int versionStatus = 1;
+    std::string versionUrl;
+    std::size_t maxJsonBodyBytes = 256 * 1024;
+    std::size_t maxUploadBytes = 10 * 1024 * 1024;
+
+    // Reads a configuration file; fields left out keep their defaults.
+    static core::Result<Settings> load(const std::string& path);
+    static core::Result<Settings> fromValue(const foundation::Value& doc, const std::string& source);
+
+    // "--config FILE" (else the default file when it exists), "--data-dir DIR", "--port-base N".
+    static core::Result<Settings> fromArguments(const std::vector<std::string>& args,
+                                                const std::string& defaultConfigPath);
+    // security, http, file, socket, admin = base .. base+4; base 0 picks free ports.
+    void setPortBase(int base);
+};
+
+} // namespace standin

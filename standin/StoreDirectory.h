@@ -1,0 +1,31 @@
+#pragma once
+
+#include "standin/Directory.h"
+
+#include <memory>
+
+namespace standin {
+
+class Store;
+
+// The long-connection server's view of the store: sessions, users, groups and the chat
+// messages with their delivery state.
+class StoreDirectory final : public Directory {
+  public:
+    explicit StoreDirectory(Store& store) : m_store(store) {}
+
+    std::optional<std::int64_t> userForSession(const std::string& ssid) override;
+    std::optional<UserRecord> user(std::int64_t uid) override;
+    std::optional<std::vector<std::int64_t>> groupMembers(std::int64_t groupId) override;
+    core::Result<std::int64_t> storeMessage(const ChatMessage& message,
+                                            const std::vector<std::int64_t>& recipients) override;
+    std::vector<ChatMessage> undeliveredMessages(std::int64_t recipient, int destType,
+                                                 std::size_t limit) override;
+    std::size_t markDelivered(std::int64_t recipient, const std::vector<std::int64_t>& ids) override;
+    bool expireSession(const std::string& ssid) override;
+
+  private:
+    Store& m_store;
+};
+
+} // namespace standin

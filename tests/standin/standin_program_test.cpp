@@ -1,0 +1,246 @@
+// The standin program: starts on free ports, prints its ready line, writes the client's
+// configuration, keeps its data across starts and stops on SIGTERM.
+
+#include "StandinTestSupport.h"
+#include "platform/foundation/Config.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace standin::test {
+namespace {
+
+using foundation::Value;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A child process whose standard output the test reads with bounded waits.
+class Child {
+public:
+    bool spawn(const std::vector<std::string>& args) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        out = fds[0];
+        if (rc != 0) std::fprintf(stderr, "spawn %s: %s\n", argv[0], std::strerror(rc));
+        return rc == 0;
+    }
+    // The next line of output, or nothing when none came within the time.
+    std::optional<std::string> readLine(int timeoutMs) {
+        for (;;) {
+            if (const auto nl = buffer.find('\n'); nl != std::string::npos) {
+                std::string line = buffer.substr(0, nl);
+                buffer.erase(0, nl + 1);
+                return line;
+            }
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0) return std::nullopt;
+            char chunk[512];
+            const ssize_t n = ::read(out, chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            buffer.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    // Sends the signal and waits (bounded) for the exit; the exit status, or -1.
+    int stop(int signal, int timeoutMs) {
+        ::kill(pid, signal);
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, timeoutMs);
+            ::close(pidfd);
+            if (ready <= 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                pid = -1;
+                return -1;
+            }
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ~Child() {
+        if (pid > 0) stop(SIGKILL, 5000);
+        if (out >= 0) ::close(out);
+    }
+    pid_t pid = -1;
+    int out = -1;
+    std::string buffer;
+};
+
+// The program is built next to this test executable.
+std::string standinProgram() {
+    if (const char* bin = std::getenv("SC_BIN_DIR"); bin && *bin) return std::string(bin) + "/standin";
+    std::error_code ec;
+    return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "standin").string();
+}
+
+TEST(StandinProgram, StartsOnFreePortsAndWritesTheClientConfiguration) {
+    TempDir dir;
+    const std::string config = dir.path + "/standin.json";
+    {
+        std::ofstream(config)
+            << foundation::json::write(Value::object({{"socketPassPhrase", kPassPhrase}})).value();
+    }
+    const std::string data = dir.path + "/data";
+    Child child;
+    ASSERT_TRUE(child.spawn({standinProgram(), "--config", config, "--data-dir", data, "--port-base", "0"}));
+    const auto line = child.readLine(30000);
+    ASSERT_TRUE(line) << "no ready line";
+    ASSERT_EQ(line->rfind("standin ready ", 0), 0u) << *line;
+    // The ports as the line names them, in this order (m[1] security ... m[5] admin).
+    std::vector<std::string> m(1);
+    for (const char* name : {" security=", " http=", " file=", " socket=", " admin="}) {
+        const auto at = line->find(name);
+        ASSERT_NE(at, std::string::npos) << name;
+        const auto from = at + std::strlen(name);
+        m.push_back(line->substr(from, line->find(' ', from) - from));
+        EXPECT_GT(std::stoi(m.back()), 0) << name;
+    }
+
+    const auto client = foundation::json::parse(readFile(data + "/client.json"));
+    ASSERT_TRUE(client);
+    const Value& c = client.value();
+    EXPECT_EQ(c["securityServer"], Value("https://127.0.0.1:" + m[1] + "/v2"));
+    EXPECT_EQ(c["apiServer"], Value("http://127.0.0.1:" + m[2] + "/v2"));
+    EXPECT_EQ(c["circleServer"], Value("http://127.0.0.1:" + m[2] + "/v2"));
+    EXPECT_EQ(c["fileServer"], Value("http://127.0.0.1:" + m[3] + "/"));
+    EXPECT_EQ(c["webServer"], Value("http://127.0.0.1:" + m[2]));
+    EXPECT_EQ(c["socketHost"], Value("127.0.0.1"));
+    EXPECT_EQ(c["socketPort"], Value(std::stoi(m[4])));
+    EXPECT_EQ(c["socketPassPhrase"], Value(kPassPhrase));
+    ASSERT_EQ(c["caFiles"].size(), 1u);
+    EXPECT_EQ(readFile(c["caFiles"][0].text()).rfind("-----BEGIN CERTIFICATE-----", 0), 0u);
+
+    // The client's own loader takes it as it is.
+    const auto loaded = foundation::Config::load(data + "/client.json");
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    EXPECT_EQ(loaded->socketPort, std::stoi(m[4]));
+
+    // The configuration it wrote reaches the running security server.
+    httplib::Client https(c["securityServer"].text().substr(0, c["securityServer"].text().size() - 3));
+    https.set_ca_cert_path(c["caFiles"][0].text());
+    https.set_read_timeout(10);
+    const Answer a =
+        postJson(https, "/v2/login",
+                 Value::object({{"account", "20230102"}, {"password", crypto::md5Hex("stu0102")}}));
+    EXPECT_EQ(a.body["state"], Value(0));
+
+    EXPECT_EQ(child.stop(SIGTERM, 20000), 0);
+}
+
+TEST(StandinProgram, TheDefaultConfigurationsOfClientAndStandinAgree) {
+    const std::string root = SC_SOURCE_DIR;
+    const auto client = foundation::Config::load(root + "/config/client.json");
+    ASSERT_TRUE(client) << client.error().message;
+    const auto standin = Settings::load(root + "/standin/standin.json");
+    ASSERT_TRUE(standin) << standin.error().message;
+    EXPECT_EQ(client->socketPassPhrase, standin->socketPassPhrase);
+    EXPECT_EQ(client->socketPassPhrase.size(), 52u);
+    EXPECT_EQ(client->securityServer, "https://127.0.0.1:" + std::to_string(standin->ports.security) + "/v2");
+    EXPECT_EQ(client->apiServer, "http://127.0.0.1:" + std::to_string(standin->ports.http) + "/v2");
+    EXPECT_EQ(client->fileServer, "http://127.0.0.1:" + std::to_string(standin->ports.file) + "/");
+    EXPECT_EQ(client->socketPort, standin->ports.socket);
+    ASSERT_EQ(client->caFiles.size(), 1u);
+    EXPECT_EQ(client->caFiles[0], standin->dataDir + "/ca.pem");
+}
+
+TEST(StandinProgram, RefusesToStartWithoutAPassPhrase) {
+    TempDir dir;
+    const std::string config = dir.path + "/empty.json";
+    { std::ofstream(config) << "{}"; }
+    Child child;
+    ASSERT_TRUE(child.spawn(
+        {standinProgram(), "--config", config, "--data-dir", dir.path + "/data", "--port-base", "0"}));
+    EXPECT_FALSE(child.readLine(30000)); // no ready line: it ended
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    child.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+}
+
+TEST(StandinProgram, KeepsItsDataAcrossStarts) {
+    TempDir dir;
+    std::string ca;
+    std::string ssid;
+    {
+        RunningStandin first(testSettings(dir.path));
+        ASSERT_TRUE(first.start());
+        ca = readFile(first.service.certificates().caCert);
+        ssid = first.login("13800000001", "teach001").ssid;
+        ASSERT_FALSE(ssid.empty());
+    }
+    RunningStandin second(testSettings(dir.path));
+    ASSERT_TRUE(second.start());
+    EXPECT_EQ(readFile(second.service.certificates().caCert), ca);
+    // Seeded once: one row per fixture user, and the session of the first run still valid.
+    const auto users =
+        second.service.store().withDatabase([](Database& db) { return db.query("SELECT uid FROM users"); });
+    ASSERT_TRUE(users);
+    EXPECT_EQ(users->size(), 11u);
+    EXPECT_TRUE(second.service.store().sessionUser(ssid));
+}
+
+TEST(StandinSettings, ReadsTheCommandLineAndTheConfigurationFile) {
+    TempDir dir;
+    const std::string file = dir.path + "/s.json";
+    {
+        std::ofstream(file)
+            << R"({"socketPassPhrase":"p","ports":{"security":9000,"admin":9004},"versionCheck":{"status":3}})";
+    }
+    auto s = Settings::fromArguments({"--config", file, "--data-dir", "/tmp/x"}, "");
+    ASSERT_TRUE(s) << s.error().message;
+    EXPECT_EQ(s->ports.security, 9000);
+    EXPECT_EQ(s->ports.http, 8080);
+    EXPECT_EQ(s->ports.admin, 9004);
+    EXPECT_EQ(s->versionStatus, 3);
+    EXPECT_EQ(s->dataDir, "/tmp/x");
+
+    s = Settings::fromArguments({"--config", file, "--port-base", "20000"}, "");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->ports.security, 20000);
+    EXPECT_EQ(s->ports.http, 20001);
+    EXPECT_EQ(s->ports.file, 20002);
+    EXPECT_EQ(s->ports.socket, 20003);
+    EXPECT_EQ(s->ports.admin, 20004);
+
+    const std::vector<std::string> wrong[] = {{"--port-base"},
+                                              {"--port-base", "x"},
+                                              {"--port-base", "70000"},
+                                              {"--bogus"},
+                                              {"--config", dir.path + "/none.json"}};
+    for (const auto& args : wrong)
+        EXPECT_FALSE(Settings::fromArguments(args, file)) << args[0];
+
+    { std::ofstream(file) << R"({"socketPassPhrase":"p","ports":{"http":"8080"}})"; }
+    EXPECT_FALSE(Settings::load(file));
+}
+
+} // namespace
+} // namespace standin::test
