@@ -22,12 +22,35 @@ struct Key {
     std::string_view iv() const { return std::string_view(digest).substr(16, 16); }
 };
 
-// Read from the session at each use: the pass phrase and the password may change between calls.
-Key frameKey() {
-    return {md5HexDigest(Util::getCurrentUserInfo()->Pi)};
+// The digest of the last secret seen, so that a stream of frames under one key does not
+// hash the same text again and again. Compared with the session's value at each use: a
+// new pass phrase or password gives the new key at once.
+class KeyCache {
+public:
+    template <class Derive> const Key& get(const std::string& current, Derive derive) {
+        if (!m_filled || current != m_secret) {
+            m_secret = current;
+            m_key = Key{derive(current)};
+            m_filled = true;
+        }
+        return m_key;
+    }
+
+private:
+    std::string m_secret;
+    Key m_key;
+    bool m_filled = false;
+};
+
+const Key& frameKey() {
+    thread_local KeyCache cache;
+    return cache.get(Util::getCurrentUserInfo()->Pi, [](const std::string& pi) { return md5HexDigest(pi); });
 }
-Key passwordKey() {
-    return {md5HexDigest(md5HexDigest(Util::getCurrentUserInfo()->password()))};
+
+const Key& passwordKey() {
+    thread_local KeyCache cache;
+    return cache.get(Util::getCurrentUserInfo()->password(),
+                     [](const std::string& pw) { return md5HexDigest(md5HexDigest(pw)); });
 }
 
 Data bytesOf(std::string_view text) {

@@ -8,6 +8,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
 #include "platform/media/SystemSound.h"
+#include "platform/ui/AlertView.h"
 #include "shell/EncryptManager.h"
 #include "shell/RegData.h"
 #include "shell/Toast.h"
@@ -41,9 +42,10 @@ bool matchesWhole(const char* pattern, const std::string& text) {
         it = compiled.emplace(pattern, std::move(p)).first;
     }
     if (!it->second) return false;
+    // The matcher keeps a reference to its input: the text must outlive it.
+    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(
-        it->second->matcher(icu::UnicodeString::fromUTF8(text), status));
+    std::unique_ptr<icu::RegexMatcher> matcher(it->second->matcher(input, status));
     if (U_FAILURE(status)) return false;
     const bool matched = matcher->matches(status);
     return U_SUCCESS(status) && matched;
@@ -237,6 +239,13 @@ void Util::insertPingLun(const Value& postId, const Value& pinglunId, const Valu
     runOnUserDatabase("INSERT OR REPLACE INTO PingLunList (postId,pinglunId,uid,xm,nick,content,sendTime) "
                       "VALUES (?,?,?,?,?,?,?)",
                       {postId, pinglunId, uid, xm, nick, content, sendTime});
+}
+
+bool Util::alertIfNetworkUnreachable() {
+    if (getCurrentUserInfo()->networkStatus != 0) return false;
+    auto alert = std::make_shared<ui::AlertView>("", "网络无法连接，无法完成本操作", nullptr, "确定");
+    alert->show();
+    return true;
 }
 
 bool Util::toastOrReconnectNetwork() {
