@@ -26,11 +26,7 @@ void KRTabBarController::viewDidLoad() {
     look.backgroundImage = graphics::Image::named("tabBarbg_4");
     look.shadowImage = graphics::Image::named(shadowImageNameForScreenWidth(ui::Screen::main().size().width));
 
-    auto bar = tabBar();
-    m_krTabBar = std::make_shared<KRTabBar>(bar->bounds());
-    m_krTabBar->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    m_krTabBar->setDelegate(sharedAs<KRTabBarController>());
-    bar->addSubview(m_krTabBar);
+    makeKrTabBar();
 
     std::weak_ptr<ui::Responder> weak = weak_from_this();
     core::NotificationCenter::defaultCenter().addObserver(
@@ -40,12 +36,22 @@ void KRTabBarController::viewDidLoad() {
         });
 }
 
+void KRTabBarController::makeKrTabBar() {
+    if (m_krTabBar) return;
+    auto bar = tabBar();
+    m_krTabBar = std::make_shared<KRTabBar>(bar->bounds());
+    m_krTabBar->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    m_krTabBar->setDelegate(sharedAs<KRTabBarController>());
+    bar->addSubview(m_krTabBar);
+}
+
 // The tabs become this controller's children and buttons of the KRTabBar, in list order;
 // the first is selected as soon as its button is added.
 void KRTabBarController::setViewControllers(std::vector<std::shared_ptr<ui::ViewController>> controllers,
                                             bool /*animated*/) {
     auto keepAlive = shared_from_this();
-    view(); // the KRTabBar is made when the view loads
+    view();
+    makeKrTabBar(); // also when a subclass set the tabs before the base's viewDidLoad ran
     for (auto& old : std::vector<std::shared_ptr<ui::ViewController>>(viewControllers()))
         old->removeFromParentViewController();
     m_krTabBar->removeAllTabBarItems();
@@ -56,11 +62,9 @@ void KRTabBarController::setViewControllers(std::vector<std::shared_ptr<ui::View
     m_krTabBar->tabBarItemCount = std::int64_t(controllers.size());
     for (auto& controller : controllers) {
         if (!controller) continue;
-        // Our pictures are never tinted: the selected picture is shown as it is.
-        auto item = controller->tabBarItem();
-        item->setSelectedImage(item->selectedImage());
+        // Pictures are never tinted here, so the selected picture is shown as it is.
         addChildViewController(controller);
-        m_krTabBar->addTabBarItem(item);
+        m_krTabBar->addTabBarItem(controller->tabBarItem());
     }
     removeOriginControls();
 }

@@ -42,5 +42,7 @@ public:
     static std::string shadowImageNameForScreenWidth(double width);
 
 private:
+    void makeKrTabBar();
+
     std::shared_ptr<KRTabBar> m_krTabBar;
 };
