@@ -5,6 +5,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "shell/AppConfig.h"
+#include "shell/ImageDownloader.h"
 
 namespace {
 struct State {
@@ -19,11 +20,14 @@ State& state() {
 
 void ImageLoading::loadFileServerImage(const std::shared_ptr<ui::ImageView>& view, const std::string& key,
                                        const std::string& placeholder, const std::string& logLine,
-                                       bool /*highPriority*/) {
-    if (view) view->setImage(graphics::Image::named(placeholder));
+                                       bool highPriority) {
     ++state().requests;
     state().lastURL = foundation::format("%@%@", AppConfig::fileServer(), key);
-    core::Log::line(logLine);
+    ImageOptions options;
+    options.retryFailed = highPriority; // the cover asks for both, the head picture for neither
+    options.highPriority = highPriority;
+    ImageDownloader::shared().setImage(view, state().lastURL, graphics::Image::named(placeholder), options,
+                                       [logLine](const ImageLoadResult&) { core::Log::line(logLine); });
 }
 
 int ImageLoading::requestCount() {

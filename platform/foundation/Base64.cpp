@@ -1,7 +1,6 @@
 #include "platform/foundation/Base64.h"
 
 #include <array>
-#include <cctype>
 
 namespace foundation::base64 {
 
@@ -44,39 +43,40 @@ std::string encode(const std::uint8_t* bytes, std::size_t size) {
 }
 
 std::optional<Data> decode(std::string_view text) {
-    std::string clean;
-    clean.reserve(text.size());
-    for (char c : text) {
-        if (std::isspace(static_cast<unsigned char>(c))) continue;
-        if (c != '=' && kTable[static_cast<unsigned char>(c)] < 0) return std::nullopt;
-        clean += c;
-    }
-    if (clean.size() % 4 != 0) return std::nullopt;
-    const std::size_t firstPad = clean.find('=');
-    if (firstPad != std::string::npos) {
-        if (clean.size() - firstPad > 2) return std::nullopt;
-        for (std::size_t i = firstPad; i < clean.size(); ++i)
-            if (clean[i] != '=') return std::nullopt;
-    }
+    // One pass: white space is skipped, every other byte must be in the alphabet or be
+    // padding, and padding may only close the last group.
     Data out;
-    out.reserve(clean.size() / 4 * 3);
-    for (std::size_t i = 0; i < clean.size(); i += 4) {
-        int v[4];
-        int pads = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = clean[i + k];
-            if (c == '=') {
-                v[k] = 0;
-                ++pads;
-            } else {
-                v[k] = kTable[static_cast<unsigned char>(c)];
+    out.reserve(text.size() / 4 * 3);
+    std::uint32_t group = 0;
+    int filled = 0; // sextets in the current group
+    int pads = 0;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v') continue;
+        if (c == '=') {
+            if (filled < 2) return std::nullopt;
+            ++pads;
+            group <<= 6;
+            if (++filled == 4) {
+                out.push_back(static_cast<std::uint8_t>(group >> 16));
+                if (pads == 1) out.push_back(static_cast<std::uint8_t>(group >> 8));
+                filled = 0;
+                group = 0;
             }
+            continue;
         }
-        const std::uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out.push_back(static_cast<std::uint8_t>(n >> 16));
-        if (pads < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
-        if (pads < 1) out.push_back(static_cast<std::uint8_t>(n));
+        const int v = kTable[c];
+        if (v < 0 || pads > 0) return std::nullopt; // a character after padding
+        group = (group << 6) | static_cast<std::uint32_t>(v);
+        if (++filled == 4) {
+            out.push_back(static_cast<std::uint8_t>(group >> 16));
+            out.push_back(static_cast<std::uint8_t>(group >> 8));
+            out.push_back(static_cast<std::uint8_t>(group));
+            filled = 0;
+            group = 0;
+        }
     }
+    if (filled != 0) return std::nullopt;
     return out;
 }
 

@@ -1,10 +1,13 @@
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "shell/AppConfig.h"
+#include "shell/ImageDownloader.h"
 #include "shell/ImageLoading.h"
 #include "shell/RegData.h"
 #include "shell/UserData.h"
@@ -21,11 +24,21 @@ using foundation::Value;
 class Session : public ::testing::Test {
 protected:
     void SetUp() override {
+        foundation::Paths::setDataRoot(dir.path());
+        ImageDownloader::resetShared();
         Util::resetSharedInstancesForTesting();
         ImageLoading::resetForTesting();
         user = Util::getCurrentUserInfo();
     }
-    void TearDown() override { Util::resetSharedInstancesForTesting(); }
+    void TearDown() override {
+        Util::resetSharedInstancesForTesting();
+        ImageDownloader::resetShared();
+        foundation::Paths::setDataRoot("");
+    }
+
+    // Head pictures load through the shared downloader, which lives on the run loop.
+    core::RunLoop loop{std::make_shared<core::ManualClock>()};
+    foundation::TemporaryDirectory dir;
 
     std::shared_ptr<UserData> user;
 };
