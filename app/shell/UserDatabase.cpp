@@ -4,10 +4,11 @@
 #include "platform/foundation/Database.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "shell/DataPacker.h"
 #include "shell/PasswordHash.h"
+#include "shell/PlistFileDictionary.h"
 #include "shell/UserData.h"
 
 #include <algorithm>
@@ -192,7 +193,8 @@ void UserDatabase::loadUidNickInfoDic() {
 
 void UserDatabase::loadAppInfoDic() {
     if (m_user->dbDir.empty()) return;
-    m_user->appInfoDic = loadMap("/appInfo.plist", m_user->appInfoDicPath);
+    m_user->appInfoDicPath = m_user->dbDir + "/appInfo.plist";
+    m_user->appInfoDic = PlistFileDictionary::newFromFile(m_user->appInfoDicPath);
 }
 
 void UserDatabase::loadFriendList() {
@@ -204,8 +206,8 @@ void UserDatabase::loadFriendList() {
     if (!rows) return;
     for (const auto& row : *rows) {
         // The last row wins; one that does not unpack leaves an empty list.
-        auto list = foundation::KeyedArchive::unarchive(row["list"].data());
-        user.allFriendListArray = list && list->isArray() ? std::move(list).value() : Value(Array{});
+        Value list = DataPacker::dataUnpack(row["list"].data());
+        user.allFriendListArray = list.isArray() ? std::move(list) : Value(Array{});
     }
     for (const auto& record : user.allFriendListArray.items()) {
         if (const auto& uid = record["uid"]; !uid.isNil()) user.allFriendUIDArray.append(uid);
