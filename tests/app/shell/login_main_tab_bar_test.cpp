@@ -5,6 +5,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "shell/DataPacker.h"
 #include "shell/LastLoginRecord.h"
+#include "shell/TabBarDots.h"
 
 namespace login_test {
 namespace {
@@ -55,6 +56,30 @@ TEST_F(MainTabBar, TabsHaveTheirPicturesAndTheMessageHomeIsSelected) {
     // Loaded for the user: settings with their defaults, empty name maps.
     EXPECT_EQ(user->settingDic["s3"], Value("NO"));
     EXPECT_TRUE(foundation::FileManager::exists(user->dbDir + "/UidXmInfo.plist"));
+}
+
+TEST_F(MainTabBar, ChatBadgeAndTheDotsShowOnTheirTabs) {
+    tabs->viewControllers()[1]->tabBarItem()->setBadgeValue("5");
+    showBadgeOnItemIndex(*tabs->tabBar(), 0);
+    showBadgeOnItemIndex(*tabs->tabBar(), 3);
+    driver->settle();
+    auto chat = driver->find("KRTabBarItem'聊天'/KRTabBarBadge'5'");
+    ASSERT_TRUE(chat);
+    const struct {
+        int index;
+        ui::Rect frame;
+    } dots[] = {{0, {43, 5, 10, 10}}, {3, {235, 5, 10, 10}}};
+    for (const auto& d : dots) {
+        auto dot = tabs->tabBar()->viewWithTag(101 + d.index);
+        ASSERT_TRUE(dot) << d.index;
+        EXPECT_EQ(dot->frame(), d.frame);
+        EXPECT_TRUE(driver->isVisible(*dot)) << "above the bar's own buttons";
+    }
+    hideBadgeOnItemIndex(*tabs->tabBar(), 3);
+    EXPECT_FALSE(tabs->tabBar()->viewWithTag(104));
+    tabs->viewControllers()[1]->tabBarItem()->setBadgeValue(std::nullopt);
+    driver->settle();
+    EXPECT_FALSE(driver->exists("KRTabBarBadge'5'"));
 }
 
 TEST_F(MainTabBar, LogOutIsRefusedWhileALogInRuns) {
