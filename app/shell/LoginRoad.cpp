@@ -100,12 +100,14 @@ void LoginViewController::fillInLastLoginData() {
 
     m_account->setText(record->account);
     if (record->passwordDigest.empty()) {
+        // Nothing to log in with: the account is filled in and the user goes on by hand.
         m_rememberedDigest.reset();
         m_password->setText("");
-    } else {
-        m_rememberedDigest = record->passwordDigest;
-        m_password->setText(kRememberedPasswordText);
+        textFieldDidChange();
+        return;
     }
+    m_rememberedDigest = record->passwordDigest;
+    m_password->setText(kRememberedPasswordText);
     waitViewShow();
     m_loginBtn->setEnabled(false);
     // Offline at once; online the version check's "fillInLastLoginData" goes on.

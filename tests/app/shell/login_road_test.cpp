@@ -1,8 +1,10 @@
 #include "login_fixture.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
+#include "shell/DataPacker.h"
 #include "shell/LastLoginRecord.h"
 #include "shell/UserDatabase.h"
 
@@ -283,6 +285,22 @@ TEST_F(LoginTest, EditingTheRememberedPasswordStartsANewOne) {
     driver->advance(0.5);
     ASSERT_TRUE(waitUntil([&] { return driver->hasAlert(); }));
     EXPECT_EQ(service.bodies("/v2/login").front()["password"], Value(crypto::md5Hex(std::string("xyz"))));
+}
+
+TEST_F(LoginTest, ARecordWithoutADigestOnlyFillsTheAccount) {
+    // A record whose password entry is no digest (a plain password, say) is never sent.
+    const std::string text = foundation::base64::encode(DataPacker::dataPack(
+        Value::object({{"account", kStudent.account}, {"password", kStudent.password}})));
+    ASSERT_TRUE(foundation::UserDefaults::standard().setObject(LastLoginRecord::kDefaultsKey,
+                                                               foundation::Data(text.begin(), text.end())));
+    showLoginScreen();
+    EXPECT_EQ(login->account()->text(), kStudent.account);
+    EXPECT_EQ(login->password()->text(), "");
+    EXPECT_FALSE(login->waitView());
+    core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
+    driver->advance(1);
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_FALSE(anyLogContains(kStudent.password));
 }
 
 TEST_F(LoginTest, NoRecordMeansNoAutomaticLogIn) {
