@@ -87,7 +87,11 @@ public:
         m_server.start();
     }
 
-    ~FakeService() { release(); }
+    // The server stops before the answers and records it reads go.
+    ~FakeService() {
+        release();
+        m_server.stop();
+    }
 
     std::string base() const { return m_server.url("/v2"); }
 
@@ -183,11 +187,11 @@ private:
         return foundation::json::write(out).valueOr("{}");
     }
 
-    net::test::TestHttpServer m_server;
     std::mutex m_mutex;
     std::map<std::string, std::string> m_answers;
     std::map<std::string, std::shared_ptr<net::test::Gate>> m_held;
     std::vector<Request> m_requests;
+    net::test::TestHttpServer m_server;
 };
 
 // Every name the road posts or hears, in order.
