@@ -1,0 +1,162 @@
+#include "shell/AppDelegate.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "shell/AppConfig.h"
+#include "shell/HttpManager.h"
+#include "shell/SocketShared.h"
+#include "shell/UserData.h"
+#include "shell/Util.h"
+#include "shell/socketDelegate.h"
+
+#include <chrono>
+
+using foundation::format;
+using foundation::Value;
+
+namespace {
+
+double secondsSince1970(foundation::Date date) {
+    return std::chrono::duration<double>(date.time_since_epoch()).count();
+}
+
+} // namespace
+
+AppDelegate::~AppDelegate() {
+    if (m_heartBeatTimer) m_heartBeatTimer->invalidate();
+}
+
+void AppDelegate::startLongConnectionServices() {
+    auto& defaults = foundation::UserDefaults::standard();
+    (void)defaults.setObject("heartbeat", secondsSince1970(foundation::currentDate()));
+    (void)defaults.synchronize();
+
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    m_heartBeatTimer =
+        core::Timer::scheduled(core::seconds(kHeartBeatInterval), true, weak, [weak](core::Timer&) {
+            if (auto self = weak.lock()) self->checkHeartBeat();
+        });
+
+    core::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "reconnectSocket",
+                                                          [weak](const core::Notification&) {
+                                                              if (auto self = weak.lock())
+                                                                  self->reconnectSocketService();
+                                                          });
+
+    SocketShared::setDelegate(std::make_shared<socketDelegate>());
+    m_socket = SocketShared::sharedSocket();
+}
+
+void AppDelegate::reconnectSocketService() {
+    Util::getCurrentUserInfo()->Pi = AppConfig::current().socketPassPhrase;
+    core::Log::line("AppDelegate reconnectSocketService");
+    connectAndAuthenticate();
+}
+
+void AppDelegate::connectAndAuthenticate() {
+    auto user = Util::getCurrentUserInfo();
+    auto socket = SocketShared::sharedSocket();
+    socket->disconnect();
+
+    const auto& config = AppConfig::current();
+    if (auto status =
+            socket->connectToHost(config.socketHost, config.socketPort, core::seconds(kConnectTimeout));
+        !status) {
+        user->isOnline = false;
+        core::Log::line(format("ReconnectSocketService error: %@", status.error().message));
+        return;
+    }
+    // Online from the attempt on: the authentication below is queued until the socket opens.
+    user->isOnline = true;
+
+    if (user->ssid().empty()) return;
+    const Value message = Value::object({
+        {"code", 444},
+        {"ssid", user->ssid()},
+        {"data", Value::object({{"system", Value::object({{"type", "iphone"}, {"version", 3}})}})},
+    });
+    const foundation::Data frame = Util::encDataWithDic(message);
+    socket->writeData(frame, net::SocketClient::kNoTimeout, 444);
+    core::Log::line(format("===发送socket认证===%@", Value(frame)));
+    socket->readData(net::SocketClient::kNoTimeout, 444);
+}
+
+void AppDelegate::checkHeartBeat() {
+    auto user = Util::getCurrentUserInfo();
+    if (!user->isOnline) {
+        if (user->networkStatus != 0 && user->isKeepOnline)
+            core::NotificationCenter::defaultCenter().post("reconnectSocket");
+        return;
+    }
+    const double launched = foundation::UserDefaults::standard().objectForKey("heartbeat").doubleValue();
+    core::Log::line(
+        format("This Heartbeat interval: %f", secondsSince1970(foundation::currentDate()) - launched));
+    SocketShared::sharedSocket()->writeData(foundation::Data{0x00}, net::SocketClient::kNoTimeout, 0);
+}
+
+void AppDelegate::didConnectToHost() {
+    core::NotificationCenter::defaultCenter().removeObserver(this, "didConnectToHost");
+    Util::getCurrentUserInfo()->isOnline = true;
+    reLogin();
+}
+
+void AppDelegate::reLogin() {
+    auto user = Util::getCurrentUserInfo();
+    if (!user->isOnline || user->account.empty()) return;
+    user->isLogining = true;
+    user->didLogin = false;
+
+    const std::string url = format("%@%@", AppConfig::securityServer(), "/login");
+    // The digest is the log-in credential itself: masked in every line from here on.
+    const std::string digest = crypto::md5Hex(user->password());
+    core::Log::addSecret(digest);
+    const Value body = Value::object({{"account", user->account}, {"password", digest}});
+    core::Log::line(format("reLogin Request >>> %@\n%@", url, body));
+    HttpManager::shared()->postJson(
+        url, body,
+        net::weakCompletion(shared_from_this(), [](AppDelegate& self, const net::HttpResponse& response) {
+            self.reLoginAnswered(response);
+        }));
+}
+
+void AppDelegate::reLoginAnswered(const net::HttpResponse& response) {
+    auto user = Util::getCurrentUserInfo();
+    if (!response.ok()) {
+        core::Log::line(format("Error: %@", response.error));
+        user->isLogining = false;
+        user->didLogin = true;
+        return;
+    }
+    const Value& answer = response.json;
+    const Value& info = answer["info"];
+    // Mask the new session id before the answer reaches the log.
+    if (const auto& ssid = info["ssid"]; !ssid.isNil()) core::Log::addSecret(ssid.stringValue());
+    core::Log::line(format("reLogin Response <<< %@", answer));
+    user->isLogining = true;
+
+    const Value& state = answer["state"];
+    if (state.isNumber() || state.isText()) {
+        switch (state.intValue()) {
+        case 0:
+            core::Log::line("重新登录成功！");
+            user->setSsid(info["ssid"].stringValue());
+            user->uid = info["uid"].stringValue();
+            connectAndAuthenticate();
+            break;
+        case 10:
+            user->AccountUidInfoDic.erase("lastLogin");
+            if (!user->AccountUidInfoDicPath.empty())
+                (void)foundation::PropertyList::writeFile(user->AccountUidInfoDicPath,
+                                                          user->AccountUidInfoDic);
+            break;
+        default:
+            break;
+        }
+    }
+    core::NotificationCenter::defaultCenter().post("againGetBannerPic");
+}

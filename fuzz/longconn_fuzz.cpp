@@ -1,0 +1,7 @@
+#include "fuzz/LongConnHarness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static longconn_fuzz::Harness harness;
+    harness.run(data, size);
+    return 0;
+}

@@ -1,0 +1,171 @@
+#include "longconn_fixture.h"
+#include "shell/AppDelegate.h"
+#include "shell/socketDelegate.h"
+
+#include <chrono>
+
+namespace longconn_test {
+namespace {
+
+using foundation::Data;
+using foundation::Value;
+
+class AppDelegateTest : public LongConnFixture {
+protected:
+    void SetUp() override {
+        LongConnFixture::SetUp();
+        appDelegate = std::make_shared<AppDelegate>();
+        appDelegate->startLongConnectionServices();
+    }
+
+    // Connects the shared socket the way the app does and lets the far side accept.
+    void connect() {
+        appDelegate->reconnectSocketService();
+        fake->acceptConnect();
+        loop.runUntilIdle();
+    }
+
+    std::shared_ptr<AppDelegate> appDelegate;
+    NotificationLog notifications;
+};
+
+TEST_F(AppDelegateTest, ConnectsAndAuthenticatesWithTheSessionId) {
+    user->setSsid("ssid-4f2a9c");
+    user->isOnline = false;
+    appDelegate->reconnectSocketService();
+
+    EXPECT_EQ(fake->lastHost(), "127.0.0.1");
+    EXPECT_EQ(fake->lastPort(), 8007);
+    EXPECT_EQ(fake->lastConnectTimeout(), core::seconds(2));
+    EXPECT_TRUE(user->isOnline); // before the connection opens
+    ASSERT_EQ(fake->queuedWrites().size(), 1u);
+    ASSERT_EQ(fake->armedReads().size(), 1u);
+    EXPECT_EQ(fake->armedReads()[0].tag, 444);
+
+    fake->acceptConnect();
+    ASSERT_EQ(fake->written().size(), 1u);
+    const auto& write = fake->written()[0];
+    EXPECT_EQ(write.tag, 444);
+    EXPECT_EQ(write.timeout, net::SocketClient::kNoTimeout);
+    EXPECT_EQ(write.data.front(), 0xFF);
+    const auto message = openOutboundFrame(write.data);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(
+        *message,
+        Value::object(
+            {{"code", 444},
+             {"ssid", "ssid-4f2a9c"},
+             {"data", Value::object({{"system", Value::object({{"type", "iphone"}, {"version", 3}})}})}}));
+    EXPECT_TRUE(logged("AppDelegate reconnectSocketService"));
+    EXPECT_TRUE(loggedStartingWith("===发送socket认证===<ff"));
+    // The session id travels, but no log line shows it.
+    EXPECT_FALSE(anyLogContains("ssid-4f2a9c"));
+}
+
+TEST_F(AppDelegateTest, ConnectsWithoutWritingWhenThereIsNoSessionId) {
+    user->setSsid("");
+    connect();
+    EXPECT_TRUE(fake->isConnected());
+    EXPECT_TRUE(fake->written().empty());
+}
+
+TEST_F(AppDelegateTest, AnAttemptThatCannotStartLeavesTheSessionOffline) {
+    user->isOnline = true;
+    fake->refuseNextConnect(
+        net::makeSocketError(net::SocketError::InvalidHost, "Invalid host parameter (empty)"));
+    appDelegate->reconnectSocketService();
+    EXPECT_FALSE(user->isOnline);
+    EXPECT_TRUE(logged("ReconnectSocketService error: Invalid host parameter (empty)"));
+}
+
+TEST_F(AppDelegateTest, EveryTriggerReplacesAHealthyConnection) {
+    user->setSsid("ssid-first");
+    connect();
+    ASSERT_EQ(fake->connectCount(), 1);
+
+    // "reconnectSocket" from anywhere, and 445 from the server, both make a new
+    // authenticated connection.
+    core::NotificationCenter::defaultCenter().post("reconnectSocket");
+    EXPECT_EQ(fake->connectCount(), 2);
+    fake->acceptConnect();
+    fake->receive(inboundFrame(R"({"code":445,"err":0})"));
+    EXPECT_EQ(fake->connectCount(), 3);
+    fake->acceptConnect();
+
+    std::size_t authentications = 0;
+    for (const auto& w : fake->written())
+        authentications += w.tag == 444 && openOutboundFrame(w.data).has_value();
+    EXPECT_EQ(authentications, 3u);
+}
+
+TEST_F(AppDelegateTest, HeartBeatEveryTenSeconds) {
+    struct Case {
+        const char* name;
+        bool online;
+        std::int64_t networkStatus;
+        bool keepOnline;
+        bool reconnects;
+    };
+    const Case cases[] = {
+        {"offline, reachable, log-in screen showing", false, 2, false, false},
+        {"offline, reachable, keep online", false, 1, true, true},
+        {"offline, unreachable, keep online", false, 0, true, false},
+        {"online", true, 2, true, false},
+    };
+    const auto start = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SocketShared::setFactoryForTesting([this](core::RunLoop& l) {
+            fake = std::make_shared<net::FakeSocketClient>(l);
+            return fake;
+        });
+        foundation::setCurrentDateForTesting(start);
+        appDelegate = std::make_shared<AppDelegate>();
+        appDelegate->startLongConnectionServices();
+        user->setSsid("");
+        if (c.online) connect();
+        fake->clearWritten();
+        const int connectsBefore = fake->connectCount();
+        user->isOnline = c.online;
+        user->networkStatus = c.networkStatus;
+        user->isKeepOnline = c.keepOnline;
+        logLines.clear();
+
+        loop.advance(core::seconds(9.9));
+        EXPECT_TRUE(fake->written().empty());
+        EXPECT_EQ(fake->connectCount(), connectsBefore);
+
+        foundation::setCurrentDateForTesting(start + std::chrono::seconds(10));
+        loop.advance(core::seconds(0.1));
+        loop.runUntilIdle();
+        EXPECT_EQ(fake->connectCount(), connectsBefore + (c.reconnects ? 1 : 0));
+        if (c.online) {
+            ASSERT_EQ(fake->written().size(), 1u);
+            EXPECT_EQ(fake->written()[0].data, Data{0x00});
+            EXPECT_EQ(fake->written()[0].tag, 0);
+            EXPECT_TRUE(logged("This Heartbeat interval: 10.000000"));
+            loop.advance(core::seconds(10));
+            EXPECT_EQ(fake->written().size(), 2u);
+        } else {
+            EXPECT_TRUE(fake->written().empty());
+        }
+    }
+}
+
+TEST_F(AppDelegateTest, TheHeartBeatReconnectsADroppedConnection) {
+    user->setSsid("ssid-beat");
+    user->networkStatus = 2;
+    user->isKeepOnline = true;
+    connect();
+    fake->closeFromPeer();
+    EXPECT_FALSE(user->isOnline);
+
+    loop.advance(core::seconds(10));
+    EXPECT_EQ(fake->connectCount(), 2);
+    fake->acceptConnect();
+    ASSERT_FALSE(fake->written().empty());
+    EXPECT_EQ(fake->written().back().tag, 444);
+}
+
+} // namespace
+} // namespace longconn_test

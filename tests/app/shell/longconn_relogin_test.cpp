@@ -1,0 +1,187 @@
+#include "longconn_fixture.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "shell/AppDelegate.h"
+#include "tests/platform/net/TestHttpServer.h"
+
+#include <mutex>
+
+namespace longconn_test {
+namespace {
+
+using foundation::Value;
+
+// "/v2/login" of a security server on loopback, answering what the test sets.
+class LoginServer {
+public:
+    LoginServer() {
+        server.server().Post("/v2/login",
+                             [this](const httplib::Request& request, httplib::Response& response) {
+                                 std::lock_guard lock(mutex);
+                                 bodies.push_back(request.body);
+                                 response.set_content(answer, "application/json");
+                             });
+        server.start();
+    }
+    void setAnswer(std::string text) {
+        std::lock_guard lock(mutex);
+        answer = std::move(text);
+    }
+    std::vector<std::string> requests() {
+        std::lock_guard lock(mutex);
+        return bodies;
+    }
+    std::string base() const { return server.url("/v2"); }
+
+private:
+    net::test::TestHttpServer server;
+    std::mutex mutex;
+    std::string answer = "{}";
+    std::vector<std::string> bodies;
+};
+
+class ReLoginTest : public LongConnFixture {
+protected:
+    void SetUp() override {
+        LongConnFixture::SetUp();
+        useSecurityServer(login.base());
+        appDelegate = std::make_shared<AppDelegate>();
+        appDelegate->startLongConnectionServices();
+        startFresh();
+    }
+
+    // A logged-in session whose connection came back, with nothing sent yet.
+    void startFresh() {
+        user->account = "13800000001";
+        user->setPassword("secret-pw");
+        user->setSsid("ssid-old-7731");
+        user->uid.clear();
+        user->isOnline = true;
+        user->isLogining = false;
+        user->didLogin = false;
+        user->AccountUidInfoDicPath = dataDir.file("AccountUidInfo.plist");
+        user->AccountUidInfoDic = Value::object({{"lastLogin", "1001"}, {"13800000001", "1001"}});
+        (void)foundation::FileManager::remove(user->AccountUidInfoDicPath);
+        if (fake) {
+            fake->disconnect();
+            fake->clearWritten();
+        }
+        user->isOnline = true;
+        notifications.names.clear();
+        logLines.clear();
+    }
+
+    void useSecurityServer(const std::string& base) {
+        foundation::Config config = AppConfig::current();
+        config.securityServer = base;
+        AppConfig::set(config);
+        HttpManager::resetForTesting();
+    }
+
+    // Runs the re-login until its answer has been handled.
+    void reLoginAndWait() {
+        appDelegate->reLogin();
+        ASSERT_TRUE(loop.runUntil([this] { return HttpManager::shared()->activeTransfers() == 0; },
+                                  core::seconds(5)));
+        loop.runUntilIdle();
+    }
+
+    LoginServer login;
+    std::shared_ptr<AppDelegate> appDelegate;
+    NotificationLog notifications;
+};
+
+TEST_F(ReLoginTest, SendsTheAccountAndPasswordDigestAndMasksThemInTheLog) {
+    login.setAnswer(R"({"state":7})");
+    reLoginAndWait();
+    const auto requests = login.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto body = foundation::json::parse(requests[0]);
+    ASSERT_TRUE(body);
+    const std::string digest = crypto::md5Hex(std::string("secret-pw"));
+    EXPECT_EQ(*body, Value::object({{"account", "13800000001"}, {"password", digest}}));
+
+    EXPECT_TRUE(loggedStartingWith("reLogin Request >>> " + login.base() + "/login\n"));
+    EXPECT_FALSE(anyLogContains(digest));
+    EXPECT_TRUE(loggedStartingWith("reLogin Response <<< "));
+}
+
+TEST_F(ReLoginTest, ActsOnTheAnswersState) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool newSession;       // ssid and uid taken, a new authenticated connection made
+        bool forgetsLastLogin; // "lastLogin" gone from the account map and its file
+    };
+    const Case cases[] = {
+        {"0", R"({"state":0,"info":{"ssid":"ssid-new-5512","uid":1002}})", true, false},
+        {"10", R"({"state":10})", false, true},
+        {"other", R"({"state":9})", false, false},
+        {"no state", R"({"info":{"ssid":"ssid-new-5512","uid":1002}})", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startFresh();
+        const int connectsBefore = fake ? fake->connectCount() : 0;
+        login.setAnswer(c.answer);
+        reLoginAndWait();
+
+        EXPECT_TRUE(user->isLogining);
+        EXPECT_FALSE(user->didLogin);
+        EXPECT_EQ(notifications.count("againGetBannerPic"), 1u);
+        EXPECT_EQ(user->ssid(), c.newSession ? "ssid-new-5512" : "ssid-old-7731");
+        EXPECT_EQ(user->uid, c.newSession ? "1002" : "");
+        if (c.newSession) {
+            ASSERT_EQ(fake->connectCount(), connectsBefore + 1);
+            fake->acceptConnect();
+            ASSERT_EQ(fake->written().size(), 1u);
+            const auto message = openOutboundFrame(fake->written()[0].data);
+            ASSERT_TRUE(message);
+            EXPECT_EQ((*message)["ssid"], Value("ssid-new-5512"));
+            EXPECT_TRUE(logged("重新登录成功！"));
+            EXPECT_FALSE(anyLogContains("ssid-new-5512"));
+        }
+        EXPECT_EQ(user->AccountUidInfoDic.contains("lastLogin"), !c.forgetsLastLogin);
+        const auto file = foundation::PropertyList::readFile(user->AccountUidInfoDicPath);
+        if (c.forgetsLastLogin) {
+            ASSERT_TRUE(file);
+            EXPECT_EQ(*file, Value::object({{"13800000001", "1001"}}));
+        }
+    }
+}
+
+TEST_F(ReLoginTest, ATransportFailureEndsTheLogIn) {
+    useSecurityServer("http://127.0.0.1:1/v2");
+    reLoginAndWait();
+    EXPECT_FALSE(user->isLogining);
+    EXPECT_TRUE(user->didLogin);
+    EXPECT_EQ(notifications.count("againGetBannerPic"), 0u);
+    EXPECT_TRUE(loggedStartingWith("Error: "));
+}
+
+TEST_F(ReLoginTest, RunsOnlyOnlineWithAnAccount) {
+    user->isOnline = false;
+    appDelegate->reLogin();
+    user->isOnline = true;
+    user->account.clear();
+    appDelegate->reLogin();
+    loop.runUntilIdle();
+    EXPECT_TRUE(login.requests().empty());
+    EXPECT_FALSE(user->isLogining);
+}
+
+TEST_F(ReLoginTest, TheConnectionBackAfterTheNetworkReturnedLogsInAgain) {
+    core::NotificationCenter::defaultCenter().addObserver(
+        appDelegate, "didConnectToHost",
+        [this](const core::Notification&) { appDelegate->didConnectToHost(); });
+    login.setAnswer(R"({"state":9})");
+    user->isOnline = false;
+    core::NotificationCenter::defaultCenter().post("didConnectToHost");
+    EXPECT_TRUE(user->isOnline);
+    EXPECT_EQ(core::NotificationCenter::defaultCenter().observerCount("didConnectToHost"),
+              1u); // the test's log only
+    ASSERT_TRUE(loop.runUntil([this] { return !login.requests().empty(); }, core::seconds(5)));
+}
+
+} // namespace
+} // namespace longconn_test

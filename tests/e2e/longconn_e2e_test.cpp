@@ -1,0 +1,271 @@
+// The long connection against the stand-in over loopback: a log-in over HTTPS with the test
+// CA, the socket authenticated with the session id, heartbeats on the manual clock, and the
+// ways the connection heals (445, a restarted service, an ended session) or is told of a
+// log-in elsewhere. Socket and HTTP I/O run for real through runUntil; only the heartbeat
+// timer waits for loop.advance().
+
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/AsioSocketClient.h"
+#include "shell/AppConfig.h"
+#include "shell/AppDelegate.h"
+#include "shell/HttpManager.h"
+#include "shell/SocketShared.h"
+#include "shell/UserData.h"
+#include "shell/Util.h"
+#include "standin/Directory.h"
+#include "standin/Service.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kPassPhrase = "e2e-pass-phrase-0123456789-abcdefghijklmnopqrstuvwxy";
+constexpr const char* kAccount = "13800000001";
+constexpr const char* kPassword = "teach001";
+const core::Duration kWait = core::seconds(5);
+
+class LongConnE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousSink = core::Log::setSink([this](std::string_view line) {
+            std::lock_guard lock(logMutex);
+            logLines.emplace_back(line);
+        });
+
+        standinSettings.dataDir = standinDir.path();
+        standinSettings.setPortBase(0);
+        standinSettings.socketPassPhrase = kPassPhrase;
+        standinSettings.adminToken = "e2e-admin-token-0123456789";
+        startStandin();
+
+        foundation::Paths::setDataRoot(clientDir.path());
+        foundation::UserDefaults::resetStandard();
+        Util::resetSharedInstancesForTesting();
+        auto config = foundation::Config::fromValue(service->clientConfig(), "stand-in");
+        ASSERT_TRUE(config) << config.error().message;
+        AppConfig::set(config.value());
+        SocketShared::resetForTesting();
+        HttpManager::resetForTesting();
+
+        user = Util::getCurrentUserInfo();
+        appDelegate = std::make_shared<AppDelegate>();
+        appDelegate->startLongConnectionServices();
+        for (const char* name : {"444Authentication", "201getUnreadMsgSuc", "306loginedSomewhere", "relogin",
+                                 "didConnectToHost", "againGetBannerPic"})
+            core::NotificationCenter::defaultCenter().addObserver(
+                observer, name, [this](const core::Notification& n) { notifications.push_back(n.name); });
+    }
+
+    void TearDown() override {
+        appDelegate.reset();
+        SocketShared::resetForTesting();
+        HttpManager::resetForTesting();
+        Util::resetSharedInstancesForTesting();
+        service.reset();
+        foundation::UserDefaults::resetStandard();
+        foundation::Paths::setDataRoot("");
+        core::Log::setSink(previousSink);
+    }
+
+    void startStandin() {
+        service = std::make_unique<standin::Service>(standinSettings);
+        auto status = service->start();
+        ASSERT_TRUE(status) << status.error().message;
+        // A restart comes back on the same ports, where the client looks for it.
+        standinSettings.ports = service->ports();
+    }
+
+    struct Session {
+        std::string ssid;
+        std::string uid;
+    };
+    // A "/login" over HTTPS as the log-in screen sends it; an empty session when refused.
+    Session login() {
+        Value answer;
+        bool done = false;
+        const Value body =
+            Value::object({{"account", kAccount}, {"password", crypto::md5Hex(std::string(kPassword))}});
+        HttpManager::shared()->postJson(AppConfig::securityServer() + "/login", body,
+                                        [&](const net::HttpResponse& response) {
+                                            EXPECT_TRUE(response.ok()) << response.error;
+                                            answer = response.json;
+                                            done = true;
+                                        });
+        EXPECT_TRUE(loop.runUntil([&] { return done; }, kWait));
+        EXPECT_EQ(answer["state"], Value(0));
+        return {answer["info"]["ssid"].stringValue(), answer["info"]["uid"].stringValue()};
+    }
+
+    // What the log-in road leaves in the session, with the main tab bar showing.
+    void logInAndConnect() {
+        const Session session = login();
+        ASSERT_FALSE(session.ssid.empty());
+        user->setSsid(session.ssid);
+        user->uid = session.uid;
+        user->account = kAccount;
+        user->setPassword(kPassword);
+        user->networkStatus = 2;
+        user->isKeepOnline = true;
+        core::NotificationCenter::defaultCenter().post("reconnectSocket");
+        ASSERT_TRUE(waitFor("444Authentication", 1));
+        EXPECT_EQ(user->err.intValue(), -1);
+        uid = foundation::integerValueOfText(user->uid);
+    }
+
+    std::size_t count(const std::string& name) const {
+        return static_cast<std::size_t>(std::count(notifications.begin(), notifications.end(), name));
+    }
+    bool waitFor(const std::string& name, std::size_t n) {
+        return loop.runUntil([&] { return count(name) >= n; }, kWait);
+    }
+    std::size_t logCount(const std::string& line) {
+        std::lock_guard lock(logMutex);
+        return static_cast<std::size_t>(std::count(logLines.begin(), logLines.end(), line));
+    }
+    bool online() {
+        const auto users = service->longConnection()->onlineUsers();
+        return !users.empty();
+    }
+
+    // A request as the message home sends it: the unread pull of one destination type.
+    void requestUnread() {
+        const Value envelope =
+            Value::object({{"code", 201},
+                           {"ssid", user->ssid()},
+                           {"data", Util::encDataWithPswDic(Value::object({{"destType", 0}}))}});
+        auto socket = SocketShared::sharedSocket();
+        socket->writeData(Util::encDataWithDic(envelope), net::SocketClient::kNoTimeout, 201);
+        socket->readData(net::SocketClient::kNoTimeout, 201);
+    }
+
+    core::RunLoop loop{std::make_shared<core::ManualClock>()};
+    foundation::TemporaryDirectory standinDir;
+    foundation::TemporaryDirectory clientDir;
+    standin::Settings standinSettings;
+    std::unique_ptr<standin::Service> service;
+    std::shared_ptr<UserData> user;
+    std::shared_ptr<AppDelegate> appDelegate;
+    std::shared_ptr<int> observer = std::make_shared<int>(0);
+    std::vector<std::string> notifications;
+    std::int64_t uid = 0;
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
+    core::Log::Sink previousSink;
+};
+
+TEST_F(LongConnE2E, AuthenticatesAndSendsAHeartBeatEveryTenSeconds) {
+    logInAndConnect();
+    EXPECT_TRUE(user->isOnline);
+    EXPECT_TRUE(online());
+
+    const std::string heartBeatWritten = "socketDelagate--已发送信息tag：0";
+    loop.advance(core::seconds(9.9));
+    loop.runUntilIdle();
+    EXPECT_EQ(logCount(heartBeatWritten), 0u);
+    for (std::size_t beats = 1; beats <= 3; ++beats) {
+        loop.advance(beats == 1 ? core::seconds(0.1) : core::seconds(10));
+        ASSERT_TRUE(loop.runUntil([&] { return logCount(heartBeatWritten) == beats; }, kWait));
+    }
+    // The same connection all along: the service saw no new authentication.
+    EXPECT_EQ(count("444Authentication"), 1u);
+    EXPECT_TRUE(online());
+}
+
+TEST_F(LongConnE2E, AGarbledFrameIsDroppedAndTheConnectionStays) {
+    logInAndConnect();
+    standin::LongConnectionFault garble;
+    garble.kind = standin::LongConnectionFault::Kind::Garble;
+    garble.code = 201;
+    ASSERT_TRUE(service->longConnection()->injectFault(garble));
+
+    requestUnread();
+    ASSERT_TRUE(loop.runUntil([&] { return logCount("socketDelagate--decJsonData是空的") == 1; }, kWait));
+    EXPECT_EQ(count("201getUnreadMsgSuc"), 0u);
+
+    requestUnread();
+    ASSERT_TRUE(waitFor("201getUnreadMsgSuc", 1));
+    EXPECT_EQ(user->err.intValue(), -1);
+    EXPECT_EQ(count("444Authentication"), 1u);
+    EXPECT_TRUE(user->isOnline);
+}
+
+TEST_F(LongConnE2E, TheServiceAskingForANewConnectionGetsOne) {
+    logInAndConnect();
+    ASSERT_TRUE(service->longConnection()->sendSignal(uid, 445));
+    ASSERT_TRUE(waitFor("444Authentication", 2));
+    EXPECT_EQ(user->err.intValue(), -1);
+    EXPECT_EQ(count("didConnectToHost"), 2u);
+    ASSERT_TRUE(loop.runUntil([&] { return online(); }, kWait));
+}
+
+TEST_F(LongConnE2E, ARestartedServiceIsReconnectedByTheHeartBeat) {
+    logInAndConnect();
+    // The client's idle HTTPS connection would hold the service's stop for its keep-alive time.
+    HttpManager::resetForTesting();
+    service.reset();
+    ASSERT_TRUE(loop.runUntil([&] { return !user->isOnline; }, kWait));
+
+    startStandin();
+    loop.advance(core::seconds(10));
+    ASSERT_TRUE(waitFor("444Authentication", 2));
+    EXPECT_EQ(user->err.intValue(), -1); // the session outlived the restart
+    EXPECT_TRUE(user->isOnline);
+}
+
+TEST_F(LongConnE2E, AnEndedSessionBringsReloginAndASilentLogInHeals) {
+    logInAndConnect();
+    const std::string oldSsid = user->ssid();
+    ASSERT_TRUE(service->longConnection()->expireSession(oldSsid));
+
+    requestUnread();
+    ASSERT_TRUE(waitFor("relogin", 1));
+    EXPECT_EQ(count("201getUnreadMsgSuc"), 0u);
+    EXPECT_EQ(user->err.intValue(), -1); // left as the authentication answer had it
+
+    // The application delegate's re-login: a fresh session and a new authenticated connection.
+    appDelegate->reLogin();
+    ASSERT_TRUE(waitFor("444Authentication", 2));
+    EXPECT_NE(user->ssid(), oldSsid);
+    EXPECT_EQ(user->err.intValue(), -1);
+    EXPECT_EQ(count("againGetBannerPic"), 1u);
+    requestUnread();
+    ASSERT_TRUE(waitFor("201getUnreadMsgSuc", 1));
+}
+
+TEST_F(LongConnE2E, ALogInElsewhereIsAnnounced) {
+    logInAndConnect();
+
+    // The same account on another device: its own session and its own authenticated connection.
+    const std::string otherSsid = login().ssid;
+    auto otherDevice = std::make_shared<net::AsioSocketClient>(loop);
+    auto otherDelegate = std::make_shared<net::SocketClientDelegate>();
+    otherDevice->setDelegate(otherDelegate);
+    ASSERT_TRUE(otherDevice->connectToHost(AppConfig::current().socketHost, AppConfig::current().socketPort,
+                                           core::seconds(2)));
+    const Value authentication = Value::object(
+        {{"code", 444},
+         {"ssid", otherSsid},
+         {"data", Value::object({{"system", Value::object({{"type", "iphone"}, {"version", 3}})}})}});
+    otherDevice->writeData(Util::encDataWithDic(authentication), net::SocketClient::kNoTimeout, 444);
+    otherDevice->readData(net::SocketClient::kNoTimeout, 444);
+
+    ASSERT_TRUE(waitFor("306loginedSomewhere", 1));
+    EXPECT_EQ(count("444Authentication"), 1u);
+    otherDevice->disconnect();
+}
+
+} // namespace
