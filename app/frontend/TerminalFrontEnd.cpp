@@ -47,8 +47,8 @@ TerminalFrontEnd::TerminalFrontEnd(std::shared_ptr<ui::Window> window, core::Run
 
 std::string TerminalFrontEnd::helpText() {
     return "Commands:\n"
-           "  tap TEXT          tap the view showing TEXT (or a selector: Button'OK', #12, "
-           "Class/Label~'part')\n"
+           "  tap TEXT          tap the view showing TEXT, or a selector (Button'OK', #12,\n"
+           "                    Class/Label~'part'); SELECTOR[N] taps the N-th match, from 1\n"
            "  type TEXT         type TEXT into the focused input (tap the input first)\n"
            "  press N           press alert button N (0 is the first), or press TITLE\n"
            "  back              go back one screen\n"
@@ -132,6 +132,15 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
 TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
     // A view showing exactly that text first, as a person reads the screen; then a selector.
     auto view = m_driver.find({ui::test::Query::byText(arg)});
+    // SELECTOR[N]: the N-th match (from 1), for views that show no text of their own.
+    if (!view && arg.size() > 3 && arg.back() == ']') {
+        if (const auto open = arg.rfind('['); open != std::string::npos && open > 0) {
+            const auto n = parseNumber(arg.substr(open + 1, arg.size() - open - 2));
+            const auto all = m_driver.findAll(arg.substr(0, open));
+            if (n && *n >= 1 && *n <= static_cast<double>(all.size()) && *n == static_cast<int>(*n))
+                view = all[static_cast<std::size_t>(*n) - 1];
+        }
+    }
     if (!view) {
         if (const auto path = ui::test::parseSelector(arg); !path.empty()) view = m_driver.find(path);
     }
