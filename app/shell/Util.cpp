@@ -253,7 +253,7 @@ bool Util::toastOrReconnectNetwork() {
         core::NotificationCenter::defaultCenter().post("reconnectSocket");
         return true;
     }
-    Toast::makeToast("无法连接网络");
+    Toast::makeToastOnKeyWindow("无法连接网络");
     return false;
 }
 

@@ -36,6 +36,7 @@ class AlertPanel : public View, public AlertDriving {
     void setClickedButtonHandler(std::function<void(int buttonIndex)> handler) {
         m_onClick = std::move(handler);
     }
+    const std::function<void(int buttonIndex)>& clickedButtonHandler() const { return m_onClick; }
 
     bool isVisible() const { return m_visible; }
     // As a touch on that button: the click is reported, then the panel is dismissed.

@@ -37,7 +37,6 @@ protected:
     void SetUp() override {
         Util::resetSharedInstancesForTesting();
         SystemSound::clearRequests();
-        Toast::resetForTesting();
         user = Util::getCurrentUserInfo();
     }
     void TearDown() override {
@@ -242,6 +241,9 @@ TEST_F(UtilTest, CircleRowsBindTheirValues) {
 }
 
 TEST_F(UtilTest, ToastOrReconnectByNetworkStatus) {
+    ui::Application::shared().reset();
+    auto window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
     std::vector<std::string> posted;
     auto owner = std::make_shared<int>(0);
     core::NotificationCenter::defaultCenter().addObserver(
@@ -249,14 +251,16 @@ TEST_F(UtilTest, ToastOrReconnectByNetworkStatus) {
 
     user->networkStatus = 0;
     EXPECT_FALSE(Util::toastOrReconnectNetwork());
-    EXPECT_EQ(Toast::lastMessage(), "无法连接网络");
+    auto toasts = Toast::toastsOn(*window);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0]->message(), "无法连接网络");
     EXPECT_TRUE(posted.empty());
 
-    Toast::resetForTesting();
     user->networkStatus = 2;
     EXPECT_TRUE(Util::toastOrReconnectNetwork());
     EXPECT_EQ(posted, std::vector<std::string>{"reconnectSocket"});
-    EXPECT_EQ(Toast::lastMessage(), "");
+    EXPECT_EQ(Toast::toastsOn(*window).size(), 1u);
+    ui::Application::shared().reset();
 }
 
 TEST_F(UtilTest, UnreachableNetworkAlertsWithOneButton) {
