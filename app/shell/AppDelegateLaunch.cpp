@@ -94,7 +94,7 @@ void AppDelegate::reachabilityChanged(int status) {
             return;
         }
         core::Log::line("保持在线状态，执行自动重连操作");
-        Toast::makeToast("正在重新连接");
+        Toast::makeToastOnKeyWindow("正在重新连接", 2.0, "center");
         if (!m_observesDidConnectToHost) {
             m_observesDidConnectToHost = true;
             std::weak_ptr<AppDelegate> weak = weak_from_this();
@@ -113,7 +113,7 @@ void AppDelegate::reachabilityChanged(int status) {
     core::Log::line("无法网络连接");
     SocketShared::sharedSocket()->disconnect();
     user->isOnline = false;
-    Toast::makeToast("无法连接网络");
+    Toast::makeToastOnKeyWindow("无法连接网络", 2.0, "center");
 }
 
 void AppDelegate::loadAccountUidInfoDic() {
