@@ -102,7 +102,7 @@ private:
         user->setSsid(teacher["ssid"].stringValue());
         user->uid = teacher["uid"].stringValue();
         user->account = "13800000001";
-        user->setPassword("teach001");
+        user->setPassword(crypto::md5Hex(std::string("teach001")));
 
         core::NotificationCenter::defaultCenter().addObserver(
             m_observer, "444Authentication", [this](const core::Notification&) { ++m_auth; });

@@ -112,8 +112,8 @@ void AppDelegate::reLogin() {
     user->didLogin = false;
 
     const std::string url = format("%@%@", AppConfig::securityServer(), "/login");
-    // The digest is the log-in credential itself: masked in every line from here on.
-    const std::string digest = crypto::md5Hex(user->password());
+    // The session keeps the digest, the log-in credential itself: masked in every line.
+    const std::string& digest = user->password();
     core::Log::addSecret(digest);
     const Value body = Value::object({{"account", user->account}, {"password", digest}});
     core::Log::line(format("reLogin Request >>> %@\n%@", url, body));

@@ -49,6 +49,9 @@ public:
     // The silent re-login: a fresh session id from "/login", then a new authenticated
     // connection.
     void reLogin();
+    // Each time the push service delivers the device token: the device body to the API
+    // server's "/app/putToken"; only a failure is logged.
+    void pushToken();
 
     const std::shared_ptr<net::SocketClient>& socket() const { return m_socket; }
     const std::shared_ptr<core::Timer>& heartBeatTimer() const { return m_heartBeatTimer; }

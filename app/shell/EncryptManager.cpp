@@ -47,10 +47,12 @@ const Key& frameKey() {
     return cache.get(Util::getCurrentUserInfo()->Pi, [](const std::string& pi) { return md5HexDigest(pi); });
 }
 
+// The session keeps the MD5 hex of the password, so one more MD5 gives the key (the MD5 hex
+// of the MD5 hex of the password as typed).
 const Key& passwordKey() {
     thread_local KeyCache cache;
     return cache.get(Util::getCurrentUserInfo()->password(),
-                     [](const std::string& pw) { return md5HexDigest(md5HexDigest(pw)); });
+                     [](const std::string& digest) { return md5HexDigest(digest); });
 }
 
 Data bytesOf(std::string_view text) {

@@ -8,7 +8,7 @@
 
 // The cipher of the long connection. Everything on it is enciphered with the frame key
 // (made from the socket pass phrase in UserData::Pi); the "data" of chat messages, unread
-// pulls and pushes once more with the password key (made from UserData's password).
+// pulls and pushes once more with the password key (made from UserData's password digest).
 // Both keys: K = MD5 hex (of the pass phrase, or of the MD5 hex of the password); the
 // AES key is K's first 16 characters, the initial vector its last 16, taken as text.
 class EncryptManager {

@@ -103,9 +103,11 @@ public:
     // Registers the session id with the log's mask, so that no line (the description, the
     // "Encode Data" line, a request body) ever shows it.
     void setSsid(std::string ssid);
+    // The lower-case MD5 hex of the password as typed: the "/login" credential and the
+    // source of the password key. The password itself is not kept after the log-in starts.
     const std::string& password() const { return m_password; }
-    // The same for the password as typed and its MD5 hex, the "/login" credential.
-    void setPassword(std::string password);
+    // Registers the digest and the key made from it with the log's mask.
+    void setPassword(std::string passwordDigest);
 
     const std::string& icon() const { return m_icon; }
     // Stores a new key and loads the picture into iconImageView(). An equal key loads

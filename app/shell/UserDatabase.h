@@ -35,7 +35,8 @@ public:
     // Runs the schema; existing tables stay as they are.
     void createDBTable();
     // Writes the UserInfo row of the session's user. The password column keeps a salted
-    // hash for the offline log-in (see PasswordHash), never the log-in digest.
+    // hash of the session's password digest for the offline log-in (see PasswordHash),
+    // never the digest itself, which is the log-in credential.
     void insertData();
     // lastMsgID = the largest stored chat message id; unchanged without messages.
     void seleceLastMsgId();

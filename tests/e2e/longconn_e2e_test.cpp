@@ -117,7 +117,7 @@ protected:
         user->setSsid(session.ssid);
         user->uid = session.uid;
         user->account = kAccount;
-        user->setPassword(kPassword);
+        user->setPassword(crypto::md5Hex(std::string(kPassword)));
         user->networkStatus = 2;
         user->isKeepOnline = true;
         core::NotificationCenter::defaultCenter().post("reconnectSocket");

@@ -2,6 +2,7 @@
 #include "platform/foundation/Json.h"
 #include "shell/DataAES.h"
 #include "shell/EncryptManager.h"
+#include "shell/StringMd5.h"
 #include "shell/UserData.h"
 #include "shell/Util.h"
 
@@ -35,7 +36,8 @@ protected:
         Util::resetSharedInstancesForTesting();
         user = Util::getCurrentUserInfo();
         user->Pi = kPassPhrase;
-        user->setPassword(kPassword);
+        // The session keeps the digest of the password as typed.
+        user->setPassword(md5HexDigest(kPassword));
     }
     void TearDown() override { Util::resetSharedInstancesForTesting(); }
 

@@ -53,7 +53,7 @@ protected:
     // A logged-in session whose connection came back, with nothing sent yet.
     void startFresh() {
         user->account = "13800000001";
-        user->setPassword("secret-pw");
+        user->setPassword(crypto::md5Hex(std::string("secret-pw")));
         user->setSsid("ssid-old-7731");
         user->uid.clear();
         user->isOnline = true;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The look of the scan frame and the area in which codes are read.
+struct ScanViewStyle {
+    // How far the frame stands above the screen's centre, in points.
+    double centerUpOffset = 0;
+    int cornerStyle = 0;
+    double frameLineWidth = 0;
+    double cornerWidth = 0;
+    double cornerHeight = 0;
+    int animationStyle = 0;
+    std::string animationImageName;
+};
+
+// The QR scan screen. Made plainly and configured by setters before it is pushed; nothing
+// is scanned before it appears. The scanning itself comes with the apps and scanning
+// screens.
+class VQSScanViewController : public ui::ViewController {
+public:
+    // Called on the main thread with the text found for the caller; maybe never.
+    using CompletionBlock = std::function<void(const std::string& text)>;
+
+    void setCompletionBlock(CompletionBlock block) { m_completion = std::move(block); }
+    const CompletionBlock& completionBlock() const { return m_completion; }
+    // "isLogin" or "isReg".
+    void setStatusType(std::string type) { m_statusType = std::move(type); }
+    const std::string& statusType() const { return m_statusType; }
+    // Nothing: the screen's own tip.
+    void setTipStr(std::optional<std::string> tip) { m_tipStr = std::move(tip); }
+    const std::optional<std::string>& tipStr() const { return m_tipStr; }
+    void setStyle(std::shared_ptr<ScanViewStyle> style) { m_style = std::move(style); }
+    const std::shared_ptr<ScanViewStyle>& style() const { return m_style; }
+    void setIsQQSimulator(bool on) { m_isQQSimulator = on; }
+    bool isQQSimulator() const { return m_isQQSimulator; }
+
+private:
+    CompletionBlock m_completion;
+    std::string m_statusType;
+    std::optional<std::string> m_tipStr;
+    std::shared_ptr<ScanViewStyle> m_style;
+    bool m_isQQSimulator = false;
+};

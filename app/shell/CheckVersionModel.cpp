@@ -1,0 +1,119 @@
+#include "shell/CheckVersionModel.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/Format.h"
+#include "platform/ui/Application.h"
+#include "shell/AppConfig.h"
+#include "shell/HttpManager.h"
+#include "shell/UserData.h"
+#include "shell/Util.h"
+#include "shell/pushVersion.h"
+
+#include <mutex>
+
+using foundation::format;
+using foundation::Value;
+
+namespace {
+
+std::mutex sharedMutex;
+std::shared_ptr<CheckVersionModel> sharedInstance;
+
+void post(const char* name) {
+    core::NotificationCenter::defaultCenter().post(name);
+}
+
+} // namespace
+
+std::shared_ptr<CheckVersionModel> CheckVersionModel::sharedModel() {
+    std::lock_guard lock(sharedMutex);
+    if (!sharedInstance) sharedInstance = std::make_shared<CheckVersionModel>();
+    return sharedInstance;
+}
+
+void CheckVersionModel::resetForTesting() {
+    std::lock_guard lock(sharedMutex);
+    sharedInstance.reset();
+}
+
+void CheckVersionModel::checkVersioinWith(std::function<void()> completion) {
+    auto model = sharedModel();
+    model->m_completion = std::move(completion);
+    model->checkVersion();
+}
+
+void CheckVersionModel::checkVersion() {
+    const std::string url = format("%@%@", AppConfig::apiServer(), "/app/version");
+    const Value body = pushVersion::deviceBody();
+    core::Log::line(format("HTTPS Request >>> %@\n%@", url, body));
+    HttpManager::shared()->postJson(
+        url, body,
+        net::weakCompletion(shared_from_this(),
+                            [](CheckVersionModel& self, const net::HttpResponse& r) { self.answered(r); }));
+}
+
+void CheckVersionModel::answered(const net::HttpResponse& response) {
+    if (!response.ok()) {
+        core::Log::line(format("GetVersion Error: %@", response.error));
+        // Without a network the log-in screen has already logged in offline.
+        if (Util::getCurrentUserInfo()->networkStatus != 0) post("fillInLastLoginData");
+        return;
+    }
+    const Value& answer = response.json;
+    core::Log::line(format("HTTPS Response: %@", answer));
+    m_strVersionsUrl = answer["url"].stringValue();
+    switch (answer["status"].intValue()) {
+    case 0:
+        core::Log::line("版本不对");
+        post("fillInLastLoginData");
+        break;
+    case 1:
+        core::Log::line("当前是最新版本");
+        post("fillInLastLoginData");
+        break;
+    case 2:
+        showTip("当前版本已有更新，是否前往更新", "否", {"是"}, kOptionalUpdateTag);
+        break;
+    case 3:
+        showTip("当前版本太低，请前往更新", std::nullopt, {"是"}, kForcedUpdateTag);
+        break;
+    default:
+        post(kCheckEndedWithoutLoginNotification);
+        break;
+    }
+}
+
+void CheckVersionModel::showTip(const std::string& message, std::optional<std::string> cancel,
+                                std::vector<std::string> others, int tag) {
+    m_tip = std::make_shared<ui::AlertView>(std::string(), message, nullptr, std::move(cancel),
+                                            std::move(others));
+    m_tip->setDelegate(shared_from_this());
+    m_tip->setTag(tag);
+    m_tip->show();
+}
+
+void CheckVersionModel::openUpdateAddress() const {
+    // Only web addresses: the answer comes from outside.
+    if (!ui::Application::shared().openURL(m_strVersionsUrl))
+        core::Log::line(format("update address not opened: %@", m_strVersionsUrl));
+}
+
+void CheckVersionModel::alertViewDidDismissWithButtonIndex(ui::AlertView& alertView, int buttonIndex) {
+    switch (alertView.tag()) {
+    case kOptionalUpdateTag:
+        if (buttonIndex == 0) {
+            post("fillInLastLoginData");
+        } else if (buttonIndex == 1) {
+            openUpdateAddress();
+            post(kCheckEndedWithoutLoginNotification);
+        }
+        break;
+    case kForcedUpdateTag:
+        openUpdateAddress();
+        if (m_tip) m_tip->show();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,288 @@
+#include "shell/MainTabBarViewController.h"
+
+#include "account/MeMainViewController.h"
+#include "apps/appViewController.h"
+#include "chat/ChatMainViewController.h"
+#include "circle/NewFriendViewController.h"
+#include "home/HomePageViewController.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/Window.h"
+#include "shell/AppConfig.h"
+#include "shell/DataPacker.h"
+#include "shell/HttpManager.h"
+#include "shell/LastLoginRecord.h"
+#include "shell/SocketShared.h"
+#include "shell/Toast.h"
+#include "shell/UserData.h"
+#include "shell/UserDatabase.h"
+#include "shell/Util.h"
+#include "shell/mainNavViewController.h"
+
+using foundation::format;
+using foundation::Value;
+
+namespace {
+
+std::shared_ptr<mainNavViewController> makeStack(const std::shared_ptr<ui::ViewController>& root,
+                                                 const char* image, const char* selectedImage) {
+    auto nav = std::make_shared<mainNavViewController>(root);
+    nav->tabBarItem()->setImage(graphics::Image::named(image));
+    nav->tabBarItem()->setSelectedImage(graphics::Image::named(selectedImage));
+    return nav;
+}
+
+} // namespace
+
+MainTabBarViewController::MainTabBarViewController() = default;
+
+MainTabBarViewController::~MainTabBarViewController() {
+    core::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+const std::shared_ptr<mainNavViewController>& MainTabBarViewController::mainNav(int number) const {
+    static const std::shared_ptr<mainNavViewController> none;
+    switch (number) {
+    case 1:
+        return m_mainNav1;
+    case 2:
+        return m_mainNav2;
+    case 3:
+        return m_mainNav3;
+    case 4:
+        return m_mainNav4;
+    case 5:
+        return m_mainNav5;
+    default:
+        return none;
+    }
+}
+
+void MainTabBarViewController::viewDidLoad() {
+    KRTabBarController::viewDidLoad();
+    m_isSomeWhere = false;
+
+    auto user = Util::getCurrentUserInfo();
+    user->isLogining = false;
+    user->isKeepOnline = true;
+    // After sign-up no database is open yet.
+    if (!user->db || !user->db->isOpen()) {
+        dataBase();
+        createDBTable();
+    }
+    insertData();
+
+    m_socket = SocketShared::sharedSocket();
+
+    auto& center = core::NotificationCenter::defaultCenter();
+    std::weak_ptr<MainTabBarViewController> weak = sharedAs<MainTabBarViewController>();
+    center.addObserver(shared_from_this(), "relogin", [weak](const core::Notification&) {
+        if (auto self = weak.lock()) self->beingLoginedSomewhere();
+    });
+    center.addObserver(shared_from_this(), "306loginedSomewhere", [weak](const core::Notification&) {
+        if (auto self = weak.lock()) self->loginedSomewhere();
+    });
+    center.addObserver(shared_from_this(), "LogOut", [weak](const core::Notification&) {
+        if (auto self = weak.lock()) self->onLogOut();
+    });
+
+    ui::Application::shared().setStatusBarHidden(false);
+    tabBar()->setTranslucent(false);
+
+    auto home = std::make_shared<HomePageViewController>();
+    home->setTitle("通知");
+    auto chat = std::make_shared<ChatMainViewController>();
+    chat->setTitle("聊天");
+    auto circle = std::make_shared<NewFriendViewController>();
+    circle->setTitle("动态");
+    auto apps = std::make_shared<appViewController>();
+    auto me = std::make_shared<MeMainViewController>();
+    me->setTitle("我");
+    m_mainNav2 = makeStack(chat, "chat_unselect", "chat_select");
+    m_mainNav3 = makeStack(circle, "circle_unselect", "circle_select");
+    m_mainNav4 = makeStack(apps, "center_unselect", "center_select");
+    m_mainNav5 = makeStack(me, "user_unselect", "user_select");
+
+    auto& titles = ui::TabBarItem::appearance();
+    titles.titleColor = graphics::Color::black();
+    titles.selectedTitleColor = graphics::Color{0.0, 122.0 / 255, 1.0, 1.0};
+
+    m_mainNav1 = makeStack(home, "inform_unselect", "inform_select");
+    setViewControllers({m_mainNav1, m_mainNav2, m_mainNav4, m_mainNav3, m_mainNav5});
+
+    loadFriendList();
+    loadUserSetting();
+    loadGroupInfoDic();
+    loadUidXmInfoDic();
+    loadUidNickInfoDic();
+    loadAppInfoDic();
+    lastLogin();
+    loadEmoticons();
+}
+
+void MainTabBarViewController::viewWillAppear(bool animated) {
+    KRTabBarController::viewWillAppear(animated);
+    removeOriginControls();
+}
+
+void MainTabBarViewController::lastLogin() {
+    auto user = Util::getCurrentUserInfo();
+    const LastLoginRecord record{user->account, user->password()};
+    if (auto status =
+            foundation::UserDefaults::standard().setObject(LastLoginRecord::kDefaultsKey, record.pack());
+        !status)
+        core::Log::line(status.error().message);
+}
+
+void MainTabBarViewController::loadEmoticons() {
+    auto user = Util::getCurrentUserInfo();
+    const std::string path = graphics::Image::resourceDirectory() + "/Emoji.data";
+    auto bytes = foundation::FileManager::readFile(path);
+    const Value emoticons = bytes ? DataPacker::dataUnpack(*bytes) : Value();
+    if (!emoticons.isDictionary()) {
+        user->emojiDic = Value(foundation::Dictionary{});
+        return;
+    }
+    user->emojiDic = emoticons;
+    for (const auto& [key, text] : emoticons.dict()) {
+        if (foundation::text::utf16Length(text.stringValue()) == 2) user->emjAr.append(text);
+    }
+}
+
+void MainTabBarViewController::loginedSomewhere() {
+    Util::getCurrentUserInfo()->isLogining = false;
+    if (m_socket) m_socket->disconnect();
+    m_isSomeWhere = true;
+    onLogOut();
+}
+
+void MainTabBarViewController::beingLoginedSomewhere() {
+    // Only the first expiry during this screen's life starts a re-login.
+    core::NotificationCenter::defaultCenter().removeObserver(this, "relogin");
+    relogin();
+}
+
+void MainTabBarViewController::relogin() {
+    auto user = Util::getCurrentUserInfo();
+    user->isLogining = true;
+    const std::string url = format("%@%@", AppConfig::securityServer(), "/login");
+    // The session keeps the digest, which is the credential itself: masked in the log.
+    core::Log::addSecret(user->password());
+    const Value body = Value::object({{"account", user->account}, {"password", user->password()}});
+    core::Log::line(format("relogin Request >>> %@\n%@", url, body));
+    HttpManager::shared()->postJson(
+        url, body,
+        net::weakCompletion(
+            sharedAs<MainTabBarViewController>(),
+            [](MainTabBarViewController& self, const net::HttpResponse& r) { self.reloginAnswered(r); }));
+}
+
+void MainTabBarViewController::reloginAnswered(const net::HttpResponse& response) {
+    auto user = Util::getCurrentUserInfo();
+    if (!response.ok()) {
+        core::Log::line(format("relogin Error: %@", response.error));
+        user->isLogining = false;
+        return;
+    }
+    const Value& answer = response.json;
+    // The new session id is masked before the answer reaches the log.
+    if (const Value& ssid = answer["info"]["ssid"]; !ssid.isNil()) core::Log::addSecret(ssid.stringValue());
+    core::Log::line(format("relogin Response <<< %@", answer));
+    user->isLogining = true;
+    const Value& state = answer["state"];
+    if ((state.isNumber() || state.isText()) && state.intValue() == 0) {
+        core::Log::line("登录成功");
+        user->setSsid(answer["info"]["ssid"].stringValue());
+        user->uid = answer["info"]["uid"].stringValue();
+    }
+}
+
+void MainTabBarViewController::onLogOut() {
+    auto user = Util::getCurrentUserInfo();
+    if (user->isLogining) return;
+    auto keepAlive = shared_from_this();
+    m_tmpSsid = user->ssid();
+
+    auto& app = ui::Application::shared();
+    if (auto window = app.keyWindowShared()) {
+        for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(window->subviews()))
+            if (sub->tag() == kPhotoBrowserTag) sub->removeFromSuperview();
+    }
+    // The log-in screen reads the last log-in record as soon as it starts to appear: it goes
+    // first, so that the screen comes back empty and starts no automatic log-in.
+    auto& defaults = foundation::UserDefaults::standard();
+    (void)defaults.removeObject(LastLoginRecord::kDefaultsKey);
+    (void)defaults.synchronize();
+
+    auto nav = navigationController();
+    if (nav) nav->popToRootViewController(true);
+
+    // The message home of the ended session handles no further notification, whatever the
+    // user type.
+    if (m_mainNav1 && !m_mainNav1->viewControllers().empty())
+        core::NotificationCenter::defaultCenter().removeObserver(m_mainNav1->viewControllers().front().get());
+
+    doLogOutAction();
+
+    user->clearForLogout();
+    if (m_socket) m_socket->disconnect();
+
+    if (m_isSomeWhere)
+        Toast::makeToastOnKeyWindow("帐号已在其他地方登录", kLogOutToastDuration, "bottom");
+    else
+        Toast::makeToastOnKeyWindow("已退出登录", kLogOutToastDuration, "center");
+    if (nav) nav->popToRootViewController(true);
+}
+
+void MainTabBarViewController::doLogOutAction() {
+    auto user = Util::getCurrentUserInfo();
+    if (user->networkStatus == 0 || m_tmpSsid.empty()) return;
+    const Value body = Value::object({{"ssid", m_tmpSsid}});
+    HttpManager::shared()->postJson(
+        format("%@%@", AppConfig::securityServer(), "/logout"), body, [](const net::HttpResponse& response) {
+            if (response.ok())
+                core::Log::line(format("退出登录 HTTP Response <<< %@", response.json));
+            else
+                core::Log::line(format("退出登录 HTTP Error: %@", response.error));
+        });
+}
+
+void MainTabBarViewController::dataBase() {
+    UserDatabase(Util::getCurrentUserInfo()).dataBase(UserDatabase::Opener::TabBar);
+}
+void MainTabBarViewController::createDBTable() {
+    UserDatabase(Util::getCurrentUserInfo()).createDBTable();
+}
+void MainTabBarViewController::insertData() {
+    UserDatabase(Util::getCurrentUserInfo()).insertData();
+}
+void MainTabBarViewController::seleceLastMsgId() {
+    UserDatabase(Util::getCurrentUserInfo()).seleceLastMsgId();
+}
+void MainTabBarViewController::loadUserSetting() {
+    UserDatabase(Util::getCurrentUserInfo()).loadUserSetting();
+}
+void MainTabBarViewController::loadGroupInfoDic() {
+    UserDatabase(Util::getCurrentUserInfo()).loadGroupInfoDic();
+}
+void MainTabBarViewController::loadUidXmInfoDic() {
+    UserDatabase(Util::getCurrentUserInfo()).loadUidXmInfoDic();
+}
+void MainTabBarViewController::loadUidNickInfoDic() {
+    UserDatabase(Util::getCurrentUserInfo()).loadUidNickInfoDic();
+}
+void MainTabBarViewController::loadAppInfoDic() {
+    UserDatabase(Util::getCurrentUserInfo()).loadAppInfoDic();
+}
+void MainTabBarViewController::loadFriendList() {
+    UserDatabase(Util::getCurrentUserInfo()).loadFriendList();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/net/HttpResponse.h"
+#include "platform/net/SocketClient.h"
+#include "shell/KRTabBarController.h"
+
+#include <memory>
+#include <string>
+
+class mainNavViewController;
+
+// The screen of a logged-in user: five tabs, each a navigation stack, in the order message
+// home, chat, apps (the raised centre tab), circle and "me". Pushed over the log-in screen
+// when a log-in completes; when it loads it completes the log-in (database, UserInfo row,
+// the user's files, the last log-in record, emoticons). It carries out the log-out for
+// every cause ("LogOut", a log-in of the same account elsewhere) and its own silent
+// re-login when the session expires ("relogin").
+class MainTabBarViewController : public KRTabBarController {
+public:
+    MainTabBarViewController();
+    ~MainTabBarViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    // Keeps {"account", "password" (the digest)} under the user default "lastLogin".
+    void lastLogin();
+    // On "306loginedSomewhere": the log-out of a session taken over elsewhere.
+    void loginedSomewhere();
+    // On "relogin" (the session expired): the first one during this screen's life only.
+    void beingLoginedSomewhere();
+    void relogin();
+    // On "LogOut": refused while a log-in is running; otherwise tells the server, clears the
+    // session, closes the database, drops the connection and returns to the log-in screen.
+    void onLogOut();
+    void doLogOutAction();
+    // The emoticons of the package's "Emoji.data" into the session.
+    void loadEmoticons();
+
+    // Forwarding twins of the per-user database operations.
+    void dataBase();
+    void createDBTable();
+    void insertData();
+    void seleceLastMsgId();
+    void loadUserSetting();
+    void loadGroupInfoDic();
+    void loadUidXmInfoDic();
+    void loadUidNickInfoDic();
+    void loadAppInfoDic();
+    void loadFriendList();
+
+    bool isSomeWhere() const { return m_isSomeWhere; }
+    const std::string& tmpSsid() const { return m_tmpSsid; }
+    const std::shared_ptr<mainNavViewController>& mainNav(int number) const;
+
+    static constexpr double kLogOutToastDuration = 2.0;
+    // Views over the key window with this tag (the full-screen photo browser) go at log-out.
+    static constexpr int kPhotoBrowserTag = 1000;
+
+private:
+    void reloginAnswered(const net::HttpResponse& response);
+
+    std::shared_ptr<mainNavViewController> m_mainNav1;
+    std::shared_ptr<mainNavViewController> m_mainNav2;
+    std::shared_ptr<mainNavViewController> m_mainNav3;
+    std::shared_ptr<mainNavViewController> m_mainNav4;
+    std::shared_ptr<mainNavViewController> m_mainNav5;
+    std::shared_ptr<net::SocketClient> m_socket;
+    bool m_isSomeWhere = false;
+    std::string m_tmpSsid;
+};

@@ -1,0 +1,300 @@
+// A log-in to the five tabs against the stand-in, as a person does it on the log-in screen
+// (typing, the tap, the 0.5 s wait on the manual clock, "/login", the user's database and
+// files, "/GetUserByUid", the device upload, the main tab bar, the authenticated long
+// connection), beside its floor: the same three exchanges made raw ("/login",
+// "/GetUserByUid" over the same HTTPS client, the 444 authentication over a bare socket).
+// The run ends with the ratio of the two.
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/FontMetrics.h"
+#include "platform/net/AsioSocketClient.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/test/Driver.h"
+#include "shell/AppConfig.h"
+#include "shell/AppDelegate.h"
+#include "shell/HttpManager.h"
+#include "shell/LoginViewController.h"
+#include "shell/MainTabBarViewController.h"
+#include "shell/SocketShared.h"
+#include "shell/UserData.h"
+#include "shell/Util.h"
+#include "shell/mainNavViewController.h"
+#include "standin/Service.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kPassPhrase = "bench-login-pass-phrase-0123456789-abcdefghijklmnopq";
+constexpr const char* kAccount = "20230101";
+constexpr const char* kPassword = "stu0101";
+const core::Duration kWait = core::seconds(30);
+
+// The stand-in and the client's application delegate, made once for the whole run.
+class Bench {
+public:
+    static Bench& shared() {
+        static Bench instance;
+        return instance;
+    }
+
+    bool ready() const { return m_ready; }
+    core::RunLoop& loop() { return m_loop; }
+
+    // A fresh log-in screen at the root of a window, as at start-up or after a log-out.
+    void showLoginScreen() {
+        m_window = std::make_shared<ui::Window>();
+        m_login = std::make_shared<LoginViewController>();
+        m_nav = std::make_shared<mainNavViewController>(m_login);
+        m_window->setRootViewController(m_nav);
+        m_window->makeKeyAndVisible();
+        m_driver = std::make_unique<ui::test::Driver>(m_window);
+        m_driver->settle();
+    }
+
+    // Types, taps and waits for the five tabs and the authenticated connection.
+    bool logIn() {
+        const std::size_t authenticated = m_authenticated;
+        m_driver->tap(std::static_pointer_cast<ui::View>(m_login->account()));
+        m_driver->type(kAccount);
+        m_driver->tap(std::static_pointer_cast<ui::View>(m_login->password()));
+        m_driver->type(kPassword);
+        m_driver->dismissKeyboard();
+        if (!m_driver->tap(std::static_pointer_cast<ui::View>(m_login->loginBtn()))) return false;
+        m_driver->advance(LoginViewController::kPerformLoginDelay);
+        const bool in = m_loop.runUntil(
+            [&] {
+                return std::dynamic_pointer_cast<MainTabBarViewController>(m_nav->topViewController()) &&
+                       m_authenticated > authenticated;
+            },
+            kWait);
+        m_driver->advance(0.4);
+        return in && std::dynamic_pointer_cast<MainTabBarViewController>(m_nav->topViewController()) &&
+               m_nav->topViewController()->childViewControllers().size() == 5;
+    }
+
+    // Out again, the "/logout" answered, the toast gone, the window closed.
+    void logOut() {
+        Util::getCurrentUserInfo()->isLogining = false;
+        core::NotificationCenter::defaultCenter().post("LogOut");
+        m_loop.runUntil([] { return HttpManager::shared()->activeTransfers() == 0; }, kWait);
+        m_driver->advance(2.5);
+        m_driver.reset();
+        m_window->setRootViewController(nullptr);
+        m_window.reset();
+        m_nav.reset();
+        m_login.reset();
+    }
+
+    ~Bench() {
+        if (m_window) m_window->setRootViewController(nullptr);
+        m_driver.reset();
+        m_window.reset();
+        m_nav.reset();
+        m_login.reset();
+        m_appDelegate.reset();
+        SocketShared::resetForTesting();
+        HttpManager::resetForTesting();
+        Util::resetSharedInstancesForTesting();
+        m_service.reset();
+        foundation::UserDefaults::resetStandard();
+        core::Log::setSink({});
+    }
+
+private:
+    Bench() {
+        core::Log::setSink([](std::string_view) {});
+        graphics::FontMetrics::setCurrent(graphics::FontMetrics::fixed());
+        standin::Settings settings;
+        settings.dataDir = m_standinDir.path();
+        settings.setPortBase(0);
+        settings.socketPassPhrase = kPassPhrase;
+        settings.adminToken = "bench-login-admin-token-0123456789";
+        m_service = std::make_unique<standin::Service>(settings);
+        if (!m_service->start()) return;
+
+        foundation::Paths::setDataRoot(m_clientDir.path());
+        foundation::UserDefaults::resetStandard();
+        auto config = foundation::Config::fromValue(m_service->clientConfig(), "stand-in");
+        if (!config) return;
+        AppConfig::set(config.value());
+
+        auto user = Util::getCurrentUserInfo();
+        user->networkStatus = 2;
+        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+        user->AccountUidInfoDic = Value(foundation::Dictionary{});
+        m_appDelegate = std::make_shared<AppDelegate>();
+        m_appDelegate->startLongConnectionServices();
+        core::NotificationCenter::defaultCenter().addObserver(
+            m_observer, "reloadUnreadMsg", [this](const core::Notification&) { ++m_authenticated; });
+        m_ready = true;
+    }
+
+    core::RunLoop m_loop{std::make_shared<core::ManualClock>()};
+    foundation::TemporaryDirectory m_standinDir;
+    foundation::TemporaryDirectory m_clientDir;
+    std::unique_ptr<standin::Service> m_service;
+    std::shared_ptr<AppDelegate> m_appDelegate;
+    std::shared_ptr<int> m_observer = std::make_shared<int>(0);
+    std::size_t m_authenticated = 0;
+    bool m_ready = false;
+
+    std::shared_ptr<ui::Window> m_window;
+    std::shared_ptr<mainNavViewController> m_nav;
+    std::shared_ptr<LoginViewController> m_login;
+    std::unique_ptr<ui::test::Driver> m_driver;
+};
+
+// Collects inbound bytes until the first 0x00 (the end of the answer's frame).
+class FrameReader : public net::SocketClientDelegate {
+public:
+    void didReadData(net::SocketClient& socket, const foundation::Data& data, long tag) override {
+        for (auto b : data)
+            if (b == 0x00) ended = true;
+        if (!ended) socket.readData(net::SocketClient::kNoTimeout, tag);
+    }
+    bool ended = false;
+};
+
+// The envelope's frame as the far side's view of the format makes it: marker, Base64 of the
+// frame-key cipher text, 0x00.
+foundation::Data authenticationFrame(const std::string& ssid) {
+    const std::string json = "{\n  \"code\" : 444,\n  \"ssid\" : \"" + ssid +
+                             "\",\n  \"data\" : {\n    \"system\" : {\n      \"type\" : \"iphone\",\n"
+                             "      \"version\" : 3\n    }\n  }\n}";
+    const std::string key = crypto::md5Hex(std::string(kPassPhrase));
+    auto cipher =
+        crypto::AES128CBCOperation(crypto::Operation::Encrypt, foundation::Data(json.begin(), json.end()),
+                                   key.substr(0, 16), key.substr(16, 16));
+    const std::string text = foundation::base64::encode(cipher.value_or(foundation::Data{}));
+    foundation::Data frame(text.size() + 2);
+    frame.front() = 0xFF;
+    std::copy(text.begin(), text.end(), frame.begin() + 1);
+    frame.back() = 0x00;
+    return frame;
+}
+
+Value postAndWait(core::RunLoop& loop, net::HttpClient& client, const std::string& url, const Value& body) {
+    Value answer;
+    bool done = false;
+    client.postJson(url, body, [&](const net::HttpResponse& r) {
+        answer = r.json;
+        done = true;
+    });
+    loop.runUntil([&] { return done; }, kWait);
+    return answer;
+}
+
+void BM_LogInToTheFiveTabs(benchmark::State& state) {
+    auto& bench = Bench::shared();
+    if (!bench.ready()) {
+        state.SkipWithError("the stand-in did not start");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.showLoginScreen();
+        state.ResumeTiming();
+        if (!bench.logIn()) {
+            state.SkipWithError("the five tabs or the authenticated connection did not come");
+            return;
+        }
+        state.PauseTiming();
+        bench.logOut();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LogInToTheFiveTabs)->Unit(benchmark::kMillisecond);
+
+void BM_RawLoginUserRecordAndAuthentication(benchmark::State& state) {
+    auto& bench = Bench::shared();
+    if (!bench.ready()) {
+        state.SkipWithError("the stand-in did not start");
+        return;
+    }
+    auto& loop = bench.loop();
+    net::HttpClient http(loop);
+    http.configure(AppConfig::current());
+    const std::string base = AppConfig::securityServer();
+    const Value credentials =
+        Value::object({{"account", kAccount}, {"password", crypto::md5Hex(std::string(kPassword))}});
+    for (auto _ : state) {
+        const Value login = postAndWait(loop, http, base + "/login", credentials);
+        const std::string ssid = login["info"]["ssid"].stringValue();
+        const Value record = postAndWait(
+            loop, http, base + "/GetUserByUid",
+            Value::object({{"ssid", ssid}, {"data", Value::object({{"uid", login["info"]["uid"]}})}}));
+        if (ssid.empty() || record["err"].intValue() != 0) {
+            state.SkipWithError("the raw log-in was refused");
+            return;
+        }
+        auto socket = std::make_shared<net::AsioSocketClient>(loop);
+        auto reader = std::make_shared<FrameReader>();
+        socket->setDelegate(reader);
+        if (!socket->connectToHost(AppConfig::current().socketHost, AppConfig::current().socketPort,
+                                   core::seconds(2))) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        socket->writeData(authenticationFrame(ssid), net::SocketClient::kNoTimeout, 444);
+        socket->readData(net::SocketClient::kNoTimeout, 444);
+        if (!loop.runUntil([&] { return reader->ended; }, kWait)) {
+            state.SkipWithError("no authentication answer");
+            return;
+        }
+        socket->disconnect();
+    }
+}
+BENCHMARK(BM_RawLoginUserRecordAndAuthentication)->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps each benchmark's time, for the ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // On a memory-backed folder the disk's flush time does not hide what the log-in costs.
+    // TMPDIR set by the caller wins.
+    if (std::filesystem::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 0);
+    ui::Application::shared().reset();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto app = reporter.times.find("BM_LogInToTheFiveTabs");
+    const auto raw = reporter.times.find("BM_RawLoginUserRecordAndAuthentication");
+    if (app != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
+        std::printf("log-in to the five tabs / raw requests: %.1fx\n", app->second / raw->second);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,232 @@
+#include "login_fixture.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
+#include "shell/DataPacker.h"
+#include "shell/LastLoginRecord.h"
+#include "shell/TabBarDots.h"
+
+namespace login_test {
+namespace {
+
+class MainTabBar : public LoginTest {
+protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        showLoginScreen();
+        manualLogin(kTeacher);
+        tabs = mainTabBar();
+        ASSERT_TRUE(tabs);
+        service.clearRequests();
+    }
+    void TearDown() override {
+        tabs.reset();
+        graphics::Image::setResourceDirectory("");
+        LoginTest::TearDown();
+    }
+    void logOut() {
+        core::NotificationCenter::defaultCenter().post("LogOut");
+        driver->advance(0.4);
+    }
+    std::vector<std::string> keyWindowToasts() const { return toastsOn(*window); }
+
+    std::shared_ptr<MainTabBarViewController> tabs;
+};
+
+TEST_F(MainTabBar, TabsHaveTheirPicturesAndTheMessageHomeIsSelected) {
+    const struct {
+        const char* image;
+        const char* selected;
+    } pictures[] = {{"inform_unselect", "inform_select"},
+                    {"chat_unselect", "chat_select"},
+                    {"center_unselect", "center_select"},
+                    {"circle_unselect", "circle_select"},
+                    {"user_unselect", "user_select"}};
+    for (int i = 0; i < 5; ++i) {
+        auto item = tabs->viewControllers()[i]->tabBarItem();
+        EXPECT_EQ(item->image()->name(), pictures[i].image) << i;
+        EXPECT_EQ(item->selectedImage()->name(), pictures[i].selected) << i;
+    }
+    EXPECT_EQ(tabs->viewControllers()[0], tabs->mainNav(1));
+    EXPECT_EQ(tabs->viewControllers()[2], tabs->mainNav(4)) << "the apps stack stands in the middle";
+    EXPECT_EQ(tabs->viewControllers()[3], tabs->mainNav(3));
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    EXPECT_TRUE(user->isKeepOnline);
+    // Loaded for the user: settings with their defaults, empty name maps.
+    EXPECT_EQ(user->settingDic["s3"], Value("NO"));
+    EXPECT_TRUE(foundation::FileManager::exists(user->dbDir + "/UidXmInfo.plist"));
+}
+
+TEST_F(MainTabBar, ChatBadgeAndTheDotsShowOnTheirTabs) {
+    tabs->viewControllers()[1]->tabBarItem()->setBadgeValue("5");
+    showBadgeOnItemIndex(*tabs->tabBar(), 0);
+    showBadgeOnItemIndex(*tabs->tabBar(), 3);
+    driver->settle();
+    auto chat = driver->find("KRTabBarItem'聊天'/KRTabBarBadge'5'");
+    ASSERT_TRUE(chat);
+    const struct {
+        int index;
+        ui::Rect frame;
+    } dots[] = {{0, {43, 5, 10, 10}}, {3, {235, 5, 10, 10}}};
+    for (const auto& d : dots) {
+        auto dot = tabs->tabBar()->viewWithTag(101 + d.index);
+        ASSERT_TRUE(dot) << d.index;
+        EXPECT_EQ(dot->frame(), d.frame);
+        EXPECT_TRUE(driver->isVisible(*dot)) << "above the bar's own buttons";
+    }
+    hideBadgeOnItemIndex(*tabs->tabBar(), 3);
+    EXPECT_FALSE(tabs->tabBar()->viewWithTag(104));
+    tabs->viewControllers()[1]->tabBarItem()->setBadgeValue(std::nullopt);
+    driver->settle();
+    EXPECT_FALSE(driver->exists("KRTabBarBadge'5'"));
+}
+
+TEST_F(MainTabBar, LogOutIsRefusedWhileALogInRuns) {
+    user->isLogining = true;
+    logOut();
+    EXPECT_EQ(mainTabBar(), tabs);
+    EXPECT_FALSE(user->ssid().empty());
+    EXPECT_EQ(service.count("/v2/logout"), 0u);
+}
+
+TEST_F(MainTabBar, LogOutClearsTheSessionKeepsTheRestAndReturnsToAnEmptyLogInScreen) {
+    // What the session holds after a while.
+    user->unreadCount = 7;
+    user->unReadPullCount = 2;
+    user->unReadBlogCount = 4;
+    user->uRdCnt = Value::object({{"5", 7}});
+    user->uRdHnt = Value::object({{"77", 1}});
+    user->lastMsgID = "321";
+    user->UidXmInfoDic = Value::object({{"9", "陈静"}});
+    user->emojiDic = Value::object({{"[微笑]", "☺️"}});
+    user->AccountUidInfoDic.set("lastLogin", "3001");
+    const std::string ssid = user->ssid();
+    const std::string dbPath = user->dbPath;
+    const Value settings = user->settingDic;
+    ASSERT_TRUE(fake);
+    (void)fake->connectToHost("127.0.0.1", 8007, core::seconds(2));
+    fake->acceptConnect();
+
+    user->isLogining = false; // as the "me" tab does before it posts
+    logOut();
+
+    EXPECT_EQ(service.bodies("/v2/logout"), (std::vector<Value>{Value::object({{"ssid", ssid}})}));
+    EXPECT_EQ(tabs->tmpSsid(), ssid);
+    // Cleared.
+    EXPECT_TRUE(user->ssid().empty());
+    EXPECT_TRUE(user->account.empty());
+    EXPECT_TRUE(user->password().empty());
+    EXPECT_TRUE(user->uid.empty());
+    EXPECT_FALSE(user->db);
+    EXPECT_TRUE(user->dbPath.empty());
+    EXPECT_TRUE(user->nickname.empty());
+    EXPECT_TRUE(user->utype.isNil());
+    EXPECT_TRUE(user->coverImag().empty());
+    EXPECT_EQ(user->unreadCount, 0u);
+    EXPECT_EQ(user->unReadPullCount, 0u);
+    EXPECT_TRUE(user->uRdCnt.empty());
+    EXPECT_TRUE(user->uRdHnt.empty());
+    EXPECT_TRUE(user->lastMsgID.empty());
+    EXPECT_FALSE(user->isKeepOnline);
+    EXPECT_FALSE(user->AccountUidInfoDic.contains("lastLogin"));
+    EXPECT_TRUE(user->AccountUidInfoDic.contains(kTeacher.account));
+    EXPECT_TRUE(foundation::UserDefaults::standard().objectForKey(LastLoginRecord::kDefaultsKey).isNil());
+    // Kept until the next log-in.
+    EXPECT_EQ(user->settingDic, settings);
+    EXPECT_EQ(user->xm, kTeacher.xm);
+    EXPECT_FALSE(user->icon().empty());
+    EXPECT_EQ(user->unReadBlogCount, 4u);
+    EXPECT_EQ(user->UidXmInfoDic, Value::object({{"9", "陈静"}}));
+    EXPECT_FALSE(user->emojiDic.empty());
+    EXPECT_TRUE(foundation::FileManager::exists(dbPath)) << "the database stays on disk";
+    // The connection is dropped, and the log-in screen is back, empty.
+    EXPECT_TRUE(fake->isDisconnected());
+    EXPECT_EQ(keyWindowToasts(), std::vector<std::string>{"已退出登录"});
+    EXPECT_DOUBLE_EQ(Toast::toastsOn(*window).front()->center().y, window->bounds().height() / 2 - 30);
+    EXPECT_EQ(nav->topViewController(), login);
+    EXPECT_EQ(login->account()->text(), "");
+    EXPECT_EQ(login->password()->text(), "");
+    EXPECT_FALSE(login->waitView()) << "no record: no automatic log-in";
+
+    // The same user comes back to the same database, once the toast has gone.
+    tabs.reset();
+    driver->advance(2.5);
+    manualLogin(kTeacher);
+    EXPECT_EQ(user->dbPath, dbPath);
+}
+
+TEST_F(MainTabBar, LogOutWithoutANetworkSendsNothing) {
+    user->networkStatus = 0;
+    user->isLogining = false;
+    logOut();
+    loop.runUntilIdle();
+    EXPECT_EQ(service.count("/v2/logout"), 0u);
+    EXPECT_TRUE(user->ssid().empty());
+    EXPECT_EQ(nav->topViewController(), login);
+}
+
+TEST_F(MainTabBar, LogInElsewhereLogsOutWithItsToast) {
+    user->isLogining = true; // a re-login was running: the log-out goes on all the same
+    (void)fake->connectToHost("127.0.0.1", 8007, core::seconds(2));
+    fake->acceptConnect();
+    core::NotificationCenter::defaultCenter().post("306loginedSomewhere");
+    driver->advance(0.4);
+    EXPECT_TRUE(tabs->isSomeWhere());
+    EXPECT_TRUE(fake->isDisconnected());
+    EXPECT_TRUE(user->ssid().empty());
+    EXPECT_EQ(keyWindowToasts(), std::vector<std::string>{"帐号已在其他地方登录"});
+    const auto toast = Toast::toastsOn(*window).front();
+    EXPECT_DOUBLE_EQ(toast->center().y, window->bounds().height() - toast->bounds().height() / 2 - 10)
+        << "bottom";
+    EXPECT_EQ(nav->topViewController(), login);
+    // Gone after its two seconds.
+    driver->advance(0.2 + 2.0 + 0.2 + 0.1);
+    EXPECT_TRUE(keyWindowToasts().empty());
+}
+
+TEST_F(MainTabBar, SessionExpiryStartsOneSilentReLogin) {
+    service.setAnswer("/v2/login", R"({"state":0,"info":{"ssid":"ssid-renewed-24680","uid":3001}})");
+    logLines.clear();
+    user->isLogining = false;
+    core::NotificationCenter::defaultCenter().post("relogin");
+    EXPECT_TRUE(user->isLogining);
+    ASSERT_TRUE(waitUntil([&] { return user->ssid() == "ssid-renewed-24680"; }));
+    EXPECT_TRUE(user->isLogining);
+    const std::string digest = crypto::md5Hex(kTeacher.password);
+    EXPECT_EQ(service.bodies("/v2/login"),
+              (std::vector<Value>{Value::object({{"account", kTeacher.account}, {"password", digest}})}));
+    EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(),
+                            [](const std::string& l) { return l.rfind("relogin Request >>> ", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(),
+                            [](const std::string& l) { return l.rfind("relogin Response <<< ", 0) == 0; }));
+    EXPECT_TRUE(logged("登录成功"));
+    EXPECT_FALSE(anyLogContains(digest));
+    EXPECT_FALSE(anyLogContains("ssid-renewed-24680"));
+
+    // The second expiry during the same screen's life starts nothing.
+    core::NotificationCenter::defaultCenter().post("relogin");
+    loop.runUntil([] { return false; }, core::seconds(0.1));
+    EXPECT_EQ(service.count("/v2/login"), 1u);
+}
+
+TEST_F(MainTabBar, EmoticonsComeFromTheArchive) {
+    foundation::TemporaryDirectory resources;
+    const Value emoticons = Value::object({{"[微笑]", "😊"}, {"[哈哈]", "😄😄"}, {"[好]", "ok"}, {"[星]", "★"}});
+    ASSERT_TRUE(foundation::FileManager::writeFileAtomically(resources.path() + "/Emoji.data",
+                                                             DataPacker::dataPack(emoticons)));
+    graphics::Image::setResourceDirectory(resources.path());
+    user->emjAr = Value(foundation::Array{});
+    tabs->loadEmoticons();
+    EXPECT_EQ(user->emojiDic, emoticons);
+    // Exactly two UTF-16 units: one emoticon outside the basic plane, or two letters.
+    EXPECT_EQ(user->emjAr, Value::array({"😊", "ok"}));
+
+    graphics::Image::setResourceDirectory(resources.path() + "/none");
+    tabs->loadEmoticons();
+    EXPECT_TRUE(user->emojiDic.empty());
+    EXPECT_EQ(user->emjAr.size(), 2u) << "unchanged";
+}
+
+} // namespace
+} // namespace login_test

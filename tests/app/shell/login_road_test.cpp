@@ -1,0 +1,395 @@
+#include "login_fixture.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ProgressHUD.h"
+#include "shell/LastLoginRecord.h"
+#include "shell/UserDatabase.h"
+
+#include <sys/stat.h>
+
+namespace login_test {
+namespace {
+
+// A last log-in record in the defaults, as the main tab bar leaves it.
+void rememberLogin(const DemoAccount& a) {
+    const LastLoginRecord record{a.account, crypto::md5Hex(a.password)};
+    ASSERT_TRUE(foundation::UserDefaults::standard().setObject(LastLoginRecord::kDefaultsKey, record.pack()));
+}
+
+TEST_F(LoginTest, ManualLogInReachesTheFiveTabsAndKeepsOnlyTheDigest) {
+    showLoginScreen();
+    enterAndTapLogin("  20230101 ", kStudent.password);
+    // The wait view covers the screen and the button waits; the request left after 0.5 s.
+    ASSERT_TRUE(login->waitView());
+    EXPECT_FALSE(login->loginBtn()->isEnabled());
+    ASSERT_TRUE(waitForMainTabBar());
+
+    // Sent in this order, the account trimmed and the password as its digest.
+    const auto paths = service.paths();
+    ASSERT_GE(paths.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(paths.begin(), paths.begin() + 3),
+              (std::vector<std::string>{"/v2/login", "/v2/GetUserByUid", "/v2/pushVersion"}));
+    const std::string digest = crypto::md5Hex(kStudent.password);
+    EXPECT_EQ(service.bodies("/v2/login").front(),
+              Value::object({{"account", kStudent.account}, {"password", digest}}));
+    EXPECT_EQ(
+        service.bodies("/v2/GetUserByUid").front(),
+        Value::object({{"ssid", FakeService::ssidOf(kStudent)}, {"data", Value::object({{"uid", "1001"}})}}));
+    EXPECT_EQ(service.bodies("/v2/pushVersion").front()["ssid"], Value(FakeService::ssidOf(kStudent)));
+
+    // The five tabs, in their order, with their titles.
+    auto tabs = mainTabBar();
+    ASSERT_EQ(tabs->viewControllers().size(), 5u);
+    const char* titles[] = {"通知", "聊天", "", "动态", "我"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(tabs->viewControllers()[i]->tabBarItem()->title(), titles[i]) << i;
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    const std::string dump = driver->dump();
+    for (const char* title : {"通知", "聊天", "动态", "我"})
+        EXPECT_NE(dump.find(std::string("\"") + title + "\""), std::string::npos) << title;
+
+    // The session: who is logged in, with the digest and never the password.
+    EXPECT_EQ(user->ssid(), FakeService::ssidOf(kStudent));
+    EXPECT_EQ(user->uid, "1001");
+    EXPECT_EQ(user->account, kStudent.account);
+    EXPECT_EQ(user->password(), digest);
+    EXPECT_EQ(user->xm, kStudent.xm);
+    EXPECT_EQ(user->utype, Value(4));
+    EXPECT_FALSE(user->isLogining) << "cleared when the main tab bar loads";
+    EXPECT_TRUE(user->isKeepOnline);
+    EXPECT_EQ(posted->count("reconnectSocket"), 1u);
+    EXPECT_EQ(user->AccountUidInfoDic[kStudent.account], Value("1001"));
+    auto map = foundation::PropertyList::readFile(user->AccountUidInfoDicPath);
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)[kStudent.account], Value("1001"));
+
+    // The last log-in record holds the digest, in a defaults file only the user can read.
+    auto& defaults = foundation::UserDefaults::standard();
+    auto record = LastLoginRecord::unpack(defaults.dataForKey(LastLoginRecord::kDefaultsKey));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->account, kStudent.account);
+    EXPECT_EQ(record->passwordDigest, digest);
+    struct stat st {};
+    ASSERT_EQ(::stat(defaults.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    auto file = foundation::FileManager::readFile(defaults.path());
+    ASSERT_TRUE(file);
+    const std::string bytes(file->begin(), file->end());
+    EXPECT_EQ(bytes.find(kStudent.password), std::string::npos);
+
+    // Neither the password, nor its digest, nor the session id reach the log.
+    EXPECT_FALSE(anyLogContains(kStudent.password));
+    EXPECT_FALSE(anyLogContains(digest));
+    EXPECT_FALSE(anyLogContains(FakeService::ssidOf(kStudent)));
+    EXPECT_TRUE(logged("登录成功"));
+}
+
+TEST_F(LoginTest, EachLogInStateShowsItsAlert) {
+    const struct {
+        const char* answer;
+        const char* message;
+    } cases[] = {
+        {R"({"state":9})", "帐号或密码错误,请重新输入"},
+        {R"({"state":10})", "帐号不存在,请重新输入"},
+        {R"({"state":11})", "帐号已被禁用"},
+        {R"({"state":12})", ""},
+        {R"({"info":{}})", "登录失败，请重试"},
+    };
+    showLoginScreen();
+    for (const auto& c : cases) {
+        service.setAnswer("/v2/login", c.answer);
+        user->isLogining = false;
+        enterAndTapLogin(kStudent.account, kStudent.password);
+        ASSERT_TRUE(waitUntil([&] { return driver->hasAlert(); })) << c.answer;
+        auto alert = std::dynamic_pointer_cast<ui::AlertView>(frontAlert());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "登录失败");
+        EXPECT_EQ(alert->message(), c.message) << c.answer;
+        EXPECT_EQ(driver->alertButtonTitles(), std::vector<std::string>{"确定"});
+        EXPECT_TRUE(user->isLogining) << "stays set after a refusal";
+        driver->advance(0.4);
+        EXPECT_FALSE(login->waitView());
+        EXPECT_TRUE(login->loginBtn()->isEnabled());
+        ASSERT_TRUE(driver->pressAlertButton(0));
+        EXPECT_EQ(login->account()->text(), kStudent.account) << "fields keep their text";
+        EXPECT_FALSE(mainTabBar());
+        // Clear the fields for the next case.
+        login->account()->setText("");
+        login->password()->setText("");
+    }
+    EXPECT_EQ(service.count("/v2/GetUserByUid"), 0u);
+}
+
+TEST_F(LoginTest, TransportFailuresShowTheirToasts) {
+    showLoginScreen();
+    useUnreachableServer();
+    user->isLogining = true;
+    enterAndTapLogin(kStudent.account, kStudent.password);
+    ASSERT_TRUE(waitUntil([&] { return !toastsOn(*login->view()).empty(); }));
+    EXPECT_EQ(toastsOn(*login->view()), std::vector<std::string>{"登录失败，请重试"});
+    const auto toast = Toast::toastsOn(*login->view()).front();
+    EXPECT_DOUBLE_EQ(toast->center().y, login->view()->bounds().height() / 2 - 30) << "center";
+    EXPECT_FALSE(user->isLogining);
+    EXPECT_TRUE(login->loginBtn()->isEnabled());
+    EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(),
+                            [](const std::string& l) { return l.rfind("Login Error: ", 0) == 0; }));
+    // Two seconds, then it fades away.
+    driver->advance(0.2 + 2.0 + 0.2 + 0.1);
+    EXPECT_TRUE(toastsOn(*login->view()).empty());
+
+    // The user's record that does not come: its own toast, the session id stays.
+    useServer(service.base());
+    service.setAnswer("/v2/GetUserByUid", R"({"err":2})");
+    login->account()->setText("");
+    login->password()->setText("");
+    enterAndTapLogin(kStudent.account, kStudent.password);
+    ASSERT_TRUE(waitUntil([&] { return !toastsOn(*login->view()).empty(); }));
+    EXPECT_EQ(toastsOn(*login->view()), std::vector<std::string>{"获取用户信息失败"});
+    EXPECT_EQ(user->ssid(), FakeService::ssidOf(kStudent));
+    EXPECT_TRUE(user->db) << "the database stays open";
+    EXPECT_TRUE(login->loginBtn()->isEnabled());
+    EXPECT_FALSE(mainTabBar());
+}
+
+TEST_F(LoginTest, EmptyInputIsRefusedWithoutARequest) {
+    showLoginScreen();
+    enterAndTapLogin("   ", "pw");
+    EXPECT_EQ(login->account()->text(), "") << "trimmed and written back";
+    EXPECT_EQ(toastsOn(*login->view()), std::vector<std::string>{"帐号或密码为空"});
+    EXPECT_TRUE(logged("登录数据不合法，取消自动登录操作"));
+    EXPECT_EQ(service.count("/v2/login"), 0u);
+}
+
+// The state an earlier online log-in of the account left on the device.
+class OfflineLogin : public LoginTest {
+protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        showLoginScreen();
+        manualLogin(kParent);
+        nav->popToRootViewController(false);
+        Util::resetSharedInstancesForTesting();
+        user = Util::getCurrentUserInfo();
+        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+        user->AccountUidInfoDic = foundation::PropertyList::readFile(user->AccountUidInfoDicPath).value();
+        user->networkStatus = 0;
+        service.clearRequests();
+        // No record: the screen waits for the user.
+        ASSERT_TRUE(foundation::UserDefaults::standard().removeObject(LastLoginRecord::kDefaultsKey));
+        showLoginScreen();
+    }
+};
+
+TEST_F(OfflineLogin, ChecksThePasswordAgainstTheLocalHash) {
+    const struct {
+        const char* account;
+        const char* password;
+        const char* toast;
+    } cases[] = {
+        {"13900000001", "wrong-password", "帐号或密码错误！"},
+        {"13900000099", "parent01", "帐号不存在"},
+        {"13900000001", "parent01", nullptr},
+    };
+    for (const auto& c : cases) {
+        login->account()->setText("");
+        login->password()->setText("");
+        enterAndTapLogin(c.account, c.password);
+        driver->advance(0.4);
+        if (c.toast) {
+            EXPECT_EQ(toastsOn(*login->view()).back(), c.toast) << c.account;
+            EXPECT_FALSE(mainTabBar());
+            EXPECT_TRUE(login->loginBtn()->isEnabled());
+            continue;
+        }
+        ASSERT_TRUE(mainTabBar());
+        EXPECT_EQ(user->uid, "2001");
+        EXPECT_EQ(user->xm, kParent.xm);
+        EXPECT_EQ(user->password(), crypto::md5Hex(kParent.password));
+        EXPECT_TRUE(user->ssid().empty()) << "no session id offline";
+        EXPECT_TRUE(logged("密码正确，进入主界面"));
+    }
+    EXPECT_TRUE(service.requests().empty()) << "nothing goes out offline";
+}
+
+TEST_F(LoginTest, SelectUnreadMsgRestoresTheCounters) {
+    showLoginScreen();
+    manualLogin(kStudent);
+    ASSERT_TRUE(user->db);
+    ASSERT_TRUE(user->db->exec("INSERT INTO UnreadMsg VALUES (5, 2); INSERT INTO UnreadMsg VALUES (9, 3);"
+                               "INSERT INTO UnreadPullMsg VALUES (77, 1)"));
+    user->uRdCnt = Value(foundation::Dictionary{});
+    user->unreadCount = 40;
+    login->selectUnreadMsg();
+    EXPECT_EQ(user->uRdCnt, Value::object({{"5", 2}, {"9", 3}}));
+    EXPECT_EQ(user->unreadCount, 5u);
+    EXPECT_EQ(user->uRdHnt, Value::object({{"77", 1}}));
+    EXPECT_EQ(user->unReadPullCount, 1u);
+
+    // Empty tables leave the counters as they are.
+    ASSERT_TRUE(user->db->exec("DELETE FROM UnreadMsg; DELETE FROM UnreadPullMsg"));
+    user->uRdCnt = Value(foundation::Dictionary{});
+    user->uRdHnt = Value(foundation::Dictionary{});
+    login->selectUnreadMsg();
+    EXPECT_EQ(user->unreadCount, 5u);
+    EXPECT_EQ(user->unReadPullCount, 1u);
+}
+
+TEST_F(LoginTest, AutomaticLogInFromTheLastRecordAfterARestart) {
+    showLoginScreen();
+    manualLogin(kTeacher);
+    // A new start of the program: a new session record, the defaults read from the file.
+    closeWindow();
+    Util::resetSharedInstancesForTesting();
+    foundation::UserDefaults::resetStandard();
+    user = Util::getCurrentUserInfo();
+    user->networkStatus = 2;
+    user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+    service.clearRequests();
+    logLines.clear();
+
+    showLoginScreen();
+    // Filled from the record; the password field stands for the digest. Waiting for the check.
+    EXPECT_EQ(login->account()->text(), kTeacher.account);
+    EXPECT_EQ(login->password()->text(), LoginViewController::kRememberedPasswordText);
+    EXPECT_TRUE(login->password()->isSecureTextEntry());
+    EXPECT_TRUE(login->waitView());
+    EXPECT_FALSE(login->loginBtn()->isEnabled());
+    EXPECT_TRUE(service.requests().empty());
+    const std::string digest = crypto::md5Hex(kTeacher.password);
+    ASSERT_TRUE(std::any_of(logLines.begin(), logLines.end(),
+                            [](const std::string& l) { return l.rfind("Loaded lastLogin data: ", 0) == 0; }));
+    EXPECT_FALSE(anyLogContains(digest));
+
+    core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
+    ASSERT_TRUE(waitForMainTabBar());
+    EXPECT_EQ(service.bodies("/v2/login").front(),
+              Value::object({{"account", kTeacher.account}, {"password", digest}}));
+    EXPECT_EQ(user->password(), digest);
+    EXPECT_TRUE(logged("开始登录请求"));
+}
+
+TEST_F(LoginTest, EditingTheRememberedPasswordStartsANewOne) {
+    rememberLogin(kStudent);
+    showLoginScreen();
+    ASSERT_EQ(login->password()->text(), LoginViewController::kRememberedPasswordText);
+    // One character typed into the field replaces what stood for the digest.
+    typeInto(login->password(), "x");
+    EXPECT_EQ(login->password()->text(), "x");
+    ASSERT_TRUE(driver->type("yz"));
+    EXPECT_TRUE(login->loginBtn()->isEnabled());
+    driver->dismissKeyboard();
+    login->beforePerformLogin();
+    driver->advance(0.5);
+    ASSERT_TRUE(waitUntil([&] { return driver->hasAlert(); }));
+    EXPECT_EQ(service.bodies("/v2/login").front()["password"], Value(crypto::md5Hex(std::string("xyz"))));
+}
+
+TEST_F(LoginTest, NoRecordMeansNoAutomaticLogIn) {
+    showLoginScreen();
+    EXPECT_EQ(login->account()->text(), "");
+    EXPECT_FALSE(login->waitView());
+    core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
+    driver->advance(1);
+    loop.runUntilIdle();
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(LoginTest, OfflineThenOnlineLogInPushesTheMainTabBarOnce) {
+    // An earlier online log-in left the account map, the UserInfo row and the record.
+    showLoginScreen();
+    manualLogin(kStudent);
+    nav->popToRootViewController(false);
+    closeWindow();
+    Util::resetSharedInstancesForTesting();
+    user = Util::getCurrentUserInfo();
+    user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+    user->AccountUidInfoDic = foundation::PropertyList::readFile(user->AccountUidInfoDicPath).value();
+    service.clearRequests();
+
+    // No network at the start, and a guide page on the screen.
+    user->networkStatus = 0;
+    window = std::make_shared<ui::Window>();
+    login = std::make_shared<LoginViewController>();
+    login->setIsHtmlEnd(false);
+    nav = std::make_shared<mainNavViewController>(login);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    driver = std::make_unique<ui::test::Driver>(window);
+    driver->advance(0.4);
+    EXPECT_TRUE(login->isPush()) << "the offline log-in completed";
+    EXPECT_FALSE(mainTabBar()) << "the guide page is still showing";
+
+    // The network comes back: the version check lets the online log-in run as well. The
+    // guide page ends while the user's record is on its way.
+    user->networkStatus = 2;
+    service.hold("/v2/GetUserByUid");
+    core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
+    ASSERT_TRUE(waitUntil([&] { return service.isHolding("/v2/GetUserByUid") && !user->ssid().empty(); }));
+    login->guidePageDidEnd();
+    driver->advance(0.4);
+    ASSERT_TRUE(mainTabBar());
+
+    service.release();
+    ASSERT_TRUE(waitUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }));
+    driver->advance(0.4);
+    EXPECT_EQ(user->ssid(), FakeService::ssidOf(kStudent));
+    EXPECT_EQ(mainTabBarsInStack(), 1u);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+TEST_F(LoginTest, AuthenticationAnswerAndTheScreensReLogin) {
+    showLoginScreen();
+    manualLogin(kStudent);
+    service.clearRequests();
+    const std::string digest = crypto::md5Hex(kStudent.password);
+
+    user->err = Value(0);
+    core::NotificationCenter::defaultCenter().post("444Authentication");
+    user->err = Value(-1);
+    core::NotificationCenter::defaultCenter().post("444Authentication");
+    EXPECT_EQ(posted->count("reloadUnreadMsg"), 1u);
+    EXPECT_TRUE(logged("认证成功"));
+    EXPECT_TRUE(service.requests().empty());
+
+    const struct {
+        const char* answer;
+        std::string ssid;
+        bool mapEntryKept;
+    } cases[] = {
+        {R"({"state":0,"info":{"ssid":"ssid-new-987654","uid":1001}})", "ssid-new-987654", true},
+        {R"({"state":10})", "ssid-new-987654", false},
+        {R"({"state":5})", "ssid-new-987654", true},
+    };
+    for (const auto& c : cases) {
+        user->AccountUidInfoDic.set("lastLogin", "1001");
+        service.setAnswer("/v2/login", c.answer);
+        const auto banners = posted->count("againGetBannerPic");
+        user->err = Value(99);
+        user->isLogining = false;
+        core::NotificationCenter::defaultCenter().post("444Authentication");
+        EXPECT_TRUE(user->isLogining);
+        ASSERT_TRUE(waitUntil([&] { return posted->count("againGetBannerPic") == banners + 1; })) << c.answer;
+        EXPECT_EQ(user->ssid(), c.ssid) << c.answer;
+        EXPECT_EQ(user->AccountUidInfoDic.contains("lastLogin"), c.mapEntryKept) << c.answer;
+        EXPECT_TRUE(user->isLogining);
+    }
+    for (const auto& body : service.bodies("/v2/login"))
+        EXPECT_EQ(body, Value::object({{"account", kStudent.account}, {"password", digest}}));
+    EXPECT_TRUE(logged("认证失败"));
+    EXPECT_TRUE(logged("重新登录成功"));
+
+    // Without a network nothing is sent; a transport failure clears isLogining.
+    service.clearRequests();
+    user->networkStatus = 0;
+    core::NotificationCenter::defaultCenter().post("444Authentication");
+    loop.runUntilIdle();
+    EXPECT_TRUE(service.requests().empty());
+    user->networkStatus = 2;
+    useUnreachableServer();
+    core::NotificationCenter::defaultCenter().post("444Authentication");
+    ASSERT_TRUE(waitUntil([&] { return !user->isLogining; }));
+}
+
+} // namespace
+} // namespace login_test

@@ -1,0 +1,254 @@
+// The log-in screen against the stand-in over loopback: the security server over HTTPS with
+// the test CA, the long connection authenticated with the new session, the five tabs, the
+// log-out, and a log-in of the same account on a second device. HTTP and socket I/O run for
+// real through runUntil; animations wait for the manual clock.
+
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/FontMetrics.h"
+#include "platform/net/AsioSocketClient.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/test/Driver.h"
+#include "shell/AppConfig.h"
+#include "shell/AppDelegate.h"
+#include "shell/CheckVersionModel.h"
+#include "shell/HttpManager.h"
+#include "shell/LoginViewController.h"
+#include "shell/MainTabBarViewController.h"
+#include "shell/SocketShared.h"
+#include "shell/Toast.h"
+#include "shell/UserData.h"
+#include "shell/Util.h"
+#include "shell/mainNavViewController.h"
+#include "standin/Directory.h"
+#include "standin/Service.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kPassPhrase = "e2e-login-pass-phrase-0123456789-abcdefghijklmnopqrs";
+const core::Duration kWait = core::seconds(5);
+
+class LoginE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousMetrics = graphics::FontMetrics::setCurrent(graphics::FontMetrics::fixed());
+        ui::Application::shared().reset();
+        ui::Screen::main().reset();
+        previousSink = core::Log::setSink([this](std::string_view line) {
+            std::lock_guard lock(logMutex);
+            logLines.emplace_back(line);
+        });
+
+        standin::Settings settings;
+        settings.dataDir = standinDir.path();
+        settings.setPortBase(0);
+        settings.socketPassPhrase = kPassPhrase;
+        settings.adminToken = "e2e-login-admin-token-0123456789";
+        service = std::make_unique<standin::Service>(settings);
+        auto started = service->start();
+        ASSERT_TRUE(started) << started.error().message;
+
+        foundation::Paths::setDataRoot(clientDir.path());
+        foundation::UserDefaults::resetStandard();
+        Util::resetSharedInstancesForTesting();
+        CheckVersionModel::resetForTesting();
+        auto config = foundation::Config::fromValue(service->clientConfig(), "stand-in");
+        ASSERT_TRUE(config) << config.error().message;
+        AppConfig::set(config.value());
+        SocketShared::resetForTesting();
+        HttpManager::resetForTesting();
+
+        user = Util::getCurrentUserInfo();
+        user->networkStatus = 2;
+        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+        user->AccountUidInfoDic = Value(foundation::Dictionary{});
+        appDelegate = std::make_shared<AppDelegate>();
+        appDelegate->startLongConnectionServices();
+        for (const char* name : {"444Authentication", "reloadUnreadMsg", "306loginedSomewhere"})
+            core::NotificationCenter::defaultCenter().addObserver(
+                observer, name, [this](const core::Notification& n) { notifications.push_back(n.name); });
+
+        window = std::make_shared<ui::Window>();
+        login = std::make_shared<LoginViewController>();
+        nav = std::make_shared<mainNavViewController>(login);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        driver = std::make_unique<ui::test::Driver>(window);
+        driver->settle();
+    }
+
+    void TearDown() override {
+        driver.reset();
+        if (window) window->setRootViewController(nullptr);
+        window.reset();
+        nav.reset();
+        login.reset();
+        appDelegate.reset();
+        SocketShared::resetForTesting();
+        HttpManager::resetForTesting();
+        CheckVersionModel::resetForTesting();
+        Util::resetSharedInstancesForTesting();
+        service.reset();
+        foundation::UserDefaults::resetStandard();
+        foundation::Paths::setDataRoot("");
+        core::Log::setSink(previousSink);
+        ui::Application::shared().reset();
+        ui::Screen::main().reset();
+        graphics::FontMetrics::setCurrent(previousMetrics);
+    }
+
+    std::size_t count(const std::string& name) const {
+        return static_cast<std::size_t>(std::count(notifications.begin(), notifications.end(), name));
+    }
+    std::shared_ptr<MainTabBarViewController> mainTabBar() const {
+        return std::dynamic_pointer_cast<MainTabBarViewController>(nav->topViewController());
+    }
+
+    bool tap(const std::shared_ptr<ui::View>& view) { return driver->tap(view); }
+
+    // Types, taps and waits for the five tabs and the authenticated long connection.
+    void logIn(const std::string& account, const std::string& password) {
+        const std::size_t authenticated = count("reloadUnreadMsg");
+        ASSERT_TRUE(tap(login->account()));
+        ASSERT_TRUE(driver->type(account));
+        ASSERT_TRUE(tap(login->password()));
+        ASSERT_TRUE(driver->type(password));
+        driver->dismissKeyboard();
+        driver->advance(0.3);
+        ASSERT_TRUE(tap(login->loginBtn()));
+        driver->advance(LoginViewController::kPerformLoginDelay);
+        ASSERT_TRUE(loop.runUntil([&] { return mainTabBar() != nullptr; }, kWait)) << account;
+        driver->advance(0.4);
+        ASSERT_TRUE(loop.runUntil([&] { return count("reloadUnreadMsg") > authenticated; }, kWait))
+            << account;
+        EXPECT_EQ(user->err.intValue(), -1);
+        driver->settle();
+    }
+
+    bool online(std::int64_t uid) const {
+        const auto users = service->longConnection()->onlineUsers();
+        return std::find(users.begin(), users.end(), uid) != users.end();
+    }
+
+    core::RunLoop loop{std::make_shared<core::ManualClock>()};
+    foundation::TemporaryDirectory standinDir;
+    foundation::TemporaryDirectory clientDir;
+    std::unique_ptr<standin::Service> service;
+    std::shared_ptr<const graphics::FontMetrics> previousMetrics;
+    std::shared_ptr<UserData> user;
+    std::shared_ptr<AppDelegate> appDelegate;
+    std::shared_ptr<int> observer = std::make_shared<int>(0);
+    std::vector<std::string> notifications;
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
+    core::Log::Sink previousSink;
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<mainNavViewController> nav;
+    std::shared_ptr<LoginViewController> login;
+    std::unique_ptr<ui::test::Driver> driver;
+};
+
+TEST_F(LoginE2E, StudentParentAndTeacherReachTheFiveTabsAndLogOut) {
+    const struct {
+        const char* account;
+        const char* password;
+        int utype;
+    } people[] = {{"20230101", "stu0101", 4}, {"13900000001", "parent01", 1}, {"13800000001", "teach001", 2}};
+    for (const auto& p : people) {
+        logIn(p.account, p.password);
+        auto tabs = mainTabBar();
+        ASSERT_TRUE(tabs);
+        ASSERT_EQ(tabs->viewControllers().size(), 5u);
+        const char* titles[] = {"通知", "聊天", "", "动态", "我"};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(tabs->viewControllers()[i]->tabBarItem()->title(), titles[i]) << p.account;
+        const std::string dump = driver->dump();
+        std::size_t at = 0;
+        for (const char* title : {"\"通知\"", "\"聊天\"", "\"动态\"", "\"我\""}) {
+            const auto found = dump.find(title, at);
+            ASSERT_NE(found, std::string::npos) << title << "\n" << dump;
+            at = found;
+        }
+        EXPECT_EQ(user->account, p.account);
+        EXPECT_EQ(user->utype.intValue() & p.utype, p.utype) << p.account;
+        EXPECT_TRUE(user->isOnline);
+
+        // Out again, as the "me" tab does it.
+        user->isLogining = false;
+        core::NotificationCenter::defaultCenter().post("LogOut");
+        driver->advance(0.4);
+        ASSERT_EQ(nav->topViewController(), login);
+        EXPECT_EQ(login->account()->text(), "");
+        EXPECT_FALSE(user->isOnline);
+        ASSERT_TRUE(loop.runUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }, kWait));
+        driver->advance(2.5); // the toast goes
+    }
+    std::lock_guard lock(logMutex);
+    for (const char* secret : {"stu0101", "parent01", "teach001"})
+        EXPECT_TRUE(std::none_of(logLines.begin(), logLines.end(),
+                                 [&](const std::string& l) { return l.find(secret) != std::string::npos; }));
+}
+
+TEST_F(LoginE2E, ALogInElsewhereLogsTheFirstDeviceOutAndTheSecondStays) {
+    logIn("13800000001", "teach001");
+    const std::int64_t uid = foundation::integerValueOfText(user->uid);
+    ASSERT_TRUE(online(uid));
+
+    // The same account on a second device: its own session and its own authenticated connection.
+    Value answer;
+    const Value body =
+        Value::object({{"account", "13800000001"}, {"password", crypto::md5Hex(std::string("teach001"))}});
+    HttpManager::shared()->postJson(AppConfig::securityServer() + "/login", body,
+                                    [&](const net::HttpResponse& response) { answer = response.json; });
+    ASSERT_TRUE(loop.runUntil([&] { return !answer.isNil(); }, kWait));
+    const std::string secondSsid = answer["info"]["ssid"].stringValue();
+    auto secondDevice = std::make_shared<net::AsioSocketClient>(loop);
+    auto secondDelegate = std::make_shared<net::SocketClientDelegate>();
+    secondDevice->setDelegate(secondDelegate);
+    ASSERT_TRUE(secondDevice->connectToHost(AppConfig::current().socketHost, AppConfig::current().socketPort,
+                                            core::seconds(2)));
+    const Value authentication = Value::object(
+        {{"code", 444},
+         {"ssid", secondSsid},
+         {"data", Value::object({{"system", Value::object({{"type", "iphone"}, {"version", 3}})}})}});
+    secondDevice->writeData(Util::encDataWithDic(authentication), net::SocketClient::kNoTimeout, 444);
+    secondDevice->readData(net::SocketClient::kNoTimeout, 444);
+
+    ASSERT_TRUE(loop.runUntil([&] { return count("306loginedSomewhere") == 1; }, kWait));
+    driver->advance(0.4);
+    EXPECT_EQ(nav->topViewController(), login);
+    std::vector<std::string> toasts;
+    for (const auto& t : Toast::toastsOn(*window))
+        toasts.push_back(t->message());
+    EXPECT_EQ(toasts, std::vector<std::string>{"帐号已在其他地方登录"});
+    EXPECT_TRUE(user->ssid().empty());
+    EXPECT_FALSE(user->isOnline);
+
+    // The first device's "/logout" ends only its own session: the second stays in.
+    ASSERT_TRUE(loop.runUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }, kWait));
+    EXPECT_TRUE(online(uid));
+    secondDevice->disconnect();
+}
+
+} // namespace
