@@ -3,15 +3,25 @@
 #include "platform/core/Timer.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/net/SocketClient.h"
+#include "platform/ui/Application.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 class socketDelegate;
+namespace net {
+class Reachability;
+}
+namespace ui {
+class Window;
+class NavigationController;
+} // namespace ui
 
 // The application delegate: keeps the long connection (connect and authenticate, the 10 s
 // heartbeat, reconnects) and logs in again silently when the connection comes back.
 // Made once by the program and kept for its whole life.
-class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
 public:
     static constexpr double kHeartBeatInterval = 10.0;
     static constexpr double kConnectTimeout = 2.0;
@@ -46,10 +56,59 @@ public:
     const std::shared_ptr<net::SocketClient>& socket() const { return m_socket; }
     const std::shared_ptr<core::Timer>& heartBeatTimer() const { return m_heartBeatTimer; }
 
+    // --- Start-up and the application's life cycle
+
+    // The launch, in order: window, session defaults, reachability, the long connection's
+    // services, the account map, remote notifications, then the log-in screen (or the
+    // feature pager on the first launch of a new version) and the guide-page database.
+    bool didFinishLaunching(ui::Application& app, const foundation::Value& options) override;
+    // Ends editing, sets the icon badge from the unread counts, closes the chat tools.
+    void willResignActive(ui::Application& app) override;
+    // A fresh connection for a logged-in account; then the settings may reload.
+    void willEnterForeground(ui::Application& app) override;
+
+    void startMonitoringNetworkStatus();
+    // A reachability change: lost closes the connection, back reconnects while keep-online.
+    void reachabilityChanged(int status);
+    // Loads Documents/AccountUidInfo.plist into the session, making an empty one when absent.
+    void loadAccountUidInfoDic();
+    // Our push layer: the device token is made once per data root and kept under it.
+    void registerForRemoteNotifications();
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenText);
+    // The log-in screen inside a new navigation controller, as the window's root.
+    void showLoginScreen();
+
+    // Steps owned by other screens' work, called at their place in the launch.
+    void startVersionCheck();
+    void showNewFeaturePager();
+    // A new version throws away the caches only.
+    void clearCachesOfOldVersion();
+    void openGuidePageDatabase();
+    // The device registration with the token (the API server's "/app/putToken").
+    void registerDevice();
+
+    // The short version text of this build ("oldVersion" remembers the last launched one).
+    static std::string shortVersion();
+    // The sum of the unread counts, as the icon badge shows it (at most 99).
+    static std::uint64_t unreadSum();
+
+    const std::shared_ptr<ui::Window>& window() const { return m_window; }
+    const std::shared_ptr<ui::NavigationController>& nav() const { return m_nav; }
+    net::Reachability* reachability() const { return m_reachability.get(); }
+    std::uint64_t badgeValue() const { return m_badgeValue; }
+    bool isLaunchedByNotification() const { return m_isLaunchedByNotification; }
+
 private:
     void connectAndAuthenticate();
     void reLoginAnswered(const net::HttpResponse& response);
 
     std::shared_ptr<net::SocketClient> m_socket;
     std::shared_ptr<core::Timer> m_heartBeatTimer;
+
+    std::shared_ptr<ui::Window> m_window;
+    std::shared_ptr<ui::NavigationController> m_nav;
+    std::shared_ptr<net::Reachability> m_reachability;
+    std::uint64_t m_badgeValue = 0;
+    bool m_isLaunchedByNotification = false;
+    bool m_observesDidConnectToHost = false;
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/core/Result.h"
+#include "platform/foundation/Config.h"
+
+#include <string>
+
+// The client program's command line.
+struct ProgramOptions {
+    std::string configFile; // empty: the checkout's config/client.json when present
+    std::string dataDir;
+    std::string script;
+    std::string logFile; // empty: standard error
+    int screenWidth = 0; // 0: from the configuration
+    int screenHeight = 0;
+    bool repl = false;
+    bool help = false;
+
+    static core::Result<ProgramOptions> parse(int argc, const char* const* argv);
+    static std::string usage();
+    // The configuration file named, else the checkout's default, else the built-in defaults.
+    static core::Result<foundation::Config> loadConfig(const ProgramOptions& options);
+};

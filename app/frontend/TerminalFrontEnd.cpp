@@ -1,0 +1,295 @@
+#include "frontend/TerminalFrontEnd.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Transitions take 0.35 s on the clock; after an action the real loop runs this long so the
+// printed screen is the one the action leads to.
+constexpr double kSettleSeconds = 0.5;
+
+std::string trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+std::optional<double> parseNumber(const std::string& text) {
+    double value = 0;
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+// An argument in double quotes may keep leading or trailing blanks; the quotes go.
+std::string unquote(const std::string& arg) {
+    if (arg.size() >= 2 && arg.front() == '"' && arg.back() == '"') return arg.substr(1, arg.size() - 2);
+    return arg;
+}
+
+} // namespace
+
+TerminalFrontEnd::TerminalFrontEnd(std::shared_ptr<ui::Window> window, core::RunLoop& loop, std::ostream& out)
+    : m_driver(std::move(window)), m_loop(loop), m_out(out) {}
+
+std::string TerminalFrontEnd::helpText() {
+    return "Commands:\n"
+           "  tap TEXT          tap the view showing TEXT, or a selector (Button'OK', #12,\n"
+           "                    Class/Label~'part'); SELECTOR[N] taps the N-th match, from 1\n"
+           "  type TEXT         type TEXT into the focused input (tap the input first)\n"
+           "  press N           press alert button N (0 is the first), or press TITLE\n"
+           "  back              go back one screen\n"
+           "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
+           "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it)\n"
+           "  shot FILE.png     save a screenshot\n"
+           "  dump              print the screen\n"
+           "  help              this list\n"
+           "  quit              end the program\n"
+           "Lines starting with # are comments.\n";
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::fail(const std::string& message) {
+    m_out << "error: " << message << "\n";
+    return Outcome::Failed;
+}
+
+void TerminalFrontEnd::printScreen() {
+    m_out << m_driver.dump() << std::flush;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) {
+    const std::string line = trim(rawLine);
+    if (line.empty() || line.front() == '#') return Outcome::Ok;
+    const auto space = line.find_first_of(" \t");
+    const std::string command = line.substr(0, space);
+    const std::string arg = space == std::string::npos ? std::string() : trim(line.substr(space));
+
+    auto settleAndPrint = [&] {
+        wait(std::to_string(kSettleSeconds));
+        printScreen();
+        return Outcome::Ok;
+    };
+
+    if (command == "help") {
+        m_out << helpText();
+        return Outcome::Ok;
+    }
+    if (command == "quit" || command == "exit") return Outcome::Quit;
+    if (command == "dump") {
+        printScreen();
+        return Outcome::Ok;
+    }
+    if (command == "tap") {
+        if (arg.empty()) return fail("tap needs a text or a selector");
+        if (auto outcome = tap(unquote(arg)); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
+    if (command == "type") {
+        if (!m_driver.type(unquote(arg))) return fail("nothing to type into: tap an input first");
+        return settleAndPrint();
+    }
+    if (command == "press") {
+        if (!m_driver.hasAlert()) return fail("no alert shows");
+        const auto index = parseNumber(arg);
+        const bool pressed = index ? m_driver.pressAlertButton(static_cast<int>(*index))
+                                   : m_driver.pressAlertButton(unquote(arg));
+        if (!pressed) return fail("the alert has no button " + arg);
+        return settleAndPrint();
+    }
+    if (command == "back") {
+        if (auto outcome = back(); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
+    if (command == "wait") {
+        if (auto outcome = wait(arg); outcome != Outcome::Ok) return outcome;
+        printScreen();
+        return Outcome::Ok;
+    }
+    if (command == "expect") return expect(unquote(arg));
+    if (command == "shot") {
+        if (arg.empty()) return fail("shot needs a file name");
+        if (auto status = m_driver.screenshot(unquote(arg)); !status)
+            return fail("screenshot failed: " + status.error().message);
+        m_out << "saved " << unquote(arg) << "\n";
+        return Outcome::Ok;
+    }
+    return fail("unknown command '" + command + "' (help lists them)");
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
+    // A view showing exactly that text first, as a person reads the screen; then a selector.
+    auto view = m_driver.find({ui::test::Query::byText(arg)});
+    // SELECTOR[N]: the N-th match (from 1), for views that show no text of their own.
+    if (!view && arg.size() > 3 && arg.back() == ']') {
+        if (const auto open = arg.rfind('['); open != std::string::npos && open > 0) {
+            const auto n = parseNumber(arg.substr(open + 1, arg.size() - open - 2));
+            const auto all = m_driver.findAll(arg.substr(0, open));
+            if (n && *n >= 1 && *n <= static_cast<double>(all.size()) && *n == static_cast<int>(*n))
+                view = all[static_cast<std::size_t>(*n) - 1];
+        }
+    }
+    if (!view) {
+        if (const auto path = ui::test::parseSelector(arg); !path.empty()) view = m_driver.find(path);
+    }
+    if (!view) view = m_driver.find({ui::test::Query::containingText(arg)});
+    if (!view) return fail("nothing shows '" + arg + "'");
+    if (!m_driver.tap(view)) return fail("'" + arg + "' is covered or does not take taps");
+    return Outcome::Ok;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::back() {
+    // Follow what shows from the root: presented controllers, the selected tab, the top of
+    // each stack; the last stack deeper than its root is the one to pop.
+    auto current = m_driver.window().rootViewController();
+    std::shared_ptr<ui::NavigationController> poppable;
+    std::shared_ptr<ui::ViewController> presented;
+    for (int guard = 0; current && guard < 64; ++guard) {
+        if (auto shown = current->presentedViewController()) {
+            presented = shown;
+            poppable.reset();
+            current = shown;
+            continue;
+        }
+        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(current)) {
+            if (nav->viewControllers().size() > 1) poppable = nav;
+            current = nav->topViewController();
+            continue;
+        }
+        if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(current)) {
+            current = tabs->selectedViewController();
+            continue;
+        }
+        break;
+    }
+    if (poppable) {
+        poppable->popViewController(true);
+        return Outcome::Ok;
+    }
+    if (presented) {
+        presented->dismissViewController(true);
+        return Outcome::Ok;
+    }
+    return fail("nothing to go back from");
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::wait(const std::string& arg) {
+    if (arg.empty()) {
+        m_driver.settle();
+        return Outcome::Ok;
+    }
+    const auto seconds = parseNumber(arg);
+    if (!seconds || *seconds < 0 || *seconds > 3600) return fail("wait takes seconds from 0 to 3600");
+    m_loop.runUntil([] { return false; }, core::seconds(*seconds));
+    m_driver.settle();
+    return Outcome::Ok;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::expect(const std::string& text) {
+    if (text.empty()) return fail("expect needs a text");
+    auto shows = [&] {
+        m_driver.window().layoutIfNeeded();
+        const auto texts = m_driver.visibleTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    if (m_loop.runUntil(shows, core::seconds(kExpectTimeout))) {
+        m_driver.settle();
+        m_out << "ok: '" << text << "' shows\n";
+        return Outcome::Ok;
+    }
+    printScreen();
+    return fail("expected '" + text + "' to show");
+}
+
+int TerminalFrontEnd::runScript(std::istream& in, const std::string& name) {
+    m_driver.settle();
+    printScreen();
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string command = trim(line);
+        if (command.empty() || command.front() == '#') continue;
+        m_out << "> " << command << "\n";
+        switch (execute(command)) {
+        case Outcome::Ok:
+            break;
+        case Outcome::Quit:
+            return 0;
+        case Outcome::Failed:
+            m_out << name << ":" << number << ": failed: " << command << "\n" << std::flush;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int TerminalFrontEnd::runRepl(std::istream& in) {
+    // The reader thread hands lines over; the app keeps running on this thread meanwhile.
+    struct Shared {
+        std::mutex mutex;
+        std::deque<std::string> lines;
+        bool ended = false;
+        bool stopped = false; // the loop may be gone: post nothing more
+    };
+    auto shared = std::make_shared<Shared>();
+    core::RunLoop* loop = &m_loop;
+    std::thread reader([shared, loop, &in] {
+        std::string line;
+        while (true) {
+            const bool got = static_cast<bool>(std::getline(in, line));
+            std::lock_guard lock(shared->mutex);
+            if (shared->stopped) return;
+            if (got)
+                shared->lines.push_back(line);
+            else
+                shared->ended = true;
+            loop->post([] {}); // wakes the loop
+            if (!got) return;
+        }
+    });
+    // The thread may sit in a blocking read when the user quits: let it go with the process.
+    reader.detach();
+
+    m_driver.settle();
+    printScreen();
+    m_out << "Type help for the commands.\n> " << std::flush;
+    int status = 0;
+    while (true) {
+        m_loop.runUntil(
+            [&] {
+                std::lock_guard lock(shared->mutex);
+                return !shared->lines.empty() || shared->ended;
+            },
+            core::seconds(3600));
+        std::string line;
+        {
+            std::lock_guard lock(shared->mutex);
+            if (shared->lines.empty()) {
+                if (shared->ended) break;
+                continue;
+            }
+            line = std::move(shared->lines.front());
+            shared->lines.pop_front();
+        }
+        const Outcome outcome = execute(line);
+        if (outcome == Outcome::Quit) break;
+        status = outcome == Outcome::Failed ? 1 : 0;
+        m_out << "> " << std::flush;
+    }
+    std::lock_guard lock(shared->mutex);
+    shared->stopped = true;
+    return status;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/test/Driver.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+// Drives the running app from lines of text, one command a line, and prints the visible
+// screen after each step. Commands:
+//   tap TEXT | SELECTOR   tap a view by its text, else by a driver selector
+//   type TEXT             type into the focused input
+//   press N | TITLE       press an alert button by index (or title)
+//   back                  pop the frontmost navigation stack
+//   wait [SECONDS]        run the real loop that long (without: until nothing is ready)
+//   expect TEXT           fail unless TEXT shows within the expect timeout
+//   shot FILE.png         save a screenshot
+//   dump | help | quit
+// Blank lines and lines starting with "#" are skipped.
+class TerminalFrontEnd {
+public:
+    enum class Outcome { Ok, Failed, Quit };
+
+    static constexpr double kExpectTimeout = 10.0;
+
+    TerminalFrontEnd(std::shared_ptr<ui::Window> window, core::RunLoop& loop, std::ostream& out);
+
+    // Runs one command line; what it prints goes to the output stream.
+    Outcome execute(const std::string& line);
+
+    // Script mode: every line in order; stops at the first failure or "quit". Returns the
+    // exit status (0 when no command failed).
+    int runScript(std::istream& in, const std::string& name);
+    // Interactive mode: reads stdin on its own thread so that the app keeps running between
+    // commands. Returns the exit status (non-zero when the last expect failed).
+    int runRepl(std::istream& in);
+
+    static std::string helpText();
+
+private:
+    Outcome tap(const std::string& arg);
+    Outcome back();
+    Outcome wait(const std::string& arg);
+    Outcome expect(const std::string& arg);
+    void printScreen();
+    Outcome fail(const std::string& message);
+
+    ui::test::Driver m_driver;
+    core::RunLoop& m_loop;
+    std::ostream& m_out;
+};

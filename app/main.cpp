@@ -1,0 +1,78 @@
+// The client program: reads the configuration, launches the app and drives it from the
+// terminal (a script or typed commands).
+#include "frontend/ProgramOptions.h"
+#include "frontend/TerminalFrontEnd.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/foundation/Paths.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "shell/AppConfig.h"
+#include "shell/AppDelegate.h"
+
+#include <fstream>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    auto parsed = ProgramOptions::parse(argc, argv);
+    if (!parsed) {
+        std::cerr << "client: " << parsed.error().message << "\n" << ProgramOptions::usage();
+        return 2;
+    }
+    const ProgramOptions options = std::move(parsed).value();
+    if (options.help) {
+        std::cout << ProgramOptions::usage() << "\n" << TerminalFrontEnd::helpText();
+        return 0;
+    }
+
+    std::ofstream logFile;
+    if (!options.logFile.empty()) {
+        logFile.open(options.logFile, std::ios::app);
+        if (!logFile) {
+            std::cerr << "client: cannot write the log file " << options.logFile << "\n";
+            return 2;
+        }
+        core::Log::setSink([&logFile](std::string_view line) { logFile << line << "\n" << std::flush; });
+    }
+
+    auto config = ProgramOptions::loadConfig(options);
+    if (!config) {
+        std::cerr << "client: " << config.error().message << "\n";
+        return 2;
+    }
+    if (!options.dataDir.empty())
+        foundation::Paths::setDataRoot(options.dataDir);
+    else if (!config->dataRoot.empty())
+        foundation::Paths::setDataRoot(config->dataRoot);
+    ui::Screen::main().setSize({options.screenWidth ? double(options.screenWidth) : config->screenWidth,
+                                options.screenHeight ? double(options.screenHeight) : config->screenHeight});
+    if (!config->socketPassPhrase.empty()) core::Log::addSecret(config->socketPassPhrase);
+    AppConfig::set(std::move(config).value());
+
+    core::RunLoop loop;
+    auto& app = ui::Application::shared();
+    auto delegate = std::make_shared<AppDelegate>();
+    app.setDelegate(delegate);
+    if (!app.launch()) {
+        std::cerr << "client: the app did not launch\n";
+        return 1;
+    }
+
+    TerminalFrontEnd frontEnd(delegate->window(), loop, std::cout);
+    int status = 0;
+    if (!options.script.empty()) {
+        std::ifstream script(options.script);
+        if (!script) {
+            std::cerr << "client: cannot read the script " << options.script << "\n";
+            status = 2;
+        } else {
+            status = frontEnd.runScript(script, options.script);
+        }
+    } else {
+        status = frontEnd.runRepl(std::cin);
+    }
+
+    app.terminate();
+    core::Log::setSink({});
+    return status;
+}
