@@ -1,6 +1,7 @@
 #include "shell/KRTabBarController.h"
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Screen.h"
@@ -10,7 +11,8 @@
 KRTabBarController::KRTabBarController() = default;
 
 KRTabBarController::~KRTabBarController() {
-    core::NotificationCenter::defaultCenter().removeObserver(this);
+    // At the program's end the run loop (and its centre) may be gone before the screens.
+    if (auto* loop = core::RunLoop::currentOrNull()) loop->notificationCenter().removeObserver(this);
 }
 
 std::string KRTabBarController::shadowImageNameForScreenWidth(double width) {

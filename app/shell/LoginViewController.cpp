@@ -3,6 +3,7 @@
 #include "apps/VQSScanViewController.h"
 #include "apps/aboutWebPageViewController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -26,7 +27,8 @@ using ui::Rect;
 LoginViewController::LoginViewController() = default;
 
 LoginViewController::~LoginViewController() {
-    core::NotificationCenter::defaultCenter().removeObserver(this);
+    // At the program's end the run loop (and its centre) may be gone before the screens.
+    if (auto* loop = core::RunLoop::currentOrNull()) loop->notificationCenter().removeObserver(this);
 }
 
 std::string LoginViewController::backgroundImageName(double width, double height) {

@@ -7,6 +7,7 @@
 #include "home/HomePageViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"
@@ -46,7 +47,8 @@ std::shared_ptr<mainNavViewController> makeStack(const std::shared_ptr<ui::ViewC
 MainTabBarViewController::MainTabBarViewController() = default;
 
 MainTabBarViewController::~MainTabBarViewController() {
-    core::NotificationCenter::defaultCenter().removeObserver(this);
+    // At the program's end the run loop (and its centre) may be gone before the screens.
+    if (auto* loop = core::RunLoop::currentOrNull()) loop->notificationCenter().removeObserver(this);
 }
 
 const std::shared_ptr<mainNavViewController>& MainTabBarViewController::mainNav(int number) const {
