@@ -9,6 +9,8 @@
 #include "platform/ui/Screen.h"
 #include "shell/AppConfig.h"
 #include "shell/AppDelegate.h"
+#include "shell/HttpManager.h"
+#include "shell/SocketShared.h"
 
 #include <fstream>
 #include <iostream>
@@ -58,21 +60,29 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    TerminalFrontEnd frontEnd(delegate->window(), loop, std::cout);
     int status = 0;
-    if (!options.script.empty()) {
-        std::ifstream script(options.script);
-        if (!script) {
-            std::cerr << "client: cannot read the script " << options.script << "\n";
-            status = 2;
+    {
+        TerminalFrontEnd frontEnd(delegate->window(), loop, std::cout);
+        if (!options.script.empty()) {
+            std::ifstream script(options.script);
+            if (!script) {
+                std::cerr << "client: cannot read the script " << options.script << "\n";
+                status = 2;
+            } else {
+                status = frontEnd.runScript(script, options.script);
+            }
         } else {
-            status = frontEnd.runScript(script, options.script);
+            status = frontEnd.runRepl(std::cin);
         }
-    } else {
-        status = frontEnd.runRepl(std::cin);
     }
 
     app.terminate();
+    // The screens observe notifications of the loop's centre: they go before the loop does.
+    app.reset();
+    delegate.reset();
+    // So do the shared socket and HTTP client, which hold handles of the loop's I/O.
+    SocketShared::resetForTesting();
+    HttpManager::resetForTesting();
     core::Log::setSink({});
     return status;
 }

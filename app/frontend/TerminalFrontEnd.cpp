@@ -62,7 +62,7 @@ std::string TerminalFrontEnd::helpText() {
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::fail(const std::string& message) {
-    m_out << "error: " << message << "\n";
+    m_out << "error: " << message << "\n" << std::flush;
     return Outcome::Failed;
 }
 
@@ -206,7 +206,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::expect(const std::string& text) {
     };
     if (m_loop.runUntil(shows, core::seconds(kExpectTimeout))) {
         m_driver.settle();
-        m_out << "ok: '" << text << "' shows\n";
+        m_out << "ok: '" << text << "' shows\n" << std::flush;
         return Outcome::Ok;
     }
     printScreen();

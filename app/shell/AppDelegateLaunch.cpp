@@ -4,6 +4,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
@@ -15,16 +16,13 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
+#include "shell/CheckVersionModel.h"
+#include "shell/LoginViewController.h"
 #include "shell/SocketShared.h"
 #include "shell/Toast.h"
 #include "shell/UserData.h"
 #include "shell/Util.h"
-
-#if __has_include("shell/LoginViewController.h") && __has_include("shell/mainNavViewController.h")
-#include "shell/LoginViewController.h"
 #include "shell/mainNavViewController.h"
-#define SC_HAS_LOGIN_SCREEN 1
-#endif
 
 #include <algorithm>
 
@@ -34,7 +32,6 @@ using foundation::Value;
 namespace {
 
 constexpr const char* kDeviceTokenFile = "device-token";
-constexpr const char* kAppShortVersion = "1.0.0";
 
 } // namespace
 
@@ -167,11 +164,7 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::st
 }
 
 void AppDelegate::showLoginScreen() {
-#ifdef SC_HAS_LOGIN_SCREEN
     m_nav = std::make_shared<mainNavViewController>(std::make_shared<LoginViewController>());
-#else
-    m_nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-#endif
     m_window->setRootViewController(m_nav);
 }
 
@@ -198,12 +191,14 @@ std::uint64_t AppDelegate::unreadSum() {
 }
 
 std::string AppDelegate::shortVersion() {
-    return kAppShortVersion;
+    return format("%@", foundation::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString"));
 }
 
 // --- Hooks filled in by the screens that own them
 
-void AppDelegate::startVersionCheck() {}
+void AppDelegate::startVersionCheck() {
+    CheckVersionModel::checkVersioinWith(nullptr);
+}
 
 void AppDelegate::showNewFeaturePager() {
     showLoginScreen();
@@ -220,4 +215,6 @@ void AppDelegate::clearCachesOfOldVersion() {
 
 void AppDelegate::openGuidePageDatabase() {}
 
-void AppDelegate::registerDevice() {}
+void AppDelegate::registerDevice() {
+    pushToken();
+}
