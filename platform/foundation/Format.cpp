@@ -118,7 +118,7 @@ std::uint64_t narrowUnsigned(std::uint64_t bits, Length length) {
     return 0;
 }
 
-struct Spec {
+struct Directive {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -160,12 +160,12 @@ void appendReal(std::string& out, const std::string& directive, double value) {
     }
 }
 
-void appendPadded(std::string& out, const std::string& text, std::size_t length, const Spec& spec) {
-    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+void appendPadded(std::string& out, const std::string& text, std::size_t length, const Directive& directive) {
+    const std::size_t width = directive.width > 0 ? static_cast<std::size_t>(directive.width) : 0;
     const std::size_t pad = width > length ? width - length : 0;
-    if (!spec.leftAlign()) out.append(pad, ' ');
+    if (!directive.leftAlign()) out.append(pad, ' ');
     out += text;
-    if (spec.leftAlign()) out.append(pad, ' ');
+    if (directive.leftAlign()) out.append(pad, ' ');
 }
 
 // At most `limit` bytes of a text, ending on a code point boundary.
@@ -179,26 +179,26 @@ std::string truncateBytes(const std::string& s, std::size_t limit) {
     return s.substr(0, end);
 }
 
-void appendConversion(std::string& out, const Spec& spec, const FormatArg& arg) {
-    const char c = spec.conversion;
+void appendConversion(std::string& out, const Directive& directive, const FormatArg& arg) {
+    const char c = directive.conversion;
     switch (c) {
     case '@': {
         const std::string s = describe(arg);
-        appendPadded(out, s, text::utf16Length(s), spec);
+        appendPadded(out, s, text::utf16Length(s), directive);
         return;
     }
     case 's':
     case 'S': {
         std::string s = describe(arg);
-        if (spec.precision >= 0) s = truncateBytes(s, static_cast<std::size_t>(spec.precision));
-        appendPadded(out, s, s.size(), spec);
+        if (directive.precision >= 0) s = truncateBytes(s, static_cast<std::size_t>(directive.precision));
+        appendPadded(out, s, s.size(), directive);
         return;
     }
     case 'd':
     case 'i':
     case 'D': {
-        const Length length = c == 'D' ? Length::Long : spec.length;
-        appendC(out, spec.cDirective("ll", 'd'),
+        const Length length = c == 'D' ? Length::Long : directive.length;
+        appendC(out, directive.cDirective("ll", 'd'),
                 static_cast<long long>(narrowSigned(integerBits(arg), length)));
         return;
     }
@@ -210,8 +210,8 @@ void appendConversion(std::string& out, const Spec& spec, const FormatArg& arg) 
     case 'X': {
         const bool longForm = c == 'U' || c == 'O';
         const char cc = c == 'U' ? 'u' : c == 'O' ? 'o' : c;
-        const auto v = narrowUnsigned(integerBits(arg), longForm ? Length::Long : spec.length);
-        appendC(out, spec.cDirective("ll", cc), static_cast<unsigned long long>(v));
+        const auto v = narrowUnsigned(integerBits(arg), longForm ? Length::Long : directive.length);
+        appendC(out, directive.cDirective("ll", cc), static_cast<unsigned long long>(v));
         return;
     }
     case 'f':
@@ -222,23 +222,23 @@ void appendConversion(std::string& out, const Spec& spec, const FormatArg& arg) 
     case 'G':
     case 'a':
     case 'A':
-        appendReal(out, spec.cDirective("", c), realValue(arg));
+        appendReal(out, directive.cDirective("", c), realValue(arg));
         return;
     case 'c': {
         const char byte = static_cast<char>(static_cast<unsigned char>(integerBits(arg)));
-        appendPadded(out, std::string(1, byte), 1, spec);
+        appendPadded(out, std::string(1, byte), 1, directive);
         return;
     }
     case 'C': {
         std::string s;
         text::appendUtf8(s, static_cast<char32_t>(integerBits(arg) & 0x1FFFFF));
-        appendPadded(out, s, 1, spec);
+        appendPadded(out, s, 1, directive);
         return;
     }
     case 'p': {
         const std::string s =
             hexAddress(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(integerBits(arg))));
-        appendPadded(out, s, s.size(), spec);
+        appendPadded(out, s, s.size(), directive);
         return;
     }
     default:
@@ -279,42 +279,42 @@ std::string formatArgs(const char* fmt, const FormatArg* args, std::size_t count
             ++p;
             continue;
         }
-        Spec spec;
+        Directive directive;
         while (*p && std::strchr("-+ #0", *p))
-            spec.flags += *p++;
+            directive.flags += *p++;
         if (*p == '*') {
             ++p;
             if (auto w = takeInt()) {
-                if (*w < 0) spec.flags += '-';
-                spec.width = std::abs(*w);
+                if (*w < 0) directive.flags += '-';
+                directive.width = std::abs(*w);
             }
         } else {
             while (*p >= '0' && *p <= '9')
-                spec.width = std::min(std::max(spec.width, 0) * 10 + (*p++ - '0'), kMaxWidth);
+                directive.width = std::min(std::max(directive.width, 0) * 10 + (*p++ - '0'), kMaxWidth);
         }
         if (*p == '.') {
             ++p;
-            spec.precision = 0;
+            directive.precision = 0;
             if (*p == '*') {
                 ++p;
                 const auto prec = takeInt();
-                spec.precision = prec && *prec >= 0 ? *prec : -1;
+                directive.precision = prec && *prec >= 0 ? *prec : -1;
             } else {
                 while (*p >= '0' && *p <= '9')
-                    spec.precision = std::min(spec.precision * 10 + (*p++ - '0'), kMaxWidth);
+                    directive.precision = std::min(directive.precision * 10 + (*p++ - '0'), kMaxWidth);
             }
         }
         if (p[0] == 'h' && p[1] == 'h') {
-            spec.length = Length::Char;
+            directive.length = Length::Char;
             p += 2;
         } else if (*p == 'h') {
-            spec.length = Length::Short;
+            directive.length = Length::Short;
             ++p;
         } else if (p[0] == 'l' && p[1] == 'l') {
-            spec.length = Length::Long;
+            directive.length = Length::Long;
             p += 2;
         } else if (*p && std::strchr("lqztjL", *p)) {
-            spec.length = Length::Long;
+            directive.length = Length::Long;
             ++p;
         }
         if (!isConversion(*p)) {
@@ -323,8 +323,8 @@ std::string formatArgs(const char* fmt, const FormatArg* args, std::size_t count
             out.append(start, static_cast<std::size_t>(p - start));
             continue;
         }
-        spec.conversion = *p++;
-        if (const FormatArg* arg = takeArg()) appendConversion(out, spec, *arg);
+        directive.conversion = *p++;
+        if (const FormatArg* arg = takeArg()) appendConversion(out, directive, *arg);
     }
     return out;
 }

@@ -95,7 +95,9 @@ HttpTask HttpClient::failLater(HttpResponse response, Completion done) {
 
 HttpTask HttpClient::postJson(const std::string& url, const foundation::Value& body, Completion done,
                               HttpOptions options) {
-    auto text = foundation::json::write(body, foundation::json::Style::Pretty);
+    // Nothing (not null) is a request without a body.
+    auto text = body.isNothing() ? core::Result<std::string>(std::string())
+                                 : foundation::json::write(body, foundation::json::Style::Pretty);
     if (!text) {
         HttpResponse r;
         r.failure = HttpFailure::Request;

@@ -61,7 +61,8 @@ class HttpClient {
     void configure(const foundation::Config& config) { setExtraCaFiles(config.caFiles); }
 
     // POSTs body as the pretty JSON text with "Content-Type" and "Accept" "application/json";
-    // the answer is parsed as JSON (fragments allowed) into response.json.
+    // the answer is parsed as JSON (fragments allowed) into response.json. A body of nothing
+    // (Value()) sends no body at all, the headers still.
     HttpTask postJson(const std::string& url, const foundation::Value& body, Completion done,
                       HttpOptions options = {});
     // POSTs a multipart/form-data body; the answer is parsed as JSON like postJson's.

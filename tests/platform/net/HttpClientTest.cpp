@@ -96,6 +96,24 @@ TEST_F(HttpClientTest, JsonPostSendsThePrettyBodyAndParsesTheAnswer) {
     EXPECT_EQ(headers.count("Expect"), 0u);
 }
 
+TEST_F(HttpClientTest, JsonPostOfNothingSendsNoBody) {
+    std::string body = "(not asked)";
+    std::string type;
+    http.server().Post("/v2/getResources", [&](const httplib::Request& req, httplib::Response& res) {
+        body = req.body;
+        type = req.get_header_value("Content-Type");
+        res.set_content(R"({"err":0,"data":[]})", "application/json");
+    });
+    http.start();
+
+    const auto answer =
+        wait([&](auto done) { return client.postJson(http.url("/v2/getResources"), Value(), done); });
+    ASSERT_TRUE(answer && answer->ok());
+    EXPECT_EQ(body, "");
+    EXPECT_EQ(type, "application/json");
+    EXPECT_EQ(answer->json["err"].intValue(), 0);
+}
+
 TEST_F(HttpClientTest, AnswersThatAreNotUsableKeepTheirKindApart) {
     struct Case {
         const char* path;

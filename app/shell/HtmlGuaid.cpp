@@ -1,0 +1,199 @@
+#include "shell/HtmlGuaid.h"
+
+#include "platform/core/Log.h"
+#include "platform/foundation/Database.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/net/HttpClient.h"
+#include "shell/AppConfig.h"
+#include "shell/HtmlDatabase.h"
+#include "shell/UserData.h"
+#include "shell/Util.h"
+#include "shell/ZipArchive.h"
+
+namespace {
+
+using foundation::FileManager;
+
+std::shared_ptr<HtmlGuaid>& storage() {
+    static std::shared_ptr<HtmlGuaid> instance;
+    return instance;
+}
+
+// Digits of ids and versions: at most 18, so that they compare as 64-bit integers.
+constexpr std::size_t kMaxDigits = 18;
+
+} // namespace
+
+std::shared_ptr<HtmlGuaid> HtmlGuaid::HtmlGuaidObj() {
+    auto& instance = storage();
+    if (!instance) instance = std::make_shared<HtmlGuaid>();
+    return instance;
+}
+
+void HtmlGuaid::resetForTesting() {
+    storage().reset();
+}
+
+net::HttpClient& HtmlGuaid::client() {
+    if (!m_client) {
+        m_client = std::make_shared<net::HttpClient>(core::RunLoop::current());
+        m_client->configure(AppConfig::current());
+    }
+    return *m_client;
+}
+
+std::string HtmlGuaid::digitsOf(const Value& value) {
+    if (value.isInteger())
+        return value.integerValue() >= 0 ? std::to_string(value.integerValue()) : std::string();
+    if (!value.isText() || value.text().empty() || value.text().size() > kMaxDigits) return {};
+    for (char c : value.text())
+        if (c < '0' || c > '9') return {};
+    return value.text();
+}
+
+bool HtmlGuaid::isServiceAddress(const std::string& url) {
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\\' || c == 0x7f) return false;
+    const auto& config = AppConfig::current();
+    for (const std::string* server : {&config.securityServer, &config.apiServer, &config.circleServer,
+                                      &config.fileServer, &config.webServer}) {
+        const std::string origin = foundation::Config::originOf(*server);
+        if (!origin.starts_with("http://") && !origin.starts_with("https://")) continue;
+        // The origin must end where the path begins, so that "host:port@elsewhere" and
+        // "host:port.elsewhere" are not taken for it.
+        if (url.size() > origin.size() && url.starts_with(origin) && url[origin.size()] == '/') return true;
+    }
+    return false;
+}
+
+void HtmlGuaid::selectHtmlInfo() {
+    HtmlInfoArr = HtmlDatabase::selectHtmlInfo();
+    getHtmlInfo();
+}
+
+void HtmlGuaid::getHtmlInfo() {
+    m_fetching = true;
+    // The list request carries no body.
+    client().postJson(
+        AppConfig::apiServer() + "/getResources", Value(),
+        net::weakCompletion(shared_from_this(),
+                            [](HtmlGuaid& self, const net::HttpResponse& r) { self.htmlInfoAnswered(r); }));
+}
+
+void HtmlGuaid::htmlInfoAnswered(const net::HttpResponse& response) {
+    m_fetching = false;
+    if (!response.ok()) {
+        core::Log::line(foundation::format("Error: %@", response.error));
+        return;
+    }
+    const Value& answer = response.json;
+    if (answer["err"].isNil() || answer["err"].intValue() != 0) return;
+
+    for (const Value& item : answer["data"].items()) {
+        const std::string htmlId = digitsOf(item["id"]);
+        const std::string version = digitsOf(item["version"]);
+        if (htmlId.empty() || version.empty()) {
+            core::Log::line(
+                foundation::format("Guide page refused: id %@ and version %@ must be whole numbers",
+                                   item["id"], item["version"]));
+            continue;
+        }
+        if (!item["url"].isText() || !isServiceAddress(item["url"].text())) {
+            core::Log::line(
+                foundation::format("Guide page refused: %@ is not an address of the service", item["url"]));
+            continue;
+        }
+        const std::string fileName = htmlId + "_" + version;
+        const std::int64_t idNumber = std::stoll(htmlId);
+        const std::int64_t versionNumber = std::stoll(version);
+        // A new version of a page replaces the old one's folder.
+        for (const Value& row : HtmlInfoArr.items()) {
+            if (row["id"].integerValue() != idNumber || row["version"].integerValue() == versionNumber)
+                continue;
+            const std::string old = row["fileName"].stringValue();
+            if (HtmlDatabase::isPageFileName(old)) (void)FileManager::remove(HtmlDatabase::pagePath(old));
+        }
+        inserthtmlInfoHtmlid(Value(idNumber), item["url"], Value(version), item["startTime"], item["endTime"],
+                             item["showTime"], fileName);
+        Value entry = item;
+        entry.set("fileName", fileName);
+        newHtmlInfoArr.append(std::move(entry));
+    }
+    downloadHtmlFile();
+}
+
+void HtmlGuaid::inserthtmlInfoHtmlid(const Value& htmlId, const Value& url, const Value& version,
+                                     const Value& startTime, const Value& endTime, const Value& showTime,
+                                     const std::string& fileName) {
+    auto db = Util::getCurrentUserInfo()->Htmldb;
+    if (!db || !db->isOpen()) return;
+    auto s = db->run("INSERT OR REPLACE INTO htmlInfo (id,url,version,startTime,endTime,showTime,fileName) "
+                     "VALUES (?,?,?,?,?,?,?)",
+                     {htmlId, url, version, startTime, endTime, showTime, Value(fileName)});
+    if (!s) core::Log::line(s.error().message);
+}
+
+void HtmlGuaid::downloadHtmlFile() {
+    for (const Value& entry : newHtmlInfoArr.items()) {
+        const std::string fileName = entry["fileName"].stringValue();
+        const std::string url = entry["url"].stringValue();
+        if (!HtmlDatabase::isPageFileName(fileName) || !isServiceAddress(url)) continue;
+        const std::string dir = HtmlDatabase::pagePath(fileName);
+        if (FileManager::exists(dir) || m_downloading.count(fileName)) continue;
+        const std::string zip = foundation::format("%@.zip", dir);
+        m_downloading.insert(fileName);
+        std::weak_ptr<HtmlGuaid> weak = weak_from_this();
+        downloadFileWithOption(
+            url, zip,
+            [weak, fileName, zip](const net::HttpResponse&) {
+                if (auto self = weak.lock()) self->pageDownloaded(fileName, zip);
+            },
+            // The page stays missing; the next fetch downloads it again.
+            [weak, fileName](const net::HttpResponse&) {
+                if (auto self = weak.lock()) self->m_downloading.erase(fileName);
+            });
+    }
+    deleteOverdueFile();
+}
+
+void HtmlGuaid::pageDownloaded(const std::string& fileName, const std::string& zipPath) {
+    m_downloading.erase(fileName);
+    const std::string dir = HtmlDatabase::pagePath(fileName);
+    if (auto s = ZipArchive::extract(zipPath, dir); s)
+        core::Log::line(foundation::format("文件解压路径：%@", dir));
+    else
+        core::Log::line(foundation::format("Guide page archive refused: %@", s.error().message));
+    (void)FileManager::remove(zipPath);
+}
+
+void HtmlGuaid::downloadFileWithOption(const std::string& url, const std::string& savedPath,
+                                       DownloadSuccess success, DownloadFailure failure) {
+    client().download(
+        url, savedPath,
+        [success = std::move(success), failure = std::move(failure)](const net::HttpResponse& r) {
+            if (r.ok()) {
+                core::Log::line("下载成功");
+                if (success) success(r);
+            } else {
+                core::Log::line("下载失败");
+                if (failure) failure(r);
+            }
+        });
+}
+
+void HtmlGuaid::deleteOverdueFile() {
+    const auto now = foundation::currentDate();
+    for (const Value& row : HtmlInfoArr.items()) {
+        const auto end = foundation::parseDate(row["endTime"].stringValue(), HtmlDatabase::kTimeFormat);
+        if (end && now > *end) deleteOverdueHtmlInfoHtmlid(row["id"], row["fileName"].stringValue());
+    }
+}
+
+void HtmlGuaid::deleteOverdueHtmlInfoHtmlid(const Value& htmlId, const std::string& fileName) {
+    if (auto db = Util::getCurrentUserInfo()->Htmldb; db && db->isOpen())
+        if (auto s = db->run("DELETE FROM  htmlInfo WHERE id=?", {Value(htmlId.integerValue())}); !s)
+            core::Log::line(s.error().message);
+    if (HtmlDatabase::isPageFileName(fileName)) (void)FileManager::remove(HtmlDatabase::pagePath(fileName));
+}

@@ -1,0 +1,262 @@
+#include "platform/ui/WebView.h"
+
+#include "platform/core/RunLoop.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/ui/ScrollView.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+namespace ui {
+
+namespace {
+
+constexpr double kMargin = 8;
+constexpr double kTitleGap = 8;
+const graphics::Font kTitleFont = graphics::Font::boldSystemFont(20);
+const graphics::Font kTextFont = graphics::Font::systemFont(16);
+
+WebView::NetworkLoader& networkLoader() {
+    static WebView::NetworkLoader loader;
+    return loader;
+}
+
+// Whether text starts with the lower-case prefix, in any case.
+bool startsWith(const std::string& text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != prefix[i]) return false;
+    }
+    return true;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The path of a "file://" address, percent-decoded; nothing when it names no local path.
+std::optional<std::string> filePath(const std::string& url) {
+    std::string rest = url.substr(7);
+    if (startsWith(rest, "localhost/")) rest.erase(0, 9);
+    if (rest.empty() || rest[0] != '/') return std::nullopt;
+    const auto cut = rest.find_first_of("?#");
+    if (cut != std::string::npos) rest.resize(cut);
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%') {
+            if (i + 2 >= rest.size()) return std::nullopt;
+            const int hi = hexValue(rest[i + 1]), lo = hexValue(rest[i + 2]);
+            if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return std::nullopt;
+            path += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    return path;
+}
+
+core::Error loadError(WebLoadError code, std::string message) {
+    return core::makeError(std::move(message), static_cast<int>(code));
+}
+
+// Whether path lies inside directory, after both are made absolute with "..", "." and
+// symbolic links resolved (those of the path as far as it exists).
+bool isInside(const std::string& path, const std::string& directory) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path base = fs::canonical(directory, ec);
+    if (ec) return false;
+    const fs::path target = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    const fs::path rel = target.lexically_relative(base);
+    return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+graphics::TextLayoutResult layoutText(const std::string& text, const graphics::Font& font, double width) {
+    graphics::TextLayoutOptions options;
+    options.maxWidth = std::max(width - 2 * kMargin, 1.0);
+    return graphics::TextLayout::layout(text, font, options);
+}
+
+} // namespace
+
+// The sheet the page is drawn on, inside the scroller: white, with the title above the text.
+class WebView::PageView : public View {
+  public:
+    void setDocument(const WebDocument& document) {
+        m_title = document.title;
+        m_text = document.text;
+    }
+    // The height the page needs at a width.
+    double heightForWidth(double width) const {
+        double h = kMargin;
+        if (!m_title.empty()) h += layoutText(m_title, kTitleFont, width).size.height + kTitleGap;
+        if (!m_text.empty()) h += layoutText(m_text, kTextFont, width).size.height;
+        return h + kMargin;
+    }
+    void draw(graphics::Painter& painter) const override {
+        const Rect b = bounds();
+        painter.fillRect(b, Color::white());
+        double y = kMargin;
+        if (!m_title.empty()) {
+            const auto title = layoutText(m_title, kTitleFont, b.width());
+            painter.drawText(title, {kMargin, y});
+            y += title.size.height + kTitleGap;
+        }
+        if (!m_text.empty()) painter.drawText(layoutText(m_text, kTextFont, b.width()), {kMargin, y});
+    }
+    std::string className() const override { return "WebPage"; }
+
+  private:
+    std::string m_title;
+    std::string m_text;
+};
+
+WebView::WebView(const Rect& frame) : View(frame) {
+    m_scrollView = std::make_shared<ScrollView>(bounds());
+    m_page = std::make_shared<PageView>();
+    m_page->setUserInteractionEnabled(false);
+    m_scrollView->addSubview(m_page);
+    addSubview(m_scrollView);
+}
+
+WebView::~WebView() = default;
+
+void WebView::setNetworkLoader(NetworkLoader loader) {
+    networkLoader() = std::move(loader);
+}
+
+std::string WebView::fileURL(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::string_view("/-._~!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos;
+        if (plain) {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 0xF];
+        }
+    }
+    return url;
+}
+
+void WebView::loadRequest(const std::string& url) {
+    const std::uint64_t generation = ++m_generation;
+    m_url = url;
+    m_loading = true;
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
+    auto& loop = core::RunLoop::current();
+    loop.post([weak, generation, &loop] {
+        auto self = weak.lock();
+        if (!self || generation != self->m_generation) return;
+        if (auto d = self->delegate()) d->webViewDidStartLoad(*self);
+        if (generation != self->m_generation) return; // the delegate loaded something else
+        const std::string url = self->m_url;
+        if (startsWith(url, "file://")) {
+            loop.post([weak, generation] {
+                if (auto self = weak.lock()) self->finish(generation, self->readFile(self->m_url));
+            });
+        } else if (startsWith(url, "http://") || startsWith(url, "https://")) {
+            if (!self->m_baseDirectory.empty())
+                self->finish(generation,
+                             loadError(WebLoadError::Outside,
+                                       "only files of " + self->m_baseDirectory + " may be loaded"));
+            else
+                self->startNetworkLoad(url, generation);
+        } else {
+            self->finish(generation, loadError(WebLoadError::Unsupported, "unsupported address: " + url));
+        }
+    });
+}
+
+void WebView::stopLoading() {
+    ++m_generation;
+    m_loading = false;
+}
+
+core::Result<WebView::Response> WebView::readFile(const std::string& url) const {
+    const auto path = filePath(url);
+    if (!path) return loadError(WebLoadError::Unsupported, "not a local file address: " + url);
+    if (!m_baseDirectory.empty() && !isInside(*path, m_baseDirectory))
+        return loadError(WebLoadError::Outside, *path + " is outside " + m_baseDirectory);
+    if (foundation::FileManager::isDirectory(*path))
+        return loadError(WebLoadError::Unreadable, *path + " is a directory");
+    auto text = foundation::FileManager::readTextFile(*path);
+    if (!text) return loadError(WebLoadError::Unreadable, text.error().message);
+    return Response{std::move(text.value()), url};
+}
+
+void WebView::startNetworkLoad(const std::string& url, std::uint64_t generation) {
+    const auto& loader = networkLoader();
+    if (!loader) {
+        finish(generation, loadError(WebLoadError::Network, "no network loader for " + url));
+        return;
+    }
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
+    loader(url, [weak, generation](core::Result<Response> result) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!result) {
+            self->finish(generation, loadError(WebLoadError::Network, result.error().message));
+            return;
+        }
+        self->finish(generation, std::move(result));
+    });
+}
+
+void WebView::finish(std::uint64_t generation, core::Result<Response> result) {
+    if (generation != m_generation) return;
+    m_loading = false;
+    if (!result) {
+        if (auto d = delegate()) d->webViewDidFailLoad(*this, result.error());
+        return;
+    }
+    m_document = WebDocument::parse(result->body);
+    m_page->setDocument(m_document);
+    setNeedsLayout();
+    if (auto d = delegate()) d->webViewDidFinishLoad(*this);
+}
+
+void WebView::layoutSubviews() {
+    const Rect b = bounds();
+    m_scrollView->setFrame({0, 0, b.width(), b.height()});
+    const double height = std::max(m_page->heightForWidth(b.width()), b.height());
+    m_page->setFrame({0, 0, b.width(), height});
+    m_scrollView->setContentSize({b.width(), height});
+}
+
+std::vector<std::string> WebView::texts() const {
+    std::vector<std::string> out;
+    if (!m_document.title.empty()) out.push_back(m_document.title);
+    std::size_t start = 0;
+    const std::string& text = m_document.text;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+bool WebView::isOwnPart(const View& subview) const {
+    return &subview == m_scrollView.get();
+}
+
+void WebView::describeState(std::vector<std::string>& out) const {
+    View::describeState(out);
+    if (m_loading) out.push_back("loading");
+}
+
+} // namespace ui

@@ -1,0 +1,275 @@
+#include "guide_fixture.h"
+#include "platform/foundation/Json.h"
+#include "platform/net/HttpClient.h"
+#include "shell/HtmlGuaid.h"
+#include "shell/ZipArchive.h"
+#include "tests/platform/net/TestHttpServer.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace {
+
+using namespace guide_test;
+
+// Plays the API server's "/getResources" and serves archives under "/guide/".
+class GuideServer {
+public:
+    GuideServer() {
+        http.server().Post("/v2/getResources", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m_mutex);
+            bodies.push_back(req.body);
+            res.set_content(answer, "application/json");
+        });
+        http.server().Get(R"(/guide/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m_mutex);
+            archiveRequests.push_back(req.matches[1]);
+            auto it = archives.find(req.matches[1]);
+            if (it == archives.end()) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(it->second, "application/zip");
+        });
+        http.start();
+    }
+
+    std::string url(const std::string& path) const { return http.url(path); }
+    void setAnswer(const Value& value) {
+        std::lock_guard lock(m_mutex);
+        answer = foundation::json::write(value).value();
+    }
+    void setAnswerText(std::string text) {
+        std::lock_guard lock(m_mutex);
+        answer = std::move(text);
+    }
+    void serve(const std::string& name, std::string bytes) {
+        std::lock_guard lock(m_mutex);
+        archives[name] = std::move(bytes);
+    }
+    std::vector<std::string> requestedArchives() {
+        std::lock_guard lock(m_mutex);
+        return archiveRequests;
+    }
+    std::vector<std::string> requestBodies() {
+        std::lock_guard lock(m_mutex);
+        return bodies;
+    }
+
+private:
+    net::test::TestHttpServer http;
+    std::mutex m_mutex;
+    std::string answer = R"({"err":0,"data":[]})";
+    std::map<std::string, std::string> archives;
+    std::vector<std::string> archiveRequests;
+    std::vector<std::string> bodies;
+};
+
+Value item(const Value& id, const Value& version, const std::string& url,
+           const std::string& start = "2016-04-01 00:00:00", const std::string& end = "2016-06-01 00:00:00",
+           const Value& showTime = 3) {
+    return Value::object({{"id", id},
+                          {"url", url},
+                          {"version", version},
+                          {"startTime", start},
+                          {"endTime", end},
+                          {"showTime", showTime}});
+}
+
+Value answerWith(std::initializer_list<Value> items) {
+    Value data = Value::array({});
+    for (const auto& i : items)
+        data.append(i);
+    return Value::object({{"err", 0}, {"data", data}});
+}
+
+class GuideDownloadTest : public GuideTest {
+protected:
+    GuideDownloadTest() {
+        foundation::Config config;
+        config.apiServer = server.url("/v2");
+        AppConfig::set(config);
+        guaid->setHttpClient(client);
+    }
+    ~GuideDownloadTest() override { HtmlGuaid::resetForTesting(); }
+
+    std::string archiveUrl(const std::string& name) const { return server.url("/guide/" + name + ".zip"); }
+    // One fetch after a log-in, run until its transfers are over.
+    void fetch() {
+        guaid->selectHtmlInfo();
+        ASSERT_TRUE(loop.runUntil([&] { return guaid->transfersInFlight() == 0; }, core::seconds(5)));
+    }
+    std::string readPage(const std::string& fileName) const {
+        return foundation::FileManager::readTextFile(documents() + "/" + fileName + "/index.html")
+            .valueOr("(none)");
+    }
+
+    core::RunLoop loop{std::make_shared<core::ManualClock>()};
+    GuideServer server;
+    std::shared_ptr<net::HttpClient> client = std::make_shared<net::HttpClient>(loop);
+    std::shared_ptr<HtmlGuaid> guaid = HtmlGuaid::HtmlGuaidObj();
+};
+
+} // namespace
+
+TEST_F(GuideDownloadTest, FetchStoresRowsAndUnpacksEachPageOnce) {
+    server.serve("1_2.zip", makeZip({{"index.html", page("一")}, {"img/a.txt", "picture"}}));
+    server.serve("5_1.zip", makeZip({{"index.html", page("五")}}));
+    server.setAnswer(
+        answerWith({item(1, 2, archiveUrl("1_2")),
+                    item("5", "1", archiveUrl("5_1"), "2016-04-01 00:00:00", "2016-06-01 00:00:00", -1)}));
+    fetch();
+
+    EXPECT_EQ(server.requestBodies(), std::vector<std::string>{""}) << "the list request has no body";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1:2:1_2", "5:1:5_1"}));
+    const Value stored = HtmlDatabase::selectHtmlInfo();
+    EXPECT_EQ(stored[0]["url"].text(), archiveUrl("1_2"));
+    EXPECT_EQ(stored[0]["startTime"].text(), "2016-04-01 00:00:00");
+    EXPECT_EQ(stored[1]["showTime"].text(), "-1");
+    EXPECT_EQ(readPage("1_2"), page("一"));
+    EXPECT_EQ(readPage("5_1"), page("五"));
+    EXPECT_TRUE(exists("1_2/img/a.txt"));
+    EXPECT_FALSE(exists("1_2.zip")) << "the archive goes once it is unpacked";
+    EXPECT_FALSE(exists("1_2.partial"));
+    EXPECT_TRUE(logged("文件解压路径：" + documents() + "/1_2"));
+    EXPECT_EQ(guaid->newHtmlInfoArr.size(), 2u);
+    EXPECT_EQ(guaid->newHtmlInfoArr[0]["fileName"].text(), "1_2");
+
+    // A second log-in lists the pages again; their folders exist, so nothing is downloaded.
+    fetch();
+    auto requested = server.requestedArchives();
+    std::sort(requested.begin(), requested.end());
+    EXPECT_EQ(requested, (std::vector<std::string>{"1_2.zip", "5_1.zip"}));
+}
+
+TEST_F(GuideDownloadTest, NewVersionReplacesTheOldFolder) {
+    storeRow(3, 1, "2016-04-01 00:00:00", "2016-06-01 00:00:00", 3, page("旧"));
+    storeRow(4, 1, "2016-04-01 00:00:00", "2016-06-01 00:00:00", 3, page("不变"));
+    server.serve("3_2.zip", makeZip({{"index.html", page("新")}}));
+    server.setAnswer(answerWith({item(3, 2, archiveUrl("3_2")), item(4, 1, archiveUrl("4_1"))}));
+    fetch();
+
+    EXPECT_FALSE(exists("3_1"));
+    EXPECT_EQ(readPage("3_2"), page("新"));
+    EXPECT_EQ(readPage("4_1"), page("不变")) << "the same version keeps its folder";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"3:2:3_2", "4:1:4_1"}));
+    EXPECT_EQ(server.requestedArchives(), std::vector<std::string>{"3_2.zip"});
+}
+
+TEST_F(GuideDownloadTest, OverdueRowGoesWithItsFolderOnlyAfterAnAcceptedAnswer) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool deleted;
+    } cases[] = {
+        {"accepted", R"({"err":0,"data":[]})", true},
+        {"refused", R"({"err":1,"data":[]})", false},
+        {"no err", R"({"data":[]})", false},
+        {"not JSON", "<html>", false},
+    };
+    for (const auto& c : cases) {
+        storeRow(6, 1, "2016-03-01 00:00:00", "2016-04-30 23:59:59", 3, page("过期"));
+        storeRow(7, 1, "2016-04-01 00:00:00", "2016-05-01 12:00:00", 3, page("今天结束"));
+        server.setAnswerText(c.answer);
+        fetch();
+        EXPECT_EQ(!exists("6_1"), c.deleted) << c.name;
+        EXPECT_EQ(rows().size(), c.deleted ? 1u : 2u) << c.name;
+        EXPECT_TRUE(exists("7_1")) << c.name << ": a page ending now is not overdue";
+    }
+    EXPECT_TRUE(logged("Error: ")) << "an unusable answer is logged";
+}
+
+TEST_F(GuideDownloadTest, RefusesForeignAddressesBadIdsAndEscapingArchives) {
+    GuideServer elsewhere;
+    elsewhere.serve("9_1.zip", makeZip({{"index.html", page("外")}}));
+    server.serve("7_1.zip", makeZip({{"index.html", page("坏")}, {"../escaped.html", "x"}}));
+    server.serve("8_1.zip", makeZip({{"index.html", page("好")}}));
+    server.setAnswer(answerWith({
+        item(9, 1, elsewhere.url("/guide/9_1.zip")),
+        item(10, 1, server.url("") + "@127.0.0.2/guide/10_1.zip"),
+        item("../11", 1, archiveUrl("8_1")),
+        item(12, -1, archiveUrl("8_1")),
+        item(13, 1.5, archiveUrl("8_1")),
+        item(7, 1, archiveUrl("7_1")),
+        item(8, 1, archiveUrl("8_1")),
+    }));
+    fetch();
+
+    EXPECT_TRUE(elsewhere.requestedArchives().empty()) << "nothing is fetched from another origin";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"7:1:7_1", "8:1:8_1"}));
+    EXPECT_FALSE(exists("7_1")) << "an archive with an escaping entry is skipped whole";
+    EXPECT_FALSE(exists("7_1.partial"));
+    EXPECT_FALSE(exists("7_1.zip"));
+    EXPECT_FALSE(foundation::FileManager::exists(documents() + "/../escaped.html"));
+    EXPECT_FALSE(foundation::FileManager::exists(documents() + "/escaped.html"));
+    EXPECT_EQ(readPage("8_1"), page("好")) << "the other pages still come";
+    EXPECT_TRUE(logged("Guide page archive refused"));
+}
+
+TEST_F(GuideDownloadTest, FailedDownloadIsTriedAgainAtTheNextFetch) {
+    server.setAnswer(answerWith({item(2, 1, archiveUrl("2_1"))}));
+    fetch();
+    EXPECT_FALSE(exists("2_1"));
+    EXPECT_TRUE(logged("下载失败"));
+
+    server.serve("2_1.zip", makeZip({{"index.html", page("二")}}));
+    fetch();
+    EXPECT_EQ(readPage("2_1"), page("二"));
+    EXPECT_TRUE(logged("下载成功"));
+}
+
+TEST(GuideZipArchive, EntryNamesThatLeaveTheirFolderAreRefused) {
+    const struct {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"index.html", true}, {"a/b/c.png", true},    {"dir/", true},          {"a..b/..c", true},
+        {"", false},          {"/etc/passwd", false}, {"../x", false},         {"a/../../x", false},
+        {"a/..", false},      {"..", false},          {"a\\..\\..\\x", false}, {"\\abs", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZipArchive::isSafeEntryName(c.name), c.safe) << c.name;
+}
+
+TEST(GuideZipArchive, DamagedArchiveLeavesNoFolder) {
+    foundation::TemporaryDirectory dir;
+    ASSERT_TRUE(
+        foundation::FileManager::writeFileAtomically(dir.file("bad.zip"), std::string("PK\3\4 not a zip")));
+    EXPECT_FALSE(ZipArchive::extract(dir.file("bad.zip"), dir.file("out")));
+    EXPECT_FALSE(ZipArchive::extract(dir.file("missing.zip"), dir.file("out")));
+
+    // An entry that is both a file and a folder cannot be laid out.
+    ASSERT_TRUE(foundation::FileManager::writeFileAtomically(dir.file("clash.zip"),
+                                                             makeZip({{"a", "file"}, {"a/b", "inside"}})));
+    EXPECT_FALSE(ZipArchive::extract(dir.file("clash.zip"), dir.file("out")));
+    EXPECT_EQ(foundation::FileManager::contentsOfDirectory(dir.path()).valueOr({}),
+              (std::vector<std::string>{"bad.zip", "clash.zip"}));
+}
+
+TEST_F(GuideTest, DatabaseOpensAtLaunchAndANewVersionStartsWithoutPages) {
+    auto user = Util::getCurrentUserInfo();
+    EXPECT_EQ(user->HtmldbDir, documents() + "/htmlDatabase");
+    EXPECT_EQ(user->HtmldbPath, documents() + "/htmlDatabase/htmlDatabase.db");
+    ASSERT_TRUE(user->Htmldb && user->Htmldb->isOpen());
+    EXPECT_TRUE(logged("tabBar--数据库文件位置：" + user->HtmldbPath));
+    EXPECT_TRUE(logged("HTML--打开了数据库："));
+    auto columns = db()->query("PRAGMA table_info(htmlInfo)");
+    ASSERT_TRUE(columns);
+    std::vector<std::string> names;
+    for (const auto& c : *columns)
+        names.push_back(c["name"].text());
+    EXPECT_EQ(names, (std::vector<std::string>{"id", "url", "TEXT", "version", "startTime", "endTime",
+                                               "showTime", "fileName"}));
+
+    storeRow(3, 1, "2016-04-01 00:00:00", "2016-06-01 00:00:00", 3, page("三"));
+    writeFile("3_2.zip", "zip");
+    writeFile("4_1.partial/index.html", "half");
+    writeFile("1234/user.db", "a user's folder");
+    writeFile("AccountUidInfo.plist", "map");
+    user->Htmldb->close();
+    user->Htmldb.reset();
+    HtmlDatabase::removeAllGuidePages();
+    EXPECT_EQ(foundation::FileManager::contentsOfDirectory(documents()).valueOr({}),
+              (std::vector<std::string>{"1234", "AccountUidInfo.plist"}));
+}
