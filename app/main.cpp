@@ -9,6 +9,7 @@
 #include "platform/ui/Screen.h"
 #include "shell/AppConfig.h"
 #include "shell/AppDelegate.h"
+#include "shell/HtmlGuaid.h"
 #include "shell/HttpManager.h"
 #include "shell/SocketShared.h"
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     // So do the shared socket and HTTP client, which hold handles of the loop's I/O.
     SocketShared::resetForTesting();
     HttpManager::resetForTesting();
+    HtmlGuaid::resetForTesting();
     core::Log::setSink({});
     return status;
 }

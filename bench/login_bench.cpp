@@ -23,6 +23,7 @@
 #include "platform/ui/test/Driver.h"
 #include "shell/AppConfig.h"
 #include "shell/AppDelegate.h"
+#include "shell/HtmlGuaid.h"
 #include "shell/HttpManager.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
@@ -116,6 +117,7 @@ public:
         m_appDelegate.reset();
         SocketShared::resetForTesting();
         HttpManager::resetForTesting();
+        HtmlGuaid::resetForTesting();
         Util::resetSharedInstancesForTesting();
         m_service.reset();
         foundation::UserDefaults::resetStandard();

@@ -16,6 +16,7 @@
 #include "shell/AppConfig.h"
 #include "shell/CheckVersionModel.h"
 #include "shell/DataPacker.h"
+#include "shell/HtmlGuaidOverlay.h"
 #include "shell/RegData.h"
 #include "shell/Toast.h"
 #include "shell/Util.h"
@@ -48,9 +49,17 @@ std::string LoginViewController::backgroundImageName(double width, double height
 
 void LoginViewController::viewDidLoad() {
     setBackGroundImage();
+    m_guide = HtmlGuaidOverlay::create();
+    m_guide->selectHtmlInfo();
     initMainView();
     loadIconDic();
     loadCoverDic();
+    std::weak_ptr<LoginViewController> weakSelf = sharedAs<LoginViewController>();
+    m_guide->htmlGuaidPath(view(), [weakSelf] {
+        if (auto self = weakSelf.lock()) self->guidePageDidEnd();
+    });
+    // A page told of before the view loaded (setIsHtmlEnd) holds the tab bar back as well.
+    m_isHtmlEnd = m_isHtmlEnd && m_guide->isHtmlEnd();
     // Kept for the life of the screen, registered exactly once.
     auto& center = core::NotificationCenter::defaultCenter();
     center.removeObserver(this, "444Authentication");

@@ -16,6 +16,7 @@ class ImageView;
 class Label;
 class ProgressHUD;
 } // namespace ui
+class HtmlGuaidOverlay;
 class MainTabBarViewController;
 
 // The first screen: account and password, the scan button that fills the account from a
@@ -124,6 +125,8 @@ private:
     std::shared_ptr<ui::Button> m_problemBtn;
     std::shared_ptr<ui::Button> m_signUpBtn;
     std::shared_ptr<ui::ProgressHUD> m_waitView;
+    // The guide page shown over the screen at start, when one is due.
+    std::shared_ptr<HtmlGuaidOverlay> m_guide;
 
     bool m_isPush = false;
     bool m_isHtmlEnd = true;

@@ -20,6 +20,7 @@
 #include "platform/ui/Window.h"
 #include "shell/AppConfig.h"
 #include "shell/DataPacker.h"
+#include "shell/HtmlGuaid.h"
 #include "shell/HttpManager.h"
 #include "shell/LastLoginRecord.h"
 #include "shell/SocketShared.h"
@@ -129,6 +130,8 @@ void MainTabBarViewController::viewDidLoad() {
     loadAppInfoDic();
     lastLogin();
     loadEmoticons();
+    // The guide pages of later starts: the list is asked for after each log-in.
+    HtmlGuaid::HtmlGuaidObj()->selectHtmlInfo();
 }
 
 void MainTabBarViewController::viewWillAppear(bool animated) {

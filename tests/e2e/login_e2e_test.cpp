@@ -23,6 +23,7 @@
 #include "shell/AppConfig.h"
 #include "shell/AppDelegate.h"
 #include "shell/CheckVersionModel.h"
+#include "shell/HtmlGuaid.h"
 #include "shell/HttpManager.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
@@ -106,6 +107,7 @@ protected:
         appDelegate.reset();
         SocketShared::resetForTesting();
         HttpManager::resetForTesting();
+        HtmlGuaid::resetForTesting();
         CheckVersionModel::resetForTesting();
         Util::resetSharedInstancesForTesting();
         service.reset();

@@ -23,6 +23,7 @@
 #include "platform/ui/test/Driver.h"
 #include "shell/AppConfig.h"
 #include "shell/CheckVersionModel.h"
+#include "shell/HtmlGuaid.h"
 #include "shell/HttpManager.h"
 #include "shell/ImageLoading.h"
 #include "shell/LoginViewController.h"
@@ -240,6 +241,7 @@ protected:
         core::Log::setSink(previousSink);
         SocketShared::resetForTesting();
         HttpManager::resetForTesting();
+        HtmlGuaid::resetForTesting();
         CheckVersionModel::resetForTesting();
         Util::resetSharedInstancesForTesting();
         foundation::UserDefaults::resetStandard();

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
 #include "shell/DataPacker.h"
+#include "shell/HtmlDatabase.h"
 #include "shell/LastLoginRecord.h"
 #include "shell/UserDatabase.h"
 
@@ -354,6 +355,42 @@ TEST_F(LoginTest, OfflineThenOnlineLogInPushesTheMainTabBarOnce) {
     EXPECT_EQ(user->ssid(), FakeService::ssidOf(kStudent));
     EXPECT_EQ(mainTabBarsInStack(), 1u);
     EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+TEST_F(LoginTest, AGuidePageHoldsTheMainTabBarUntilItEnds) {
+    // An earlier log-in left its record; this start has a guide page due.
+    showLoginScreen();
+    manualLogin(kStudent);
+    nav->popToRootViewController(false);
+    closeWindow();
+    Util::resetSharedInstancesForTesting();
+    user = Util::getCurrentUserInfo();
+    user->networkStatus = 2;
+    user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+    HtmlDatabase::openHtmlDatabase();
+    HtmlDatabase::createDataTable();
+    ASSERT_TRUE(user->Htmldb->run(
+        "INSERT INTO htmlInfo (id,url,version,startTime,endTime,showTime,fileName) VALUES (?,?,?,?,?,?,?)",
+        {7, "http://127.0.0.1:1/guide/7_1.zip", "1", "2000-01-01 00:00:00", "2099-12-31 23:59:59", 3,
+         "7_1"}));
+    const std::string folder = foundation::Paths::documentsDirectory() + "/7_1";
+    ASSERT_TRUE(foundation::FileManager::createDirectories(folder));
+    ASSERT_TRUE(foundation::FileManager::writeFileAtomically(
+        folder + "/index.html", std::string_view("<html><body>开学啦</body></html>")));
+
+    showLoginScreen();
+    EXPECT_FALSE(login->isHtmlEnd());
+    core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
+    ASSERT_TRUE(waitUntil([&] { return login->isPush(); }));
+    driver->advance(0.4);
+    EXPECT_FALSE(mainTabBar()) << "the page is still showing";
+
+    // Its three seconds run out: the main tab bar comes, once.
+    driver->advance(3.0);
+    driver->advance(0.4);
+    EXPECT_TRUE(login->isHtmlEnd());
+    EXPECT_TRUE(mainTabBar());
+    EXPECT_EQ(mainTabBarsInStack(), 1u);
 }
 
 TEST_F(LoginTest, AuthenticationAnswerAndTheScreensReLogin) {
