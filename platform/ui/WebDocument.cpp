@@ -1,5 +1,7 @@
 #include "platform/ui/WebDocument.h"
 
+#include "platform/foundation/Text.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -25,23 +27,9 @@ bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view pr
     return true;
 }
 
+// A character reference to NUL is not a character either (as HTML reads it).
 void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    foundation::text::appendUtf8(out, cp == 0 ? foundation::text::kReplacementCharacter : char32_t(cp));
 }
 
 // Decodes the character reference at text[at] ('&'); returns how many bytes it took, or 0
