@@ -111,6 +111,8 @@ TEST_F(MainTabBar, LogOutClearsTheSessionKeepsTheRestAndReturnsToAnEmptyLogInScr
     user->isLogining = false; // as the "me" tab does before it posts
     logOut();
 
+    // The request leaves on the HTTP worker: wait for it to reach the service.
+    ASSERT_TRUE(waitUntil([&] { return service.count("/v2/logout") == 1; }));
     EXPECT_EQ(service.bodies("/v2/logout"), (std::vector<Value>{Value::object({{"ssid", ssid}})}));
     EXPECT_EQ(tabs->tmpSsid(), ssid);
     // Cleared.

@@ -27,12 +27,17 @@ TEST_F(LoginTest, ManualLogInReachesTheFiveTabsAndKeepsOnlyTheDigest) {
     ASSERT_TRUE(login->waitView());
     EXPECT_FALSE(login->loginBtn()->isEnabled());
     ASSERT_TRUE(waitForMainTabBar());
+    // The device upload runs beside the account lookup; the tabs need not wait for it.
+    ASSERT_TRUE(waitUntil([&] { return service.count("/v2/pushVersion") == 1; }));
 
-    // Sent in this order, the account trimmed and the password as its digest.
-    const auto paths = service.paths();
+    // The log-in first, then the account lookup and the device upload, which run side by side;
+    // the account trimmed and the password as its digest.
+    auto paths = service.paths();
     ASSERT_GE(paths.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(paths.begin(), paths.begin() + 3),
-              (std::vector<std::string>{"/v2/login", "/v2/GetUserByUid", "/v2/pushVersion"}));
+    EXPECT_EQ(paths.front(), "/v2/login");
+    std::sort(paths.begin() + 1, paths.begin() + 3);
+    EXPECT_EQ(std::vector<std::string>(paths.begin() + 1, paths.begin() + 3),
+              (std::vector<std::string>{"/v2/GetUserByUid", "/v2/pushVersion"}));
     const std::string digest = crypto::md5Hex(kStudent.password);
     EXPECT_EQ(service.bodies("/v2/login").front(),
               Value::object({{"account", kStudent.account}, {"password", digest}}));
