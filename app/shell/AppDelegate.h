@@ -6,10 +6,14 @@
 #include "platform/ui/Application.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 class socketDelegate;
+namespace foundation {
+class ObjectStore;
+}
 namespace net {
 class Reachability;
 }
@@ -66,6 +70,8 @@ public:
     void willResignActive(ui::Application& app) override;
     // A fresh connection for a logged-in account; then the settings may reload.
     void willEnterForeground(ui::Application& app) override;
+    // Saves the object store.
+    void willTerminate(ui::Application& app) override;
 
     void startMonitoringNetworkStatus();
     // A reachability change: lost closes the connection, back reconnects while keep-online.
@@ -75,17 +81,28 @@ public:
     // Our push layer: the device token is made once per data root and kept under it.
     void registerForRemoteNotifications();
     void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenText);
+    // Only logged: without a token there is no device registration.
+    void didFailToRegisterForRemoteNotifications(const std::string& error);
+    // A notification delivered while running: logged, and announced as "changeTabBar" when
+    // the application is active; the completion is always called.
+    void didReceiveRemoteNotification(const foundation::Value& userInfo,
+                                      const std::function<void()>& completion);
     // The log-in screen inside a new navigation controller, as the window's root.
     void showLoginScreen();
 
     // Steps owned by other screens' work, called at their place in the launch.
     void startVersionCheck();
     void showNewFeaturePager();
-    // A new version throws away the caches only.
+    // A new version throws away the caches and the guide pages, nothing a user made.
     void clearCachesOfOldVersion();
     void openGuidePageDatabase();
     // The device registration with the token (the API server's "/app/putToken").
     void registerDevice();
+
+    // The object store in Documents/Dalrun.sqlite, opened on first read; null when it cannot
+    // be opened (logged), which nothing else depends on.
+    std::shared_ptr<foundation::ObjectStore> managedObjectContext();
+    void saveContext();
 
     // The short version text of this build ("oldVersion" remembers the last launched one).
     static std::string shortVersion();
@@ -111,4 +128,6 @@ private:
     std::uint64_t m_badgeValue = 0;
     bool m_isLaunchedByNotification = false;
     bool m_observesDidConnectToHost = false;
+    std::shared_ptr<foundation::ObjectStore> m_objectStore;
+    bool m_objectStoreTried = false;
 };

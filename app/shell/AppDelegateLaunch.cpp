@@ -7,6 +7,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/ObjectStore.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/CheckVersionModel.h"
+#include "shell/DRNewFeatureController.h"
+#include "shell/HtmlDatabase.h"
 #include "shell/LoginViewController.h"
 #include "shell/SocketShared.h"
 #include "shell/Toast.h"
@@ -163,6 +166,18 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::st
     registerDevice();
 }
 
+void AppDelegate::didFailToRegisterForRemoteNotifications(const std::string& error) {
+    core::Log::line(format("Failed to get token, error: %@", error));
+}
+
+void AppDelegate::didReceiveRemoteNotification(const Value& userInfo,
+                                               const std::function<void()>& completion) {
+    core::Log::line(format("userInfo：%@", userInfo));
+    if (ui::Application::shared().state() == ui::ApplicationState::Active)
+        core::NotificationCenter::defaultCenter().post("changeTabBar", userInfo);
+    if (completion) completion();
+}
+
 void AppDelegate::showLoginScreen() {
     m_nav = std::make_shared<mainNavViewController>(std::make_shared<LoginViewController>());
     m_window->setRootViewController(m_nav);
@@ -181,6 +196,31 @@ void AppDelegate::willEnterForeground(ui::Application& /*app*/) {
     core::NotificationCenter::defaultCenter().post("AllowedNotification");
 }
 
+void AppDelegate::willTerminate(ui::Application& /*app*/) {
+    saveContext();
+}
+
+std::shared_ptr<foundation::ObjectStore> AppDelegate::managedObjectContext() {
+    if (m_objectStoreTried) return m_objectStore;
+    m_objectStoreTried = true;
+    auto store = foundation::ObjectStore::openSQLiteStore(
+        foundation::Paths::documentsDirectory() + "/Dalrun.sqlite", "Dalrun");
+    if (!store) {
+        core::Log::line(format("Unresolved error %@, %@", store.error().message, Value(store.error().code)));
+        return nullptr;
+    }
+    m_objectStore = std::move(store).value();
+    return m_objectStore;
+}
+
+void AppDelegate::saveContext() {
+    auto context = managedObjectContext();
+    if (!context || !context->hasChanges()) return;
+    if (auto status = context->save(); !status)
+        core::Log::line(
+            format("Unresolved error %@, %@", status.error().message, Value(status.error().code)));
+}
+
 std::uint64_t AppDelegate::unreadSum() {
     const Value& counts = Util::getCurrentUserInfo()->uRdCnt;
     if (!counts.isDictionary()) return 0;
@@ -194,14 +234,14 @@ std::string AppDelegate::shortVersion() {
     return format("%@", foundation::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString"));
 }
 
-// --- Hooks filled in by the screens that own them
+// --- Launch steps that other screens own
 
 void AppDelegate::startVersionCheck() {
     CheckVersionModel::checkVersioinWith(nullptr);
 }
 
 void AppDelegate::showNewFeaturePager() {
-    showLoginScreen();
+    m_window->setRootViewController(std::make_shared<DRNewFeatureController>());
 }
 
 void AppDelegate::clearCachesOfOldVersion() {
@@ -211,9 +251,13 @@ void AppDelegate::clearCachesOfOldVersion() {
     if (auto entries = foundation::FileManager::contentsOfDirectory(caches))
         for (const auto& name : *entries)
             (void)foundation::FileManager::remove(caches + "/" + name);
+    HtmlDatabase::removeAllGuidePages();
 }
 
-void AppDelegate::openGuidePageDatabase() {}
+void AppDelegate::openGuidePageDatabase() {
+    HtmlDatabase::openHtmlDatabase();
+    HtmlDatabase::createDataTable();
+}
 
 void AppDelegate::registerDevice() {
     pushToken();

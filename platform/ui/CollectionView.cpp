@@ -122,7 +122,8 @@ void CollectionView::updateVisibleCells() {
             continue;
         }
         cell->setFrame(m_frames[path.section][path.row]);
-        if (cell->superview() != this) addSubview(cell);
+        // Cells lie beneath what the screen adds to the view itself (page dots, overlays).
+        if (cell->superview() != this) insertSubview(cell, 0);
         m_visible[path] = cell;
         if (delegate) delegate->willDisplayCell(*this, *cell, path);
     }

@@ -1,10 +1,13 @@
-// The log-in screen and the five tabs as the renderer draws them with the package's pictures.
-// With SC_SCREENS_DIR set, the screens are also written there with the installed CJK font
-// (scripts/login-screens refreshes docs/screens/ that way).
+// The log-in screen, a guide page over it, the five tabs and the new-feature pager as the
+// renderer draws them with the package's pictures. With SC_SCREENS_DIR set, the screens are
+// also written there with the installed CJK font (scripts/screens refreshes docs/screens/
+// that way).
 
 #include "login_fixture.h"
 #include "platform/graphics/Painter.h"
 #include "platform/ui/Renderer.h"
+#include "shell/DRNewFeatureController.h"
+#include "shell/HtmlDatabase.h"
 #include "shell/LastLoginRecord.h"
 
 #include <cstdlib>
@@ -12,32 +15,77 @@
 namespace login_test {
 namespace {
 
+enum class Shows { LogIn, Tabs, GuidePage, Pager };
+
 struct Screen {
     const char* file;
     ui::Size size;
-    bool loggedIn;
+    Shows shows;
 };
 
 class LoginScreens : public LoginTest {
 protected:
     void draw(const Screen& screen) {
         ui::Screen::main().setSize(screen.size);
-        // A fresh screen each time: no record of the log-in before.
+        // A fresh screen each time: no record of the log-in before, no guide page due.
         (void)foundation::UserDefaults::standard().removeObject(LastLoginRecord::kDefaultsKey);
+        HtmlDatabase::openHtmlDatabase();
+        HtmlDatabase::createDataTable();
+        ASSERT_TRUE(user->Htmldb->run("DELETE FROM htmlInfo"));
+        switch (screen.shows) {
+        case Shows::Pager:
+            showPager();
+            return;
+        case Shows::GuidePage:
+            storeGuidePage();
+            break;
+        default:
+            break;
+        }
         showLoginScreen();
-        if (screen.loggedIn) manualLogin(kStudent);
+        if (screen.shows == Shows::Tabs) manualLogin(kStudent);
         driver->advance(0.5);
+    }
+    void showPager() {
+        closeWindow();
+        window = std::make_shared<ui::Window>();
+        window->setRootViewController(std::make_shared<DRNewFeatureController>());
+        window->makeKeyAndVisible();
+        driver = std::make_unique<ui::test::Driver>(window);
+        driver->settle();
+    }
+    void storeGuidePage() {
+        ASSERT_TRUE(
+            user->Htmldb->run("INSERT INTO htmlInfo (id,url,version,startTime,endTime,showTime,fileName) "
+                              "VALUES (?,?,?,?,?,?,?)",
+                              {7, "http://127.0.0.1:1/guide/7_1.zip", "1", "2000-01-01 00:00:00",
+                               "2099-12-31 23:59:59", 5, "7_1"}));
+        const std::string folder = foundation::Paths::documentsDirectory() + "/7_1";
+        ASSERT_TRUE(foundation::FileManager::createDirectories(folder));
+        ASSERT_TRUE(foundation::FileManager::writeFileAtomically(
+            folder + "/index.html",
+            std::string_view("<html><head><title>开学通知</title></head><body><h1>新学期，新开始</h1>"
+                             "<p>9月1日开学，请家长提前为孩子准备好书包和文具。</p>"
+                             "<p>开学第一周的课程表已发在班级通知里。</p></body></html>")));
     }
 };
 
 TEST_F(LoginScreens, DrawWithThePackagePictures) {
-    const Screen screens[] = {{"login-320x568.png", {320, 568}, false},
-                              {"login-768x1024.png", {768, 1024}, false},
-                              {"tabs-320x568.png", {320, 568}, true}};
+    const Screen screens[] = {{"login-320x568.png", {320, 568}, Shows::LogIn},
+                              {"login-768x1024.png", {768, 1024}, Shows::LogIn},
+                              {"tabs-320x568.png", {320, 568}, Shows::Tabs},
+                              {"guide-320x568.png", {320, 568}, Shows::GuidePage},
+                              {"pager-320x568.png", {320, 568}, Shows::Pager}};
     for (const auto& s : screens) {
         draw(s);
         auto painter = ui::Renderer::snapshot(*window, 1.0);
-        if (!s.loggedIn) {
+        if (s.shows == Shows::Pager) {
+            const auto back = painter->pixelAt({2, 2});
+            EXPECT_GT(back.b, back.r + 0.3) << "the first page's picture, not a placeholder";
+        } else if (s.shows == Shows::GuidePage) {
+            EXPECT_TRUE(driver->exists("WebView"));
+            EXPECT_TRUE(driver->exists("Button~'跳过'")) << driver->dump();
+        } else if (s.shows == Shows::LogIn) {
             // The log-in button, white on the blue background picture.
             const auto button = login->loginBtn()->frame();
             const auto c = painter->pixelAt({button.x() + 4, button.midY()});

@@ -1,13 +1,25 @@
 #include "longconn_fixture.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/ObjectStore.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
 #include "shell/AppDelegate.h"
+#include "shell/DRNewFeatureCell.h"
+#include "shell/DRNewFeatureController.h"
+#include "shell/HtmlDatabase.h"
+#include "shell/LoginViewController.h"
+#include "tests/platform/net/TestHttpServer.h"
+
+#include <atomic>
 
 using longconn_test::LongConnFixture;
 
@@ -19,6 +31,15 @@ protected:
         LongConnFixture::SetUp();
         ui::Application::shared().reset();
         ui::Screen::main().setSize({375, 667});
+        // The API server, which counts the version checks it is asked for.
+        versionServer.server().Post("/v2/app/version", [this](const httplib::Request&, httplib::Response& r) {
+            ++versionChecks;
+            r.set_content(R"({"status":0})", "application/json");
+        });
+        versionServer.start();
+        foundation::Config config = AppConfig::current();
+        config.apiServer = versionServer.url("/v2");
+        AppConfig::set(config);
     }
     void TearDown() override {
         ui::Application::shared().reset();
@@ -43,7 +64,13 @@ protected:
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
+    bool waitForVersionChecks(int n) {
+        return loop.runUntil([&] { return versionChecks == n; }, core::seconds(5));
+    }
+
     std::shared_ptr<AppDelegate> delegate;
+    net::test::TestHttpServer versionServer;
+    std::atomic<int> versionChecks{0};
 };
 
 TEST_F(StartupTest, SameVersionShowsTheLogInScreenAndAKeyWindow) {
@@ -62,6 +89,69 @@ TEST_F(StartupTest, SameVersionShowsTheLogInScreenAndAKeyWindow) {
     EXPECT_TRUE(delegate->reachability()->isNotifying());
 }
 
+TEST_F(StartupTest, TheSameVersionChecksItAndOpensTheGuidePageDatabase) {
+    (void)foundation::UserDefaults::standard().setObject("oldVersion", AppDelegate::shortVersion());
+    launch();
+    EXPECT_TRUE(waitForVersionChecks(1));
+    ASSERT_TRUE(user->Htmldb && user->Htmldb->isOpen());
+    EXPECT_EQ(user->HtmldbPath, foundation::Paths::documentsDirectory() + "/htmlDatabase/htmlDatabase.db");
+    EXPECT_TRUE(user->Htmldb->query("SELECT * FROM htmlInfo"));
+}
+
+TEST_F(StartupTest, ANewVersionShowsThePagerWhoseLastPageLeadsToTheLogInScreen) {
+    launch();
+    auto pager = delegate->window()->rootViewController<DRNewFeatureController>();
+    ASSERT_TRUE(pager);
+    EXPECT_FALSE(delegate->nav());
+    ui::test::Driver driver(delegate->window());
+    driver.settle();
+    auto collection = pager->collectionView();
+    EXPECT_EQ(collection->numberOfItemsInSection(0), 5);
+    EXPECT_TRUE(collection->isPagingEnabled());
+    auto control = pager->control();
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->center(), (graphics::Point{375 * 0.5, 667 - 30}));
+    EXPECT_EQ(collection->subviews().back(), control) << "the dots lie above the pages";
+    EXPECT_EQ(versionChecks, 0) << "not before the start button";
+
+    // Swiped page by page: the picture of the page for this screen, the dots until the last
+    // page, the start button only there.
+    for (int page = 0; page < 5; ++page) {
+        collection->setContentOffset({375.0 * page, 0});
+        driver.settle();
+        auto cell =
+            std::dynamic_pointer_cast<DRNewFeatureCell>(collection->cellForItemAtIndexPath({0, page}));
+        ASSERT_TRUE(cell) << page;
+        EXPECT_EQ(cell->imageView()->image()->name(), std::to_string(page + 1) + "-4.png");
+        EXPECT_EQ(cell->imageView()->frame(), (graphics::Rect{0, 0, 375, 667}));
+        EXPECT_EQ(driver.isVisible(*cell->startButton()), page == 4) << page;
+        EXPECT_EQ(control->currentPage(), page);
+        EXPECT_EQ(driver.isVisible(*control), page != 4) << page;
+    }
+    auto cell = std::dynamic_pointer_cast<DRNewFeatureCell>(collection->cellForItemAtIndexPath({0, 4}));
+    EXPECT_EQ(cell->startButton()->image(ui::ControlState::Normal)->name(), "6-4.png");
+    EXPECT_EQ(cell->startButton()->center(), (graphics::Point{375 * 0.5, 667 * 0.9}));
+
+    ASSERT_TRUE(driver.tap(cell->startButton()));
+    auto nav = delegate->window()->rootViewController<ui::NavigationController>();
+    ASSERT_TRUE(nav);
+    EXPECT_TRUE(std::dynamic_pointer_cast<LoginViewController>(nav->topViewController()));
+    EXPECT_TRUE(waitForVersionChecks(1));
+}
+
+TEST(NewFeaturePager, PicturesFollowTheScreenSize) {
+    const struct {
+        graphics::Size screen;
+        int page;
+        int button;
+    } cases[] = {{{320, 480}, 2, 2}, {{320, 568}, 3, 3},  {{375, 667}, 4, 4},
+                 {{414, 736}, 5, 5}, {{768, 1024}, 6, 5}, {{1024, 1366}, 6, 5}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(DRNewFeatureController::screenClass(c.screen), c.page) << c.screen.height;
+        EXPECT_EQ(DRNewFeatureCell::buttonScreenClass(c.screen), c.button) << c.screen.height;
+    }
+}
+
 TEST_F(StartupTest, NewVersionClearsCachesButKeepsEveryUsersFiles) {
     const std::string docs = foundation::Paths::documentsDirectory();
     const std::string caches = foundation::Paths::cachesDirectory();
@@ -69,11 +159,16 @@ TEST_F(StartupTest, NewVersionClearsCachesButKeepsEveryUsersFiles) {
                                                     foundation::Value::object({{"20230101", "42"}})));
     ASSERT_TRUE(foundation::FileManager::createDirectories(docs + "/42"));
     ASSERT_TRUE(foundation::FileManager::writeFileAtomically(caches + "/picture", std::string_view("x")));
+    ASSERT_TRUE(foundation::FileManager::createDirectories(docs + "/7_3"));
+    ASSERT_TRUE(
+        foundation::FileManager::writeFileAtomically(docs + "/7_3/index.html", std::string_view("page")));
     (void)foundation::UserDefaults::standard().setObject("oldVersion", "0.9");
 
     launch();
     EXPECT_EQ(foundation::UserDefaults::standard().stringForKey("oldVersion"), AppDelegate::shortVersion());
     EXPECT_FALSE(foundation::FileManager::exists(caches + "/picture"));
+    EXPECT_FALSE(foundation::FileManager::exists(docs + "/7_3")) << "guide pages go with the old version";
+    ASSERT_TRUE(user->Htmldb && user->Htmldb->isOpen()) << "the guide-page database opens anew";
     EXPECT_TRUE(foundation::FileManager::isDirectory(docs + "/42"));
     EXPECT_EQ(user->AccountUidInfoDic["20230101"].stringValue(), "42");
 }
@@ -103,6 +198,33 @@ TEST_F(StartupTest, TheTokensTextFormLosesBracketsAndBlanks) {
     launch();
     delegate->didRegisterForRemoteNotificationsWithDeviceToken("<0a1b2c3d 4e5f6071 8293a4b5>");
     EXPECT_EQ(user->deviceToken, "0a1b2c3d4e5f60718293a4b5");
+}
+
+TEST_F(StartupTest, ARemoteNotificationIsAnnouncedOnlyWhileActiveAndAlwaysCompleted) {
+    launch();
+    int announced = 0;
+    auto owner = std::make_shared<int>(0);
+    core::NotificationCenter::defaultCenter().addObserver(owner, "changeTabBar",
+                                                          [&](const core::Notification&) { ++announced; });
+    int completed = 0;
+    const auto userInfo = foundation::Value::object({{"aps", foundation::Value::object({{"badge", 3}})}});
+    ui::Application::shared().becomeActive();
+    delegate->didReceiveRemoteNotification(userInfo, [&] { ++completed; });
+    ui::Application::shared().resignActive();
+    delegate->didReceiveRemoteNotification(userInfo, [&] { ++completed; });
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(completed, 2);
+    EXPECT_TRUE(loggedStartingWith("userInfo："));
+}
+
+TEST_F(StartupTest, TerminationSavesTheObjectStoreInTheDocuments) {
+    launch();
+    auto store = delegate->managedObjectContext();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->path(), foundation::Paths::documentsDirectory() + "/Dalrun.sqlite");
+    store->setHasChanges();
+    ui::Application::shared().terminate();
+    EXPECT_FALSE(store->hasChanges());
 }
 
 TEST_F(StartupTest, LostNetworkDisconnectsAndReturningReconnectsWhileKeepOnline) {

@@ -1,0 +1,82 @@
+#include "shell/DRNewFeatureController.h"
+
+#include "platform/foundation/Format.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Screen.h"
+#include "shell/DRNewFeatureCell.h"
+
+DRNewFeatureController::DRNewFeatureController()
+    : m_layout(std::make_shared<ui::CollectionViewFlowLayout>()) {
+    m_layout->itemSize = ui::Screen::main().size();
+    m_layout->minimumLineSpacing = 0;
+    m_layout->scrollDirection = ui::CollectionViewScrollDirection::Horizontal;
+}
+
+void DRNewFeatureController::loadView() {
+    setView(std::make_shared<ui::CollectionView>(ui::Screen::main().bounds(), m_layout));
+}
+
+std::shared_ptr<ui::CollectionView> DRNewFeatureController::collectionView() {
+    return std::dynamic_pointer_cast<ui::CollectionView>(view());
+}
+
+void DRNewFeatureController::viewDidLoad() {
+    auto collection = collectionView();
+    collection->registerClass<DRNewFeatureCell>(kReuseIdentifier);
+    collection->setPagingEnabled(true);
+    collection->setBounces(false);
+    collection->setShowsHorizontalScrollIndicator(false);
+    auto self = sharedAs<DRNewFeatureController>();
+    collection->setDataSource(self);
+    collection->setDelegate(self);
+    setUpPageControl();
+}
+
+void DRNewFeatureController::setUpPageControl() {
+    auto control = ui::PageControl::create();
+    control->setNumberOfPages(kPageCount);
+    control->setFrame({{0, 0}, control->sizeThatFits({})});
+    control->setPageIndicatorTintColor(graphics::Color::lightGray());
+    control->setCurrentPageIndicatorTintColor(graphics::Color::white());
+    const graphics::Rect bounds = view()->bounds();
+    control->setCenter({bounds.width() * 0.5, bounds.height() - 30});
+    m_control = control;
+    view()->addSubview(control);
+}
+
+int DRNewFeatureController::numberOfSectionsInCollectionView(ui::CollectionView&) {
+    return 1;
+}
+
+int DRNewFeatureController::numberOfItemsInSection(ui::CollectionView&, int) {
+    return kPageCount;
+}
+
+std::shared_ptr<ui::CollectionViewCell>
+DRNewFeatureController::cellForItemAtIndexPath(ui::CollectionView& collectionView,
+                                               const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<DRNewFeatureCell>(
+        collectionView.dequeueReusableCellWithReuseIdentifier(kReuseIdentifier, indexPath));
+    if (!cell) return nullptr;
+    const int screen = screenClass(ui::Screen::main().size());
+    cell->setImage(graphics::Image::named(foundation::format("%d-%d.png", indexPath.item() + 1, screen)));
+    cell->setIndexPath(indexPath, kPageCount);
+    return cell;
+}
+
+void DRNewFeatureController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    const int page = static_cast<int>(scrollView.contentOffset().x / scrollView.bounds().width() + 0.5);
+    auto control = m_control.lock();
+    if (!control) return;
+    control->setAlpha(page == kPageCount - 1 ? 0 : 1);
+    control->setCurrentPage(page);
+}
+
+int DRNewFeatureController::screenClass(graphics::Size screen) {
+    if (screen.width < 500 && screen.height < 500) return 2;
+    if (screen.height > 500 && screen.height < 600) return 3;
+    if (screen.height < 700) return 4;
+    if (screen.height > 700 && screen.height < 1000) return 5;
+    return 6;
+}
