@@ -9,9 +9,6 @@
 #include "platform/ui/Screen.h"
 #include "shell/AppConfig.h"
 #include "shell/AppDelegate.h"
-#include "shell/HtmlGuaid.h"
-#include "shell/HttpManager.h"
-#include "shell/SocketShared.h"
 
 #include <fstream>
 #include <iostream>
@@ -81,10 +78,7 @@ int main(int argc, char** argv) {
     // The screens observe notifications of the loop's centre: they go before the loop does.
     app.reset();
     delegate.reset();
-    // So do the shared socket and HTTP client, which hold handles of the loop's I/O.
-    SocketShared::resetForTesting();
-    HttpManager::resetForTesting();
-    HtmlGuaid::resetForTesting();
+    AppDelegate::releaseSharedServices();
     core::Log::setSink({});
     return status;
 }

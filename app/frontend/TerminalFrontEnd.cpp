@@ -51,6 +51,8 @@ std::string TerminalFrontEnd::helpText() {
            "                    Class/Label~'part'); SELECTOR[N] taps the N-th match, from 1\n"
            "  type TEXT         type TEXT into the focused input (tap the input first)\n"
            "  press N           press alert button N (0 is the first), or press TITLE\n"
+           "  swipe DIRECTION   drag a finger left, right, up or down across the middle of the\n"
+           "                    screen (swipe left turns to the next page)\n"
            "  back              go back one screen\n"
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
            "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it)\n"
@@ -109,6 +111,10 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         if (!pressed) return fail("the alert has no button " + arg);
         return settleAndPrint();
     }
+    if (command == "swipe") {
+        if (auto outcome = swipe(arg); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
     if (command == "back") {
         if (auto outcome = back(); outcome != Outcome::Ok) return outcome;
         return settleAndPrint();
@@ -127,6 +133,24 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         return Outcome::Ok;
     }
     return fail("unknown command '" + command + "' (help lists them)");
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::swipe(const std::string& direction) {
+    const ui::Rect bounds = m_driver.window().bounds();
+    ui::Point translation;
+    if (direction == "left")
+        translation = {-bounds.width() * 0.6, 0};
+    else if (direction == "right")
+        translation = {bounds.width() * 0.6, 0};
+    else if (direction == "up")
+        translation = {0, -bounds.height() * 0.5};
+    else if (direction == "down")
+        translation = {0, bounds.height() * 0.5};
+    else
+        return fail("swipe needs a direction: left, right, up or down");
+    auto view = m_driver.window().hitTest({bounds.midX(), bounds.midY()});
+    if (!view || !m_driver.pan(view, translation)) return fail("nothing to swipe in the middle of the screen");
+    return Outcome::Ok;
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {

@@ -12,6 +12,7 @@
 //   tap TEXT | SELECTOR   tap a view by its text, else by a driver selector
 //   type TEXT             type into the focused input
 //   press N | TITLE       press an alert button by index (or title)
+//   swipe DIRECTION       drag across the middle of the screen (left, right, up, down)
 //   back                  pop the frontmost navigation stack
 //   wait [SECONDS]        run the real loop that long (without: until nothing is ready)
 //   expect TEXT           fail unless TEXT shows within the expect timeout
@@ -40,6 +41,7 @@ public:
 
 private:
     Outcome tap(const std::string& arg);
+    Outcome swipe(const std::string& direction);
     Outcome back();
     Outcome wait(const std::string& arg);
     Outcome expect(const std::string& arg);

@@ -20,6 +20,9 @@
 #include "shell/CheckVersionModel.h"
 #include "shell/DRNewFeatureController.h"
 #include "shell/HtmlDatabase.h"
+#include "shell/HtmlGuaid.h"
+#include "shell/HttpManager.h"
+#include "shell/ImageDownloader.h"
 #include "shell/LoginViewController.h"
 #include "shell/SocketShared.h"
 #include "shell/Toast.h"
@@ -219,6 +222,14 @@ void AppDelegate::saveContext() {
     if (auto status = context->save(); !status)
         core::Log::line(
             format("Unresolved error %@, %@", status.error().message, Value(status.error().code)));
+}
+
+void AppDelegate::releaseSharedServices() {
+    SocketShared::resetForTesting();
+    HttpManager::resetForTesting();
+    HtmlGuaid::resetForTesting();
+    CheckVersionModel::resetForTesting();
+    ImageDownloader::resetShared();
 }
 
 std::uint64_t AppDelegate::unreadSum() {
