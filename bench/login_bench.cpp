@@ -23,11 +23,9 @@
 #include "platform/ui/test/Driver.h"
 #include "shell/AppConfig.h"
 #include "shell/AppDelegate.h"
-#include "shell/HtmlGuaid.h"
 #include "shell/HttpManager.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
-#include "shell/SocketShared.h"
 #include "shell/UserData.h"
 #include "shell/Util.h"
 #include "shell/mainNavViewController.h"
@@ -115,9 +113,7 @@ public:
         m_nav.reset();
         m_login.reset();
         m_appDelegate.reset();
-        SocketShared::resetForTesting();
-        HttpManager::resetForTesting();
-        HtmlGuaid::resetForTesting();
+        AppDelegate::releaseSharedServices();
         Util::resetSharedInstancesForTesting();
         m_service.reset();
         foundation::UserDefaults::resetStandard();

@@ -149,7 +149,8 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::swipe(const std::string& direction) 
     else
         return fail("swipe needs a direction: left, right, up or down");
     auto view = m_driver.window().hitTest({bounds.midX(), bounds.midY()});
-    if (!view || !m_driver.pan(view, translation)) return fail("nothing to swipe in the middle of the screen");
+    if (!view || !m_driver.pan(view, translation))
+        return fail("nothing to swipe in the middle of the screen");
     return Outcome::Ok;
 }
 

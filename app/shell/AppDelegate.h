@@ -63,8 +63,8 @@ public:
     // --- Start-up and the application's life cycle
 
     // The launch, in order: window, session defaults, reachability, the long connection's
-    // services, the account map, remote notifications, then the log-in screen (or the
-    // feature pager on the first launch of a new version) and the guide-page database.
+    // services, the account map, remote notifications, the guide-page database, then the
+    // log-in screen (or the feature pager on the first launch of a new version).
     bool didFinishLaunching(ui::Application& app, const foundation::Value& options) override;
     // Ends editing, sets the icon badge from the unread counts, closes the chat tools.
     void willResignActive(ui::Application& app) override;

@@ -62,16 +62,20 @@ bool AppDelegate::didFinishLaunching(ui::Application& app, const Value& options)
 
     auto& defaults = foundation::UserDefaults::standard();
     const std::string version = shortVersion();
-    if (version == defaults.stringForKey("oldVersion")) {
+    const bool sameVersion = version == defaults.stringForKey("oldVersion");
+    if (!sameVersion) {
+        (void)defaults.setObject("oldVersion", version);
+        clearCachesOfOldVersion();
+    }
+    // The window is visible, so a new root loads its view at once, and the log-in screen
+    // reads the guide pages as it loads: the database opens before the screens are made.
+    openGuidePageDatabase();
+    if (sameVersion) {
         startVersionCheck();
         showLoginScreen();
     } else {
-        (void)defaults.setObject("oldVersion", version);
         showNewFeaturePager();
-        clearCachesOfOldVersion();
     }
-
-    openGuidePageDatabase();
     return true;
 }
 

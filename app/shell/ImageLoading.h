@@ -9,9 +9,6 @@ class ImageView;
 
 // Pictures from the file server into image views, with the placeholder shown until the
 // download ends; the download carries the session's Basic credentials.
-//
-// For now this shows the placeholder, counts the request and logs the completion line;
-// the authorized download itself plugs in here.
 class ImageLoading {
 public:
     static void loadFileServerImage(const std::shared_ptr<ui::ImageView>& view, const std::string& key,

@@ -142,10 +142,8 @@ void Toast::showToast(ui::View& host, const std::shared_ptr<ui::View>& toast, do
             auto timer =
                 core::Timer::scheduled(core::seconds(duration), false, weakHost,
                                        [weakToast](core::Timer&) { toastTimerDidFinish(weakToast); });
-            if (auto toastView = std::dynamic_pointer_cast<ToastView>(panel))
-                toastView->setTimer(timer);
-            else
-                timer->invalidate();
+            // The loop keeps the timer; a panel of our own also keeps it, so that a tap can stop it.
+            if (auto toastView = std::dynamic_pointer_cast<ToastView>(panel)) toastView->setTimer(timer);
         });
 }
 

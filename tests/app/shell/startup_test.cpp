@@ -98,6 +98,28 @@ TEST_F(StartupTest, TheSameVersionChecksItAndOpensTheGuidePageDatabase) {
     EXPECT_TRUE(user->Htmldb->query("SELECT * FROM htmlInfo"));
 }
 
+TEST_F(StartupTest, AGuidePageDueAtStartShowsOverTheLogInScreen) {
+    (void)foundation::UserDefaults::standard().setObject("oldVersion", AppDelegate::shortVersion());
+    // Left by an earlier run: the row and the page's folder.
+    HtmlDatabase::openHtmlDatabase();
+    HtmlDatabase::createDataTable();
+    ASSERT_TRUE(user->Htmldb->run(
+        "INSERT INTO htmlInfo (id,url,version,startTime,endTime,showTime,fileName) VALUES (?,?,?,?,?,?,?)",
+        {7, "http://127.0.0.1:1/guide/7_1.zip", "1", "2000-01-01 00:00:00", "2099-12-31 23:59:59", 3,
+         "7_1"}));
+    const std::string folder = foundation::Paths::documentsDirectory() + "/7_1";
+    ASSERT_TRUE(foundation::FileManager::createDirectories(folder));
+    ASSERT_TRUE(foundation::FileManager::writeFileAtomically(
+        folder + "/index.html", std::string_view("<html><body>开学啦</body></html>")));
+    user->Htmldb.reset();
+
+    launch();
+    ui::test::Driver driver(delegate->window());
+    driver.advance(0.5);
+    EXPECT_TRUE(driver.exists("WebView")) << driver.dump();
+    EXPECT_TRUE(driver.exists("Button'跳过 3'") || driver.exists("Button'跳过 2'")) << driver.dump();
+}
+
 TEST_F(StartupTest, ANewVersionShowsThePagerWhoseLastPageLeadsToTheLogInScreen) {
     launch();
     auto pager = delegate->window()->rootViewController<DRNewFeatureController>();

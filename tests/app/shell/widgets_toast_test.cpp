@@ -81,6 +81,15 @@ TEST_F(ToastTest, FadesInStaysItsDurationAndGoes) {
     EXPECT_TRUE(toasts().empty());
 }
 
+TEST_F(ToastTest, AViewOfTheCallersGoesAfterItsDurationToo) {
+    auto panel = std::make_shared<ui::View>(ui::Rect{0, 0, 100, 40});
+    Toast::showToast(*window, panel, 1.5, "center");
+    driver->advance(0.2 + 1.5);
+    EXPECT_EQ(panel->superview(), window.get());
+    driver->advance(0.2);
+    EXPECT_EQ(panel->superview(), nullptr);
+}
+
 TEST_F(ToastTest, TapHidesEarlyAndToastsStackIndependently) {
     Toast::makeToast(*window, "一", 3.0, "center");
     driver->advance(0.5);
