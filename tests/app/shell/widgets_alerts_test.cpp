@@ -1,5 +1,6 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "shell/AVCamUtilities.h"
 #include "shell/BlockAlerts.h"
 #include "widgets_fixture.h"
 
@@ -74,3 +75,17 @@ TEST_F(BlockAlertTest, ShowInViewWithAndWithoutBlock) {
 }
 
 } // namespace
+
+TEST(AVCamUtilitiesTest, FindsTheFirstConnectionWithAnInputOfTheMediaType) {
+    using media::CaptureConnection;
+    auto audio =
+        std::make_shared<CaptureConnection>(std::vector<media::CaptureInputPort>{{media::kMediaTypeAudio}});
+    auto video = std::make_shared<CaptureConnection>(
+        std::vector<media::CaptureInputPort>{{media::kMediaTypeAudio}, {media::kMediaTypeVideo}});
+    auto video2 =
+        std::make_shared<CaptureConnection>(std::vector<media::CaptureInputPort>{{media::kMediaTypeVideo}});
+    EXPECT_EQ(AVCamUtilities::connectionWithMediaType(media::kMediaTypeVideo, {audio, video, video2}), video);
+    EXPECT_EQ(AVCamUtilities::connectionWithMediaType(media::kMediaTypeAudio, {video2, audio}), audio);
+    EXPECT_EQ(AVCamUtilities::connectionWithMediaType(media::kMediaTypeVideo, {audio}), nullptr);
+    EXPECT_EQ(AVCamUtilities::connectionWithMediaType(media::kMediaTypeVideo, {}), nullptr);
+}
