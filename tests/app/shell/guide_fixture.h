@@ -45,6 +45,24 @@ inline std::string page(const std::string& title) {
     return "<html><head><title>" + title + "</title></head><body><p>" + title + " 正文</p></body></html>";
 }
 
+// A row of the open guide-page database (the session's) and, when given, the page's folder with
+// its index.html.
+inline void storeGuidePage(int id, int version, const std::string& start, const std::string& end,
+                           const Value& showTime, const std::string& html = {}) {
+    const std::string fileName = std::to_string(id) + "_" + std::to_string(version);
+    auto db = Util::getCurrentUserInfo()->Htmldb;
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(
+        db->run("INSERT OR REPLACE INTO htmlInfo (id,url,version,startTime,endTime,showTime,fileName) "
+                "VALUES (?,?,?,?,?,?,?)",
+                {id, "http://127.0.0.1:1/guide/" + fileName + ".zip", std::to_string(version), start, end,
+                 showTime, fileName}));
+    if (html.empty()) return;
+    const std::string folder = foundation::Paths::documentsDirectory() + "/" + fileName;
+    ASSERT_TRUE(foundation::FileManager::createDirectories(folder));
+    ASSERT_TRUE(foundation::FileManager::writeFileAtomically(folder + "/index.html", html));
+}
+
 // A fresh data root with the guide-page database open, a fixed wall clock
 // ("2016-05-01 12:00:00" in Shanghai) and the log captured.
 class GuideTest : public ::testing::Test {
@@ -76,13 +94,7 @@ protected:
     // A stored row and, when given, its page folder with an index.html.
     void storeRow(int id, int version, const std::string& start, const std::string& end,
                   const Value& showTime, const std::string& html = {}) {
-        const std::string fileName = std::to_string(id) + "_" + std::to_string(version);
-        ASSERT_TRUE(
-            db()->run("INSERT OR REPLACE INTO htmlInfo (id,url,version,startTime,endTime,showTime,fileName) "
-                      "VALUES (?,?,?,?,?,?,?)",
-                      {id, "http://127.0.0.1:1/guide/" + fileName + ".zip", std::to_string(version), start,
-                       end, showTime, fileName}));
-        if (!html.empty()) writeFile(fileName + "/index.html", html);
+        storeGuidePage(id, version, start, end, showTime, html);
     }
     void writeFile(const std::string& relative, const std::string& text) {
         const std::string path = documents() + "/" + relative;

@@ -1,3 +1,4 @@
+#include "guide_fixture.h"
 #include "login_fixture.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/PropertyList.h"
@@ -374,14 +375,8 @@ TEST_F(LoginTest, AGuidePageHoldsTheMainTabBarUntilItEnds) {
     user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
     HtmlDatabase::openHtmlDatabase();
     HtmlDatabase::createDataTable();
-    ASSERT_TRUE(user->Htmldb->run(
-        "INSERT INTO htmlInfo (id,url,version,startTime,endTime,showTime,fileName) VALUES (?,?,?,?,?,?,?)",
-        {7, "http://127.0.0.1:1/guide/7_1.zip", "1", "2000-01-01 00:00:00", "2099-12-31 23:59:59", 3,
-         "7_1"}));
-    const std::string folder = foundation::Paths::documentsDirectory() + "/7_1";
-    ASSERT_TRUE(foundation::FileManager::createDirectories(folder));
-    ASSERT_TRUE(foundation::FileManager::writeFileAtomically(
-        folder + "/index.html", std::string_view("<html><body>开学啦</body></html>")));
+    guide_test::storeGuidePage(7, 1, "2000-01-01 00:00:00", "2099-12-31 23:59:59", 3,
+                               "<html><body>开学啦</body></html>");
 
     showLoginScreen();
     EXPECT_FALSE(login->isHtmlEnd());

@@ -3,6 +3,7 @@
 // also written there with the installed CJK font (scripts/screens refreshes docs/screens/
 // that way).
 
+#include "guide_fixture.h"
 #include "login_fixture.h"
 #include "platform/graphics/Painter.h"
 #include "platform/ui/Renderer.h"
@@ -55,18 +56,10 @@ protected:
         driver->settle();
     }
     void storeGuidePage() {
-        ASSERT_TRUE(
-            user->Htmldb->run("INSERT INTO htmlInfo (id,url,version,startTime,endTime,showTime,fileName) "
-                              "VALUES (?,?,?,?,?,?,?)",
-                              {7, "http://127.0.0.1:1/guide/7_1.zip", "1", "2000-01-01 00:00:00",
-                               "2099-12-31 23:59:59", 5, "7_1"}));
-        const std::string folder = foundation::Paths::documentsDirectory() + "/7_1";
-        ASSERT_TRUE(foundation::FileManager::createDirectories(folder));
-        ASSERT_TRUE(foundation::FileManager::writeFileAtomically(
-            folder + "/index.html",
-            std::string_view("<html><head><title>开学通知</title></head><body><h1>新学期，新开始</h1>"
-                             "<p>9月1日开学，请家长提前为孩子准备好书包和文具。</p>"
-                             "<p>开学第一周的课程表已发在班级通知里。</p></body></html>")));
+        guide_test::storeGuidePage(7, 1, "2000-01-01 00:00:00", "2099-12-31 23:59:59", 5,
+                                   "<html><head><title>开学通知</title></head><body><h1>新学期，新开始</h1>"
+                                   "<p>9月1日开学，请家长提前为孩子准备好书包和文具。</p>"
+                                   "<p>开学第一周的课程表已发在班级通知里。</p></body></html>");
     }
 };
 

@@ -1,3 +1,4 @@
+#include "guide_fixture.h"
 #include "longconn_fixture.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ObjectStore.h"
@@ -103,14 +104,8 @@ TEST_F(StartupTest, AGuidePageDueAtStartShowsOverTheLogInScreen) {
     // Left by an earlier run: the row and the page's folder.
     HtmlDatabase::openHtmlDatabase();
     HtmlDatabase::createDataTable();
-    ASSERT_TRUE(user->Htmldb->run(
-        "INSERT INTO htmlInfo (id,url,version,startTime,endTime,showTime,fileName) VALUES (?,?,?,?,?,?,?)",
-        {7, "http://127.0.0.1:1/guide/7_1.zip", "1", "2000-01-01 00:00:00", "2099-12-31 23:59:59", 3,
-         "7_1"}));
-    const std::string folder = foundation::Paths::documentsDirectory() + "/7_1";
-    ASSERT_TRUE(foundation::FileManager::createDirectories(folder));
-    ASSERT_TRUE(foundation::FileManager::writeFileAtomically(
-        folder + "/index.html", std::string_view("<html><body>开学啦</body></html>")));
+    guide_test::storeGuidePage(7, 1, "2000-01-01 00:00:00", "2099-12-31 23:59:59", 3,
+                               "<html><body>开学啦</body></html>");
     user->Htmldb.reset();
 
     launch();

@@ -1,7 +1,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/Database.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/Image.h"
