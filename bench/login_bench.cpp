@@ -54,9 +54,12 @@ const core::Duration kWait = core::seconds(30);
 class Bench {
 public:
     static Bench& shared() {
-        static Bench instance;
-        return instance;
+        if (!instance()) instance().reset(new Bench);
+        return *instance();
     }
+    // Before main returns: the app's shared objects are statics of their own, which exit may
+    // already have destroyed when a static Bench would go.
+    static void release() { instance().reset(); }
 
     bool ready() const { return m_ready; }
     core::RunLoop& loop() { return m_loop; }
@@ -121,6 +124,11 @@ public:
     }
 
 private:
+    static std::unique_ptr<Bench>& instance() {
+        static std::unique_ptr<Bench> bench;
+        return bench;
+    }
+
     Bench() {
         core::Log::setSink([](std::string_view) {});
         graphics::FontMetrics::setCurrent(graphics::FontMetrics::fixed());
@@ -293,6 +301,7 @@ int main(int argc, char** argv) {
     const auto raw = reporter.times.find("BM_RawLoginUserRecordAndAuthentication");
     if (app != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
         std::printf("log-in to the five tabs / raw requests: %.1fx\n", app->second / raw->second);
+    Bench::release();
     benchmark::Shutdown();
     return 0;
 }
