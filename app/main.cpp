@@ -1,7 +1,8 @@
-// The client program: reads the configuration, launches the app and drives it from the
-// terminal (a script or typed commands).
+// The client program: reads the configuration, launches the app and drives it through a
+// desktop window where there is a display, else from the terminal (a script or typed commands).
 #include "frontend/ProgramOptions.h"
 #include "frontend/TerminalFrontEnd.h"
+#include "frontend/WindowFrontEnd.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Paths.h"
@@ -12,6 +13,21 @@
 
 #include <fstream>
 #include <iostream>
+
+namespace {
+
+int runTerminal(const ProgramOptions& options, std::shared_ptr<ui::Window> window, core::RunLoop& loop) {
+    TerminalFrontEnd frontEnd(std::move(window), loop, std::cout);
+    if (options.script.empty()) return frontEnd.runRepl(std::cin);
+    std::ifstream script(options.script);
+    if (!script) {
+        std::cerr << "client: cannot read the script " << options.script << "\n";
+        return 2;
+    }
+    return frontEnd.runScript(script, options.script);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     auto parsed = ProgramOptions::parse(argc, argv);
@@ -49,6 +65,20 @@ int main(int argc, char** argv) {
     if (!config->socketPassPhrase.empty()) core::Log::addSecret(config->socketPassPhrase);
     AppConfig::set(std::move(config).value());
 
+    // The window opens before the app launches, so that a missing display is told at once.
+    std::unique_ptr<WindowFrontEnd> windowFrontEnd;
+    if (options.window || (options.script.empty() && !options.repl && WindowFrontEnd::displayNamed())) {
+        auto opened = WindowFrontEnd::open("client", ui::Screen::main().size());
+        if (opened) {
+            windowFrontEnd = std::move(opened).value();
+        } else if (options.window) {
+            std::cerr << "client: --window: " << opened.error().message << "\n";
+            return 2;
+        } else {
+            std::cerr << "client: " << opened.error().message << "; commands from the terminal instead\n";
+        }
+    }
+
     core::RunLoop loop;
     auto& app = ui::Application::shared();
     auto delegate = std::make_shared<AppDelegate>();
@@ -58,21 +88,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    int status = 0;
-    {
-        TerminalFrontEnd frontEnd(delegate->window(), loop, std::cout);
-        if (!options.script.empty()) {
-            std::ifstream script(options.script);
-            if (!script) {
-                std::cerr << "client: cannot read the script " << options.script << "\n";
-                status = 2;
-            } else {
-                status = frontEnd.runScript(script, options.script);
-            }
-        } else {
-            status = frontEnd.runRepl(std::cin);
-        }
-    }
+    const int status = windowFrontEnd ? windowFrontEnd->run(delegate->window(), loop)
+                                      : runTerminal(options, delegate->window(), loop);
+    windowFrontEnd.reset();
 
     app.terminate();
     // The screens observe notifications of the loop's centre: they go before the loop does.

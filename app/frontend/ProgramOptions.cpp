@@ -25,13 +25,16 @@ bool parseScreen(std::string_view text, int& width, int& height) {
 } // namespace
 
 std::string ProgramOptions::usage() {
-    return "usage: client [--config FILE] [--data-dir DIR] [--screen WxH] [--script FILE | --repl]\n"
+    return "usage: client [--config FILE] [--data-dir DIR] [--screen WxH] [--script FILE | --repl | "
+           "--window]\n"
            "              [--log FILE] [--help]\n"
            "  --config FILE   the client configuration (default: config/client.json of the checkout)\n"
            "  --data-dir DIR  where the app keeps its files\n"
            "  --screen WxH    the screen size in points (default 320x568)\n"
            "  --script FILE   run the commands of FILE, then end (exit 1 on the first failure)\n"
-           "  --repl          read commands from standard input (the default)\n"
+           "  --repl          read commands from standard input (the default without a display)\n"
+           "  --window        show the app in a window (the default where DISPLAY or WAYLAND_DISPLAY\n"
+           "                  is set); fails without a display\n"
            "  --log FILE      write the log there instead of standard error\n";
 }
 
@@ -50,6 +53,8 @@ core::Result<ProgramOptions> ProgramOptions::parse(int argc, const char* const* 
             options.help = true;
         } else if (arg == "--repl") {
             options.repl = true;
+        } else if (arg == "--window") {
+            options.window = true;
         } else if (arg == "--config") {
             status = value(options.configFile);
         } else if (arg == "--data-dir") {
@@ -69,6 +74,8 @@ core::Result<ProgramOptions> ProgramOptions::parse(int argc, const char* const* 
         if (!status) return status.error();
     }
     if (options.repl && !options.script.empty()) return bad("--script and --repl exclude each other");
+    if (options.window && (options.repl || !options.script.empty()))
+        return bad("--window excludes --script and --repl");
     return options;
 }
 

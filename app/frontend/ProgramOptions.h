@@ -14,6 +14,7 @@ struct ProgramOptions {
     int screenWidth = 0; // 0: from the configuration
     int screenHeight = 0;
     bool repl = false;
+    bool window = false; // the desktop window even where none would open by itself
     bool help = false;
 
     static core::Result<ProgramOptions> parse(int argc, const char* const* argv);

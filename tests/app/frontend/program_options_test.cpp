@@ -1,0 +1,26 @@
+#include "frontend/ProgramOptions.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+TEST(ProgramOptionsTest, WindowIsForcedAloneOrRefused) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+    } cases[] = {
+        {{"client", "--window"}, true},
+        {{"client", "--window", "--screen", "375x667"}, true},
+        {{"client", "--window", "--script", "a.txt"}, false},
+        {{"client", "--repl", "--window"}, false},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ProgramOptions::parse(static_cast<int>(c.args.size()), c.args.data());
+        ASSERT_EQ(parsed.ok(), c.ok) << c.args.back();
+        if (c.ok) {
+            EXPECT_TRUE(parsed->window);
+        }
+    }
+    const auto plain = ProgramOptions::parse(1, std::vector<const char*>{"client"}.data());
+    ASSERT_TRUE(plain.ok());
+    EXPECT_FALSE(plain->window);
+}

@@ -1,0 +1,127 @@
+#include "frontend/WindowInput.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "tests/platform/ui/UiFixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace ui;
+using Kind = InputEvent::Kind;
+
+namespace {
+
+// Records each touch phase with the window location it came with.
+struct TouchLog : View {
+    std::vector<std::string> log;
+    void record(const char* phase, const Touches& touches) {
+        const Point p = touches.front().windowLocation;
+        log.push_back(std::string(phase) + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+    }
+    void touchesBegan(const Touches& t) override { record("began", t); }
+    void touchesMoved(const Touches& t) override { record("moved", t); }
+    void touchesEnded(const Touches& t) override { record("ended", t); }
+    void touchesCancelled(const Touches& t) override { record("cancelled", t); }
+};
+
+struct ReturnLog : TextFieldDelegate {
+    int returns = 0;
+    bool textFieldShouldReturn(TextField&) override {
+        ++returns;
+        return true;
+    }
+};
+
+InputEvent pointer(Kind kind, double x, double y) {
+    return {kind, {x, y}, {}};
+}
+
+struct WindowInputTest : UiTest {
+    std::shared_ptr<TouchLog> pad = std::make_shared<TouchLog>();
+    std::shared_ptr<ScrollView> scroller = std::make_shared<ScrollView>(Rect{0, 200, 320, 200});
+    std::shared_ptr<TextField> field = TextField::create({10, 450, 300, 40});
+    std::shared_ptr<ReturnLog> returns = std::make_shared<ReturnLog>();
+    WindowInput input{window};
+
+    WindowInputTest() {
+        pad->setFrame({0, 0, 320, 200});
+        window->addSubview(pad);
+        scroller->setContentSize({320, 1000});
+        window->addSubview(scroller);
+        field->setDelegate(returns);
+        window->addSubview(field);
+    }
+    void click(double x, double y) {
+        input.handle(pointer(Kind::PointerDown, x, y));
+        input.handle(pointer(Kind::PointerUp, x, y));
+    }
+};
+
+} // namespace
+
+TEST_F(WindowInputTest, SmallWobblesStayATapAndLargerMovesBecomeADrag) {
+    struct Case {
+        const char* name;
+        std::vector<InputEvent> events; // after the button went down at 50,50
+        std::vector<std::string> touches;
+    } cases[] = {
+        {"still", {pointer(Kind::PointerUp, 50, 50)}, {"began 50,50", "ended 50,50"}},
+        {"wobbling within the slop",
+         {pointer(Kind::PointerMove, 52, 51), pointer(Kind::PointerMove, 53, 53),
+          pointer(Kind::PointerUp, 54, 52)},
+         {"began 50,50", "ended 50,50"}},
+        {"dragging",
+         {pointer(Kind::PointerMove, 52, 50), pointer(Kind::PointerMove, 70, 50),
+          pointer(Kind::PointerMove, 90, 60), pointer(Kind::PointerUp, 90, 60)},
+         {"began 50,50", "moved 70,50", "moved 90,60", "ended 90,60"}},
+        {"dragging back to the start",
+         {pointer(Kind::PointerMove, 70, 50), pointer(Kind::PointerMove, 51, 50),
+          pointer(Kind::PointerUp, 51, 50)},
+         {"began 50,50", "moved 70,50", "moved 51,50", "ended 51,50"}},
+        {"released far off with no move between",
+         {pointer(Kind::PointerUp, 90, 50)},
+         {"began 50,50", "moved 90,50", "ended 90,50"}},
+    };
+    for (const auto& c : cases) {
+        pad->log.clear();
+        EXPECT_TRUE(input.handle(pointer(Kind::PointerDown, 50, 50))) << c.name;
+        // The touch begins with the press, not the release, so that holding still is a long press.
+        EXPECT_EQ(pad->log, std::vector<std::string>{"began 50,50"}) << c.name;
+        for (const auto& e : c.events)
+            input.handle(e);
+        EXPECT_EQ(pad->log, c.touches) << c.name;
+        EXPECT_FALSE(window->isTracking()) << c.name;
+    }
+
+    pad->log.clear();
+    EXPECT_FALSE(input.handle(pointer(Kind::PointerMove, 80, 80))) << "no button down";
+    EXPECT_FALSE(input.handle(pointer(Kind::PointerUp, 80, 80)));
+    EXPECT_TRUE(pad->log.empty());
+}
+
+TEST_F(WindowInputTest, ADragScrollsAndAClickDoesNot) {
+    input.handle(pointer(Kind::PointerDown, 160, 350));
+    input.handle(pointer(Kind::PointerMove, 161, 352));
+    input.handle(pointer(Kind::PointerUp, 161, 352));
+    EXPECT_EQ(scroller->contentOffset(), (Point{0, 0}));
+
+    input.handle(pointer(Kind::PointerDown, 160, 350));
+    for (double y = 340; y >= 250; y -= 10)
+        input.handle(pointer(Kind::PointerMove, 160, y));
+    input.handle(pointer(Kind::PointerUp, 160, 250));
+    EXPECT_EQ(scroller->contentOffset(), (Point{0, 100}));
+}
+
+TEST_F(WindowInputTest, KeysEditTheFocusedInput) {
+    EXPECT_FALSE(input.handle({Kind::Text, {}, "x"})) << "nothing focused";
+    EXPECT_FALSE(input.handle({Kind::Backspace, {}, {}}));
+
+    click(100, 470);
+    ASSERT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(input.handle({Kind::Text, {}, "ab"}));
+    EXPECT_TRUE(input.handle({Kind::Text, {}, "中文"})); // an input method commits several at once
+    EXPECT_TRUE(input.handle({Kind::Backspace, {}, {}}));
+    EXPECT_EQ(field->text(), "ab中");
+    EXPECT_TRUE(input.handle({Kind::Return, {}, {}}));
+    EXPECT_EQ(returns->returns, 1);
+}
