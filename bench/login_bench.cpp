@@ -4,6 +4,7 @@
 // connection), beside its floor: the same three exchanges made raw ("/login",
 // "/GetUserByUid" over the same HTTPS client, the 444 authentication over a bare socket).
 // The run ends with the ratio of the two.
+#include "RatioReporter.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -274,18 +275,6 @@ void BM_RawLoginUserRecordAndAuthentication(benchmark::State& state) {
 }
 BENCHMARK(BM_RawLoginUserRecordAndAuthentication)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's time, for the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -297,10 +286,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto app = reporter.times.find("BM_LogInToTheFiveTabs");
-    const auto raw = reporter.times.find("BM_RawLoginUserRecordAndAuthentication");
-    if (app != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-        std::printf("log-in to the five tabs / raw requests: %.1fx\n", app->second / raw->second);
+    reporter.printRatio("log-in to the five tabs / raw requests", "BM_LogInToTheFiveTabs",
+                        "BM_RawLoginUserRecordAndAuthentication");
     Bench::release();
     benchmark::Shutdown();
     return 0;

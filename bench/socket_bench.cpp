@@ -2,6 +2,7 @@
 // each answered by its acknowledgement (code 200), beside its floor: the same bytes echoed
 // by a bare TCP server on loopback. The run ends with the ratio of the two. The CPU column
 // of the first is the client's own work (the stand-in runs on threads of its own).
+#include "RatioReporter.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -233,18 +234,6 @@ void BM_RawTcpEcho200Frames(benchmark::State& state) {
 }
 BENCHMARK(BM_RawTcpEcho200Frames)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps each benchmark's time, for the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -255,10 +244,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto link = reporter.times.find("BM_LongConnection200FramesAcknowledged");
-    const auto echo = reporter.times.find("BM_RawTcpEcho200Frames");
-    if (link != reporter.times.end() && echo != reporter.times.end() && echo->second > 0)
-        std::printf("long connection / raw TCP echo: %.1fx\n", link->second / echo->second);
+    reporter.printRatio("long connection / raw TCP echo", "BM_LongConnection200FramesAcknowledged",
+                        "BM_RawTcpEcho200Frames");
     benchmark::Shutdown();
     return 0;
 }
