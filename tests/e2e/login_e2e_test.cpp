@@ -3,6 +3,7 @@
 // log-out, and a log-in of the same account on a second device. HTTP and socket I/O run for
 // real through runUntil; animations wait for the manual clock.
 
+#include "OtherDevice.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -225,17 +226,8 @@ TEST_F(LoginE2E, ALogInElsewhereLogsTheFirstDeviceOutAndTheSecondStays) {
                                     [&](const net::HttpResponse& response) { answer = response.json; });
     ASSERT_TRUE(loop.runUntil([&] { return !answer.isNil(); }, kWait));
     const std::string secondSsid = answer["info"]["ssid"].stringValue();
-    auto secondDevice = std::make_shared<net::AsioSocketClient>(loop);
-    auto secondDelegate = std::make_shared<net::SocketClientDelegate>();
-    secondDevice->setDelegate(secondDelegate);
-    ASSERT_TRUE(secondDevice->connectToHost(AppConfig::current().socketHost, AppConfig::current().socketPort,
-                                            core::seconds(2)));
-    const Value authentication = Value::object(
-        {{"code", 444},
-         {"ssid", secondSsid},
-         {"data", Value::object({{"system", Value::object({{"type", "iphone"}, {"version", 3}})}})}});
-    secondDevice->writeData(Util::encDataWithDic(authentication), net::SocketClient::kNoTimeout, 444);
-    secondDevice->readData(net::SocketClient::kNoTimeout, 444);
+    OtherDevice secondDevice(loop);
+    ASSERT_TRUE(secondDevice.authenticate(secondSsid));
 
     ASSERT_TRUE(loop.runUntil([&] { return count("306loginedSomewhere") == 1; }, kWait));
     driver->advance(0.4);
@@ -250,7 +242,6 @@ TEST_F(LoginE2E, ALogInElsewhereLogsTheFirstDeviceOutAndTheSecondStays) {
     // The first device's "/logout" ends only its own session: the second stays in.
     ASSERT_TRUE(loop.runUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }, kWait));
     EXPECT_TRUE(online(uid));
-    secondDevice->disconnect();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // log-in elsewhere. Socket and HTTP I/O run for real through runUntil; only the heartbeat
 // timer waits for loop.advance().
 
+#include "OtherDevice.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -251,21 +252,11 @@ TEST_F(LongConnE2E, ALogInElsewhereIsAnnounced) {
 
     // The same account on another device: its own session and its own authenticated connection.
     const std::string otherSsid = login().ssid;
-    auto otherDevice = std::make_shared<net::AsioSocketClient>(loop);
-    auto otherDelegate = std::make_shared<net::SocketClientDelegate>();
-    otherDevice->setDelegate(otherDelegate);
-    ASSERT_TRUE(otherDevice->connectToHost(AppConfig::current().socketHost, AppConfig::current().socketPort,
-                                           core::seconds(2)));
-    const Value authentication = Value::object(
-        {{"code", 444},
-         {"ssid", otherSsid},
-         {"data", Value::object({{"system", Value::object({{"type", "iphone"}, {"version", 3}})}})}});
-    otherDevice->writeData(Util::encDataWithDic(authentication), net::SocketClient::kNoTimeout, 444);
-    otherDevice->readData(net::SocketClient::kNoTimeout, 444);
+    OtherDevice otherDevice(loop);
+    ASSERT_TRUE(otherDevice.authenticate(otherSsid));
 
     ASSERT_TRUE(waitFor("306loginedSomewhere", 1));
     EXPECT_EQ(count("444Authentication"), 1u);
-    otherDevice->disconnect();
 }
 
 } // namespace
