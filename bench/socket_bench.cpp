@@ -24,10 +24,8 @@
 #include <asio/read.hpp>
 #include <asio/write.hpp>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
