@@ -8,11 +8,13 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
-#include "shell/AppConfig.h"
+#include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
 
 #include <fstream>
 #include <iostream>
+
+using namespace school;
 
 namespace {
 

@@ -6,14 +6,16 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Json.h"
-#include "shell/EncryptManager.h"
-#include "shell/UserData.h"
-#include "shell/Util.h"
+#include "common/longconn/EncryptManager.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <openssl/evp.h>
 #include <string>
+
+using namespace school;
 
 namespace {
 

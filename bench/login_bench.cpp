@@ -22,14 +22,14 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
-#include "shell/AppConfig.h"
+#include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
-#include "shell/HttpManager.h"
+#include "common/requests/HttpManager.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
-#include "shell/UserData.h"
-#include "shell/Util.h"
-#include "shell/mainNavViewController.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/mainNavViewController.h"
 #include "standin/Service.h"
 
 #include <algorithm>
@@ -39,6 +39,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using namespace school;
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
-#include "shell/AppConfig.h"
+#include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
-#include "shell/HttpManager.h"
-#include "shell/SocketShared.h"
-#include "shell/UserData.h"
-#include "shell/Util.h"
+#include "common/requests/HttpManager.h"
+#include "common/longconn/SocketShared.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "standin/Service.h"
 
 #include <asio/connect.hpp>
@@ -30,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace school;
 
 namespace {
 

@@ -16,17 +16,19 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/net/FakeSocketClient.h"
-#include "shell/AppConfig.h"
+#include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
-#include "shell/SocketShared.h"
-#include "shell/UserData.h"
-#include "shell/Util.h"
-#include "shell/socketDelegate.h"
+#include "common/longconn/SocketShared.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/longconn/socketDelegate.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+
+using namespace school;
 
 namespace longconn_fuzz {
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace school {
+
 // The look of the scan frame and the area in which codes are read.
 struct ScanViewStyle {
     // How far the frame stands above the screen's centre, in points.
@@ -47,3 +49,5 @@ private:
     std::shared_ptr<ScanViewStyle> m_style;
     bool m_isQQSimulator = false;
 };
+
+}  // namespace school

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace school {
+
 // The in-app web page for an address, or for an HTML text when there is no address.
 // Nothing loads before its view loads; the page itself comes with the apps and web pages.
 class aboutWebPageViewController : public ui::ViewController {
@@ -25,3 +27,5 @@ private:
     std::optional<std::string> m_url;
     std::string m_htmlStr;
 };
+
+}  // namespace school

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+namespace school {
+
 namespace {
 
 core::Error bad(std::string message) {
@@ -87,3 +89,5 @@ core::Result<foundation::Config> ProgramOptions::loadConfig(const ProgramOptions
 #endif
     return foundation::Config::defaults();
 }
+
+}  // namespace school

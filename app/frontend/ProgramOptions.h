@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace school {
+
 // The client program's command line.
 struct ProgramOptions {
     std::string configFile; // empty: the checkout's config/client.json when present
@@ -22,3 +24,5 @@ struct ProgramOptions {
     // The configuration file named, else the checkout's default, else the built-in defaults.
     static core::Result<foundation::Config> loadConfig(const ProgramOptions& options);
 };
+
+}  // namespace school

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+namespace school {
+
 namespace {
 
 // Transitions take 0.35 s on the clock; after an action the real loop runs this long so the
@@ -318,3 +320,5 @@ int TerminalFrontEnd::runRepl(std::istream& in) {
     shared->stopped = true;
     return status;
 }
+
+}  // namespace school

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace school {
+
 // Drives the running app from lines of text, one command a line, and prints the visible
 // screen after each step. Commands:
 //   tap TEXT | SELECTOR   tap a view by its text, else by a driver selector
@@ -52,3 +54,5 @@ private:
     core::RunLoop& m_loop;
     std::ostream& m_out;
 };
+
+}  // namespace school

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace school {
+
 namespace {
 
 // While nothing happens the loop sleeps in the wait for the window's events; this bounds
@@ -162,3 +164,5 @@ int WindowFrontEnd::run(std::shared_ptr<ui::Window> window, core::RunLoop& loop)
         }
     }
 }
+
+}  // namespace school

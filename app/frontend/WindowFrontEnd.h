@@ -13,6 +13,8 @@ namespace ui {
 class Window;
 }
 
+namespace school {
+
 // Shows the app in a desktop window and feeds it that window's mouse and keyboard (through
 // WindowInput). The window is as large as the screen in points. The windowing library stays
 // inside this class's source, so that only the client program links it.
@@ -37,3 +39,5 @@ private:
 
     std::unique_ptr<Sdl> m_sdl;
 };
+
+}  // namespace school

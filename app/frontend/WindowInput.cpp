@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace school {
+
 WindowInput::WindowInput(std::shared_ptr<ui::Window> window) : m_driver(std::move(window)) {}
 
 bool WindowInput::beyondSlop(graphics::Point point) const {
@@ -46,3 +48,5 @@ bool WindowInput::handle(const InputEvent& event) {
     }
     return false;
 }
+
+}  // namespace school

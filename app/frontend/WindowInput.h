@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace school {
+
 // One input event of a desktop window, free of the windowing library: a mouse button
 // going down, moving while down or coming up (in window points), typed text, or one of
 // the editing keys.
@@ -40,3 +42,5 @@ private:
     bool m_dragging = false;
     graphics::Point m_downAt;
 };
+
+}  // namespace school

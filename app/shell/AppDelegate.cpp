@@ -7,14 +7,16 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
-#include "shell/AppConfig.h"
-#include "shell/HttpManager.h"
-#include "shell/SocketShared.h"
-#include "shell/UserData.h"
-#include "shell/Util.h"
-#include "shell/socketDelegate.h"
+#include "common/session/AppConfig.h"
+#include "common/requests/HttpManager.h"
+#include "common/longconn/SocketShared.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/longconn/socketDelegate.h"
 
 #include <chrono>
+
+namespace school {
 
 using foundation::format;
 using foundation::Value;
@@ -160,3 +162,5 @@ void AppDelegate::reLoginAnswered(const net::HttpResponse& response) {
     }
     core::NotificationCenter::defaultCenter().post("againGetBannerPic");
 }
+
+}  // namespace school

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-class socketDelegate;
 namespace foundation {
 class ObjectStore;
 }
@@ -21,6 +20,10 @@ namespace ui {
 class Window;
 class NavigationController;
 } // namespace ui
+
+namespace school {
+
+class socketDelegate;
 
 // The application delegate: keeps the long connection (connect and authenticate, the 10 s
 // heartbeat, reconnects) and logs in again silently when the connection comes back.
@@ -135,3 +138,5 @@ private:
     std::shared_ptr<foundation::ObjectStore> m_objectStore;
     bool m_objectStoreTried = false;
 };
+
+}  // namespace school

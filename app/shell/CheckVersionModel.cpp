@@ -4,13 +4,15 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/Application.h"
-#include "shell/AppConfig.h"
-#include "shell/HttpManager.h"
-#include "shell/UserData.h"
-#include "shell/Util.h"
+#include "common/session/AppConfig.h"
+#include "common/requests/HttpManager.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "shell/pushVersion.h"
 
 #include <mutex>
+
+namespace school {
 
 using foundation::format;
 using foundation::Value;
@@ -117,3 +119,5 @@ void CheckVersionModel::alertViewDidDismissWithButtonIndex(ui::AlertView& alertV
         break;
     }
 }
+
+}  // namespace school

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace school {
+
 // Asks the API server, once per start, whether this version may still be used. The answer
 // lets the log-in go on ("fillInLastLoginData"), offers an update the user may decline, or
 // demands one.
@@ -43,3 +45,5 @@ private:
     std::string m_strVersionsUrl;
     std::shared_ptr<ui::AlertView> m_tip;
 };
+
+}  // namespace school

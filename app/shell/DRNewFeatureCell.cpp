@@ -11,7 +11,9 @@
 #include "shell/AppDelegate.h"
 #include "shell/CheckVersionModel.h"
 #include "shell/LoginViewController.h"
-#include "shell/mainNavViewController.h"
+#include "common/widgets/mainNavViewController.h"
+
+namespace school {
 
 std::shared_ptr<ui::ImageView> DRNewFeatureCell::imageView() {
     if (auto view = m_imageView.lock()) return view;
@@ -69,3 +71,5 @@ int DRNewFeatureCell::buttonScreenClass(graphics::Size screen) {
     if (screen.height < 700) return 4;
     return 5;
 }
+
+}  // namespace school

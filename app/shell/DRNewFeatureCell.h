@@ -14,6 +14,8 @@ class ImageView;
 struct IndexPath;
 } // namespace ui
 
+namespace school {
+
 // One page of the new-feature pager: its picture over the whole cell and, on the last page
 // only, the start button that leads on to the log-in screen.
 class DRNewFeatureCell : public ui::CollectionViewCell {
@@ -41,3 +43,5 @@ private:
     std::weak_ptr<ui::Button> m_startButton;
     std::shared_ptr<graphics::Image> m_image;
 };
+
+}  // namespace school

@@ -6,6 +6,8 @@
 #include "platform/ui/Screen.h"
 #include "shell/DRNewFeatureCell.h"
 
+namespace school {
+
 DRNewFeatureController::DRNewFeatureController()
     : m_layout(std::make_shared<ui::CollectionViewFlowLayout>()) {
     m_layout->itemSize = ui::Screen::main().size();
@@ -80,3 +82,5 @@ int DRNewFeatureController::screenClass(graphics::Size screen) {
     if (screen.height > 700 && screen.height < 1000) return 5;
     return 6;
 }
+
+}  // namespace school

@@ -10,6 +10,8 @@ namespace ui {
 class PageControl;
 }
 
+namespace school {
+
 // The five pages shown on the first launch of a new version, swiped sideways one screen at
 // a time, with page dots that give way to the start button on the last page.
 class DRNewFeatureController : public ui::ViewController,
@@ -43,3 +45,5 @@ private:
     std::shared_ptr<ui::CollectionViewFlowLayout> m_layout;
     std::weak_ptr<ui::PageControl> m_control;
 };
+
+}  // namespace school

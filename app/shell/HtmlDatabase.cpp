@@ -5,8 +5,10 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
-#include "shell/UserData.h"
-#include "shell/Util.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+
+namespace school {
 
 namespace {
 
@@ -90,3 +92,5 @@ void HtmlDatabase::removeAllGuidePages() {
         if (isPageFileName(stem)) (void)FileManager::remove(documents + "/" + name);
     }
 }
+
+}  // namespace school

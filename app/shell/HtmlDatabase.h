@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace school {
+
 // The guide-page database, shared by all users: "htmlDatabase/htmlDatabase.db" in the
 // documents directory, with the one table htmlInfo. The session record holds it open
 // (Htmldb, HtmldbPath, HtmldbDir). The page folders ("<id>_<version>") lie beside it in
@@ -39,3 +41,5 @@ public:
     // the session record must not hold the database open.
     static void removeAllGuidePages();
 };
+
+}  // namespace school

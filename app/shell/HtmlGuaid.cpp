@@ -6,11 +6,13 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/net/HttpClient.h"
-#include "shell/AppConfig.h"
+#include "common/session/AppConfig.h"
 #include "shell/HtmlDatabase.h"
-#include "shell/UserData.h"
-#include "shell/Util.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "shell/ZipArchive.h"
+
+namespace school {
 
 namespace {
 
@@ -197,3 +199,5 @@ void HtmlGuaid::deleteOverdueHtmlInfoHtmlid(const Value& htmlId, const std::stri
             core::Log::line(s.error().message);
     if (HtmlDatabase::isPageFileName(fileName)) (void)FileManager::remove(HtmlDatabase::pagePath(fileName));
 }
+
+}  // namespace school

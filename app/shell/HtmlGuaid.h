@@ -12,6 +12,8 @@ namespace net {
 class HttpClient;
 }
 
+namespace school {
+
 // Fetches the guide pages the service schedules: after each log-in it asks the API server
 // for the list ("/getResources"), stores each page's row in the guide-page database,
 // downloads the archives of pages not yet on disk and unpacks them into their folders, and
@@ -75,3 +77,5 @@ private:
     // Pages whose archive is being downloaded: one transfer per archive at a time.
     std::set<std::string> m_downloading;
 };
+
+}  // namespace school

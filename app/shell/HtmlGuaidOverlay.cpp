@@ -11,6 +11,8 @@
 #include "platform/ui/ScrollView.h"
 #include "shell/HtmlDatabase.h"
 
+namespace school {
+
 HtmlGuaidOverlay::~HtmlGuaidOverlay() {
     if (m_htmlTimer) m_htmlTimer->invalidate();
 }
@@ -169,3 +171,5 @@ void HtmlGuaidOverlay::endPage() {
     // The owner may push a screen that releases this object: call a copy.
     if (auto onEnd = std::move(m_onEnd)) onEnd();
 }
+
+}  // namespace school

@@ -18,6 +18,8 @@ class ImageView;
 class View;
 } // namespace ui
 
+namespace school {
+
 // The guide page over the log-in screen at start: picks the page whose period holds the
 // current time, shows it full-screen in a web view (behind a cover picture until it has
 // loaded), then a skip button with a countdown of the page's "showTime" seconds. The page
@@ -87,3 +89,5 @@ private:
     std::shared_ptr<core::Timer> m_htmlTimer;
     bool m_isHtmlEnd = false;
 };
+
+}  // namespace school

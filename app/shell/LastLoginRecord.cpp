@@ -1,9 +1,11 @@
 #include "shell/LastLoginRecord.h"
 
 #include "platform/foundation/Base64.h"
-#include "shell/DataPacker.h"
+#include "common/storage/DataPacker.h"
 
 #include <algorithm>
+
+namespace school {
 
 using foundation::Data;
 using foundation::Value;
@@ -35,3 +37,5 @@ bool LastLoginRecord::isDigest(const std::string& text) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });
 }
+
+}  // namespace school

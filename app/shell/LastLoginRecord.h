@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace school {
+
 // The last log-in, kept in the user default "lastLogin": the bytes of the Base64 text of a
 // keyed archive of {"account", "password"}. The password there is the MD5 hex digest of
 // the password as typed (the "/login" credential), never the password itself; the defaults
@@ -25,3 +27,5 @@ struct LastLoginRecord {
     // Whether the text is a lower-case MD5 hex digest (32 characters of 0-9, a-f).
     static bool isDigest(const std::string& text);
 };
+
+}  // namespace school

@@ -13,13 +13,15 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
-#include "shell/AppConfig.h"
+#include "common/session/AppConfig.h"
 #include "shell/CheckVersionModel.h"
-#include "shell/DataPacker.h"
+#include "common/storage/DataPacker.h"
 #include "shell/HtmlGuaidOverlay.h"
-#include "shell/RegData.h"
-#include "shell/Toast.h"
-#include "shell/Util.h"
+#include "common/session/RegData.h"
+#include "common/widgets/Toast.h"
+#include "common/session/Util.h"
+
+namespace school {
 
 using graphics::Color;
 using graphics::Font;
@@ -357,3 +359,5 @@ void LoginViewController::toast(const std::string& message) {
 void LoginViewController::toast(const std::string& message, double duration, const char* position) {
     Toast::makeToast(*view(), message, duration, position);
 }
+
+}  // namespace school

@@ -16,6 +16,9 @@ class ImageView;
 class Label;
 class ProgressHUD;
 } // namespace ui
+
+namespace school {
+
 class HtmlGuaidOverlay;
 class MainTabBarViewController;
 
@@ -140,3 +143,5 @@ private:
     // log-in (offline, then online) does not push another.
     std::weak_ptr<MainTabBarViewController> m_mainTabBar;
 };
+
+}  // namespace school

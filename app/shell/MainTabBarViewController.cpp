@@ -18,17 +18,19 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
-#include "shell/AppConfig.h"
-#include "shell/DataPacker.h"
+#include "common/session/AppConfig.h"
+#include "common/storage/DataPacker.h"
 #include "shell/HtmlGuaid.h"
-#include "shell/HttpManager.h"
+#include "common/requests/HttpManager.h"
 #include "shell/LastLoginRecord.h"
-#include "shell/SocketShared.h"
-#include "shell/Toast.h"
-#include "shell/UserData.h"
-#include "shell/UserDatabase.h"
-#include "shell/Util.h"
-#include "shell/mainNavViewController.h"
+#include "common/longconn/SocketShared.h"
+#include "common/widgets/Toast.h"
+#include "common/session/UserData.h"
+#include "common/storage/UserDatabase.h"
+#include "common/session/Util.h"
+#include "common/widgets/mainNavViewController.h"
+
+namespace school {
 
 using foundation::format;
 using foundation::Value;
@@ -291,3 +293,5 @@ void MainTabBarViewController::loadAppInfoDic() {
 void MainTabBarViewController::loadFriendList() {
     UserDatabase(Util::getCurrentUserInfo()).loadFriendList();
 }
+
+}  // namespace school

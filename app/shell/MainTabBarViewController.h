@@ -2,10 +2,12 @@
 
 #include "platform/net/HttpResponse.h"
 #include "platform/net/SocketClient.h"
-#include "shell/KRTabBarController.h"
+#include "common/widgets/KRTabBarController.h"
 
 #include <memory>
 #include <string>
+
+namespace school {
 
 class mainNavViewController;
 
@@ -69,3 +71,5 @@ private:
     bool m_isSomeWhere = false;
     std::string m_tmpSsid;
 };
+
+}  // namespace school

@@ -9,6 +9,8 @@
 #include <minizip/unzip.h>
 #include <vector>
 
+namespace school {
+
 namespace {
 
 using foundation::FileManager;
@@ -112,3 +114,5 @@ core::Status ZipArchive::extract(const std::string& archivePath, const std::stri
     if (auto s = FileManager::move(staging, directory); !s) return fail(s);
     return {};
 }
+
+}  // namespace school

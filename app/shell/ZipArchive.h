@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace school {
+
 // Unpacks the zip archives that guide pages come in.
 class ZipArchive {
 public:
@@ -21,3 +23,5 @@ public:
     // ("\\" counts as a separator too).
     static bool isSafeEntryName(std::string_view name);
 };
+
+}  // namespace school

@@ -4,13 +4,15 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/Device.h"
-#include "shell/AppConfig.h"
-#include "shell/HttpManager.h"
-#include "shell/TextHelpers.h"
-#include "shell/UserData.h"
-#include "shell/Util.h"
+#include "common/session/AppConfig.h"
+#include "common/requests/HttpManager.h"
+#include "common/widgets/TextHelpers.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 
 #include <mutex>
+
+namespace school {
 
 using foundation::format;
 using foundation::Value;
@@ -75,3 +77,5 @@ void pushVersion::pushVersionToServer() {
         }
     });
 }
+
+}  // namespace school

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace school {
+
 // Tells the servers which device, system and client version this is, with the push
 // service's device token. The device body is shared by the token upload, the version
 // check and the upload after each online log-in; the uploads only log their answers.
@@ -25,3 +27,5 @@ public:
 
     pushVersion() = default;
 };
+
+}  // namespace school

@@ -2,11 +2,13 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/net/AsioSocketClient.h"
-#include "shell/AppConfig.h"
-#include "shell/Util.h"
+#include "common/session/AppConfig.h"
+#include "common/session/Util.h"
 
 #include <memory>
 #include <string>
+
+using namespace school;
 
 // The same account on another device: a bare connection to the long-connection server that
 // authenticates with its own session id and then only listens.

@@ -21,18 +21,18 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
-#include "shell/AppConfig.h"
+#include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
 #include "shell/CheckVersionModel.h"
 #include "shell/HtmlGuaid.h"
-#include "shell/HttpManager.h"
+#include "common/requests/HttpManager.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
-#include "shell/SocketShared.h"
-#include "shell/Toast.h"
-#include "shell/UserData.h"
-#include "shell/Util.h"
-#include "shell/mainNavViewController.h"
+#include "common/longconn/SocketShared.h"
+#include "common/widgets/Toast.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/mainNavViewController.h"
 #include "standin/Directory.h"
 #include "standin/Service.h"
 
@@ -42,6 +42,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+using namespace school;
 
 namespace {
 

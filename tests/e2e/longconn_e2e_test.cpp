@@ -14,12 +14,12 @@
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/AsioSocketClient.h"
-#include "shell/AppConfig.h"
+#include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
-#include "shell/HttpManager.h"
-#include "shell/SocketShared.h"
-#include "shell/UserData.h"
-#include "shell/Util.h"
+#include "common/requests/HttpManager.h"
+#include "common/longconn/SocketShared.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "standin/Directory.h"
 #include "standin/Service.h"
 
@@ -29,6 +29,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+using namespace school;
 
 namespace {
 

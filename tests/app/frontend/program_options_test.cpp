@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using namespace school;
+
 TEST(ProgramOptionsTest, WindowIsForcedAloneOrRefused) {
     struct Case {
         std::vector<const char*> args;

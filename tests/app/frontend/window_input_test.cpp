@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace school;
+
 using namespace ui;
 using Kind = InputEvent::Kind;
 

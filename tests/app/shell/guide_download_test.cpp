@@ -1,4 +1,4 @@
-#include "guide_fixture.h"
+#include "tests/support/guide_fixture.h"
 #include "platform/foundation/Json.h"
 #include "platform/net/HttpClient.h"
 #include "shell/HtmlGuaid.h"
@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+
+using namespace school;
 
 namespace {
 

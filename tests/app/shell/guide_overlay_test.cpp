@@ -1,4 +1,4 @@
-#include "guide_fixture.h"
+#include "tests/support/guide_fixture.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -11,6 +11,8 @@
 #include "shell/HtmlGuaidOverlay.h"
 
 #include <optional>
+
+using namespace school;
 
 namespace {
 

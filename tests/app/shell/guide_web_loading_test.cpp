@@ -1,10 +1,12 @@
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/WebView.h"
-#include "shell/WebLoading.h"
+#include "common/requests/WebLoading.h"
 #include "tests/platform/net/TestHttpServer.h"
 
 #include <gtest/gtest.h>
+
+using namespace school;
 
 namespace {
 

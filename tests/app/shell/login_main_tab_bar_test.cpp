@@ -1,11 +1,13 @@
-#include "login_fixture.h"
+#include "tests/support/login_fixture.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
-#include "shell/DataPacker.h"
+#include "common/storage/DataPacker.h"
 #include "shell/LastLoginRecord.h"
-#include "shell/TabBarDots.h"
+#include "common/widgets/TabBarDots.h"
+
+using namespace school;
 
 namespace login_test {
 namespace {

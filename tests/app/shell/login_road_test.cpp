@@ -1,16 +1,18 @@
-#include "guide_fixture.h"
-#include "login_fixture.h"
+#include "tests/support/guide_fixture.h"
+#include "tests/support/login_fixture.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
-#include "shell/DataPacker.h"
+#include "common/storage/DataPacker.h"
 #include "shell/HtmlDatabase.h"
 #include "shell/LastLoginRecord.h"
-#include "shell/UserDatabase.h"
+#include "common/storage/UserDatabase.h"
 
 #include <sys/stat.h>
+
+using namespace school;
 
 namespace login_test {
 namespace {

@@ -1,13 +1,15 @@
 #include "apps/VQSScanViewController.h"
 #include "apps/aboutWebPageViewController.h"
-#include "login_fixture.h"
+#include "tests/support/login_fixture.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "shell/LastLoginRecord.h"
-#include "shell/RegData.h"
+#include "common/session/RegData.h"
 
 #include <cmath>
+
+using namespace school;
 
 namespace login_test {
 namespace {

@@ -3,8 +3,8 @@
 // also written there with the installed CJK font (scripts/screens refreshes docs/screens/
 // that way).
 
-#include "guide_fixture.h"
-#include "login_fixture.h"
+#include "tests/support/guide_fixture.h"
+#include "tests/support/login_fixture.h"
 #include "platform/graphics/Painter.h"
 #include "platform/ui/Renderer.h"
 #include "shell/DRNewFeatureController.h"
@@ -12,6 +12,8 @@
 #include "shell/LastLoginRecord.h"
 
 #include <cstdlib>
+
+using namespace school;
 
 namespace login_test {
 namespace {

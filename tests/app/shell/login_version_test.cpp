@@ -1,10 +1,12 @@
-#include "login_fixture.h"
+#include "tests/support/login_fixture.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "shell/AppDelegate.h"
 #include "shell/LastLoginRecord.h"
 #include "shell/pushVersion.h"
+
+using namespace school;
 
 namespace login_test {
 namespace {

@@ -1,8 +1,10 @@
-#include "longconn_fixture.h"
+#include "tests/support/longconn_fixture.h"
 #include "shell/AppDelegate.h"
-#include "shell/socketDelegate.h"
+#include "common/longconn/socketDelegate.h"
 
 #include <chrono>
+
+using namespace school;
 
 namespace longconn_test {
 namespace {

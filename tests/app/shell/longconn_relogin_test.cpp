@@ -1,10 +1,12 @@
-#include "longconn_fixture.h"
+#include "tests/support/longconn_fixture.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "shell/AppDelegate.h"
 #include "tests/platform/net/TestHttpServer.h"
 
 #include <mutex>
+
+using namespace school;
 
 namespace longconn_test {
 namespace {

@@ -1,5 +1,5 @@
-#include "guide_fixture.h"
-#include "longconn_fixture.h"
+#include "tests/support/guide_fixture.h"
+#include "tests/support/longconn_fixture.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ObjectStore.h"
 #include "platform/foundation/PropertyList.h"
@@ -21,6 +21,8 @@
 #include "tests/platform/net/TestHttpServer.h"
 
 #include <atomic>
+
+using namespace school;
 
 using longconn_test::LongConnFixture;
 

@@ -1,0 +1,45 @@
+#include "common/images/ImageLoading.h"
+
+#include "platform/core/Log.h"
+#include "platform/foundation/Format.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "common/session/AppConfig.h"
+#include "common/images/ImageDownloader.h"
+
+namespace school {
+
+namespace {
+struct State {
+    int requests = 0;
+    std::string lastURL;
+};
+State& state() {
+    static State s;
+    return s;
+}
+} // namespace
+
+void ImageLoading::loadFileServerImage(const std::shared_ptr<ui::ImageView>& view, const std::string& key,
+                                       const std::string& placeholder, const std::string& logLine,
+                                       bool highPriority) {
+    ++state().requests;
+    state().lastURL = foundation::format("%@%@", AppConfig::fileServer(), key);
+    ImageOptions options;
+    options.retryFailed = highPriority; // the cover asks for both, the head picture for neither
+    options.highPriority = highPriority;
+    ImageDownloader::shared().setImage(view, state().lastURL, graphics::Image::named(placeholder), options,
+                                       [logLine](const ImageLoadResult&) { core::Log::line(logLine); });
+}
+
+int ImageLoading::requestCount() {
+    return state().requests;
+}
+const std::string& ImageLoading::lastRequestURL() {
+    return state().lastURL;
+}
+void ImageLoading::resetForTesting() {
+    state() = State{};
+}
+
+}  // namespace school

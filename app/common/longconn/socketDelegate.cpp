@@ -1,0 +1,141 @@
+#include "common/longconn/socketDelegate.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Json.h"
+#include "common/session/AppConfig.h"
+#include "common/longconn/EncryptManager.h"
+#include "common/longconn/SocketShared.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+
+#include <algorithm>
+
+namespace school {
+
+using foundation::format;
+
+namespace {
+
+void post(const char* name) {
+    core::NotificationCenter::defaultCenter().post(name);
+}
+
+// What an inbound envelope's message code announces; nothing for 990 (handled apart) and
+// for codes nobody listens to.
+const char* notificationForCode(int code) {
+    switch (code) {
+    case 200:
+        return "200SendMsgSuc";
+    case 201:
+        return "201getUnreadMsgSuc";
+    case 202:
+        return "202didReceiceUnreadMsgSuc";
+    case 304:
+        return "ssidLoginSuc";
+    case 306:
+        return "306loginedSomewhere";
+    case 444:
+        return "444Authentication";
+    case 445:
+        return "reconnectSocket";
+    case 604:
+        return "604getPushDataSuc";
+    case 605:
+        return "605getBlogDataSucs";
+    case 606:
+        return "606dataRecall";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void socketDelegate::didReadData(net::SocketClient& socket, const foundation::Data& data, long) {
+    socket.readData(net::SocketClient::kNoTimeout, 0);
+    for (const std::uint8_t byte : data) {
+        if (byte == 0x00) {
+            ProcessDataPackage(m_buffer.data(), static_cast<std::int32_t>(m_count));
+            std::fill(m_buffer.begin(), m_buffer.end(), 0);
+            m_count = 0;
+        } else if (m_count < kBufferSize) {
+            m_buffer[m_count++] = byte;
+        } else {
+            // Overflow: what was gathered is lost, and so is this byte.
+            m_count = 0;
+        }
+    }
+}
+
+void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t length) {
+    if (!bytes || length < 2) return;
+    const foundation::Data frame(bytes, bytes + length);
+
+    const auto text = EncryptManager::decodeData(frame);
+    if (!text || text->empty()) {
+        core::Log::line("socketDelagate--decJsonData是空的");
+        return;
+    }
+    core::Log::line(format("socketDelagate--decJsonData = %@", *text));
+
+    auto parsed = foundation::json::parse(*text);
+    if (!parsed) {
+        core::Log::line(format("ProcessDataPackage Error: %@", parsed.error().message));
+        return;
+    }
+    const foundation::Value envelope = std::move(parsed).value();
+    if (!envelope.isDictionary()) {
+        core::Log::line(format("ProcessDataPackage Error: %@", "the envelope is not a JSON object"));
+        return;
+    }
+
+    // An ended session outranks the message code; the last answer stays as it was.
+    if (const auto& err = envelope["err"]; !err.isNil() && err.intValue() == 30) {
+        post("relogin");
+        return;
+    }
+
+    auto user = Util::getCurrentUserInfo();
+    user->receiveData = envelope["data"];
+    user->err = envelope["err"];
+
+    core::Log::line(format("socketDelagate--Delegate收到的解密数据包：%@", envelope));
+    core::Log::line(format("socketDelagate--Delegate[re objectForKey:@\"err\"]错误码：%@", user->err));
+    core::Log::line(format(
+        "socketDelagate--\nDelegate接收完成：%@\n处理后的数据信息[re objectForKey:@\"data\"]=receiveData：%@",
+        *text, user->receiveData));
+    core::Log::line(format("socketDelagate--Delegate回应，发送NSNotification代码:%@", envelope["code"]));
+
+    const int code = envelope["code"].intValue();
+    if (code == 990) {
+        con();
+        return;
+    }
+    if (const char* name = notificationForCode(code)) post(name);
+}
+
+void socketDelegate::didConnectToHost(net::SocketClient&, const std::string& host, int port) {
+    core::Log::line(format("socketDelagate--已连接主机:%@:%i", host, port));
+    Util::getCurrentUserInfo()->Pi = AppConfig::current().socketPassPhrase;
+    con();
+}
+
+void socketDelegate::con() {
+    Util::getCurrentUserInfo()->isOnline = true;
+    SocketShared::sharedSocket()->readData(net::SocketClient::kNoTimeout, 0);
+    post("didConnectToHost");
+}
+
+void socketDelegate::didDisconnect(net::SocketClient& socket, const std::optional<core::Error>&) {
+    core::Log::line("SocketDelegate onSocketDidDisconnect");
+    Util::getCurrentUserInfo()->isOnline = false;
+    socket.disconnect();
+}
+
+void socketDelegate::didWriteData(net::SocketClient&, long tag) {
+    core::Log::line(format("socketDelagate--已发送信息tag：%li", tag));
+}
+
+}  // namespace school

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "platform/core/Clock.h"
+#include "platform/foundation/Database.h"
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ui {
+class ImageView;
+}
+namespace graphics {
+class Image;
+}
+
+namespace school {
+
+// The one in-memory record of the signed-in user and of the session. Reached through
+// Util::getCurrentUserInfo(); nothing else creates it. It has no persistence of its own:
+// what survives a restart lives in the per-user database, property lists and defaults.
+//
+// Loosely typed fields (err, utype, receiveData) and the maps and lists are foundation
+// values, as the server and the files give them.
+class UserData {
+public:
+    using Value = foundation::Value;
+
+    UserData();
+
+    std::string selectedDate;
+    std::string nickname;
+    int i = 0;
+    bool isLogining = false;
+    bool didLogin = false;
+    Value receiveData;
+    // ssid and password have setters below: both are secrets of the log.
+    std::string account;
+    std::string uid;
+    std::string code;
+    Value err;
+    std::string sjhm;
+    std::string xbm;
+    Value bindStuArray;
+    std::string bindListVer;
+    Value utype;
+    std::string dbPath;
+    std::string settingPath;
+    std::string dbDir;
+    Value settingDic;
+    std::shared_ptr<foundation::Database> db;
+    std::string xm;
+    Value emojiDic;
+    Value emjAr;
+    // icon and coverImag have custom setters below.
+    std::string lastMsgID;
+    std::string lastMsgContent;
+    std::string lastTime;
+    std::uint64_t unreadCount = 0;
+    std::uint64_t unReadPullCount = 0;
+    std::uint64_t unReadBlogCount = 0;
+    Value stuParentList;
+    Value chatPersonIconDic;
+    Value chatPersonCoverImgDic;
+    std::string chatPersonIconPath;
+    std::string chatPersonCoverPath;
+    Value groupInfoDic;
+    std::string groupInfoDicPath;
+    Value msgIdArr;
+    Value UidXmInfoDic;
+    std::string UidXmInfoDicPath;
+    Value UidNickInfoDic;
+    std::string UidNickInfoDicPath;
+    Value postId;
+    Value AccountUidInfoDic;
+    std::string AccountUidInfoDicPath;
+    Value appInfoDic;
+    std::string appInfoDicPath;
+    Value uRdCnt;
+    Value uRdHnt;
+    Value uRdBlog;
+    std::shared_ptr<graphics::Image> tipImage;
+    Value allFriendListArray;
+    Value GroupListArray;
+    Value allFriendUIDArray;
+    std::string Pi;
+    bool isKeepOnline = false;
+    bool isOnline = false;
+    std::int64_t networkStatus = 0;
+    std::string deviceToken;
+    std::string playSoundTime;
+    // When the last alert sound was asked for, on the monotonic clock: the "once a second"
+    // rule is decided on this, playSoundTime keeps the wall-clock text.
+    std::optional<core::TimePoint> playSoundRequestTime;
+    Value HtmlInfoDic;
+    std::string HtmlInfoDicPath;
+    std::string HtmldbPath;
+    std::string HtmldbDir;
+    std::shared_ptr<foundation::Database> Htmldb;
+    Value appOpenUrlArr;
+
+    const std::string& ssid() const { return m_ssid; }
+    // Registers the session id with the log's mask, so that no line (the description, the
+    // "Encode Data" line, a request body) ever shows it.
+    void setSsid(std::string ssid);
+    // The lower-case MD5 hex of the password as typed: the "/login" credential and the
+    // source of the password key. The password itself is not kept after the log-in starts.
+    const std::string& password() const { return m_password; }
+    // Registers the digest and the key made from it with the log's mask.
+    void setPassword(std::string passwordDigest);
+
+    const std::string& icon() const { return m_icon; }
+    // Stores a new key and loads the picture into iconImageView(). An equal key loads
+    // nothing while the view still shows it; after log-out dropped the view, the same key
+    // loads it into the new view, so the next session shows the picture again.
+    void setIcon(const std::string& key);
+    const std::string& coverImag() const { return m_coverImag; }
+    void setCoverImag(const std::string& key);
+    const Value& formatFriendListArray() const { return m_formatFriendListArray; }
+    // Keeps the stored list when the new one is element-wise equal.
+    void setFormatFriendListArray(const Value& list);
+    // One view shared by every screen that shows the own head picture; made on first read.
+    std::shared_ptr<ui::ImageView> iconImageView();
+    std::shared_ptr<ui::ImageView> coverImageView();
+    // Drops the two shared views; the next read makes new empty ones.
+    void dropImageViews();
+
+    // The session part of log-out: clears the identity, credentials, session id, paths,
+    // friend lists and unread counters, closes and drops the database, drops the shared
+    // picture views, removes the "lastLogin" entry of AccountUidInfoDic and rewrites
+    // AccountUidInfo.plist, clears lastMsgID and sets isKeepOnline NO. Settings, name and
+    // picture maps, xm, icon, emoticons and the circle count stay until the next log-in.
+    // isOnline is left to the socket's disconnect callback.
+    void clearForLogout();
+
+    // The multi-line text for logs. Secrets in it are masked by the log itself.
+    std::string description() const;
+
+private:
+    std::string m_ssid;
+    std::string m_password;
+    std::string m_icon;
+    std::string m_coverImag;
+    Value m_formatFriendListArray = Value(foundation::Array{});
+    std::shared_ptr<ui::ImageView> m_iconImageView;
+    std::shared_ptr<ui::ImageView> m_coverImageView;
+    // Whether the current views were given the stored key's picture.
+    bool m_iconShown = false;
+    bool m_coverShown = false;
+};
+
+}  // namespace school

@@ -1,0 +1,219 @@
+#include "common/storage/UserDatabase.h"
+
+#include "platform/core/Log.h"
+#include "platform/foundation/Database.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "common/storage/DataPacker.h"
+#include "common/security/PasswordHash.h"
+#include "common/storage/PlistFileDictionary.h"
+#include "common/session/UserData.h"
+
+#include <algorithm>
+
+namespace school {
+
+using foundation::Array;
+using foundation::Dictionary;
+using foundation::FileManager;
+using foundation::format;
+using foundation::PropertyList;
+using foundation::Value;
+
+const std::array<const char*, UserDatabase::kTableCount>& UserDatabase::schema() {
+    static const std::array<const char*, kTableCount> statements = {
+        "CREATE TABLE IF NOT EXISTS UserInfo (uid INTEGER PRIMARY KEY,xm,account TEXT UNIQUE,pwd TEXT, icon "
+        "TEXT, "
+        "utype TEXT, nickname TEXT, sjhm TEXT, xbm TEXT)",
+        "CREATE TABLE IF NOT EXISTS ClassStuList (id INTEGER PRIMARY KEY AUTOINCREMENT,classId INTEGER,uid "
+        "INTEGER "
+        "UNIQUE, xm TEXT, status TEXT,icon TEXT)",
+        "CREATE TABLE IF NOT EXISTS Msg (msgid INTEGER,uid INTEGER,xm TEXT,content TEXT,msgType INTEGER, "
+        "destId "
+        "INTEGER,destType INTEGER,showTime TEXT,isSuccess TEXT,sendTime TEXT,hash TEXT,with INTEGER)",
+        "CREATE TABLE IF NOT EXISTS BindStuList (uid INTEGER PRIMARY KEY,relation TEXT,status INTEGER, xbm "
+        "INTEGER,xjh INTEGER,xm TEXT,icon TEXT)",
+        "CREATE TABLE IF NOT EXISTS Blog (postId INTEGER PRIMARY KEY,uid INTEGER,xm TEXT,nick TEXT,icon "
+        "TEXT,coverImg TEXT,range TEXT,list BLOB, content TEXT,files BLOB,isSuccess TEXT,sendTime "
+        "TEXT,rateCnt)",
+        "CREATE TABLE IF NOT EXISTS personalBlog (postId INTEGER PRIMARY KEY,uid INTEGER,xm TEXT,nick "
+        "TEXT,icon "
+        "TEXT,range TEXT,list BLOB, content TEXT,files BLOB,sendTime TEXT,rateCnt)",
+        "CREATE TABLE IF NOT EXISTS coverImageBlog (uid INTEGER PRIMARY KEY,coverImg TEXT)",
+        "CREATE TABLE IF NOT EXISTS JHRList (uid INTEGER PRIMARY KEY,xm TEXT,xbm TEXT,relation TEXT,status "
+        "TEXT,icon "
+        "TEXT)",
+        "CREATE TABLE IF NOT EXISTS BJList (bjId INTEGER,bjmc TEXT,kcId INTEGER ,kcmc TEXT,PRIMARY "
+        "KEY(bjId,kcmc))",
+        "CREATE TABLE IF NOT EXISTS PingLunList (postId INTEGER,pinglunId INTEGER UNIQUE,uid INTEGER,xm "
+        "TEXT,nick "
+        "TEXT,content TEXT,sendTime Text, PRIMARY KEY(uid,sendTime))",
+        "CREATE TABLE IF NOT EXISTS StuTeacher (uid INTEGER PRIMARY KEY,list BLOB)",
+        "CREATE TABLE IF NOT EXISTS FriendList (id INTEGER PRIMARY KEY AUTOINCREMENT,list BLOB)",
+        "CREATE TABLE IF NOT EXISTS GroupList (id INTEGER PRIMARY KEY,list BLOB)",
+        "CREATE TABLE IF NOT EXISTS GPInfo (id INTEGER PRIMARY KEY,GPInfo BLOB,GPMlist BLOB)",
+        "CREATE TABLE IF NOT EXISTS UnreadMsg (uid INTEGER PRIMARY KEY,account INTEGER)",
+        "CREATE TABLE IF NOT EXISTS UnreadPullMsg (msgid INTEGER PRIMARY KEY,account INTEGER)",
+        "CREATE TABLE IF NOT EXISTS UID (uid INTEGER PRIMARY KEY,destType INTEGER)",
+        "CREATE TABLE IF NOT EXISTS NewMenu (msgid INTEGER PRIMARY KEY, category INTEGER, icon TEXT, title "
+        "TEXT, time "
+        "TEXT, deleteAfterOpen INTEGER, subTitle TEXT, msg BLOB, operationType INTEGER,relateType INTEGER, "
+        "relateId "
+        "INTEGER)",
+        "CREATE TABLE IF NOT EXISTS NewSubMenu (msgid INTEGER, category INTEGER, icon TEXT, title TEXT, time "
+        "TEXT, "
+        "deleteAfterOpen INTEGER, subTitle TEXT, msg BLOB, operationType INTEGER,relateType INTEGER, "
+        "relateId "
+        "INTEGER,PRIMARY KEY (msgid,category))",
+        "CREATE TABLE IF NOT EXISTS NewStudent (msgid INTEGER PRIMARY KEY, uid INTEGER, xm TEXT, icon TEXT)",
+        "CREATE TABLE IF NOT EXISTS NewSchool (msgid INTEGER PRIMARY KEY, id INTEGER, xxmc TEXT)",
+        "CREATE TABLE IF NOT EXISTS NewApp (appId INTEGER PRIMARY KEY,orderId INTEGER,clientId "
+        "TEXT,userTypes "
+        "TEXT,platform TEXT,pkg TEXT,name TEXT,icon TEXT,author TEXT,website TEXT,info TEXT,download "
+        "TEXT,screens "
+        "TEXT,openUrl TEXT,otherName TEXT)",
+    };
+    return statements;
+}
+
+Value UserDatabase::defaultSettings() {
+    return Value(Dictionary{{"s1", "YES"},
+                            {"s2", "YES"},
+                            {"s3", "NO"},
+                            {"s4", "YES"},
+                            {"s5", "YES"},
+                            {"s6", "YES"},
+                            {"s7", "YES"},
+                            {"s8", "YES"},
+                            {"s9", "YES"}});
+}
+
+bool UserDatabase::isUserDirectoryName(std::string_view uid) {
+    return !uid.empty() && std::all_of(uid.begin(), uid.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+UserDatabase::UserDatabase(std::shared_ptr<UserData> user) : m_user(std::move(user)) {}
+
+bool UserDatabase::dataBase(Opener opener) {
+    const char* prefix = opener == Opener::Login ? "Login" : "tabBar";
+    auto& user = *m_user;
+    if (!isUserDirectoryName(user.uid)) {
+        // Never a folder (or a path outside Documents) named by a text from outside.
+        core::Log::line(
+            format("%@--无法打开数据库：%@", prefix, format("user id \"%@\" is not a number", user.uid)));
+        user.db.reset();
+        user.dbDir.clear();
+        user.dbPath.clear();
+        return false;
+    }
+
+    const std::string dir = format("%@/%@", foundation::Paths::documentsDirectory(), user.uid);
+    if (!FileManager::isDirectory(dir)) {
+        if (auto status = FileManager::createDirectories(dir); !status)
+            core::Log::line(status.error().message);
+    }
+    const std::string path = format("%@/%@.db", dir, user.uid);
+    core::Log::line(format("tabBar--数据库文件位置：%@", path));
+
+    user.dbDir = dir;
+    user.dbPath = path;
+    user.db.reset();
+    auto opened = foundation::Database::open(path);
+    if (!opened) {
+        core::Log::line(format("%@--无法打开数据库：%@", prefix, opened.error().message));
+        return false;
+    }
+    user.db = std::move(opened).value();
+    core::Log::line(format("%@--打开了数据库：%@", prefix, user.db));
+    return true;
+}
+
+void UserDatabase::createDBTable() {
+    if (!m_user->db) return;
+    for (const char* statement : schema())
+        (void)m_user->db->exec(statement);
+}
+
+void UserDatabase::insertData() {
+    auto& user = *m_user;
+    if (!user.db) return;
+    (void)user.db->run(
+        "INSERT OR REPLACE INTO UserInfo (uid,xm,account,pwd,icon,utype,nickname,sjhm,xbm) VALUES "
+        "(?,?,?,?,?,?,?,?,?)",
+        {Value(user.uid), Value(user.xm), Value(user.account), Value(PasswordHash::make(user.password())),
+         Value(user.icon()), user.utype, Value(user.nickname), Value(user.sjhm), Value(user.xbm)});
+}
+
+void UserDatabase::seleceLastMsgId() {
+    if (!m_user->db) return;
+    auto rows = m_user->db->query("SELECT msgid FROM Msg ORDER BY msgid DESC LIMIT 1");
+    if (!rows || rows->empty()) return;
+    m_user->lastMsgID = rows->front()["msgid"].stringValue();
+}
+
+void UserDatabase::loadUserSetting() {
+    auto& user = *m_user;
+    if (user.dbDir.empty()) return;
+    user.settingPath = user.dbDir + "/setting.plist";
+    if (FileManager::exists(user.settingPath)) {
+        // Taken as it is: keys an older file lacks stay missing.
+        auto read = PropertyList::readFile(user.settingPath);
+        user.settingDic = read && read->isDictionary() ? std::move(read).value() : Value();
+        return;
+    }
+    user.settingDic = defaultSettings();
+    (void)PropertyList::writeFile(user.settingPath, user.settingDic);
+}
+
+Value UserDatabase::loadMap(const char* name, std::string& path) {
+    path = m_user->dbDir + name;
+    if (FileManager::exists(path)) {
+        auto read = PropertyList::readFile(path);
+        return read && read->isDictionary() ? std::move(read).value() : Value();
+    }
+    Value empty{Dictionary{}};
+    (void)PropertyList::writeFile(path, empty);
+    return empty;
+}
+
+void UserDatabase::loadGroupInfoDic() {
+    if (m_user->dbDir.empty()) return;
+    m_user->groupInfoDic = loadMap("/GroupInfo.plist", m_user->groupInfoDicPath);
+}
+
+void UserDatabase::loadUidXmInfoDic() {
+    if (m_user->dbDir.empty()) return;
+    m_user->UidXmInfoDic = loadMap("/UidXmInfo.plist", m_user->UidXmInfoDicPath);
+}
+
+void UserDatabase::loadUidNickInfoDic() {
+    if (m_user->dbDir.empty()) return;
+    m_user->UidNickInfoDic = loadMap("/UidNickInfo.plist", m_user->UidNickInfoDicPath);
+}
+
+void UserDatabase::loadAppInfoDic() {
+    if (m_user->dbDir.empty()) return;
+    m_user->appInfoDicPath = m_user->dbDir + "/appInfo.plist";
+    m_user->appInfoDic = PlistFileDictionary::newFromFile(m_user->appInfoDicPath);
+}
+
+void UserDatabase::loadFriendList() {
+    auto& user = *m_user;
+    user.allFriendUIDArray = Value(Array{});
+    user.allFriendListArray = Value(Array{});
+    if (!user.db) return;
+    auto rows = user.db->query("SELECT * FROM FriendList");
+    if (!rows) return;
+    for (const auto& row : *rows) {
+        // The last row wins; one that does not unpack leaves an empty list.
+        Value list = DataPacker::dataUnpack(row["list"].data());
+        user.allFriendListArray = list.isArray() ? std::move(list) : Value(Array{});
+    }
+    for (const auto& record : user.allFriendListArray.items()) {
+        if (const auto& uid = record["uid"]; !uid.isNil()) user.allFriendUIDArray.append(uid);
+    }
+}
+
+}  // namespace school

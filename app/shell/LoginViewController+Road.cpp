@@ -1,0 +1,444 @@
+// The log-in road of LoginViewController: automatic, manual and offline log-in, the
+// user's record, the socket authentication answer and the screen's silent re-login.
+
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Timer.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "common/session/AppConfig.h"
+#include "common/requests/HttpManager.h"
+#include "shell/LastLoginRecord.h"
+#include "shell/LoginViewController.h"
+#include "shell/MainTabBarViewController.h"
+#include "common/security/PasswordHash.h"
+#include "common/longconn/StringMd5.h"
+#include "common/widgets/TextHelpers.h"
+#include "common/session/UserData.h"
+#include "common/storage/UserDatabase.h"
+#include "common/session/Util.h"
+#include "shell/pushVersion.h"
+
+namespace school {
+
+using foundation::format;
+using foundation::Value;
+
+namespace {
+
+void post(const char* name) {
+    core::NotificationCenter::defaultCenter().post(name);
+}
+
+// The platform's white space and line ends at both ends.
+std::string trimmed(const std::string& text) {
+    constexpr const char* kBlank = " \t\n\r\v\f";
+    const auto first = text.find_first_not_of(kBlank);
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(kBlank);
+    return text.substr(first, last - first + 1);
+}
+
+// Loads a device-wide map (user id to picture key) into the session, or makes it empty.
+void loadMap(const char* fileName, std::string& path, Value& map) {
+    path = format("%@/%@", foundation::Paths::documentsDirectory(), fileName);
+    if (foundation::FileManager::exists(path)) {
+        auto read = foundation::PropertyList::readFile(path);
+        map = read && read->isDictionary() ? std::move(read).value() : Value(foundation::Dictionary{});
+        return;
+    }
+    map = Value(foundation::Dictionary{});
+    if (auto status = foundation::PropertyList::writeFile(path, map); !status)
+        core::Log::line(status.error().message);
+}
+
+void writeAccountMap(UserData& user) {
+    if (user.AccountUidInfoDicPath.empty()) return;
+    if (auto status = foundation::PropertyList::writeFile(user.AccountUidInfoDicPath, user.AccountUidInfoDic);
+        !status)
+        core::Log::line(status.error().message);
+}
+
+// Sums the counts of a map of unread counts (as 32-bit integers), as the counter it mirrors.
+void sumInto(const Value& map, std::uint64_t& counter) {
+    int sum = 0;
+    for (const auto& [key, value] : map.dict()) {
+        sum += value.intValue();
+        counter = static_cast<std::uint64_t>(static_cast<std::int64_t>(sum));
+    }
+}
+
+} // namespace
+
+void LoginViewController::loadIconDic() {
+    auto user = Util::getCurrentUserInfo();
+    loadMap("icon_uid.plist", user->chatPersonIconPath, user->chatPersonIconDic);
+}
+
+void LoginViewController::loadCoverDic() {
+    auto user = Util::getCurrentUserInfo();
+    loadMap("cover_uid.plist", user->chatPersonCoverPath, user->chatPersonCoverImgDic);
+}
+
+void LoginViewController::fillInLastLoginData() {
+    const foundation::Data stored =
+        foundation::UserDefaults::standard().dataForKey(LastLoginRecord::kDefaultsKey);
+    if (stored.empty()) return;
+    const auto record = LastLoginRecord::unpack(stored);
+    if (!record) {
+        core::Log::line("lastLogin data not readable");
+        return;
+    }
+    // The digest is a credential: masked in this line and every later one.
+    core::Log::addSecret(record->passwordDigest);
+    core::Log::line(format("Loaded lastLogin data: %@", record->dictionary()));
+
+    m_account->setText(record->account);
+    if (record->passwordDigest.empty()) {
+        // Nothing to log in with: the account is filled in and the user goes on by hand.
+        m_rememberedDigest.reset();
+        m_password->setText("");
+        textFieldDidChange();
+        return;
+    }
+    m_rememberedDigest = record->passwordDigest;
+    m_password->setText(kRememberedPasswordText);
+    waitViewShow();
+    m_loginBtn->setEnabled(false);
+    // Offline at once; online the version check's "fillInLastLoginData" goes on.
+    if (Util::getCurrentUserInfo()->networkStatus == 0) performLogin();
+}
+
+void LoginViewController::startLogin() {
+    core::Log::line("开始登录请求");
+    if (!m_account->text().empty() && !m_password->text().empty()) performLogin();
+}
+
+void LoginViewController::beforePerformLogin() {
+    m_account->resignFirstResponder();
+    m_password->resignFirstResponder();
+    waitViewShow();
+    m_loginBtn->setEnabled(false);
+    std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
+    core::performAfter(shared_from_this(), core::seconds(kPerformLoginDelay), [weak] {
+        if (auto self = weak.lock()) self->performLogin();
+    });
+}
+
+std::string LoginViewController::passwordDigest() const {
+    if (m_rememberedDigest) return *m_rememberedDigest;
+    return md5HexDigest(m_password->text());
+}
+
+void LoginViewController::performLogin() {
+    auto user = Util::getCurrentUserInfo();
+    const std::string accountText = trimmed(m_account->text());
+    m_account->setText(accountText);
+    if (accountText.empty() || m_password->text().empty()) {
+        core::Log::line("登录数据不合法，取消自动登录操作");
+        toast("帐号或密码为空");
+        user->isLogining = false;
+        m_loginBtn->setEnabled(true);
+        waitViewHide();
+        return;
+    }
+    // From here on only the digest of the password travels or is kept.
+    const std::string digest = passwordDigest();
+    core::Log::addSecret(digest);
+
+    if (user->networkStatus == 0) {
+        offlineLogin(accountText, digest);
+        return;
+    }
+    const Value body = Value::object({{"account", accountText}, {"password", digest}});
+    HttpManager::shared()->postJson(
+        format("%@%@", AppConfig::securityServer(), "/login"), body,
+        net::weakCompletion(
+            sharedAs<LoginViewController>(),
+            [accountText, digest](LoginViewController& self, const net::HttpResponse& response) {
+                self.loginAnswered(response, accountText, digest);
+            }));
+}
+
+void LoginViewController::offlineLogin(const std::string& accountText, const std::string& digest) {
+    auto user = Util::getCurrentUserInfo();
+    core::Log::line("当前无法联网，则执行离线登录操作");
+    user->account = accountText;
+    const Value& mapped = user->AccountUidInfoDic[accountText];
+    if (mapped.isNil()) {
+        core::Log::line("离线登录失败");
+        user->isLogining = false;
+        waitViewHide();
+        toast("帐号不存在");
+        m_loginBtn->setEnabled(true);
+        return;
+    }
+    user->uid = mapped.stringValue();
+    core::Log::line(format("离线登录，当前用户id:%@", user->uid));
+    core::Log::line(format("%@,%@", user->nickname, user->xm));
+    openDatabase();
+
+    // Checked against the salted hash of the digest kept in UserInfo.
+    m_pendingOfflineDigest = digest;
+    const bool correct = isPasswordCorrect();
+    m_pendingOfflineDigest.clear();
+    if (!correct) {
+        waitViewHide();
+        toast("帐号或密码错误！");
+        m_loginBtn->setEnabled(true);
+        return;
+    }
+    core::Log::line("密码正确，进入主界面");
+    user->setPassword(digest);
+    m_loginBtn->setEnabled(true);
+    user->isLogining = false;
+    user->setIcon(user->chatPersonIconDic[user->uid].stringValue());
+    user->setCoverImag(user->chatPersonCoverImgDic[user->uid].stringValue());
+    waitViewHide();
+    completeLogin();
+}
+
+bool LoginViewController::isPasswordCorrect() {
+    auto user = Util::getCurrentUserInfo();
+    if (!user->db) return false;
+    auto rows = user->db->query("SELECT * FROM UserInfo");
+    if (!rows || rows->empty()) return false;
+    std::string stored;
+    for (const Value& row : *rows) {
+        user->utype = row["utype"];
+        user->xm = row["xm"].stringValue();
+        user->setIcon(row["icon"].stringValue());
+        user->sjhm = row["sjhm"].stringValue();
+        user->xbm = row["xbm"].stringValue();
+        user->nickname = row["nickname"].stringValue();
+        stored = row["pwd"].stringValue();
+    }
+    return PasswordHash::verify(m_pendingOfflineDigest, stored);
+}
+
+void LoginViewController::loginFailedWithAlert(const std::string& message) {
+    auto alert = std::make_shared<ui::AlertView>("登录失败", message, nullptr, "确定");
+    alert->show();
+    waitViewHide();
+    m_loginBtn->setEnabled(true);
+}
+
+void LoginViewController::loginAnswered(const net::HttpResponse& response, const std::string& accountText,
+                                        const std::string& digest) {
+    auto user = Util::getCurrentUserInfo();
+    if (!response.ok()) {
+        core::Log::line(format("Login Error: %@", response.error));
+        toast("登录失败，请重试", 2.0, "center");
+        user->isLogining = false;
+        m_loginBtn->setEnabled(true);
+        waitViewHide();
+        return;
+    }
+    user->isLogining = true;
+    const Value& state = response.json["state"];
+    if (!state.isNumber() && !state.isText()) {
+        loginFailedWithAlert("登录失败，请重试");
+        return;
+    }
+    switch (state.intValue()) {
+    case 0: {
+        core::Log::line("登录成功");
+        const Value& info = response.json["info"];
+        user->setSsid(info["ssid"].stringValue());
+        user->uid = info["uid"].stringValue();
+        user->didLogin = true;
+        user->account = accountText;
+        user->setPassword(digest);
+        user->AccountUidInfoDic.set(accountText, info["uid"].describe());
+        writeAccountMap(*user);
+        openDatabase();
+        createDBTable();
+        getAccountInfo();
+        pushVersion::applePush();
+        break;
+    }
+    case 9:
+        loginFailedWithAlert("帐号或密码错误,请重新输入");
+        break;
+    case 10:
+        loginFailedWithAlert("帐号不存在,请重新输入");
+        break;
+    case 11:
+        loginFailedWithAlert("帐号已被禁用");
+        break;
+    default:
+        loginFailedWithAlert("");
+        break;
+    }
+}
+
+void LoginViewController::openDatabase() {
+    UserDatabase database(Util::getCurrentUserInfo());
+    if (database.dataBase(UserDatabase::Opener::Login)) selectUnreadMsg();
+}
+
+void LoginViewController::createDBTable() {
+    UserDatabase(Util::getCurrentUserInfo()).createDBTable();
+}
+
+void LoginViewController::selectUnreadMsg() {
+    auto user = Util::getCurrentUserInfo();
+    if (!user->db) return;
+    // A first log-in runs this before the tables exist: no table, no rows.
+    if (auto rows = user->db->query("SELECT * FROM UnreadMsg DESC")) {
+        for (const Value& row : *rows)
+            user->uRdCnt.set(Value(numberWithString(row["uid"])).describe(),
+                             numberWithString(row["account"]));
+    }
+    sumInto(user->uRdCnt, user->unreadCount);
+    if (auto rows = user->db->query("SELECT * FROM UnreadPullMsg DESC")) {
+        for (const Value& row : *rows)
+            user->uRdHnt.set(row["msgid"].stringValue(), numberWithString(row["account"]));
+    }
+    sumInto(user->uRdHnt, user->unReadPullCount);
+}
+
+void LoginViewController::getAccountInfo() {
+    auto user = Util::getCurrentUserInfo();
+    const Value body =
+        Value::object({{"ssid", user->ssid()}, {"data", Value::object({{"uid", Value(user->uid)}})}});
+    HttpManager::shared()->postJson(
+        format("%@%@", AppConfig::securityServer(), "/GetUserByUid"), body,
+        net::weakCompletion(
+            sharedAs<LoginViewController>(),
+            [](LoginViewController& self, const net::HttpResponse& r) { self.accountInfoAnswered(r); }));
+    if (!user->isOnline) {
+        core::Log::line("socket是未连接状态，发送重连通知");
+        if (!m_observesDidConnectToHost) {
+            m_observesDidConnectToHost = true;
+            std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
+            core::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "didConnectToHost",
+                                                                  [weak](const core::Notification&) {
+                                                                      if (auto self = weak.lock())
+                                                                          self->didConnectToHost();
+                                                                  });
+        }
+        post("reconnectSocket");
+    } else {
+        core::Log::line("socket是已连接状态");
+    }
+}
+
+void LoginViewController::accountInfoAnswered(const net::HttpResponse& response) {
+    auto user = Util::getCurrentUserInfo();
+    const Value& answer = response.json;
+    // An answer without "err" is no record either.
+    if (!response.ok() || answer["err"].isNil() || answer["err"].intValue() != 0) {
+        if (!response.ok()) core::Log::line(format("GetUserByUid Error: %@", response.error));
+        waitViewHide();
+        m_loginBtn->setEnabled(true);
+        toast("获取用户信息失败", 2.0, "center");
+        return;
+    }
+    const Value& data = answer["data"];
+    user->sjhm = data["sjhm"].stringValue();
+    user->uid = data["uid"].stringValue();
+    user->xbm = data["xbm"].stringValue();
+    user->nickname = data["nick"].stringValue();
+    user->xm = data["xm"].stringValue();
+    user->setIcon(data["icon"].stringValue());
+    user->setCoverImag(data["topIcon"].stringValue());
+    Util::setIconKey(data["icon"], data["uid"]);
+    if (!data["topIcon"].isNil()) Util::setCoverKey(data["topIcon"], data["uid"]);
+    user->utype = data["utype"];
+    m_loginBtn->setEnabled(true);
+    waitViewHide();
+    completeLogin();
+}
+
+void LoginViewController::completeLogin() {
+    m_isPush = true;
+    if (m_isHtmlEnd) pushMainTabBar();
+}
+
+void LoginViewController::guidePageDidEnd() {
+    m_isHtmlEnd = true;
+    if (m_isPush) pushMainTabBar();
+}
+
+void LoginViewController::pushMainTabBar() {
+    auto nav = navigationController();
+    if (!nav) return;
+    // One main tab bar per log-in: an offline log-in followed by the online one (or a guide
+    // page that ended in between) finds it already there.
+    if (auto shown = m_mainTabBar.lock()) {
+        const auto& stack = nav->viewControllers();
+        if (std::find(stack.begin(), stack.end(), shown) != stack.end()) return;
+    }
+    auto tabBar = std::make_shared<MainTabBarViewController>();
+    m_mainTabBar = tabBar;
+    nav->pushViewController(tabBar, true);
+}
+
+void LoginViewController::didConnectToHost() {
+    core::Log::line("LoginViewController didConnectToHost");
+}
+
+void LoginViewController::Authentication() {
+    switch (Util::getCurrentUserInfo()->err.intValue()) {
+    case 0:
+        break;
+    case -1:
+        core::Log::line("认证成功");
+        post("reloadUnreadMsg");
+        break;
+    default:
+        core::Log::line("认证失败");
+        reLogin();
+        break;
+    }
+}
+
+void LoginViewController::reLogin() {
+    auto user = Util::getCurrentUserInfo();
+    if (user->networkStatus == 0 || user->account.empty()) return;
+    user->isLogining = true;
+    // The session keeps the digest: it is the credential as it is.
+    const Value body = Value::object({{"account", user->account}, {"password", user->password()}});
+    HttpManager::shared()->postJson(
+        format("%@%@", AppConfig::securityServer(), "/login"), body,
+        net::weakCompletion(
+            sharedAs<LoginViewController>(),
+            [](LoginViewController& self, const net::HttpResponse& r) { self.reLoginAnswered(r); }));
+}
+
+void LoginViewController::reLoginAnswered(const net::HttpResponse& response) {
+    auto user = Util::getCurrentUserInfo();
+    if (!response.ok()) {
+        core::Log::line(format("Error: %@", response.error));
+        user->isLogining = false;
+        return;
+    }
+    user->isLogining = true;
+    const Value& state = response.json["state"];
+    if (state.isNumber() || state.isText()) {
+        switch (state.intValue()) {
+        case 0:
+            core::Log::line("重新登录成功");
+            user->setSsid(response.json["info"]["ssid"].stringValue());
+            user->uid = response.json["info"]["uid"].stringValue();
+            break;
+        case 10:
+            user->AccountUidInfoDic.erase("lastLogin");
+            writeAccountMap(*user);
+            break;
+        default:
+            break;
+        }
+    }
+    post("againGetBannerPic");
+}
+
+}  // namespace school

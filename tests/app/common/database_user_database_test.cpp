@@ -1,0 +1,200 @@
+#include "platform/core/RunLoop.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/foundation/Database.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "common/security/PasswordHash.h"
+#include "common/session/UserData.h"
+#include "common/storage/UserDatabase.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace school;
+
+namespace {
+
+using foundation::FileManager;
+using foundation::PropertyList;
+using foundation::Value;
+
+class UserDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { foundation::Paths::setDataRoot(dataDir.path()); }
+    void TearDown() override { foundation::Paths::setDataRoot(""); }
+
+    // A log-in of this user as the main tab bar completes it.
+    std::shared_ptr<UserData> logIn(const std::string& uid, const std::string& password = "pw-1234") {
+        auto user = std::make_shared<UserData>();
+        user->uid = uid;
+        user->account = "acc" + uid;
+        user->setPassword(password);
+        user->xm = "张三";
+        user->utype = Value(1);
+        UserDatabase files(user);
+        EXPECT_TRUE(files.dataBase());
+        files.createDBTable();
+        files.insertData();
+        files.loadFriendList();
+        files.loadUserSetting();
+        files.loadGroupInfoDic();
+        files.loadUidXmInfoDic();
+        files.loadUidNickInfoDic();
+        files.loadAppInfoDic();
+        return user;
+    }
+
+    std::string documents() const { return foundation::Paths::documentsDirectory(); }
+
+    core::RunLoop loop{std::make_shared<core::ManualClock>()};
+    foundation::TemporaryDirectory dataDir;
+};
+
+TEST_F(UserDatabaseTest, AFirstLogInMakesTheDirectoryTheTablesAndTheFiles) {
+    auto user = logIn("1001");
+    const std::string dir = documents() + "/1001";
+    EXPECT_EQ(user->dbDir, dir);
+    EXPECT_EQ(user->dbPath, dir + "/1001.db");
+    ASSERT_TRUE(user->db);
+
+    // SQLite keeps each table's statement without "IF NOT EXISTS".
+    auto rows =
+        user->db->query("SELECT sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                        "ORDER BY rowid");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), UserDatabase::kTableCount);
+    for (std::size_t i = 0; i < UserDatabase::kTableCount; ++i) {
+        std::string expected = UserDatabase::schema()[i];
+        expected.erase(expected.find("IF NOT EXISTS "), 14);
+        EXPECT_EQ((*rows)[i]["sql"].text(), expected) << "statement " << i + 1;
+    }
+
+    EXPECT_EQ(user->settingPath, dir + "/setting.plist");
+    EXPECT_EQ(user->settingDic, UserDatabase::defaultSettings());
+    EXPECT_EQ(*PropertyList::readFile(user->settingPath), UserDatabase::defaultSettings());
+    for (const auto& [path, map] : {std::pair{user->groupInfoDicPath, user->groupInfoDic},
+                                    {user->UidXmInfoDicPath, user->UidXmInfoDic},
+                                    {user->UidNickInfoDicPath, user->UidNickInfoDic},
+                                    {user->appInfoDicPath, user->appInfoDic}}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(path.rfind(dir + "/", 0), 0u);
+        EXPECT_EQ(map, Value(foundation::Dictionary{}));
+        EXPECT_EQ(*PropertyList::readFile(path), Value(foundation::Dictionary{}));
+    }
+    EXPECT_EQ(user->groupInfoDicPath, dir + "/GroupInfo.plist");
+    EXPECT_EQ(user->UidXmInfoDicPath, dir + "/UidXmInfo.plist");
+    EXPECT_EQ(user->UidNickInfoDicPath, dir + "/UidNickInfo.plist");
+    EXPECT_EQ(user->appInfoDicPath, dir + "/appInfo.plist");
+}
+
+TEST_F(UserDatabaseTest, ASecondLogInKeepsRowsAndFilesAndReplacesTheUserRow) {
+    auto first = logIn("1001");
+    ASSERT_TRUE(first->db->run("INSERT INTO Msg (msgid, content) VALUES (?, ?)", {Value(7), Value("hi")}));
+    // Settings as the "me" tab leaves them, and a map the chat filled.
+    Value settings = UserDatabase::defaultSettings();
+    settings.dict().erase("s9");
+    settings.set("s1", "NO");
+    ASSERT_TRUE(PropertyList::writeFile(first->settingPath, settings));
+    const Value names = Value::object({{"1002", "李四"}});
+    ASSERT_TRUE(PropertyList::writeFile(first->UidXmInfoDicPath, names));
+    first->db.reset();
+
+    auto second = logIn("1001");
+    EXPECT_EQ(second->settingDic, settings); // "s9" stays missing
+    EXPECT_EQ(second->UidXmInfoDic, names);
+    auto msgs = second->db->query("SELECT content FROM Msg");
+    ASSERT_TRUE(msgs);
+    ASSERT_EQ(msgs->size(), 1u);
+    auto users = second->db->query("SELECT uid, account FROM UserInfo");
+    ASSERT_TRUE(users);
+    ASSERT_EQ(users->size(), 1u);
+    EXPECT_EQ((*users)[0]["uid"], Value(1001));
+}
+
+TEST_F(UserDatabaseTest, TwoUsersKeepSeparateFiles) {
+    auto a = logIn("1001");
+    ASSERT_TRUE(a->db->run("INSERT INTO Msg (msgid, content) VALUES (?, ?)", {Value(1), Value("for a")}));
+    auto b = logIn("1002");
+    EXPECT_NE(a->dbDir, b->dbDir);
+    auto rows = b->db->query("SELECT * FROM Msg");
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->empty());
+}
+
+TEST_F(UserDatabaseTest, ThePasswordColumnHoldsASlowSaltedHash) {
+    auto user = logIn("1001", "pw-1234");
+    auto rows = user->db->query("SELECT pwd FROM UserInfo");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    const std::string stored = (*rows)[0]["pwd"].text();
+    EXPECT_EQ(stored.rfind("pbkdf2-sha256$", 0), 0u);
+    EXPECT_EQ(stored.find(crypto::md5Hex(std::string("pw-1234"))), std::string::npos);
+    EXPECT_TRUE(PasswordHash::verify("pw-1234", stored));
+    EXPECT_FALSE(PasswordHash::verify("pw-1235", stored));
+    // Salted: the same password hashes differently each time.
+    EXPECT_NE(PasswordHash::make("pw-1234"), stored);
+
+    const std::string digest = crypto::md5Hex(std::string("pw-1234"));
+    for (const std::string& bad :
+         {std::string(), digest, std::string("pbkdf2-sha256$0$AAAA$AAAA"),
+          std::string("pbkdf2-sha256$999999999$AAAA$AAAA"), std::string("pbkdf2-sha256$10$@@@@$AAAA"),
+          std::string("md5$1$AAAA$AAAA"), stored + "$extra"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(PasswordHash::verify("pw-1234", bad));
+    }
+}
+
+TEST_F(UserDatabaseTest, OnlyADigitUserIdNamesADirectory) {
+    for (const char* uid : {"", "../1001", "10/01", "12a", "..", " 1001"}) {
+        SCOPED_TRACE(uid);
+        auto user = std::make_shared<UserData>();
+        user->dbDir = "stale";
+        user->uid = uid;
+        UserDatabase files(user);
+        EXPECT_FALSE(files.dataBase());
+        EXPECT_FALSE(user->db);
+        EXPECT_TRUE(user->dbDir.empty());
+        files.loadUserSetting();
+        EXPECT_TRUE(user->settingPath.empty());
+    }
+    EXPECT_TRUE(FileManager::contentsOfDirectory(documents())->empty());
+}
+
+TEST_F(UserDatabaseTest, TheLastMessageIdIsTheLargest) {
+    auto user = logIn("1001");
+    UserDatabase files(user);
+    user->lastMsgID = "kept";
+    files.seleceLastMsgId();
+    EXPECT_EQ(user->lastMsgID, "kept");
+
+    for (int id : {5, 12, 9})
+        ASSERT_TRUE(user->db->run("INSERT INTO Msg (msgid) VALUES (?)", {Value(id)}));
+    files.seleceLastMsgId();
+    EXPECT_EQ(user->lastMsgID, "12");
+}
+
+TEST_F(UserDatabaseTest, TheFriendListComesFromTheLastRow) {
+    auto user = logIn("1001");
+    UserDatabase files(user);
+    const Value older = Value::array({Value::object({{"uid", 1}})});
+    const Value newer = Value::array({Value::object({{"uid", 2}, {"xm", "王五"}}),
+                                      Value::object({{"xm", "no id"}}), Value::object({{"uid", "3"}})});
+    for (const auto& list : {older, newer})
+        ASSERT_TRUE(user->db->run("INSERT INTO FriendList (list) VALUES (?)",
+                                  {Value(*foundation::KeyedArchive::archive(list))}));
+    files.loadFriendList();
+    EXPECT_EQ(user->allFriendListArray, newer);
+    EXPECT_EQ(user->allFriendUIDArray, Value::array({2, "3"}));
+
+    // A row that does not unpack leaves no friends.
+    ASSERT_TRUE(
+        user->db->run("INSERT INTO FriendList (list) VALUES (?)", {Value(foundation::Data{1, 2, 3})}));
+    files.loadFriendList();
+    EXPECT_TRUE(user->allFriendListArray.items().empty());
+    EXPECT_TRUE(user->allFriendUIDArray.items().empty());
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/foundation/Database.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "common/session/AppConfig.h"
+#include "shell/HtmlDatabase.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace school;
+
+namespace guide_test {
+
+using foundation::Value;
+
+// A zip archive of named entries, as bytes.
+inline std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+    foundation::TemporaryDirectory dir;
+    const std::string path = dir.file("a.zip");
+    zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    EXPECT_NE(zf, nullptr);
+    for (const auto& [name, bytes] : entries) {
+        zip_fileinfo info{};
+        EXPECT_EQ(zipOpenNewFileInZip64(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        EXPECT_EQ(zipWriteInFileInZip(zf, bytes.data(), static_cast<unsigned>(bytes.size())), ZIP_OK);
+        EXPECT_EQ(zipCloseFileInZip(zf), ZIP_OK);
+    }
+    EXPECT_EQ(zipClose(zf, nullptr), ZIP_OK);
+    return foundation::FileManager::readTextFile(path).valueOr("");
+}
+
+inline std::string page(const std::string& title) {
+    return "<html><head><title>" + title + "</title></head><body><p>" + title + " 正文</p></body></html>";
+}
+
+// A row of the open guide-page database (the session's) and, when given, the page's folder with
+// its index.html.
+inline void storeGuidePage(int id, int version, const std::string& start, const std::string& end,
+                           const Value& showTime, const std::string& html = {}) {
+    const std::string fileName = std::to_string(id) + "_" + std::to_string(version);
+    auto db = Util::getCurrentUserInfo()->Htmldb;
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(
+        db->run("INSERT OR REPLACE INTO htmlInfo (id,url,version,startTime,endTime,showTime,fileName) "
+                "VALUES (?,?,?,?,?,?,?)",
+                {id, "http://127.0.0.1:1/guide/" + fileName + ".zip", std::to_string(version), start, end,
+                 showTime, fileName}));
+    if (html.empty()) return;
+    const std::string folder = foundation::Paths::documentsDirectory() + "/" + fileName;
+    ASSERT_TRUE(foundation::FileManager::createDirectories(folder));
+    ASSERT_TRUE(foundation::FileManager::writeFileAtomically(folder + "/index.html", html));
+}
+
+// A fresh data root with the guide-page database open, a fixed wall clock
+// ("2016-05-01 12:00:00" in Shanghai) and the log captured.
+class GuideTest : public ::testing::Test {
+protected:
+    GuideTest() {
+        previousSink = core::Log::setSink([this](std::string_view line) { log.emplace_back(line); });
+        foundation::Paths::setDataRoot(root.path());
+        foundation::setDefaultTimeZone("Asia/Shanghai");
+        setNow("2016-05-01 12:00:00");
+        Util::resetSharedInstancesForTesting();
+        HtmlDatabase::openHtmlDatabase();
+        HtmlDatabase::createDataTable();
+    }
+    ~GuideTest() override {
+        core::Log::setSink(previousSink);
+        Util::resetSharedInstancesForTesting();
+        AppConfig::set(foundation::Config::defaults());
+        foundation::setCurrentDateForTesting(std::nullopt);
+        foundation::setDefaultTimeZone("");
+        foundation::Paths::setDataRoot("");
+    }
+
+    static void setNow(const std::string& text) {
+        foundation::setCurrentDateForTesting(foundation::parseDate(text, HtmlDatabase::kTimeFormat));
+    }
+    std::string documents() const { return foundation::Paths::documentsDirectory(); }
+    std::shared_ptr<foundation::Database> db() const { return Util::getCurrentUserInfo()->Htmldb; }
+
+    // A stored row and, when given, its page folder with an index.html.
+    void storeRow(int id, int version, const std::string& start, const std::string& end,
+                  const Value& showTime, const std::string& html = {}) {
+        storeGuidePage(id, version, start, end, showTime, html);
+    }
+    void writeFile(const std::string& relative, const std::string& text) {
+        const std::string path = documents() + "/" + relative;
+        ASSERT_TRUE(foundation::FileManager::createDirectories(std::filesystem::path(path).parent_path()));
+        ASSERT_TRUE(foundation::FileManager::writeFileAtomically(path, text));
+    }
+    bool exists(const std::string& relative) const {
+        return foundation::FileManager::exists(documents() + "/" + relative);
+    }
+    // "id:version:fileName" of every row, in table order.
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        const Value all = HtmlDatabase::selectHtmlInfo();
+        for (const auto& row : all.items())
+            out.push_back(row["id"].text() + ":" + row["version"].text() + ":" + row["fileName"].text());
+        return out;
+    }
+    bool logged(const std::string& part) const {
+        for (const auto& line : log)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    foundation::TemporaryDirectory root;
+    std::vector<std::string> log;
+    core::Log::Sink previousSink;
+};
+
+} // namespace guide_test

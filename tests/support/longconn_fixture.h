@@ -1,0 +1,142 @@
+#pragma once
+
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/FakeSocketClient.h"
+#include "common/session/AppConfig.h"
+#include "common/requests/HttpManager.h"
+#include "common/longconn/SocketShared.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace school;
+
+namespace longconn_test {
+
+// 52 printable characters, as the service's pass phrase is.
+inline const std::string kPassPhrase = "Lc7#pQ2!vX9$mR4&tY6*wZ1(nB8)kD3-hF5+gJ0=sA2?eU7@iO4.";
+
+// The far side's view of the wire, written from the frame format alone (not through the
+// client's cipher), so that a fault in the client's cipher cannot hide in both.
+inline foundation::Data cipher(crypto::Operation op, const foundation::Data& input) {
+    const std::string key = crypto::md5Hex(kPassPhrase);
+    return crypto::AES128CBCOperation(op, input, key.substr(0, 16), key.substr(16, 16))
+        .value_or(foundation::Data{});
+}
+
+// An inbound frame: the Base64 text of the enciphered JSON, then 0x00.
+inline foundation::Data inboundFrame(const std::string& json) {
+    const std::string text = foundation::base64::encode(
+        cipher(crypto::Operation::Encrypt, foundation::Data(json.begin(), json.end())));
+    foundation::Data frame(text.begin(), text.end());
+    frame.push_back(0x00);
+    return frame;
+}
+
+inline foundation::Data inboundEnvelope(const foundation::Value& envelope) {
+    return inboundFrame(*foundation::json::write(envelope));
+}
+
+// The envelope inside an outbound frame (marker byte, Base64 text, 0x00); nothing when the
+// frame is not one.
+inline std::optional<foundation::Value> openOutboundFrame(const foundation::Data& frame) {
+    if (frame.size() < 3 || frame.back() != 0x00) return std::nullopt;
+    const auto raw = foundation::base64::decode(
+        std::string_view(reinterpret_cast<const char*>(frame.data()) + 1, frame.size() - 2));
+    if (!raw) return std::nullopt;
+    const auto plain = cipher(crypto::Operation::Decrypt, *raw);
+    auto parsed = foundation::json::parse(std::string(plain.begin(), plain.end()));
+    if (!parsed) return std::nullopt;
+    return std::move(parsed).value();
+}
+
+inline foundation::Data bytes(std::string_view text) {
+    return foundation::Data(text.begin(), text.end());
+}
+
+// Every name the long connection posts, in the order posted.
+class NotificationLog {
+public:
+    NotificationLog() {
+        for (const char* name :
+             {"200SendMsgSuc", "201getUnreadMsgSuc", "202didReceiceUnreadMsgSuc", "ssidLoginSuc",
+              "306loginedSomewhere", "444Authentication", "reconnectSocket", "604getPushDataSuc",
+              "605getBlogDataSucs", "606dataRecall", "didConnectToHost", "relogin", "againGetBannerPic"})
+            core::NotificationCenter::defaultCenter().addObserver(
+                m_owner, name, [this](const core::Notification& n) { names.push_back(n.name); });
+    }
+    std::size_t count(const std::string& name) const { return std::count(names.begin(), names.end(), name); }
+    std::vector<std::string> names;
+
+private:
+    std::shared_ptr<int> m_owner = std::make_shared<int>(0);
+};
+
+// A manual-clock loop, a fresh data root and session record, the fake socket as the shared
+// socket, and the log lines captured.
+class LongConnFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        foundation::Paths::setDataRoot(dataDir.path());
+        foundation::UserDefaults::resetStandard();
+        Util::resetSharedInstancesForTesting();
+        foundation::Config config;
+        config.socketPassPhrase = kPassPhrase;
+        config.socketHost = "127.0.0.1";
+        config.socketPort = 8007;
+        AppConfig::set(config);
+        SocketShared::setFactoryForTesting([this](core::RunLoop& l) {
+            fake = std::make_shared<net::FakeSocketClient>(l);
+            return fake;
+        });
+        previousSink = core::Log::setSink([this](std::string_view line) { logLines.emplace_back(line); });
+        user = Util::getCurrentUserInfo();
+        user->Pi = kPassPhrase;
+    }
+
+    void TearDown() override {
+        core::Log::setSink(previousSink);
+        SocketShared::resetForTesting();
+        HttpManager::resetForTesting();
+        Util::resetSharedInstancesForTesting();
+        foundation::UserDefaults::resetStandard();
+        foundation::Paths::setDataRoot("");
+        foundation::setCurrentDateForTesting(std::nullopt);
+    }
+
+    bool logged(std::string_view line) const {
+        return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
+    }
+    bool loggedStartingWith(std::string_view prefix) const {
+        return std::any_of(logLines.begin(), logLines.end(),
+                           [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
+    bool anyLogContains(std::string_view text) const {
+        return std::any_of(logLines.begin(), logLines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+
+    core::RunLoop loop{std::make_shared<core::ManualClock>()};
+    foundation::TemporaryDirectory dataDir;
+    std::shared_ptr<net::FakeSocketClient> fake;
+    std::shared_ptr<UserData> user;
+    std::vector<std::string> logLines;
+    core::Log::Sink previousSink;
+};
+
+} // namespace longconn_test
