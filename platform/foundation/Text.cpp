@@ -5,6 +5,7 @@
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace foundation::text {
@@ -231,6 +232,17 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
 
 std::size_t graphemeCount(std::string_view text) {
     return graphemeBoundaries(text).size() - 1;
+}
+
+std::string trimWhitespaceAndNewlines(std::string_view text) {
+    // Unicode's White_Space property is exactly that set.
+    std::size_t begin = text.size(), end = 0;
+    for (const auto cp : CodePoints(text)) {
+        if (u_isUWhiteSpace(static_cast<UChar32>(cp.value))) continue;
+        begin = std::min(begin, cp.offset);
+        end = cp.offset + cp.size;
+    }
+    return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
 }
 
 } // namespace foundation::text

@@ -101,4 +101,9 @@ std::string toUtf8(std::u16string_view text);
 std::vector<std::size_t> graphemeBoundaries(std::string_view text);
 std::size_t graphemeCount(std::string_view text);
 
+// The text without the white space and line ends at either end, as the platform's
+// whitespace-and-newline set has them: the space separators (U+0020, U+00A0, U+3000 ...),
+// the tab, the line ends U+000A to U+000D, U+0085, U+2028 and U+2029.
+std::string trimWhitespaceAndNewlines(std::string_view text);
+
 } // namespace foundation::text

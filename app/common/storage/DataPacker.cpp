@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 namespace school {
 
@@ -58,20 +60,30 @@ void DataPacker::isiPhoneBlock(const std::function<void()>& iPhoneBlock,
 }
 
 Value DataPacker::sortArr(const Value& records, const Value& groups, const std::string& key) {
-    Array pending = records.items();
+    // Each record's name is cleaned once, as the names of the groups were: trimmed, then
+    // stripped of the special characters. Untrimmed, a name ending in a line end or U+3000
+    // would match no group and its record would drop out of the list.
+    struct Pending {
+        std::vector<std::size_t> records; // in record order
+        bool placed = false;
+    };
+    const Array& all = records.items();
+    std::unordered_map<std::string, Pending> byName;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        byName[RemoveSpecialCharacter(foundation::text::trimWhitespaceAndNewlines(all[i][key].stringValue()))]
+            .records.push_back(i);
+
+    // A name takes every record of that name at its first occurrence; later occurrences
+    // find them placed, so no record is placed twice.
     Array result;
     for (const Value& group : groups.items()) {
         Array list;
-        for (const Value& keyText : group.items()) {
-            const std::string wanted = keyText.describe();
-            for (auto it = pending.begin(); it != pending.end();) {
-                if (RemoveSpecialCharacter((*it)[key].describe()) == wanted) {
-                    list.push_back(std::move(*it));
-                    it = pending.erase(it);
-                } else {
-                    ++it;
-                }
-            }
+        for (const Value& name : group.items()) {
+            auto it = byName.find(name.stringValue());
+            if (it == byName.end() || it->second.placed) continue;
+            it->second.placed = true;
+            for (const std::size_t i : it->second.records)
+                list.push_back(all[i]);
         }
         result.push_back(Value(std::move(list)));
     }

@@ -24,9 +24,10 @@ public:
     static void isiPhoneBlock(const std::function<void()>& iPhoneBlock,
                               const std::function<void()>& iPadBlock);
 
-    // Groups records by lists of key texts: for each group, the records whose entry under
-    // `key` ("%@" text, special characters removed) equals one of the group's texts, in the
-    // order of those texts. A record joins at most one group; unmatched records are left
+    // Groups records by lists of names: for each group, the records whose entry under `key`
+    // (its text, trimmed of white space and line ends, special characters removed, as the
+    // names were cleaned) equals one of the group's names, in the order of those names and
+    // then of the records. A record joins at most one group; unmatched records are left
     // out; every group gives a list, also an empty one.
     static foundation::Value sortArr(const foundation::Value& records, const foundation::Value& groups,
                                      const std::string& key);

@@ -179,5 +179,20 @@ TEST(TextTest, GraphemeBoundaries) {
     }
 }
 
+TEST(TextTest, TrimsWhiteSpaceAndLineEndsAtBothEndsOnly) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"\u3000王 小明\n", "王 小明"},                 // inner blanks stay
+        {"\u00A0\u2028x\u2029\u0085\u000B\u000C", "x"}, // every kind of end
+        {"\u200Bx", "\u200Bx"},                         // a zero-width space is not white space
+        {"#", "#"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trimWhitespaceAndNewlines(c.in), c.out) << c.in;
+}
+
 } // namespace
 } // namespace foundation::text

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Writes app/contacts/PinyinInitialTable.cpp: the first letter of the Hanyu Pinyin reading
+of each ideograph from U+4E00 to U+9FA5, one byte each, in code order.
+
+The letters come from Unihan_Readings.txt of the Debian package unicode-data (install it
+to run this script; the build and the tests need only the committed output): the first
+reading of the kMandarin field, decomposed (NFD, so that "ǎ" gives "a") and lower-cased,
+first letter only. The few code points that have no Mandarin reading there are set by
+hand below, each with its reason.
+
+Before writing, the script checks the result: 20,902 entries, the letters that the list's
+sorting relies on for twelve well-known characters, and exactly the 23 letters a to z
+without i, u and v. A failed check writes nothing and exits non-zero.
+
+Run from anywhere: python3 scripts/make-pinyin-initials.py [output file]
+"""
+import bz2
+import os
+import re
+import sys
+import unicodedata
+
+READINGS = "/usr/share/unicode/Unihan_Readings.txt.bz2"
+COPYRIGHT = "/usr/share/doc/unicode-data/copyright"
+
+FIRST, LAST = 0x4E00, 0x9FA5
+COUNT = LAST - FIRST + 1
+
+# Code points without a kMandarin reading. Most are characters made for units of measure,
+# read in Chinese as the two syllables of the unit's name; these take the first of them.
+# The others are rare characters with no Mandarin reading at all; any letter would do, and
+# they take the initial of the reading the database does give them.
+BY_HAND = {
+    0x5159: ("s", "兙 decagram, read shíkè (十克)"),
+    0x5161: ("b", "兡 hectogram, read bǎikè (百克); Cantonese baak3"),
+    0x55E7: ("j", "嗧 gallon, read jiālún (加仑)"),
+    0x685B: ("l", "桛 a reel, a character made in Japan; only the Cantonese reading lung6"),
+    0x70EA: ("g", "烪 no definition; only the Cantonese reading gwaan1"),
+    0x74E7: ("s", "瓧 decagram, read shíkè (十克)"),
+    0x74F0: ("f", "瓰 decigram, read fēnkè (分克)"),
+    0x74F1: ("h", "瓱 milligram, read háokè (毫克)"),
+    0x74FC: ("l", "瓼 a shallow dish, a character made in Japan; only the Cantonese reading lei5"),
+    0x7505: ("l", "甅 centigram, read líkè (厘克)"),
+}
+
+# Entries the sorting of names is known by; a table that differs here is the wrong table.
+FIXED = {
+    "一": "y", "丁": "d", "乐": "l", "张": "z", "王": "w", "单": "d",
+    "曾": "c", "行": "x", "重": "z", "长": "z", "陈": "c", "龥": "y",
+}
+
+LETTERS = set("abcdefghjklmnopqrstwxyz")
+
+PER_LINE = 64
+
+
+def fail(message):
+    sys.stderr.write("make-pinyin-initials: %s\n" % message)
+    sys.exit(1)
+
+
+def read_readings():
+    """The first kMandarin reading of each code point in the range, and the file's header."""
+    readings, header = {}, []
+    with bz2.open(READINGS, "rt", encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#"):
+                if not readings:
+                    header.append(line.rstrip("\n"))
+                continue
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) < 3 or parts[1] != "kMandarin":
+                continue
+            cp = int(parts[0][2:], 16)
+            if FIRST <= cp <= LAST:
+                readings[cp] = parts[2].split()[0]
+    return readings, header
+
+
+def initial(reading):
+    letter = unicodedata.normalize("NFD", reading)[0].lower()
+    if not ("a" <= letter <= "z"):
+        fail("reading %r does not begin with a Latin letter" % reading)
+    return letter
+
+
+def licence(header):
+    """The data's copyright line and the permission notice that must travel with it."""
+    copyright_lines = [l.lstrip("# ").strip() for l in header if "©" in l or "Unicode version" in l]
+    with open(COPYRIGHT, encoding="utf-8") as f:
+        text = f.read()
+    match = re.search(r"Permission is hereby granted.*?prior written authorization of the copyright holder\.",
+                      text, re.S)
+    if not match:
+        fail("no permission notice in " + COPYRIGHT)
+    notice = re.sub(r"[ \t]+", " ", match.group(0))
+    notice = "\n".join(l.strip() for l in notice.splitlines())
+    return copyright_lines, notice
+
+
+def build():
+    readings, header = read_readings()
+    table = []
+    for cp in range(FIRST, LAST + 1):
+        if cp in readings:
+            if cp in BY_HAND:
+                fail("U+%04X has a reading now; drop it from BY_HAND" % cp)
+            table.append(initial(readings[cp]))
+        elif cp in BY_HAND:
+            table.append(BY_HAND[cp][0])
+        else:
+            fail("U+%04X has no reading and is not set by hand" % cp)
+
+    if len(table) != COUNT or COUNT != 20902:
+        fail("%d entries, not 20902" % len(table))
+    for ch, letter in FIXED.items():
+        if table[ord(ch) - FIRST] != letter:
+            fail("%s gives %s, not %s" % (ch, table[ord(ch) - FIRST], letter))
+    if set(table) != LETTERS:
+        fail("letters %s, not %s" % ("".join(sorted(set(table))), "".join(sorted(LETTERS))))
+    return "".join(table), header
+
+
+def source(table, header):
+    copyright_lines, notice = licence(header)
+    out = []
+    out.append("// Generated by scripts/make-pinyin-initials.py; do not edit. Run it again to change.")
+    out.append("//")
+    out.append("// The first letter of the Hanyu Pinyin reading of U+4E00 .. U+9FA5, one byte each, in")
+    out.append("// code order. Derived from Unihan_Readings.txt (the first kMandarin reading of each")
+    out.append("// character, reduced to its first letter, lower case); the data has been modified in")
+    out.append("// that way, and %d code points without a Mandarin reading were set by hand:" % len(BY_HAND))
+    for cp in sorted(BY_HAND):
+        out.append("//   U+%04X %s: %s" % (cp, BY_HAND[cp][0], BY_HAND[cp][1]))
+    out.append("//")
+    out.append("// Unihan data:")
+    for line in copyright_lines:
+        out.append("//   " + line)
+    out.append("//")
+    for line in notice.splitlines():
+        out.append(("// " + line).rstrip())
+    out.append("")
+    out.append('#include "contacts/PinyinInitial.h"')
+    out.append("")
+    out.append("namespace school {")
+    out.append("")
+    out.append("// One more byte than entries: the closing zero of the literal.")
+    out.append("const char kPinyinInitialTable[kPinyinInitialCount + 1] =")
+    for start in range(0, len(table), PER_LINE):
+        chunk = table[start:start + PER_LINE]
+        end = ";" if start + PER_LINE >= len(table) else ""
+        out.append('    "%s"%s // U+%04X' % (chunk, end, FIRST + start))
+    out.append("")
+    out.append("} // namespace school")
+    return "\n".join(out) + "\n"
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "app", "contacts",
+                                                                 "PinyinInitialTable.cpp")
+    if not os.path.exists(READINGS):
+        fail("%s is missing: install the Debian package unicode-data" % READINGS)
+    table, header = build()
+    text = source(table, header)
+    with open(target, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
