@@ -31,15 +31,15 @@ std::shared_ptr<graphics::Image> soundPicture(int side, int frame) {
     return graphics::Image::named(foundation::format("ic_sound%d%d.png", side, frame));
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<ChartCell> ChartCell::create(const std::string& reuseIdentifier) {
-    auto cell = std::make_shared<ChartCell>(reuseIdentifier);
+    auto cell = std::make_shared<ChartCell>(Made{}, reuseIdentifier);
     cell->build();
     return cell;
 }
 
-ChartCell::ChartCell(const std::string& reuseIdentifier)
+ChartCell::ChartCell(Made, const std::string& reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, reuseIdentifier) {}
 
 ChartCell::~ChartCell() {
@@ -262,7 +262,8 @@ void ChartCell::layoutSubviews() {
 
 void ChartCell::startAnimation() {
     auto view = wavImageView();
-    const bool own = m_cellFrame && m_cellFrame->chartMessage() && m_cellFrame->chartMessage()->messageType == 1;
+    const bool own =
+        m_cellFrame && m_cellFrame->chartMessage() && m_cellFrame->chartMessage()->messageType == 1;
     const int side = own ? 0 : 1;
     view->setImage(soundPicture(side, 0));
     view->setAnimationImages({soundPicture(side, 1), soundPicture(side, 2), soundPicture(side, 3)});
@@ -274,7 +275,8 @@ void ChartCell::startAnimation() {
 
 void ChartCell::magnifyImage() {
     if (!m_cellFrame || !m_cellFrame->chartMessage()) return;
-    const std::string url = foundation::format("%@%@", AppConfig::fileServer(), m_cellFrame->chartMessage()->content);
+    const std::string url =
+        foundation::format("%@%@", AppConfig::fileServer(), m_cellFrame->chartMessage()->content);
     if (auto d = delegate()) d->imageFullScreem(chartImageView(), url);
 }
 
@@ -298,12 +300,14 @@ void ChartCell::chartContentViewLongPress(ChartContentView& view, const std::str
     center.removeObserver(this, ui::kMenuControllerWillShowMenuNotification);
     center.removeObserver(this, ui::kMenuControllerWillHideMenuNotification);
     std::weak_ptr<ChartCell> weak = std::static_pointer_cast<ChartCell>(shared());
-    center.addObserver(shared(), ui::kMenuControllerWillShowMenuNotification, [weak](const core::Notification& note) {
-        if (auto self = weak.lock()) self->menuShow(note);
-    });
-    center.addObserver(shared(), ui::kMenuControllerWillHideMenuNotification, [weak](const core::Notification& note) {
-        if (auto self = weak.lock()) self->menuHide(note);
-    });
+    center.addObserver(shared(), ui::kMenuControllerWillShowMenuNotification,
+                       [weak](const core::Notification& note) {
+                           if (auto self = weak.lock()) self->menuShow(note);
+                       });
+    center.addObserver(shared(), ui::kMenuControllerWillHideMenuNotification,
+                       [weak](const core::Notification& note) {
+                           if (auto self = weak.lock()) self->menuHide(note);
+                       });
 
     contentStr = content;
     currentChartView = std::static_pointer_cast<ChartContentView>(view.shared());
@@ -325,4 +329,4 @@ void ChartCell::menuHide(const core::Notification&) {
     resignFirstResponder();
 }
 
-}  // namespace school
+} // namespace school

@@ -47,10 +47,15 @@ public:
 // message into a failed one is the window's (ChartSendTimeouts), so that a cell handed to
 // another row neither drops nor carries it.
 class ChartCell : public ui::TableViewCell, public ChartContentViewDelegate, public ui::EditActions {
+    // Only create() can name it.
+    struct Made {
+        explicit Made() = default;
+    };
+
 public:
     // Cells are made through create(): their controls and recognizers hold them weakly.
     static std::shared_ptr<ChartCell> create(const std::string& reuseIdentifier);
-    explicit ChartCell(const std::string& reuseIdentifier);
+    ChartCell(Made, const std::string& reuseIdentifier);
     ~ChartCell() override;
 
     static constexpr const char* kBubbleOthers = "bg_dialog_others.png";
@@ -127,4 +132,4 @@ private:
     std::shared_ptr<ui::Label> m_wavTime;
 };
 
-}  // namespace school
+} // namespace school

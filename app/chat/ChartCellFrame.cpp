@@ -25,12 +25,13 @@ void replaceEmoticonKeys(std::string& content) {
     for (const auto& [key, value] : emoticons.dict()) {
         if (key.empty()) continue;
         const std::string text = value.stringValue();
-        for (std::size_t at = content.find(key); at != std::string::npos; at = content.find(key, at + text.size()))
+        for (std::size_t at = content.find(key); at != std::string::npos;
+             at = content.find(key, at + text.size()))
             content.replace(at, key.size(), text);
     }
 }
 
-}  // namespace
+} // namespace
 
 void ChartCellFrame::setChartMessage(std::shared_ptr<ChartMessage> message) {
     m_chartMessage = std::move(message);
@@ -93,4 +94,4 @@ void ChartCellFrame::setContentSize(graphics::Size size) {
     chartViewRect = {contentX, contentY, size.width + 35, size.height + 30};
 }
 
-}  // namespace school
+} // namespace school

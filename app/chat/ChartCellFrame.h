@@ -23,8 +23,8 @@ public:
     foundation::Value msgType;
     double cellHeight = 0;
     // Set by the window after the message; no part of the layout.
-    std::string chartCellMsgType;  // kind of cell: "0" text, "1" picture, "2" voice
-    std::string isSuccess;         // "0" sending, "1" sent or received, "2" failed
+    std::string chartCellMsgType; // kind of cell: "0" text, "1" picture, "2" voice
+    std::string isSuccess;        // "0" sending, "1" sent or received, "2" failed
     std::string msgHash;
     // Size of the time label with 5 below its text; (0, 0) when none shows.
     graphics::Size lastTime;
@@ -44,11 +44,11 @@ public:
     static constexpr double kTimeFontSize = 12;
     static constexpr double kTimeMaxWidth = 100;
     static constexpr double kTextFontSize = 17;
-    static constexpr double kTextMaxWidth = 180;  // scaled by W/320
+    static constexpr double kTextMaxWidth = 180; // scaled by W/320
 
 private:
     std::shared_ptr<ChartMessage> m_chartMessage;
     graphics::Size m_contentSize;
 };
 
-}  // namespace school
+} // namespace school

@@ -48,4 +48,4 @@ void ChartContentView::longTap(ui::GestureRecognizer& recognizer) {
     if (auto d = delegate()) d->chartContentViewLongPress(*this, m_contentLabel->text());
 }
 
-}  // namespace school
+} // namespace school

@@ -51,4 +51,4 @@ private:
     std::weak_ptr<ChartContentViewDelegate> m_delegate;
 };
 
-}  // namespace school
+} // namespace school

@@ -16,4 +16,4 @@ void ChartMessage::setDict(const foundation::Value& dict) {
     destType = dict["destType"].stringValue();
 }
 
-}  // namespace school
+} // namespace school

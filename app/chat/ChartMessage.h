@@ -42,4 +42,4 @@ private:
     foundation::Value m_dict;
 };
 
-}  // namespace school
+} // namespace school

@@ -26,7 +26,8 @@ void ChartSendTimeouts::cancel(const std::string& msgId) {
 }
 
 void ChartSendTimeouts::cancelAll() {
-    for (auto& [id, handle] : m_pending) handle.cancel();
+    for (auto& [id, handle] : m_pending)
+        handle.cancel();
     m_pending.clear();
 }
 
@@ -40,4 +41,4 @@ void ChartSendTimeouts::sending(const std::string& msgId) {
     core::NotificationCenter::defaultCenter().post(kSendFailureNotification, foundation::Value(msgId));
 }
 
-}  // namespace school
+} // namespace school

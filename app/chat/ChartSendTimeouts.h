@@ -45,4 +45,4 @@ private:
     std::shared_ptr<ChartSendTimeouts*> m_self = std::make_shared<ChartSendTimeouts*>(this);
 };
 
-}  // namespace school
+} // namespace school

@@ -55,7 +55,7 @@ std::size_t cutLength(const std::string& text, std::size_t limit) {
     return units;
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<KeyBordVIew> KeyBordVIew::customKeyboard() {
     // Made once, whichever thread asks first.
@@ -72,11 +72,13 @@ std::shared_ptr<ui::Button> KeyBordVIew::buttonWith(const std::string& image, co
                                                     void (KeyBordVIew::*action)()) {
     auto button = ui::Button::create(ui::ButtonType::Custom);
     if (!image.empty()) button->setImage(graphics::Image::named(image), ui::ControlState::Normal);
-    if (!highlighted.empty()) button->setImage(graphics::Image::named(highlighted), ui::ControlState::Highlighted);
+    if (!highlighted.empty())
+        button->setImage(graphics::Image::named(highlighted), ui::ControlState::Highlighted);
     std::weak_ptr<KeyBordVIew> weak = weak_from_this();
-    button->addTarget(weak, ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside, [weak, action] {
-        if (auto self = weak.lock()) ((*self).*action)();
-    });
+    button->addTarget(weak, ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside,
+                      [weak, action] {
+                          if (auto self = weak.lock()) ((*self).*action)();
+                      });
     return button;
 }
 
@@ -128,7 +130,8 @@ void KeyBordVIew::textViewShowView(const std::shared_ptr<ui::ViewController>& co
     });
     mBackView->addSubview(mTalkBtn);
 
-    voiceBtn = buttonWith("ToolViewInputVoice@2x.png", "ToolViewInputVoiceHL@2x.png", &KeyBordVIew::voiceBtnPress);
+    voiceBtn =
+        buttonWith("ToolViewInputVoice@2x.png", "ToolViewInputVoiceHL@2x.png", &KeyBordVIew::voiceBtnPress);
     voiceBtn->setBounds({0, 0, 33, 33});
     voiceBtn->setCenter({26.5, kBarHeight / 2});
     mBackView->addSubview(voiceBtn);
@@ -199,7 +202,8 @@ void KeyBordVIew::keyboardWillShow(const core::Notification& note) {
             auto self = weak.lock();
             if (!self || !self->mBackView) return;
             self->mBackView->setFrame({0, app.height - keyboardHeight - 30, app.width, kBarHeight});
-            if (auto controller = self->mViewController()) controller->view()->bringSubviewToFront(self->mBackView.get());
+            if (auto controller = self->mViewController())
+                controller->view()->bringSubviewToFront(self->mBackView.get());
         },
         [](bool) { core::NotificationCenter::defaultCenter().post(kScrollCurrentNotification); });
 }
@@ -280,12 +284,14 @@ void KeyBordVIew::voiceBtnPress() {
         speakBtn->setHidden(false);
         mTextView->setHidden(true);
         voiceBtn->setImage(graphics::Image::named("ToolViewKeyboard@2x.png"), ui::ControlState::Normal);
-        voiceBtn->setImage(graphics::Image::named("ToolViewKeyboardHL@2x.png"), ui::ControlState::Highlighted);
+        voiceBtn->setImage(graphics::Image::named("ToolViewKeyboardHL@2x.png"),
+                           ui::ControlState::Highlighted);
     } else {
         speakBtn->setHidden(true);
         mTextView->setHidden(false);
         voiceBtn->setImage(graphics::Image::named("ToolViewInputVoice@2x.png"), ui::ControlState::Normal);
-        voiceBtn->setImage(graphics::Image::named("ToolViewInputVoiceHL@2x.png"), ui::ControlState::Highlighted);
+        voiceBtn->setImage(graphics::Image::named("ToolViewInputVoiceHL@2x.png"),
+                           ui::ControlState::Highlighted);
     }
 }
 
@@ -308,7 +314,8 @@ void KeyBordVIew::stopTick() {
 void KeyBordVIew::touchDown() {
     core::NotificationCenter::defaultCenter().post(kSpeekBtnpressNotification);
     if (!timer) {
-        timer = core::Timer::scheduled(core::seconds(1.0), true, weak_from_this(), [this](core::Timer&) { addSec(); });
+        timer = core::Timer::scheduled(core::seconds(1.0), true, weak_from_this(),
+                                       [this](core::Timer&) { addSec(); });
     }
     m_seconds = 1;
     startAfterDelay();
@@ -350,4 +357,4 @@ void KeyBordVIew::cleanTimer() {
     if (speakBtn) speakBtn->setTitleColor(ui::Color::gray(), ui::ControlState::Normal);
 }
 
-}  // namespace school
+} // namespace school

@@ -58,7 +58,7 @@ public:
     static constexpr const char* kSpeekBtnpressNotification = "SpeekBtnpress";
     static constexpr const char* kScrollCurrentNotification = "ScrollCurrent";
     static constexpr const char* kChangeSizeNotification = "changeSize";
-    static constexpr std::size_t kMaxTextLength = 240;  // UTF-16 units
+    static constexpr std::size_t kMaxTextLength = 240; // UTF-16 units
     static constexpr double kMaxContentHeight = 140;
     static constexpr double kBarHeight = 50;
     static constexpr int kSpeakButtonTag = 258;
@@ -121,7 +121,8 @@ public:
     // ui::TextViewDelegate
     bool textViewShouldBeginEditing(ui::TextView& textView) override;
     void textViewDidEndEditing(ui::TextView& textView) override;
-    bool textViewShouldChangeText(ui::TextView& textView, ui::TextRange range, const std::string& replacement) override;
+    bool textViewShouldChangeText(ui::TextView& textView, ui::TextRange range,
+                                  const std::string& replacement) override;
     void textViewDidChange(ui::TextView& textView) override;
 
 private:
@@ -137,4 +138,4 @@ private:
     bool m_recording = false;
 };
 
-}  // namespace school
+} // namespace school

@@ -35,7 +35,7 @@ std::shared_ptr<ui::Label> countLabel(const ui::Rect& frame) {
     return label;
 }
 
-}  // namespace
+} // namespace
 
 chatTableViewCell::chatTableViewCell(const std::string& reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, reuseIdentifier) {
@@ -65,9 +65,9 @@ chatTableViewCell::chatTableViewCell(const std::string& reuseIdentifier)
     typeLabel = ui::Label::create();
     typeLabel->setCornerRadius(5.0);
     typeLabel->setClipsToBounds(true);
-    for (const auto& view : std::vector<std::shared_ptr<ui::View>>{
-             hedImageView, nameLabel, timeLabel, msgLabel, faileImg, faileLabel, msgCountLabel, msgCountLabel01,
-             msgCountLabel02})
+    for (const auto& view :
+         std::vector<std::shared_ptr<ui::View>>{hedImageView, nameLabel, timeLabel, msgLabel, faileImg,
+                                                faileLabel, msgCountLabel, msgCountLabel01, msgCountLabel02})
         content->addSubview(view);
     content->addSubview(typeLabel);
 }
@@ -101,7 +101,8 @@ void chatTableViewCell::layoutCount() {
     msgCountLabel01->setText(text);
     msgCountLabel02->setText(text);
     auto show = [&](const std::shared_ptr<ui::Label>& shown) {
-        for (const auto& label : {msgCountLabel, msgCountLabel01, msgCountLabel02}) label->setHidden(label != shown);
+        for (const auto& label : {msgCountLabel, msgCountLabel01, msgCountLabel02})
+            label->setHidden(label != shown);
     };
     const int n = foundation::intValueOfText(text);
     if (text == "(null)" || text == "0") {
@@ -119,7 +120,8 @@ void chatTableViewCell::layoutCount() {
 
 void chatTableViewCell::layoutBadges() {
     auto content = contentView();
-    while (auto old = content->viewWithTagShared(kBadgeTag)) old->removeFromSuperview();
+    while (auto old = content->viewWithTagShared(kBadgeTag))
+        old->removeFromSuperview();
     const int bits = typeStr ? foundation::intValueOfText(*typeStr) : 0;
     const double w = ui::Screen::main().size().width;
     int k = 0;
@@ -154,4 +156,4 @@ ChatGroupTableViewCell::ChatGroupTableViewCell(const std::string& reuseIdentifie
     contentView()->addSubview(image1);
 }
 
-}  // namespace school
+} // namespace school

@@ -67,4 +67,4 @@ public:
     std::string className() const override { return "ChatGroupTableViewCell"; }
 };
 
-}  // namespace school
+} // namespace school

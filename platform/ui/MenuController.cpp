@@ -23,7 +23,7 @@ constexpr double kStatusBarHeight = 20;
 // touch that begins anywhere else closes the menu and goes on to the view beneath it, as on
 // the platform (a second long press on a bubble opens the menu again).
 class MenuOverlay : public View {
-  public:
+public:
     using View::View;
     std::string className() const override { return "MenuView"; }
 
@@ -76,7 +76,8 @@ void MenuController::setMenuVisible(bool visible, bool /*animated*/) {
 std::vector<std::string> MenuController::itemTitles() const {
     std::vector<std::string> titles;
     if (!isMenuVisible()) return titles;
-    for (const auto& item : m_items) titles.push_back(item.second);
+    for (const auto& item : m_items)
+        titles.push_back(item.second);
     return titles;
 }
 
@@ -101,13 +102,15 @@ void MenuController::show() {
     double x = 0;
     for (const auto& [action, title] : m_items) {
         const graphics::Font font = graphics::Font::systemFont(14);
-        const double width = std::max(kMinItemWidth, graphics::TextLayout::width(title, font) + 2 * kItemPadding);
+        const double width =
+            std::max(kMinItemWidth, graphics::TextLayout::width(title, font) + 2 * kItemPadding);
         auto button = Button::create(ButtonType::Custom, {x, 0, width, kBarHeight});
         button->setTitle(title);
         button->setTitleColor(Color::white());
         button->titleLabel()->setFont(font);
         const EditAction chosen = action;
-        button->addAction(ControlEvent::TouchUpInside, [chosen](Control&) { MenuController::shared().perform(chosen); });
+        button->addAction(ControlEvent::TouchUpInside,
+                          [chosen](Control&) { MenuController::shared().perform(chosen); });
         bar->addSubview(button);
         x += width;
     }

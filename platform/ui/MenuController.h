@@ -11,10 +11,14 @@ namespace ui {
 class Button;
 class Responder;
 
-inline constexpr const char* kMenuControllerWillShowMenuNotification = "UIMenuControllerWillShowMenuNotification";
-inline constexpr const char* kMenuControllerDidShowMenuNotification = "UIMenuControllerDidShowMenuNotification";
-inline constexpr const char* kMenuControllerWillHideMenuNotification = "UIMenuControllerWillHideMenuNotification";
-inline constexpr const char* kMenuControllerDidHideMenuNotification = "UIMenuControllerDidHideMenuNotification";
+inline constexpr const char* kMenuControllerWillShowMenuNotification =
+    "UIMenuControllerWillShowMenuNotification";
+inline constexpr const char* kMenuControllerDidShowMenuNotification =
+    "UIMenuControllerDidShowMenuNotification";
+inline constexpr const char* kMenuControllerWillHideMenuNotification =
+    "UIMenuControllerWillHideMenuNotification";
+inline constexpr const char* kMenuControllerDidHideMenuNotification =
+    "UIMenuControllerDidHideMenuNotification";
 
 // The standard commands of the edit menu that the screens offer.
 enum class EditAction { Copy };
@@ -22,7 +26,7 @@ enum class EditAction { Copy };
 // What a responder offers to the edit menu: the menu lists the commands that the first
 // responder says it can perform and sends the chosen one to it.
 class EditActions {
-  public:
+public:
     virtual ~EditActions() = default;
     virtual bool canPerformAction(EditAction action) const = 0;
     virtual void copy() {}
@@ -33,7 +37,7 @@ class EditActions {
 // can perform; a tap on one sends it to that responder and hides the menu, a tap anywhere
 // else only hides it. Showing and hiding post the will/did notifications.
 class MenuController {
-  public:
+public:
     static MenuController& shared();
 
     void setTargetRect(const Rect& rect, const std::shared_ptr<View>& view);
@@ -46,7 +50,7 @@ class MenuController {
 
     static constexpr const char* kCopyTitle = "拷贝";
 
-  private:
+private:
     void show();
     void hide();
     void perform(EditAction action);

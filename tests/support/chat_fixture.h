@@ -4,6 +4,11 @@
 // font metrics (text sizes are exact), a small emoticon dictionary, a data root of its own,
 // and head pictures served from the downloader's memory cache (no network).
 
+#include "common/images/ImageCache.h"
+#include "common/images/ImageDownloader.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -16,11 +21,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
-#include "common/images/ImageCache.h"
-#include "common/images/ImageDownloader.h"
-#include "common/session/AppConfig.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -45,9 +45,8 @@ public:
     ~Recorder() { core::Log::setSink(m_previousSink); }
 
     void observe(const std::string& name) {
-        core::NotificationCenter::defaultCenter().addObserver(m_owner, name, [this](const core::Notification& note) {
-            m_posts.push_back(note);
-        });
+        core::NotificationCenter::defaultCenter().addObserver(
+            m_owner, name, [this](const core::Notification& note) { m_posts.push_back(note); });
     }
     std::vector<core::Notification> posts(const std::string& name) const {
         std::vector<core::Notification> out;
@@ -103,8 +102,8 @@ protected:
 
     // The head picture of that key comes from the memory cache, as after an earlier download.
     void seedHeadPicture(const std::string& key, std::shared_ptr<graphics::Image> image) {
-        ImageDownloader::shared().cache()->storeInMemory(foundation::format("%@%@", AppConfig::fileServer(), key),
-                                                         std::move(image));
+        ImageDownloader::shared().cache()->storeInMemory(
+            foundation::format("%@%@", AppConfig::fileServer(), key), std::move(image));
     }
 
     core::RunLoop loop{std::make_shared<core::ManualClock>()};
@@ -115,4 +114,4 @@ protected:
     std::unique_ptr<ui::test::Driver> driver;
 };
 
-}  // namespace chat_test
+} // namespace chat_test

@@ -1,7 +1,6 @@
 // The message cell: where it puts the time label, the head, the bubble and the name, how it
 // shows the send state, its picture and voice bubbles, and the touches it hands on.
 
-#include "tests/support/chat_fixture.h"
 #include "chat/ChartCell.h"
 #include "chat/ChartCellFrame.h"
 #include "chat/ChartMessage.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Pasteboard.h"
+#include "tests/support/chat_fixture.h"
 
 using namespace school;
 
@@ -101,6 +101,7 @@ TEST_F(ChartCellTest, PlacesTimeHeadBubbleAndName) {
         ui::Color textColor;
         std::shared_ptr<Image> headImage;
     } cases[] = {
+        // clang-format off
         // The head and bubble sit one time-label height below their rectangles.
         {"theirs with time", {0, "0", "0", "你好", "10:30"}, {146.5, 5, 27, 17}, {5, 34, 40, 40},
          {50, 34, 69, 35}, {60, 34, 270, 15}, ChartCell::kBubbleOthers, 20, ui::Color::black(), theirHead},
@@ -109,6 +110,7 @@ TEST_F(ChartCellTest, PlacesTimeHeadBubbleAndName) {
         // The sender's name above another person's bubble in a group.
         {"theirs in a group", {0, "0", "1", "你好"}, {0, 0, 0, 0}, {5, 0, 40, 40}, {50, 18, 69, 35},
          {60, 0, 270, 15}, ChartCell::kBubbleOthers, 20, ui::Color::black(), theirHead},
+        // clang-format on
     };
     for (const auto& c : cases) {
         auto cell = show(c.row);

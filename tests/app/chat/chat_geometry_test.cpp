@@ -2,9 +2,9 @@
 // font metrics (one em per CJK character and emoji, one em per line): the time label, the
 // head picture, the bubble and its content, and the row height.
 
-#include "tests/support/chat_fixture.h"
 #include "chat/ChartCellFrame.h"
 #include "chat/ChartMessage.h"
+#include "tests/support/chat_fixture.h"
 
 #include <cmath>
 
@@ -36,6 +36,7 @@ struct Case {
 };
 
 // At 375 the factor is 1.171875, on the pad 2.4.
+// clang-format off
 const Case kCases[] = {
     // width 320
     {"text, short, theirs", 320, 0, "0", "0", "你好", "", {0, 0}, {5, 0, 40, 40}, {34, 17}, {50, 0, 69, 47}, 54},
@@ -74,6 +75,7 @@ const Case kCases[] = {
      {564, 0, 179, 174}, 210},
     {"pad voice, theirs", 768, 0, "2", "0", "amr-1", "", {0, 0}, {5, 0, 40, 40}, {192, 20}, {628, 0, 227, 50}, 66.8},
 };
+// clang-format on
 
 void expectRect(const Rect& actual, const Rect& expected, const char* what, const char* name) {
     EXPECT_NEAR(actual.x(), expected.x(), 1e-9) << name << ": " << what << ".x";

@@ -1,13 +1,13 @@
 // The input bar: its frames, how it follows the keyboard and grows with its text, the
 // 240-unit limit, when the send button sends, and the hold-to-talk tick.
 
-#include "tests/support/chat_fixture.h"
 #include "chat/KeyBordVIew.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ViewController.h"
+#include "tests/support/chat_fixture.h"
 
 using namespace school;
 
@@ -27,7 +27,9 @@ public:
     int toolHides = 0;
 };
 
-class RecordingDelegate : public PlainDelegate, public KeyBordVIewRecordDelegate, public KeyBordVIewFrameDelegate {
+class RecordingDelegate : public PlainDelegate,
+                          public KeyBordVIewRecordDelegate,
+                          public KeyBordVIewFrameDelegate {
 public:
     void beginRecord() override { ++begins; }
     void finishRecord() override { ++finishes; }
@@ -41,7 +43,8 @@ public:
 class InputBar : public ChatTest {
 protected:
     InputBar() {
-        for (const char* name : {"SpeekBtnpress", "ScrollCurrent"}) recorder.observe(name);
+        for (const char* name : {"SpeekBtnpress", "ScrollCurrent"})
+            recorder.observe(name);
         window->setRootViewController(controller);
         driver->settle();
     }
@@ -137,7 +140,8 @@ TEST_F(InputBar, GrowsWithItsTextUpToTheCap) {
     } steps[] = {{1, 47}, {2, 59}, {10, 155}, {11, 155}, {12, 155}};
     std::string text;
     for (const auto& step : steps) {
-        while (static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1 < step.lines || text.empty()) {
+        while (static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1 < step.lines ||
+               text.empty()) {
             if (!text.empty()) {
                 driver->type("\n");
                 text += "\n";

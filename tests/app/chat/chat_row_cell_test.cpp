@@ -1,10 +1,10 @@
 // The conversation list's row: which count label shows, the user-type badges and the
 // failure look, decided afresh in each layout pass of a reused cell.
 
-#include "tests/support/chat_fixture.h"
 #include "chat/chatTableViewCell.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "tests/support/chat_fixture.h"
 
 using namespace school;
 
@@ -23,7 +23,8 @@ protected:
     }
     // The index of the one count label shown, -1 for none, -2 for several.
     int shownCount() const {
-        const std::shared_ptr<ui::Label> labels[] = {cell->msgCountLabel, cell->msgCountLabel01, cell->msgCountLabel02};
+        const std::shared_ptr<ui::Label> labels[] = {cell->msgCountLabel, cell->msgCountLabel01,
+                                                     cell->msgCountLabel02};
         int shown = -1;
         for (int i = 0; i < 3; ++i) {
             if (labels[i]->isHidden()) continue;
@@ -55,7 +56,8 @@ TEST_F(RowCell, EachCountInItsLabel) {
         cell->msgCountLabel->setText(c.text);
         layOut();
         EXPECT_EQ(shownCount(), c.shown) << c.text;
-        const std::shared_ptr<ui::Label> labels[] = {cell->msgCountLabel, cell->msgCountLabel01, cell->msgCountLabel02};
+        const std::shared_ptr<ui::Label> labels[] = {cell->msgCountLabel, cell->msgCountLabel01,
+                                                     cell->msgCountLabel02};
         if (c.shown >= 0) {
             EXPECT_EQ(labels[c.shown]->text(), c.shownText) << c.text;
         }

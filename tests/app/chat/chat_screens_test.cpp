@@ -3,7 +3,6 @@
 // SC_SCREENS_DIR set, the screens are also written there with the installed CJK font
 // (scripts/screens refreshes docs/screens/ that way).
 
-#include "tests/support/chat_fixture.h"
 #include "chat/ChartCell.h"
 #include "chat/ChartCellFrame.h"
 #include "chat/ChartMessage.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "tests/support/chat_fixture.h"
 
 #include <cstdlib>
 
@@ -86,14 +86,16 @@ public:
                                                              const ui::IndexPath& path) override {
         const auto& frame = frames[path.row];
         const std::string identifier = "chart-" + frame->chartCellMsgType;
-        auto cell = std::dynamic_pointer_cast<ChartCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
+        auto cell =
+            std::dynamic_pointer_cast<ChartCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
         if (!cell) cell = ChartCell::create(identifier);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         cell->time = kConversation[path.row].voiceLength;
         cell->setCellFrame(frame);
         cell->xmLabel->setHidden(true);
         cell->idx = path;
-        if (frame->chartCellMsgType == "1") cell->chartImageView()->setImage(graphics::Image::named("1-3.png"));
+        if (frame->chartCellMsgType == "1")
+            cell->chartImageView()->setImage(graphics::Image::named("1-3.png"));
         return cell;
     }
     void talkBtnClick(ui::TextView&) override {}

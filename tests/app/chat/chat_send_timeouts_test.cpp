@@ -1,8 +1,8 @@
 // The send time-out of each own message runs from its first showing as sending, whatever
 // the table does with its cells, and ends in "sendFailure" for that message only.
 
-#include "tests/support/chat_fixture.h"
 #include "chat/ChartSendTimeouts.h"
+#include "tests/support/chat_fixture.h"
 
 using namespace school;
 
@@ -15,7 +15,8 @@ protected:
 
     std::vector<std::string> failedIds() const {
         std::vector<std::string> ids;
-        for (const auto& note : recorder.posts("sendFailure")) ids.push_back(note.object.stringValue());
+        for (const auto& note : recorder.posts("sendFailure"))
+            ids.push_back(note.object.stringValue());
         return ids;
     }
 
