@@ -53,12 +53,15 @@ void roundedRectPath(cairo_t* cr, const Rect& r, double radius) {
 }
 
 // Draws the part (sx, sy, sw, sh in pixels) of an image surface into dst (points). The part
-// is sampled on its own, so that smoothing does not bleed the neighbouring parts in.
+// is sampled on its own, so that smoothing does not bleed the neighbouring parts in. Parts
+// that meet other parts clip on whole device pixels: two smoothed edges sharing a pixel
+// between them would each cover it only in part and leave a lighter seam.
 void drawPart(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh,
-              const Rect& dst) {
+              const Rect& dst, bool pixelAligned = false) {
     if (sw <= 0 || sh <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
     cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
     cairo_save(cr);
+    if (pixelAligned) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
     cairo_clip(cr);
     cairo_translate(cr, dst.x(), dst.y());
@@ -217,7 +220,8 @@ void Painter::drawImage(const Image& image, const Rect& rect) {
         for (int row = 0; row < 3; ++row) {
             double sx = 0, dx = rect.x();
             for (int col = 0; col < 3; ++col) {
-                drawPart(cr, surface, sx * s, sy * s, a[col] * s, b[row] * s, Rect(dx, dy, t[col], u[row]));
+                drawPart(cr, surface, sx * s, sy * s, a[col] * s, b[row] * s, Rect(dx, dy, t[col], u[row]),
+                         true);
                 sx += a[col];
                 dx += t[col];
             }

@@ -91,6 +91,21 @@ TEST(PainterTest, StretchableImageKeepsItsCaps) {
     expectColor(p, {59.5, 29.5}, Color::red(), "caps: far corner");
 }
 
+// A stretched picture drawn at a position between pixels (a row of a table whose rows have
+// fractional heights) shows no lighter lines where its nine parts meet.
+TEST(PainterTest, StretchedPartsMeetWithoutSeams) {
+    auto solid = Image::create(10, 10, 1.0, Color::red())->stretchable(4, 4);
+    Painter p({40, 30}, 2);
+    p.fillRect({0, 0, 40, 30}, Color::white());
+    p.drawImage(*solid, {0.3, 0.3, 30.4, 20.4});
+    auto image = p.toImage();
+    for (int y = 2; y < 40; ++y)
+        for (int x = 2; x < 60; ++x) {
+            const Color c = image->pixelAt(x, y);
+            ASSERT_LT(c.g, 0.01) << "pixel " << x << "," << y;
+        }
+}
+
 TEST(PainterTest, TextInkStaysInsideItsLayout) {
     auto previous = FontMetrics::setCurrent(FontMetrics::freetype());
     if (!FontMetrics::freetype()) GTEST_SKIP() << "no CJK font installed";

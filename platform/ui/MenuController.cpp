@@ -1,0 +1,151 @@
+#include "platform/ui/MenuController.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+constexpr double kBarHeight = 36;
+constexpr double kGap = 6;
+constexpr double kItemPadding = 12;
+constexpr double kMinItemWidth = 50;
+constexpr double kStatusBarHeight = 20;
+
+// Covers the window while the menu shows. A touch on the menu's bar goes to its buttons; a
+// touch that begins anywhere else closes the menu and goes on to the view beneath it, as on
+// the platform (a second long press on a bubble opens the menu again).
+class MenuOverlay : public View {
+public:
+    using View::View;
+    std::string className() const override { return "MenuView"; }
+
+    std::shared_ptr<View> hitTest(Point point) override {
+        for (const auto& bar : subviews())
+            if (bar->frame().contains(point)) return View::hitTest(point);
+        // Not now: the window is going through its views.
+        std::weak_ptr<View> weak = shared();
+        core::RunLoop::current().post([weak] {
+            auto self = weak.lock();
+            if (self && self->window()) MenuController::shared().setMenuVisible(false);
+        });
+        return nullptr;
+    }
+};
+
+const char* titleOf(EditAction action) {
+    switch (action) {
+    case EditAction::Copy:
+        return MenuController::kCopyTitle;
+    }
+    return "";
+}
+
+} // namespace
+
+MenuController& MenuController::shared() {
+    static MenuController controller;
+    return controller;
+}
+
+void MenuController::setTargetRect(const Rect& rect, const std::shared_ptr<View>& view) {
+    m_targetRect = rect;
+    m_targetView = view;
+}
+
+bool MenuController::isMenuVisible() const {
+    auto overlay = m_overlay.lock();
+    return overlay && overlay->window();
+}
+
+void MenuController::setMenuVisible(bool visible, bool /*animated*/) {
+    if (visible == isMenuVisible()) return;
+    if (visible)
+        show();
+    else
+        hide();
+}
+
+std::vector<std::string> MenuController::itemTitles() const {
+    std::vector<std::string> titles;
+    if (!isMenuVisible()) return titles;
+    for (const auto& item : m_items)
+        titles.push_back(item.second);
+    return titles;
+}
+
+void MenuController::show() {
+    auto target = m_targetView.lock();
+    auto responder = Responder::currentFirstResponder();
+    Window* window = target ? target->window() : nullptr;
+    auto actions = std::dynamic_pointer_cast<EditActions>(responder);
+    if (!window || !actions) return;
+    m_items.clear();
+    for (EditAction action : {EditAction::Copy})
+        if (actions->canPerformAction(action)) m_items.emplace_back(action, titleOf(action));
+    if (m_items.empty()) return;
+    m_responder = responder;
+
+    core::NotificationCenter::defaultCenter().post(kMenuControllerWillShowMenuNotification);
+    auto overlay = std::make_shared<MenuOverlay>(window->bounds());
+    auto bar = View::create();
+    bar->setBackgroundColor(Color::rgb(26, 26, 26, 0.9));
+    bar->setCornerRadius(5);
+    bar->setClipsToBounds(true);
+    double x = 0;
+    for (const auto& [action, title] : m_items) {
+        const graphics::Font font = graphics::Font::systemFont(14);
+        const double width =
+            std::max(kMinItemWidth, graphics::TextLayout::width(title, font) + 2 * kItemPadding);
+        auto button = Button::create(ButtonType::Custom, {x, 0, width, kBarHeight});
+        button->setTitle(title);
+        button->setTitleColor(Color::white());
+        button->titleLabel()->setFont(font);
+        const EditAction chosen = action;
+        button->addAction(ControlEvent::TouchUpInside,
+                          [chosen](Control&) { MenuController::shared().perform(chosen); });
+        bar->addSubview(button);
+        x += width;
+    }
+    const Rect where = target->convertRect(m_targetRect, nullptr);
+    const Rect bounds = window->bounds();
+    const double left = std::clamp(where.midX() - x / 2, 4.0, std::max(4.0, bounds.width() - 4 - x));
+    double top = where.y() - kGap - kBarHeight;
+    if (top < kStatusBarHeight) top = where.maxY() + kGap;
+    bar->setFrame({left, top, x, kBarHeight});
+    overlay->addSubview(bar);
+    window->addSubview(overlay);
+    m_overlay = overlay;
+    core::NotificationCenter::defaultCenter().post(kMenuControllerDidShowMenuNotification);
+}
+
+void MenuController::hide() {
+    auto overlay = m_overlay.lock();
+    m_overlay.reset();
+    core::NotificationCenter::defaultCenter().post(kMenuControllerWillHideMenuNotification);
+    if (overlay) overlay->removeFromSuperview();
+    core::NotificationCenter::defaultCenter().post(kMenuControllerDidHideMenuNotification);
+}
+
+void MenuController::perform(EditAction action) {
+    // Held across the hide, whose observers may let the responder go.
+    auto responder = m_responder.lock();
+    auto actions = std::dynamic_pointer_cast<EditActions>(responder);
+    if (actions && actions->canPerformAction(action)) {
+        switch (action) {
+        case EditAction::Copy:
+            actions->copy();
+            break;
+        }
+    }
+    setMenuVisible(false);
+}
+
+} // namespace ui
