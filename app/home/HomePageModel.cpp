@@ -1,0 +1,517 @@
+#include "home/HomePageModel.h"
+
+#include "common/longconn/EncryptManager.h"
+#include "common/longconn/SocketShared.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/storage/DataPacker.h"
+#include "common/widgets/Toast.h"
+#include "home/HomePageViewController.h"
+#include "platform/core/Log.h"
+#include "platform/foundation/Database.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <chrono>
+#include <optional>
+
+namespace school {
+
+using foundation::Array;
+using foundation::format;
+using foundation::Value;
+
+namespace {
+
+constexpr int kCodeUnread = 201;
+constexpr int kCodeAcknowledge = 202;
+constexpr int kDestFriends = 0;
+constexpr int kDestGroups = 1;
+constexpr double kRecallToastDuration = 3.0;
+
+std::shared_ptr<UserData> user() {
+    return Util::getCurrentUserInfo();
+}
+
+std::shared_ptr<foundation::Database> userDatabase() {
+    auto db = user()->db;
+    return db && db->isOpen() ? db : nullptr;
+}
+
+// Statements of the message home report nothing: the caller goes on, as with every row.
+void run(std::string_view sql, const std::vector<Value>& values) {
+    if (auto db = userDatabase()) (void)db->run(sql, values);
+}
+
+std::int64_t ownUid() {
+    return foundation::integerValueOfText(user()->uid);
+}
+
+bool settingIsYes(const char* key) {
+    const Value& v = user()->settingDic[key];
+    return v.isText() && v.text() == "YES";
+}
+
+// A counter is the sum of its entries; an entry below zero counts as none, so the total
+// never goes below zero.
+std::uint64_t sumOfEntries(const Value& map) {
+    std::uint64_t sum = 0;
+    for (const auto& [key, value] : map.dict())
+        if (const std::int64_t n = value.integerValue(); n > 0) sum += static_cast<std::uint64_t>(n);
+    return sum;
+}
+
+// The password-keyed "data" of the last socket answer, deciphered; nothing when it is
+// missing or does not decipher.
+std::optional<std::string> decipheredData() {
+    const Value& data = user()->receiveData;
+    if (!data.isText()) return std::nullopt;
+    auto text = EncryptManager::decodeDataWithPwd(data.text());
+    if (!text || text->empty()) return std::nullopt;
+    return text;
+}
+
+std::optional<Value> parseJson(const std::string& text) {
+    auto parsed = foundation::json::parse(text);
+    if (!parsed) return std::nullopt;
+    return std::move(parsed).value();
+}
+
+// What the log may show of a package: its elements with the named keys only. Contents of
+// messages and notices stay out of the log.
+Value logSummary(const Value& list, std::initializer_list<const char*> keys) {
+    Value summary = Value(Array{});
+    for (const Value& element : list.items()) {
+        Value kept = Value(foundation::Dictionary{});
+        for (const char* key : keys)
+            if (element.contains(key)) kept.set(key, element[key]);
+        summary.append(std::move(kept));
+    }
+    return summary;
+}
+
+// The failures the answers to 201 and 202 and the pushes share; false for other values.
+bool logSocketFailure(int err) {
+    switch (err) {
+    case 30:
+        core::Log::line("message--登录状态失效，帐号被异地登录");
+        return true;
+    case 90:
+        core::Log::line("message--数据包不合法");
+        return true;
+    case 99:
+        core::Log::line("message--服务端错误");
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A push is applied on "err" 0 (answers succeed with -1 instead); failures are only logged.
+bool pushSucceeded() {
+    const int err = user()->err.intValue();
+    if (err == 0) return true;
+    if (err == 1)
+        core::Log::line("message--无权限");
+    else
+        logSocketFailure(err);
+    return false;
+}
+
+std::optional<std::string> toastText(const Value& message) {
+    if (message.isNil()) return std::nullopt;
+    return message.stringValue();
+}
+
+} // namespace
+
+void HomePageModel::attach(const std::shared_ptr<HomePageViewController>& owner) {
+    m_owner = owner;
+    m_socket = SocketShared::sharedSocket();
+
+    auto& center = core::NotificationCenter::defaultCenter();
+    center.removeObserver(this);
+    const std::weak_ptr<HomePageModel> weak = weak_from_this();
+    auto observe = [&](const char* name, void (HomePageModel::*handler)()) {
+        center.addObserver(shared_from_this(), name, [weak, handler](const core::Notification&) {
+            if (auto self = weak.lock()) ((*self).*handler)();
+        });
+    };
+    auto observePush = [&](const char* name, void (HomePageModel::*handler)(const core::Notification&)) {
+        center.addObserver(shared_from_this(), name, [weak, handler](const core::Notification& n) {
+            if (auto self = weak.lock()) ((*self).*handler)(n);
+        });
+    };
+    observe("reloadUnreadMsg", &HomePageModel::reloadUnreadMsg);
+    observe("201getUnreadMsgSuc", &HomePageModel::getUnreadMsgSuc);
+    observe("202didReceiceUnreadMsgSuc", &HomePageModel::didReceiceUnreadMsgSuc);
+    observePush("604getPushDataSuc", &HomePageModel::getPushDataSucs);
+    observePush("605getBlogDataSucs", &HomePageModel::getBlogDataSucs);
+    observePush("606dataRecall", &HomePageModel::getDataRecallSucs);
+}
+
+// --- The unread pull
+
+void HomePageModel::seleceLastMsgId() {
+    auto db = userDatabase();
+    if (!db) return;
+    auto rows =
+        db->query("SELECT msgid FROM Msg WHERE uid=? ORDER BY msgid  DESC LIMIT 1", {Value(ownUid())});
+    if (!rows || rows->empty()) return;
+    user()->lastMsgID = rows->front()["msgid"].stringValue();
+}
+
+void HomePageModel::getUnreadMsg() {
+    send(kCodeUnread, Value::object({{"msgId", Value(foundation::integerValueOfText(user()->lastMsgID))},
+                                     {"destType", Value(m_destTypeFlag)}}));
+}
+
+void HomePageModel::reloadUnreadMsg() {
+    m_destTypeFlag = kDestFriends;
+    getUnreadMsg();
+}
+
+void HomePageModel::getUnreadMsgSuc() {
+    const int err = user()->err.intValue();
+    if (err != -1) {
+        logSocketFailure(err);
+        return;
+    }
+
+    // A page that cannot be read ends the pull: taken as an empty page, it would ask again
+    // for ever when the password key is stale.
+    const auto text = decipheredData();
+    const auto answer = text ? parseJson(*text) : std::nullopt;
+    if (!answer || !answer->contains("destType")) {
+        core::Log::line("message--201getUnreadMsgSuc数据无法读取，拉取结束");
+        return;
+    }
+    const Array& list = (*answer)["list"].items();
+    core::Log::line(
+        format("message--201getUnreadMsgSuc信息字典：%@",
+               Value::object({{"destType", (*answer)["destType"]},
+                              {"list", logSummary((*answer)["list"], {"msgId", "uid", "destId"})}})));
+
+    m_destTypeFlag = (*answer)["destType"].intValue();
+    for (const Value& item : list) {
+        // An element that is no item carries no id to store, count or acknowledge.
+        if (item.isDictionary()) handleUnreadItem(item, m_destTypeFlag);
+    }
+
+    auto session = user();
+    for (const auto& [key, count] : session->uRdCnt.dict())
+        insertDataToUnreadMsg(Value(foundation::integerValueOfText(key)), count);
+    if (auto owner = m_owner.lock()) owner->setChatBadge(session->unreadCount);
+
+    didReceiceUnreadMsg(m_unreadMsgArray, m_destTypeFlag);
+
+    if (list.size() >= kFullPage) {
+        if (!m_unreadMsgArray.empty()) session->lastMsgID = std::to_string(m_unreadMsgArray.back());
+        getUnreadMsg();
+    } else if (m_destTypeFlag == kDestFriends) {
+        alertTest(list, m_destTypeFlag);
+        // The group pass goes on from where the friend pass left the cursor.
+        m_destTypeFlag = kDestGroups;
+        getUnreadMsg();
+    } else {
+        alertTest(list, m_destTypeFlag);
+        m_unreadMsgArray.clear();
+    }
+}
+
+void HomePageModel::handleUnreadItem(const Value& item, int destType) {
+    auto session = user();
+    const std::int64_t msgId = item["msgId"].integerValue();
+    // Every item is acknowledged and moves the cursor, also one already stored.
+    m_unreadMsgArray.push_back(msgId);
+    session->lastMsgID = std::to_string(msgId);
+    session->lastMsgContent = item["content"].stringValue();
+    if (isContained(Value(msgId))) return;
+
+    const std::int64_t me = ownUid();
+    const bool fromMe = item["uid"].integerValue() == me;
+    // The conversation: the sender, or the receiver (a group, or the partner of a message the
+    // user sent from another device).
+    const std::int64_t conversation =
+        item["destId"].integerValue() == me ? item["uid"].integerValue() : item["destId"].integerValue();
+
+    const std::string showTime = showTimeFor(item, destType, conversation);
+    session->lastTime = showTime;
+    insertData(Value(msgId), item["uid"], item["xm"], item["content"], item["msgType"], item["destId"],
+               Value(destType), Value(showTime), Value("1"), item["sendTime"], Value(conversation));
+
+    if (!fromMe) {
+        const Value& counted = destType == kDestFriends ? item["uid"] : item["destId"];
+        const std::string key = std::to_string(counted.integerValue());
+        const std::int64_t old = session->uRdCnt[key].integerValue();
+        session->uRdCnt.set(key, Value(old > 0 ? old + 1 : 1));
+    }
+    session->unreadCount = sumOfEntries(session->uRdCnt);
+
+    Value announced = item;
+    announced.set("destType", Value(destType));
+    core::NotificationCenter::defaultCenter().post("receivedAMsg", Value(), announced);
+}
+
+std::string HomePageModel::showTimeFor(const Value& item, int destType, std::int64_t conversation) {
+    // The conversation's latest stored send time; nothing without stored messages.
+    std::optional<std::string> latest;
+    if (auto db = userDatabase(); db && (destType == kDestFriends || destType == kDestGroups)) {
+        const Value me(ownUid());
+        const Value partner(conversation);
+        const Value dest(destType);
+        auto rows = destType == kDestFriends
+                        ? db->query("SELECT max(sendTime) AS latest FROM Msg WHERE (uid=? AND destId=? AND "
+                                    "destType=?) OR (destId=? AND uid=? AND destType=?)",
+                                    {me, partner, dest, me, partner, dest})
+                        : db->query("SELECT max(sendTime) AS latest FROM Msg WHERE destId=? AND destType=?",
+                                    {Value(conversation), dest});
+        if (rows && !rows->empty() && !rows->front()["latest"].isNil())
+            latest = rows->front()["latest"].stringValue();
+    }
+
+    constexpr const char* kPattern = "yyyy-MM-dd HH:mm:ss";
+    const auto sent = foundation::parseDate(item["sendTime"].stringValue(), kPattern);
+    if (!sent) return "";
+    if (latest) {
+        if (const auto last = foundation::parseDate(*latest, kPattern)) {
+            const double gap = std::chrono::duration<double>(*sent - *last).count();
+            if (gap <= kShowTimeGap) return "";
+        }
+    }
+    return foundation::formatDate(*sent, "MM-dd HH:mm");
+}
+
+void HomePageModel::alertTest(const Array& list, int destType) {
+    if (m_unreadMsgArray.empty() || list.empty()) return;
+    if (list.front()["uid"].integerValue() == ownUid()) return;
+    if (settingIsYes("s8") && destType == kDestFriends) Util::playSound();
+    if (settingIsYes("s9") && destType == kDestGroups) Util::playSound();
+}
+
+void HomePageModel::didReceiceUnreadMsg(const std::vector<std::int64_t>& ids, int destType) {
+    if (ids.empty()) return;
+    Value list = Value(Array{});
+    for (const std::int64_t id : ids)
+        list.append(Value(id));
+    send(kCodeAcknowledge, Value::object({{"list", std::move(list)}, {"destType", Value(destType)}}));
+}
+
+void HomePageModel::didReceiceUnreadMsgSuc() {
+    const int err = user()->err.intValue();
+    if (err == -1) {
+        core::Log::line(format("message--202didReceiceUnreadMsgSuc信息：%@", decipheredData()));
+        return;
+    }
+    logSocketFailure(err);
+}
+
+bool HomePageModel::isContained(const Value& msgId) {
+    auto db = userDatabase();
+    if (!db) return false;
+    auto rows = db->query("SELECT COUNT (*) AS count FROM Msg WHERE msgid=?", {msgId});
+    return rows && !rows->empty() && rows->front()["count"].integerValue() != 0;
+}
+
+void HomePageModel::insertData(const Value& msgid, const Value& uid, const Value& xm, const Value& content,
+                               const Value& msgType, const Value& destId, const Value& destType,
+                               const Value& showTime, const Value& isSuccess, const Value& sendTime,
+                               const Value& with) {
+    run("INSERT OR REPLACE INTO Msg "
+        "(msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,sendTime,"
+        "with) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+        {msgid, uid, xm, content, msgType, destId, destType, showTime, isSuccess, sendTime, with});
+    run("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)", {with, destType});
+}
+
+void HomePageModel::insertDataToUnreadMsg(const Value& uid, const Value& account) {
+    run("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {uid, account});
+}
+
+void HomePageModel::send(int code, const Value& payload) {
+    if (!m_socket) return;
+    const Value envelope = Value::object({{"ssid", Value(user()->ssid())},
+                                          {"data", Value(Util::encDataWithPswDic(payload))},
+                                          {"code", Value(code)}});
+    foundation::Data frame = Util::encDataWithDic(envelope);
+    if (frame.empty()) return;
+    m_socket->writeData(std::move(frame), net::SocketClient::kNoTimeout, code);
+    m_socket->readData(net::SocketClient::kNoTimeout, code);
+}
+
+// --- The pushes
+
+void HomePageModel::getPushDataSucs(const core::Notification&) {
+    if (!pushSucceeded()) return;
+    const auto text = decipheredData();
+    if (!text) {
+        core::Log::line("604无效的空包");
+        return;
+    }
+    const Value notices = parseJson(*text).value_or(Value());
+    core::Log::line(format("message--接收到的信息包：%@", logSummary(notices, {"id", "category"})));
+
+    auto session = user();
+    for (const Value& dict : notices.items()) {
+        if (!dict.isDictionary()) continue;
+        const NewMenuDO notice = NewMenuDO::initWithDict(dict);
+        const std::string id = notice.ID.describe();
+        session->uRdHnt.set(id, Value(1));
+        insertDataToUnreadPullMsg(id, 1);
+
+        Value archived;
+        if (!notice.msg.isNil()) {
+            foundation::Data packed = DataPacker::dataPack(notice.msg);
+            if (!packed.empty()) archived = Value(std::move(packed));
+        }
+        insertDataToNewMenu(notice.ID, notice.category, notice.icon, notice.deleteAfterOpen,
+                            notice.operationType, notice.time, notice.title, notice.subTitle, archived,
+                            notice.relateType, notice.relateId);
+
+        const int category = notice.category.intValue();
+        if (auto* list = listOfCategory(category)) {
+            list->insert(list->begin(), notice);
+            // "s4" to "s7" switch the alert of categories 1 to 4; sound or vibration must be on.
+            const std::string setting = "s" + std::to_string(category + 3);
+            if (settingIsYes(setting.c_str()) && (settingIsYes("s2") || settingIsYes("s3")))
+                Util::playSound();
+        }
+    }
+    if (auto owner = m_owner.lock()) owner->reloadTable();
+    showNoticeDot();
+}
+
+void HomePageModel::getBlogDataSucs(const core::Notification&) {
+    if (!pushSucceeded()) return;
+    const auto text = decipheredData();
+    if (!text) {
+        core::Log::line("605无效的空包");
+        return;
+    }
+    const Value news = parseJson(*text).value_or(Value());
+    core::Log::line(format("message--接收到的信息包：%@", logSummary(news, {"type"})));
+
+    auto session = user();
+    for (const Value& item : news.items())
+        if (item["type"].intValue() == 1) ++session->unReadBlogCount;
+    // Kept in the defaults, so that the dot is back after the next start.
+    if (auto status = foundation::UserDefaults::standard().setObject(
+            "unReadBlogCount", Value(format("%lu", session->unReadBlogCount)));
+        !status)
+        core::Log::line(status.error().message);
+    if (auto owner = m_owner.lock()) owner->setCircleDot(session->unReadBlogCount != 0);
+}
+
+void HomePageModel::getDataRecallSucs(const core::Notification&) {
+    if (!pushSucceeded()) return;
+    const auto text = decipheredData();
+    if (!text) {
+        core::Log::line("606无效的空包");
+        return;
+    }
+    const Value recalls = parseJson(*text).value_or(Value());
+    core::Log::line(format("608message--接收到的信息包：%@", logSummary(recalls, {"id", "category"})));
+
+    auto session = user();
+    for (const Value& item : recalls.items()) {
+        if (!item.isDictionary()) continue;
+        Toast::makeToastOnKeyWindow(toastText(item["message"]), kRecallToastDuration, "center");
+        const Value& id = item["id"];
+        switch (item["category"].intValue()) {
+        case 3:
+            deleteDataFromBlogWithMsgid(id);
+            break;
+        case 1:
+            deleteDataFromNewMenuWithMsgid(id);
+            break;
+        default:
+            // A recalled chat message stays where it is.
+            break;
+        }
+        const std::string key = id.describe();
+        if (session->uRdHnt[key].intValue() == 1) {
+            session->uRdHnt.set(key, Value(0));
+            showNoticeDot();
+        }
+        insertDataToUnreadPullMsg(key, 0);
+    }
+    loadDataFromDB();
+}
+
+void HomePageModel::insertDataToNewMenu(const Value& msgid, const Value& category, const Value& icon,
+                                        const Value& deleteAfterOpen, const Value& operationType,
+                                        const Value& time, const Value& title, const Value& subTitle,
+                                        const Value& msg, const Value& relateType, const Value& relateId) {
+    run("INSERT OR REPLACE INTO NewMenu "
+        "(msgid,category,icon,deleteAfterOpen,operationType,time,title,subTitle,"
+        "msg,relateType,relateId) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+        {msgid, category, icon, deleteAfterOpen, operationType, time, title, subTitle, msg, relateType,
+         relateId});
+}
+
+void HomePageModel::insertDataToUnreadPullMsg(const std::string& msgid, int account) {
+    run("INSERT OR REPLACE INTO UnreadPullMsg (msgid,account) VALUES (?,?)", {Value(msgid), Value(account)});
+}
+
+void HomePageModel::deleteDataFromNewMenuWithMsgid(const Value& msgid) {
+    run("DELETE  FROM NewMenu WHERE msgid=?", {msgid});
+    run("DELETE  FROM NewSubMenu WHERE msgid=?", {msgid});
+}
+
+void HomePageModel::deleteDataFromBlogWithMsgid(const Value& postId) {
+    run("DELETE  FROM Blog WHERE postId=?", {postId});
+    run("DELETE  FROM personalBlog WHERE postId=?", {postId});
+    const auto owner = m_owner.lock();
+    core::NotificationCenter::defaultCenter().post(
+        "updataDatasourceNotification", Value(), Value::object({{"notiType", "delete"}, {"notiId", postId}}),
+        static_cast<const void*>(owner.get()));
+}
+
+void HomePageModel::loadDataFromDB() {
+    m_NewStudentMsgArr.clear();
+    m_NewAppsMsgArr.clear();
+    m_NewSchoolMsgArr.clear();
+    m_NewDalrunMsgArr.clear();
+    if (auto db = userDatabase()) {
+        auto rows = db->query("SELECT * FROM NewMenu ORDER BY DATE(time) desc,TIME(time) DESC");
+        for (const Value& row : rows ? *rows : std::vector<Value>{}) {
+            Value dict = Value::object({{"id", row["msgid"].stringValue()}});
+            for (const char* column : {"category", "icon", "deleteAfterOpen", "operationType", "time",
+                                       "title", "subTitle", "relateType", "relateId"})
+                dict.set(column, Value(row[column].stringValue()));
+            const Value& archived = row["msg"];
+            dict.set("msg", archived.isData() ? DataPacker::dataUnpack(archived.data()) : Value(""));
+            const NewMenuDO notice = NewMenuDO::initWithDict(dict);
+            // Categories are compared as texts here: "1" to "4".
+            const std::string category = notice.category.stringValue();
+            if (category.size() == 1 && category[0] >= '1' && category[0] <= '4')
+                listOfCategory(category[0] - '0')->push_back(notice);
+        }
+    }
+    if (auto owner = m_owner.lock()) owner->reloadTable();
+}
+
+std::vector<NewMenuDO>* HomePageModel::listOfCategory(int category) {
+    switch (category) {
+    case 1:
+        return &m_NewStudentMsgArr;
+    case 2:
+        return &m_NewAppsMsgArr;
+    case 3:
+        return &m_NewSchoolMsgArr;
+    case 4:
+        return &m_NewDalrunMsgArr;
+    default:
+        return nullptr;
+    }
+}
+
+void HomePageModel::showNoticeDot() {
+    auto session = user();
+    session->unReadPullCount = sumOfEntries(session->uRdHnt);
+    if (auto owner = m_owner.lock()) owner->setNoticeDot(session->unReadPullCount != 0);
+}
+
+} // namespace school

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "home/NewMenuDO.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/Value.h"
+#include "platform/net/SocketClient.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace school {
+
+class HomePageViewController;
+
+// What the message home does behind its screen for the whole session: it pulls the unread
+// chat messages over the long connection (201, page by page, friends then groups), stores,
+// counts, announces ("receivedAMsg") and acknowledges them (202), and applies the server's
+// pushes of notices (604), circle news (605) and recalls (606). The home's controller makes
+// it, owns it and shows the marks it reports: the chat badge, the notice and circle dots.
+//
+// Main thread only. The observers belong to this object, so they end with the controller
+// that owns it: a message home of an ended session hears nothing more.
+class HomePageModel : public std::enable_shared_from_this<HomePageModel> {
+public:
+    // A page this long (or longer) means the server has more of the same pass.
+    static constexpr std::size_t kFullPage = 100;
+    // A pulled message more than this many seconds after its conversation's latest one
+    // shows its time.
+    static constexpr double kShowTimeGap = 300.0;
+
+    // Takes the shared socket and starts listening to the answers and pushes, for `owner`.
+    void attach(const std::shared_ptr<HomePageViewController>& owner);
+
+    // --- The unread pull
+    // lastMsgID = the largest id among the messages the user sent; unchanged without any.
+    void seleceLastMsgId();
+    // One 201 request of the current pass after lastMsgID.
+    void getUnreadMsg();
+    // "reloadUnreadMsg" (after each socket authentication): the pull starts with friends.
+    void reloadUnreadMsg();
+    // "201getUnreadMsgSuc": one page.
+    void getUnreadMsgSuc();
+    // The 202 acknowledgement of the ids with the pass; nothing for no ids.
+    void didReceiceUnreadMsg(const std::vector<std::int64_t>& ids, int destType);
+    // "202didReceiceUnreadMsgSuc": logged only; nothing is sent again.
+    void didReceiceUnreadMsgSuc();
+    bool isContained(const foundation::Value& msgId);
+    // One Msg row, then the conversation's UID row (with, destType).
+    void insertData(const foundation::Value& msgid, const foundation::Value& uid, const foundation::Value& xm,
+                    const foundation::Value& content, const foundation::Value& msgType,
+                    const foundation::Value& destId, const foundation::Value& destType,
+                    const foundation::Value& showTime, const foundation::Value& isSuccess,
+                    const foundation::Value& sendTime, const foundation::Value& with);
+    void insertDataToUnreadMsg(const foundation::Value& uid, const foundation::Value& account);
+
+    // --- The pushes
+    void getPushDataSucs(const core::Notification& notification);
+    void getBlogDataSucs(const core::Notification& notification);
+    void getDataRecallSucs(const core::Notification& notification);
+    // `msg` comes already archived.
+    void insertDataToNewMenu(const foundation::Value& msgid, const foundation::Value& category,
+                             const foundation::Value& icon, const foundation::Value& deleteAfterOpen,
+                             const foundation::Value& operationType, const foundation::Value& time,
+                             const foundation::Value& title, const foundation::Value& subTitle,
+                             const foundation::Value& msg, const foundation::Value& relateType,
+                             const foundation::Value& relateId);
+    void insertDataToUnreadPullMsg(const std::string& msgid, int account);
+    void deleteDataFromNewMenuWithMsgid(const foundation::Value& msgid);
+    // Also tells the circle tab ("updataDatasourceNotification") to drop the post.
+    void deleteDataFromBlogWithMsgid(const foundation::Value& postId);
+    // The four notice lists again from the NewMenu table, newest first.
+    void loadDataFromDB();
+
+    // --- State
+    int destTypeFlag() const { return m_destTypeFlag; }
+    // Ids received since the friend pass began; emptied when the group pass ends.
+    const std::vector<std::int64_t>& unreadMsgArray() const { return m_unreadMsgArray; }
+    const std::vector<NewMenuDO>& NewStudentMsgArr() const { return m_NewStudentMsgArr; }
+    const std::vector<NewMenuDO>& NewAppsMsgArr() const { return m_NewAppsMsgArr; }
+    const std::vector<NewMenuDO>& NewSchoolMsgArr() const { return m_NewSchoolMsgArr; }
+    const std::vector<NewMenuDO>& NewDalrunMsgArr() const { return m_NewDalrunMsgArr; }
+
+private:
+    void send(int code, const foundation::Value& payload);
+    void handleUnreadItem(const foundation::Value& item, int destType);
+    std::string showTimeFor(const foundation::Value& item, int destType, std::int64_t conversation);
+    void alertTest(const foundation::Array& list, int destType);
+    std::vector<NewMenuDO>* listOfCategory(int category);
+    void showNoticeDot();
+
+    std::weak_ptr<HomePageViewController> m_owner;
+    std::shared_ptr<net::SocketClient> m_socket;
+    int m_destTypeFlag = 0;
+    std::vector<std::int64_t> m_unreadMsgArray;
+    std::vector<NewMenuDO> m_NewStudentMsgArr;
+    std::vector<NewMenuDO> m_NewAppsMsgArr;
+    std::vector<NewMenuDO> m_NewSchoolMsgArr;
+    std::vector<NewMenuDO> m_NewDalrunMsgArr;
+};
+
+} // namespace school
