@@ -19,6 +19,10 @@ struct CipherKey {
     // A user's payload key: the client hashes the password twice; the store keeps the
     // first hash, so one more gives the key.
     static CipherKey forPasswordMd5(std::string_view passwordMd5) { return fromSecret(passwordMd5); }
+    // The same key from its 32 hex characters, md5Hex(passwordMd5), as a session keeps them.
+    static CipherKey fromPayloadKey(std::string_view hex) {
+        return hex.size() == 32 ? CipherKey{std::string(hex.substr(0, 16)), std::string(hex.substr(16))} : CipherKey{};
+    }
 };
 
 // Base64 of the enciphered UTF-8 text, and back (nothing when either step fails).

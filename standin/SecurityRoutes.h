@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace httplib {
 class Server;
 }
@@ -7,6 +9,7 @@ class Server;
 namespace standin {
 
 class Faults;
+class LoginThrottle;
 class LongConnectionAdmin;
 class Store;
 
@@ -14,7 +17,8 @@ class Store;
 class SecurityRoutes {
   public:
     // socket may be null (no long connection running); "/logout" detaches the session there.
-    static void mount(httplib::Server& server, Store& store, Faults& faults, LongConnectionAdmin* socket);
+    static void mount(httplib::Server& server, Store& store, Faults& faults, LongConnectionAdmin* socket,
+                      std::shared_ptr<LoginThrottle> throttle);
 };
 
 } // namespace standin

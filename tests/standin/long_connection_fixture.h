@@ -43,18 +43,19 @@ class MemoryDirectory : public standin::Directory {
   public:
     MemoryDirectory() {
         for (const auto& u : {kAnn, kBob, kCid}) {
-            users[u.id] = {u.id, u.name, crypto::md5Hex(u.password)};
+            users[u.id] = {u.id, u.name};
             sessions[u.ssid] = u.id;
+            payloadKeys[u.id] = crypto::md5Hex(crypto::md5Hex(u.password));
         }
         sessions["ssid-ann-second"] = kAnn.id;
         groups[kClassGroup] = {kAnn.id, kBob.id, kCid.id};
         groups[kParentsGroup] = {kBob.id, kCid.id};
     }
 
-    std::optional<std::int64_t> userForSession(const std::string& ssid) override {
+    std::optional<standin::SessionRecord> session(const std::string& ssid) override {
         auto it = sessions.find(ssid);
         if (it == sessions.end()) return std::nullopt;
-        return it->second;
+        return standin::SessionRecord{it->second, payloadKeys.at(it->second)};
     }
     std::optional<standin::UserRecord> user(std::int64_t uid) override {
         auto it = users.find(uid);
@@ -95,6 +96,17 @@ class MemoryDirectory : public standin::Directory {
         return changed;
     }
     bool expireSession(const std::string& ssid) override { return sessions.erase(ssid) > 0; }
+    // Every batch is recorded: whether an answer had left before it ended, and what it gave.
+    core::Status batch(const std::function<core::Status()>& fn) override {
+        core::Status result = fn();
+        if (result && failNextCommit) {
+            failNextCommit = false;
+            result = core::makeError("the test failed this commit");
+        }
+        if (beforeCommit) beforeCommit();
+        ++batches;
+        return result;
+    }
 
     // Stores a message without going through the wire (for long queues).
     std::int64_t seed(std::int64_t from, std::int64_t to, std::string content) {
@@ -108,6 +120,10 @@ class MemoryDirectory : public standin::Directory {
     }
 
     std::map<std::int64_t, standin::UserRecord> users;
+    std::map<std::int64_t, std::string> payloadKeys;
+    bool failNextCommit = false;
+    std::function<void()> beforeCommit;
+    int batches = 0;
     std::map<std::string, std::int64_t> sessions;
     std::map<std::int64_t, std::vector<std::int64_t>> groups;
     std::map<std::int64_t, standin::ChatMessage> messages;

@@ -201,7 +201,7 @@ TEST(StandinProgram, KeepsItsDataAcrossStarts) {
     EXPECT_EQ(readFile(second.service.certificates().caCert), ca);
     // Seeded once: one row per fixture user, and the session of the first run still valid.
     const auto users =
-        second.service.store().withDatabase([](Database& db) { return db.query("SELECT uid FROM users"); });
+        second.service.store().withDatabase([](foundation::Database& db) { return db.query("SELECT uid FROM users"); });
     ASSERT_TRUE(users);
     EXPECT_EQ(users->size(), 11u);
     EXPECT_TRUE(second.service.store().sessionUser(ssid));
