@@ -276,9 +276,10 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
         }
         {
             std::lock_guard lock(m_mutex);
-            if (m_stopping || m_waiting >= m_limits.maxWaiting) {
-                refused("the cap on waiting connections (" + std::to_string(m_limits.maxWaiting) +
-                        ") refuses a new connection");
+            // The waiting room makes room for newcomers itself; this only guards against a
+            // flood arriving faster than it takes them in.
+            if (m_stopping || m_incoming.size() >= m_limits.maxWaiting) {
+                refused("connections arrive faster than they are taken in; one is refused");
                 drop(e);
                 return;
             }
@@ -378,6 +379,15 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
                 for (auto& e : m_incoming)
                     entries.push_back(std::move(e));
                 m_incoming.clear();
+                // Past the cap the longest waiting goes: whoever holds connections open
+                // without sending cannot keep newcomers out.
+                while (entries.size() > m_limits.maxWaiting) {
+                    refused("the cap on waiting connections (" + std::to_string(m_limits.maxWaiting) +
+                            ") closes the longest waiting");
+                    --m_waiting;
+                    drop(entries.front());
+                    entries.pop_front();
+                }
             }
             // Entries handed back with a whole next request are ready at once.
             fds.assign(1, pollfd{m_wake, POLLIN, 0});
@@ -453,7 +463,7 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
             {
                 std::lock_guard lock(m_mutex);
                 m_serving.erase(e.fd);
-                keep = keep && !m_stopping && m_waiting < m_limits.maxWaiting;
+                keep = keep && !m_stopping;
                 if (keep) {
                     e.buffer = stream.leftover();
                     e.deadline = SteadyClock::now() + m_limits.keepAliveTimeout;

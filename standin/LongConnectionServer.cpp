@@ -145,12 +145,25 @@ void ServerCore::accept() {
             return;
         }
         if (self->m_connections.size() >= self->m_options.maxConnections) {
-            self->logRefusal("the connection cap (" + std::to_string(self->m_options.maxConnections) +
-                             ") refuses a new connection");
-            std::error_code ignored;
-            socket.close(ignored);
-            self->accept();
-            return;
+            // The oldest connection that has not authenticated makes room; when every one
+            // has, the newcomer is refused.
+            ConnectionPtr oldest;
+            for (const auto& [id, c] : self->m_connections)
+                if (!c->uid) {
+                    oldest = c;
+                    break;
+                }
+            self->logRefusal("the connection cap (" + std::to_string(self->m_options.maxConnections) + ") " +
+                             (oldest ? "closes the oldest connection that has not authenticated"
+                                     : "refuses a new connection"));
+            if (oldest) {
+                self->close(oldest);
+            } else {
+                std::error_code ignored;
+                socket.close(ignored);
+                self->accept();
+                return;
+            }
         }
         std::error_code ignored;
         socket.set_option(asio::ip::tcp::no_delay(true), ignored);

@@ -98,13 +98,13 @@ class MemoryDirectory : public standin::Directory {
     bool expireSession(const std::string& ssid) override { return sessions.erase(ssid) > 0; }
     // Every batch is recorded: whether an answer had left before it ended, and what it gave.
     core::Status batch(const std::function<core::Status()>& fn) override {
+        if (aroundBatch) aroundBatch(true);
         core::Status result = fn();
         if (result && failNextCommit) {
             failNextCommit = false;
             result = core::makeError("the test failed this commit");
         }
-        if (beforeCommit) beforeCommit();
-        ++batches;
+        if (aroundBatch) aroundBatch(false);
         return result;
     }
 
@@ -122,8 +122,8 @@ class MemoryDirectory : public standin::Directory {
     std::map<std::int64_t, standin::UserRecord> users;
     std::map<std::int64_t, std::string> payloadKeys;
     bool failNextCommit = false;
-    std::function<void()> beforeCommit;
-    int batches = 0;
+    // Called as a batch begins (true) and just before it commits (false).
+    std::function<void(bool)> aroundBatch;
     std::map<std::string, std::int64_t> sessions;
     std::map<std::int64_t, std::vector<std::int64_t>> groups;
     std::map<std::int64_t, standin::ChatMessage> messages;
@@ -211,6 +211,7 @@ class Client {
         return m_answers[m_taken++];
     }
     bool hasPending() const { return m_taken < m_answers.size(); }
+    int nativeHandle() { return m_socket.native_handle(); }
     bool closed() const { return m_closed; }
     const std::vector<std::size_t>& frameSizes() const { return m_sizes; }
 
