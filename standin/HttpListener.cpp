@@ -278,7 +278,7 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
             std::lock_guard lock(m_mutex);
             // The waiting room makes room for newcomers itself; this only guards against a
             // flood arriving faster than it takes them in.
-            if (m_stopping || m_incoming.size() >= m_limits.maxWaiting) {
+            if (m_stopping || m_incoming.size() >= 4 * m_limits.maxWaiting + 64) {
                 refused("connections arrive faster than they are taken in; one is refused");
                 drop(e);
                 return;
@@ -550,6 +550,10 @@ HttpListener::~HttpListener() {
 bool HttpListener::process_and_close_socket(socket_t sock) {
     m_door->admit(sock);
     return true;
+}
+
+void HttpListener::widenBacklog(int backlog) {
+    if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, backlog);
 }
 
 std::string HttpListener::answerRaw(std::string_view bytes) {

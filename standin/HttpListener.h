@@ -44,6 +44,10 @@ class HttpListener final : public httplib::Server {
     // A server context with the certificate chain and key of these PEM files.
     static core::Result<SSL_CTX*> tlsContext(const std::string& certPath, const std::string& keyPath);
 
+    // Once bound: lets the system keep this many connections waiting to be accepted (the
+    // library asks for 5, which drops bursts of connections for a second each).
+    void widenBacklog(int backlog = SOMAXCONN);
+
     // Serves raw bytes as one plain connection would and gives what it would have written
     // back; no socket is involved (the fuzz target's way in).
     std::string answerRaw(std::string_view bytes);

@@ -204,6 +204,7 @@ core::Status Service::bindAll() {
         auto port = bindServer(*l.server, l.address, *l.port, l.name);
         if (!port) return port.error();
         *l.port = port.value();
+        l.server->widenBacklog();
     }
     return {};
 }
