@@ -39,6 +39,10 @@ class ConnectionControl {
 
 thread_local ConnectionControl* t_connection = nullptr;
 
+// How long and how much a refused request's remaining body is read and dropped.
+constexpr auto kDrainTime = std::chrono::seconds(1);
+constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
+
 int remainingMs(TimePoint deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
@@ -78,6 +82,11 @@ void addressOf(int fd, bool peer, std::string& ip, int& port) {
 
 bool hasWholeHead(const std::string& buffer) {
     return buffer.find("\r\n\r\n") != std::string::npos;
+}
+
+// Bytes already taken in (by us, or deciphered and kept by TLS) that no poll would report.
+bool hasTakenIn(const std::string& buffer, SSL* ssl) {
+    return hasWholeHead(buffer) || (ssl && SSL_pending(ssl) > 0);
 }
 
 // The bytes of one connection as httplib reads and writes them: first what the waiting room
@@ -298,6 +307,10 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
         std::string buffer;
         TimePoint deadline;
         std::size_t served = 0;
+        // Answered and closing: what the client still sends is read and dropped for a while,
+        // so that the answer reaches it instead of a reset.
+        bool draining = false;
+        std::size_t drained = 0;
     };
 
     void wake() {
@@ -326,6 +339,19 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
 
     // Reads what has arrived; drives the TLS handshake first.
     Progress progress(Entry& e) {
+        if (e.draining) {
+            char sink[16384];
+            for (;;) {
+                const ssize_t n = ::recv(e.fd, sink, sizeof sink, MSG_DONTWAIT);
+                if (n > 0) {
+                    e.drained += static_cast<std::size_t>(n);
+                    if (e.drained > kMaxDrainBytes) return Progress::Gone;
+                    continue;
+                }
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Progress::Waiting;
+                return Progress::Gone;
+            }
+        }
         if (e.ssl && !e.handshaken) {
             const int rc = SSL_accept(e.ssl);
             if (rc != 1) {
@@ -396,8 +422,9 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
                 fds.push_back(pollfd{e.fd, static_cast<short>(e.wantWrite ? POLLOUT : POLLIN), 0});
                 next = std::min(next, e.deadline);
             }
-            const bool anyReady =
-                std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return hasWholeHead(e.buffer); });
+            const bool anyReady = std::any_of(entries.begin(), entries.end(), [](const Entry& e) {
+                return !e.draining && hasTakenIn(e.buffer, e.ssl);
+            });
             const int n = ::poll(fds.data(), fds.size(), anyReady ? 0 : remainingMs(next));
             if (n < 0 && errno != EINTR) break;
             if (fds[0].revents) {
@@ -409,7 +436,8 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
             for (auto it = entries.begin(); it != entries.end(); ++i) {
                 Entry& e = *it;
                 Progress p = Progress::Waiting;
-                if (hasWholeHead(e.buffer) || (i < fds.size() && fds[i].revents)) p = progress(e);
+                if ((!e.draining && hasTakenIn(e.buffer, e.ssl)) || (i < fds.size() && fds[i].revents))
+                    p = progress(e);
                 if (p == Progress::Waiting && now >= e.deadline) p = Progress::Gone;
                 if (p == Progress::Waiting) {
                     ++it;
@@ -460,15 +488,24 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
                                                      [](httplib::Request&) {});
             t_connection = nullptr;
             bool keep = ok && !closed && !stream.mustClose() && e.served < m_limits.maxRequestsPerConnection;
+            // A refused request's body may still be coming: the connection ends once the
+            // client has had the answer.
+            const bool drain = ok && stream.mustClose();
+            if (drain) {
+                if (e.ssl) SSL_shutdown(e.ssl);
+                ::shutdown(e.fd, SHUT_WR);
+            }
             {
                 std::lock_guard lock(m_mutex);
                 m_serving.erase(e.fd);
                 keep = keep && !m_stopping;
-                if (keep) {
-                    e.buffer = stream.leftover();
-                    e.deadline = SteadyClock::now() + m_limits.keepAliveTimeout;
+                if ((keep || drain) && !m_stopping) {
+                    e.buffer = keep ? stream.leftover() : std::string();
+                    e.draining = drain;
+                    e.deadline = SteadyClock::now() + (drain ? kDrainTime : m_limits.keepAliveTimeout);
                     ++m_waiting;
                     m_incoming.push_back(std::move(e));
+                    keep = true;
                 }
             }
             if (keep) {

@@ -40,6 +40,7 @@ inline Settings testSettings(const std::string& dataDir) {
     s.adminToken = kAdminToken;
     s.maxUploadBytes = 64 * 1024;
     s.maxJsonBodyBytes = 16 * 1024;
+    s.passwordHashIterations = 1000; // the least the settings take: tests log in often
     return s;
 }
 

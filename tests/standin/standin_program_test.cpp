@@ -274,8 +274,23 @@ TEST(StandinProgram, MemoryStaysBoundedUnderTheHeavyAttacks) {
                                      Value::object({{"socketPassPhrase", kPassPhrase}, {"passwordHashIterations", 1000}}))
                                      .value();
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed memory in quarantine (256 MiB by default); a small one keeps
+    // the figure about the program.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::optional<std::string> asan = given ? std::optional<std::string>(given) : std::nullopt;
+    ::setenv("ASAN_OPTIONS", (asan.value_or("") + ":quarantine_size_mb=16").c_str(), 1);
+#endif
     Child child;
-    ASSERT_TRUE(child.spawn({standinProgram(), "--config", config, "--data-dir", dir.path + "/data", "--port-base", "0"}));
+    const bool spawned =
+        child.spawn({standinProgram(), "--config", config, "--data-dir", dir.path + "/data", "--port-base", "0"});
+#if defined(__SANITIZE_ADDRESS__)
+    if (asan)
+        ::setenv("ASAN_OPTIONS", asan->c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
+#endif
+    ASSERT_TRUE(spawned);
     const auto line = child.readLine(30000);
     ASSERT_TRUE(line && line->rfind("standin ready ", 0) == 0);
     auto portOf = [&](const std::string& name) {
