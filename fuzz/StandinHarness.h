@@ -84,10 +84,12 @@ public:
             overSocket(blocks(rest));
             break;
         case 1:
-            overSocket(authentication() + frames(rest, [this](std::string_view text) { return frame(text); }));
+            overSocket(authentication() +
+                       frames(rest, [this](std::string_view text) { return frame(text); }));
             break;
         case 2:
-            overSocket(authentication() + frames(rest, [this](std::string_view text) { return request(text); }));
+            overSocket(authentication() +
+                       frames(rest, [this](std::string_view text) { return request(text); }));
             break;
         default:
             overHttp(rest);

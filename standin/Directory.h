@@ -46,7 +46,7 @@ struct ChatMessage {
 // only from the thread that runs its loop; the store is shared with the HTTP servers, so
 // an implementation guards its own state (one mutex around the database is enough).
 class Directory {
-  public:
+public:
     virtual ~Directory() = default;
 
     // A live session; nothing for an unknown, ended or expired session id.
@@ -96,7 +96,7 @@ struct LongConnectionFault {
 // point is safe to call from any thread: the work runs on the server's loop. Calls made
 // from another thread wait (a few seconds at most) for the loop to carry them out.
 class LongConnectionAdmin {
-  public:
+public:
     virtual ~LongConnectionAdmin() = default;
 
     // Pushes 604 (notices), 605 (circle news) or 606 (recalls) to the connection of a user

@@ -2,8 +2,8 @@
 
 #include "platform/core/Log.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -31,7 +31,7 @@ using TimePoint = SteadyClock::time_point;
 
 // What the request screening may tell the connection that carries the request.
 class ConnectionControl {
-  public:
+public:
     virtual ~ConnectionControl() = default;
     // The answer to this request is the last on the connection.
     virtual void closeAfter() = 0;
@@ -44,7 +44,8 @@ constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
 
 int remainingMs(TimePoint deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
 }
 
@@ -92,14 +93,15 @@ bool hasTakenIn(const std::string& buffer, SSL* ssl) {
 // The bytes of one connection as httplib reads and writes them: first what the waiting room
 // already read, then the socket (through TLS when there is one), never past the deadlines.
 class SocketStream final : public httplib::Stream, public ConnectionControl {
-  public:
+public:
     SocketStream(int fd, SSL* ssl, std::string buffered, TimePoint readDeadline,
                  std::chrono::milliseconds writeTimeout)
         : m_fd(fd), m_ssl(ssl), m_buffer(std::move(buffered)), m_readDeadline(readDeadline),
           m_writeTimeout(writeTimeout) {}
 
     bool is_readable() const override {
-        return m_pos < m_buffer.size() || (m_ssl && SSL_pending(m_ssl) > 0) || waitFor(m_fd, POLLIN, m_readDeadline);
+        return m_pos < m_buffer.size() || (m_ssl && SSL_pending(m_ssl) > 0) ||
+               waitFor(m_fd, POLLIN, m_readDeadline);
     }
     bool is_writable() const override { return waitFor(m_fd, POLLOUT, SteadyClock::now() + m_writeTimeout); }
 
@@ -147,8 +149,12 @@ class SocketStream final : public httplib::Stream, public ConnectionControl {
         }
     }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(m_fd, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(m_fd, false, ip, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        addressOf(m_fd, true, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        addressOf(m_fd, false, ip, port);
+    }
     socket_t socket() const override { return m_fd; }
 
     void closeAfter() override { m_closeAfter = true; }
@@ -156,7 +162,7 @@ class SocketStream final : public httplib::Stream, public ConnectionControl {
     // What arrived beyond this request: the start of the next one.
     std::string leftover() { return m_buffer.substr(std::min(m_pos, m_buffer.size())); }
 
-  private:
+private:
     int m_fd;
     SSL* m_ssl;
     std::string m_buffer;
@@ -168,7 +174,7 @@ class SocketStream final : public httplib::Stream, public ConnectionControl {
 
 // Raw bytes in, written bytes out: the fuzz target's connection.
 class MemoryStream final : public httplib::Stream, public ConnectionControl {
-  public:
+public:
     explicit MemoryStream(std::string_view input) : m_input(input) {}
     bool is_readable() const override { return m_pos < m_input.size(); }
     bool is_writable() const override { return true; }
@@ -197,7 +203,7 @@ class MemoryStream final : public httplib::Stream, public ConnectionControl {
     std::string output;
     bool closed = false;
 
-  private:
+private:
     std::string_view m_input;
     std::size_t m_pos = 0;
 };
@@ -222,7 +228,7 @@ int screen(const httplib::Request& req, std::size_t maxBody) {
 
 // The waiting room and the workers of one listener.
 class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
-  public:
+public:
     FrontDoor(HttpListener& server, const HttpLimits& limits, SSL_CTX* tls)
         : m_server(server), m_limits(limits), m_tls(tls) {
         m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -298,7 +304,7 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
         wake();
     }
 
-  private:
+private:
     struct Entry {
         int fd = -1;
         SSL* ssl = nullptr;
@@ -348,7 +354,8 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
                     if (e.drained > kMaxDrainBytes) return Progress::Gone;
                     continue;
                 }
-                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Progress::Waiting;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                    return Progress::Waiting;
                 return Progress::Gone;
             }
         }
@@ -389,7 +396,8 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
                 e.buffer.append(chunk, static_cast<std::size_t>(n));
                 continue;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Progress::Waiting;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                return Progress::Waiting;
             return Progress::Gone;
         }
     }
@@ -484,8 +492,8 @@ class HttpListener::FrontDoor : public std::enable_shared_from_this<FrontDoor> {
             ++e.served;
             bool closed = false;
             t_connection = &stream;
-            const bool ok = m_server.process_request(stream, e.served >= m_limits.maxRequestsPerConnection, closed,
-                                                     [](httplib::Request&) {});
+            const bool ok = m_server.process_request(stream, e.served >= m_limits.maxRequestsPerConnection,
+                                                     closed, [](httplib::Request&) {});
             t_connection = nullptr;
             bool keep = ok && !closed && !stream.mustClose() && e.served < m_limits.maxRequestsPerConnection;
             // A refused request's body may still be coming: the connection ends once the
@@ -538,12 +546,12 @@ namespace {
 
 // httplib's accepting thread hands each new connection over at once.
 class HandOver final : public httplib::TaskQueue {
-  public:
+public:
     explicit HandOver(std::shared_ptr<HttpListener::FrontDoor> door) : m_door(std::move(door)) {}
     void enqueue(std::function<void()> fn) override { fn(); }
     void shutdown() override;
 
-  private:
+private:
     std::shared_ptr<HttpListener::FrontDoor> m_door;
 };
 
@@ -596,8 +604,8 @@ void HttpListener::widenBacklog(int backlog) {
 std::string HttpListener::answerRaw(std::string_view bytes) {
     MemoryStream stream(bytes);
     t_connection = &stream;
-    for (std::size_t served = 0; served < m_limits.maxRequestsPerConnection && !stream.atEnd() && !stream.closed;
-         ++served) {
+    for (std::size_t served = 0;
+         served < m_limits.maxRequestsPerConnection && !stream.atEnd() && !stream.closed; ++served) {
         bool closed = false;
         if (!process_request(stream, false, closed, [](httplib::Request&) {}) || closed) break;
     }

@@ -4,11 +4,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <httplib.h>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <httplib.h>
 
 typedef struct ssl_ctx_st SSL_CTX;
 
@@ -16,10 +15,10 @@ namespace standin {
 
 // What one HTTP listener lets a client take.
 struct HttpLimits {
-    std::string name;               // for the log
-    std::size_t workers = 8;        // requests served at once
-    std::size_t maxWaiting = 256;   // connections between requests or still sending their head
-    std::size_t maxReady = 128;     // whole heads waiting for a worker
+    std::string name;             // for the log
+    std::size_t workers = 8;      // requests served at once
+    std::size_t maxWaiting = 256; // connections between requests or still sending their head
+    std::size_t maxReady = 128;   // whole heads waiting for a worker
     std::size_t maxHeadBytes = 16 * 1024;
     std::size_t maxBodyBytes = 256 * 1024;
     std::size_t maxRequestsPerConnection = 100;
@@ -36,7 +35,7 @@ struct HttpLimits {
 // byte of them is read), and the connections waiting are capped; each refusal is logged.
 // Routes are registered as on any httplib::Server.
 class HttpListener final : public httplib::Server {
-  public:
+public:
     // tls: the context for HTTPS, owned from here on; null for plain HTTP.
     explicit HttpListener(HttpLimits limits, SSL_CTX* tls = nullptr);
     ~HttpListener() override;
@@ -54,7 +53,7 @@ class HttpListener final : public httplib::Server {
 
     class FrontDoor;
 
-  private:
+private:
     bool process_and_close_socket(socket_t sock) override;
 
     HttpLimits m_limits;

@@ -12,7 +12,7 @@ namespace standin {
 // While locked, even the right password is refused the way a wrong one is. Thread-safe: the
 // security listener's workers share it.
 class LoginThrottle {
-  public:
+public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     LoginThrottle(int maxFailures, std::chrono::seconds lockTime, Clock now = std::chrono::steady_clock::now)
@@ -23,7 +23,7 @@ class LoginThrottle {
     void failed(const std::string& account);
     void succeeded(const std::string& account);
 
-  private:
+private:
     struct State {
         int failures = 0;
         std::chrono::steady_clock::time_point lockedUntil{};

@@ -80,9 +80,10 @@ void Exchange::replySealed(const Value& payload) const {
 
 // ---- Listening and connections
 
-ServerCore::ServerCore(core::RunLoop& loop, std::shared_ptr<Directory> directory, LongConnectionOptions options)
-    : m_loop(loop), m_directory(std::move(directory)), m_options(std::move(options)), m_codec(m_options.passPhrase),
-      m_acceptor(loop.io()) {
+ServerCore::ServerCore(core::RunLoop& loop, std::shared_ptr<Directory> directory,
+                       LongConnectionOptions options)
+    : m_loop(loop), m_directory(std::move(directory)), m_options(std::move(options)),
+      m_codec(m_options.passPhrase), m_acceptor(loop.io()) {
     if (!m_options.sendTimeText) m_options.sendTimeText = localTimeText;
 }
 
@@ -129,7 +130,8 @@ void ServerCore::stop() {
 void ServerCore::logRefusal(const std::string& what) {
     // One line for the first refusal and then one per hundred, so a flood cannot flood the log.
     if (m_refusals++ % 100 == 0)
-        core::Log::line("standin long connection: " + what + " (" + std::to_string(m_refusals) + " refused so far)");
+        core::Log::line("standin long connection: " + what + " (" + std::to_string(m_refusals) +
+                        " refused so far)");
 }
 
 void ServerCore::accept() {
@@ -168,8 +170,8 @@ void ServerCore::accept() {
         std::error_code ignored;
         socket.set_option(asio::ip::tcp::no_delay(true), ignored);
         socket.non_blocking(true, ignored);
-        auto conn = std::make_shared<Connection>(std::move(socket), self->m_nextId++, self->m_options.maxFrameBytes,
-                                                 self->m_loop.now());
+        auto conn = std::make_shared<Connection>(std::move(socket), self->m_nextId++,
+                                                 self->m_options.maxFrameBytes, self->m_loop.now());
         self->m_connections.emplace(conn->id, conn);
         core::Log::line("standin long connection: connection " + std::to_string(conn->id) + " opened");
         self->read(conn);
@@ -182,28 +184,29 @@ void ServerCore::accept() {
 void ServerCore::read(const ConnectionPtr& conn) {
     if (conn->reading || conn->closed) return;
     conn->reading = true;
-    conn->socket.async_wait(asio::socket_base::wait_read, [weak = weak_from_this(), conn](std::error_code ec) {
-        conn->reading = false;
-        auto self = weak.lock();
-        if (!self || conn->closed) return;
-        if (ec) {
-            self->close(conn);
-            return;
-        }
-        const std::size_t n = conn->socket.read_some(asio::buffer(self->m_readBuffer), ec);
-        if (ec == asio::error::would_block || ec == asio::error::try_again) {
-            self->read(conn);
-            return;
-        }
-        if (ec) {
-            self->close(conn);
-            return;
-        }
-        self->received(conn, {self->m_readBuffer.data(), n});
-        if (conn->closed) return;
-        // A peer that does not read its answers is not read either until it catches up.
-        if (conn->queuedBytes <= self->m_options.readPauseBytes) self->read(conn);
-    });
+    conn->socket.async_wait(
+        asio::socket_base::wait_read, [weak = weak_from_this(), conn](std::error_code ec) {
+            conn->reading = false;
+            auto self = weak.lock();
+            if (!self || conn->closed) return;
+            if (ec) {
+                self->close(conn);
+                return;
+            }
+            const std::size_t n = conn->socket.read_some(asio::buffer(self->m_readBuffer), ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again) {
+                self->read(conn);
+                return;
+            }
+            if (ec) {
+                self->close(conn);
+                return;
+            }
+            self->received(conn, {self->m_readBuffer.data(), n});
+            if (conn->closed) return;
+            // A peer that does not read its answers is not read either until it catches up.
+            if (conn->queuedBytes <= self->m_options.readPauseBytes) self->read(conn);
+        });
 }
 
 // One batch: every frame these bytes complete runs in one transaction, and the answers
@@ -375,7 +378,8 @@ core::Result<std::string> ServerCore::pageFrame(const std::vector<ChatMessage>& 
     Value list = Value::array({});
     for (std::size_t i = 0; i < count && i < items.size(); ++i)
         list.append(unreadItem(items[i]));
-    auto sealed = FrameCodec::sealPayload(Value::object({{"list", std::move(list)}, {"destType", destType}}), key);
+    auto sealed =
+        FrameCodec::sealPayload(Value::object({{"list", std::move(list)}, {"destType", destType}}), key);
     if (!sealed) return sealed.error();
     Value env = envelope(kCodeUnread, kErrSuccess);
     env.set("data", std::move(*sealed));
@@ -505,7 +509,8 @@ core::Status ServerCore::injectFault(const LongConnectionFault& fault) {
 std::optional<LongConnectionFault> ServerCore::takeFault(LongConnectionFault::Kind kind, int code,
                                                          std::optional<std::int64_t> uid) {
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
-        if (it->kind != kind || (it->code != 0 && it->code != code) || (it->uid != 0 && it->uid != uid)) continue;
+        if (it->kind != kind || (it->code != 0 && it->code != code) || (it->uid != 0 && it->uid != uid))
+            continue;
         LongConnectionFault taken = *it;
         if (--it->count == 0) m_faults.erase(it);
         return taken;
@@ -554,8 +559,8 @@ core::Status LongConnectionServer::push(std::int64_t uid, int code, const Value&
 }
 
 core::Status LongConnectionServer::sendSignal(std::int64_t uid, int code) {
-    return m_impl->runOnLoop<core::Status>([uid, code](ServerCore& impl) { return impl.sendSignal(uid, code); },
-                                           kNoAnswer);
+    return m_impl->runOnLoop<core::Status>(
+        [uid, code](ServerCore& impl) { return impl.sendSignal(uid, code); }, kNoAnswer);
 }
 
 core::Status LongConnectionServer::expireSession(const std::string& ssid) {
@@ -564,7 +569,8 @@ core::Status LongConnectionServer::expireSession(const std::string& ssid) {
 }
 
 std::vector<std::int64_t> LongConnectionServer::onlineUsers() {
-    return m_impl->runOnLoop<std::vector<std::int64_t>>([](ServerCore& impl) { return impl.onlineUsers(); }, {});
+    return m_impl->runOnLoop<std::vector<std::int64_t>>([](ServerCore& impl) { return impl.onlineUsers(); },
+                                                        {});
 }
 
 void LongConnectionServer::sessionEnded(const std::string& ssid) {

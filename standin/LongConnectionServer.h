@@ -52,7 +52,7 @@ class ServerCore;
 // RunLoop given to the constructor, whichever thread runs it. start() and stop() are
 // called on that thread. The admin entry points may be called from any thread.
 class LongConnectionServer final : public LongConnectionAdmin {
-  public:
+public:
     LongConnectionServer(core::RunLoop& loop, std::shared_ptr<Directory> directory,
                          LongConnectionOptions options);
     ~LongConnectionServer() override;
@@ -73,7 +73,7 @@ class LongConnectionServer final : public LongConnectionAdmin {
     core::Status injectFault(const LongConnectionFault& fault) override;
     void clearFaults() override;
 
-  private:
+private:
     std::shared_ptr<longconn::ServerCore> m_impl;
 };
 

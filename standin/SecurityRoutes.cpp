@@ -46,27 +46,28 @@ void SecurityRoutes::mount(httplib::Server& server, Store& store, Faults& faults
                            std::shared_ptr<LoginThrottle> throttle) {
     JsonRoutes routes(server, faults, store);
 
-    routes.post("/v2/login", ResultCodes{"state"}, [&store, throttle](const Value& body) -> core::Result<Value> {
-        const Value& account = body["account"];
-        const Value& password = body["password"];
-        if (!account.isText() || !password.isText())
-            return badInput("\"account\" and \"password\" must be texts");
-        const auto user = store.userByAccount(account.text());
-        if (!user) return Value::object({{"state", kUnknownAccount}});
-        // A locked account is refused like a wrong password, without trying this one.
-        if (throttle->isLocked(user->account)) return Value::object({{"state", kWrongPassword}});
-        if (!Store::digestMatches(password.text(), user->passwordHash)) {
-            throttle->failed(user->account);
-            return Value::object({{"state", kWrongPassword}});
-        }
-        throttle->succeeded(user->account);
-        if (user->disabled) return Value::object({{"state", kDisabled}});
-        auto ssid = store.createSession(user->uid, password.text());
-        if (!ssid) return serverFailure(ssid.error().message);
-        return Value::object(
-            {{"state", kLoginOk},
-             {"info", Value::object({{"ssid", *ssid}, {"uid", static_cast<long long>(user->uid)}})}});
-    });
+    routes.post(
+        "/v2/login", ResultCodes{"state"}, [&store, throttle](const Value& body) -> core::Result<Value> {
+            const Value& account = body["account"];
+            const Value& password = body["password"];
+            if (!account.isText() || !password.isText())
+                return badInput("\"account\" and \"password\" must be texts");
+            const auto user = store.userByAccount(account.text());
+            if (!user) return Value::object({{"state", kUnknownAccount}});
+            // A locked account is refused like a wrong password, without trying this one.
+            if (throttle->isLocked(user->account)) return Value::object({{"state", kWrongPassword}});
+            if (!Store::digestMatches(password.text(), user->passwordHash)) {
+                throttle->failed(user->account);
+                return Value::object({{"state", kWrongPassword}});
+            }
+            throttle->succeeded(user->account);
+            if (user->disabled) return Value::object({{"state", kDisabled}});
+            auto ssid = store.createSession(user->uid, password.text());
+            if (!ssid) return serverFailure(ssid.error().message);
+            return Value::object(
+                {{"state", kLoginOk},
+                 {"info", Value::object({{"ssid", *ssid}, {"uid", static_cast<long long>(user->uid)}})}});
+        });
 
     routes.postWithSession("/v2/GetUserByUid", ResultCodes{},
                            [&store](const Value& body, const JsonRoutes::Caller&) -> core::Result<Value> {

@@ -167,13 +167,13 @@ private:
                 u["sjhm"].isText() ? u["sjhm"].text() : (isMobileNumber(account) ? account : "");
             const Value school = u["school"].isInteger() ? u["school"] : Value::null();
             const Value klass = u["class"].isInteger() ? u["class"] : Value::null();
-            auto r =
-                m_db.run("INSERT INTO users (uid,account,passwordHash,xm,nick,xbm,sjhm,utype,icon,topIcon,xjh,"
-                         "schoolId,classId,disabled) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                         {uid, account, m_store.passwordRecord(crypto::md5Hex(u["password"].text())), u["xm"],
-                          u["nick"].isText() ? u["nick"] : u["xm"], u["xbm"].intValue() == 2 ? 2 : 1, sjhm,
-                          utype, head->key, cover, (utype & 4) ? account : "", school, klass,
-                          u["disabled"].boolValue() ? 1 : 0});
+            auto r = m_db.run(
+                "INSERT INTO users (uid,account,passwordHash,xm,nick,xbm,sjhm,utype,icon,topIcon,xjh,"
+                "schoolId,classId,disabled) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                {uid, account, m_store.passwordRecord(crypto::md5Hex(u["password"].text())), u["xm"],
+                 u["nick"].isText() ? u["nick"] : u["xm"], u["xbm"].intValue() == 2 ? 2 : 1, sjhm, utype,
+                 head->key, cover, (utype & 4) ? account : "", school, klass,
+                 u["disabled"].boolValue() ? 1 : 0});
             if (!r) return fixtureError(where, r.error().message);
             m_uids[account] = uid;
             m_icons[uid] = head->key;

@@ -180,7 +180,8 @@ core::Status Service::bindAll() {
         l.bodyTimeout = std::chrono::seconds(m_settings.httpBodySeconds);
         return l;
     };
-    m_security = std::make_unique<HttpListener>(limits("security", m_settings.maxJsonBodyBytes, 8), tls.value());
+    m_security =
+        std::make_unique<HttpListener>(limits("security", m_settings.maxJsonBodyBytes, 8), tls.value());
     m_http = std::make_unique<HttpListener>(limits("http", m_settings.maxJsonBodyBytes, 8));
     m_files = std::make_unique<HttpListener>(limits("file", m_settings.maxUploadBytes, 8));
     m_admin = std::make_unique<HttpListener>(limits("admin", m_settings.maxJsonBodyBytes, 2));

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace standin {
 
 class HttpListener;
@@ -25,7 +24,7 @@ class Store;
 // start() returns once every listener accepts connections; stop() (or the destructor)
 // closes them all and waits for their threads.
 class Service {
-  public:
+public:
     explicit Service(Settings settings);
     ~Service();
     Service(const Service&) = delete;
@@ -54,7 +53,7 @@ class Service {
     HttpListener& httpListener() { return *m_http; }
     HttpListener& fileListener() { return *m_files; }
 
-  private:
+private:
     core::Status prepareAdminToken();
     core::Status bindAll();
     core::Status writeClientConfig() const;

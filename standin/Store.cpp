@@ -146,7 +146,8 @@ core::Result<std::unique_ptr<Store>> Store::open(const std::string& dataDir, Sto
     ::chmod(path.c_str(), 0600);
     auto db = Database::open(path);
     if (!db) return db.error();
-    if (auto s = db.value()->exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;"); !s) return s.error();
+    if (auto s = db.value()->exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;"); !s)
+        return s.error();
     std::unique_ptr<Store> store(new Store(dataDir, std::move(db.value()), options));
     if (auto s = store->migrate(); !s) return s.error();
     if (auto s = store->createSchema(); !s) return s.error();
@@ -178,17 +179,19 @@ core::Status Store::migrate() {
                                 {makeRecord(digest, m_options.passwordHashIterations), u["uid"]});
                 !s)
                 return s;
-            if (auto s = db.run("UPDATE sessions SET payloadKey=?, expiresAt=? WHERE uid=? AND valid=1",
-                                {payloadKeyOf(digest), nowSeconds() + m_options.sessionLifetimeSeconds, u["uid"]});
+            if (auto s =
+                    db.run("UPDATE sessions SET payloadKey=?, expiresAt=? WHERE uid=? AND valid=1",
+                           {payloadKeyOf(digest), nowSeconds() + m_options.sessionLifetimeSeconds, u["uid"]});
                 !s)
                 return s;
         }
-        return db.exec("ALTER TABLE users DROP COLUMN passwordMd5;"
-                       "ALTER TABLE devices RENAME TO oldDevices;"
-                       "CREATE TABLE devices (deviceID TEXT NOT NULL, uid INTEGER NOT NULL, deviceToken TEXT NOT NULL,"
-                       " appVersion TEXT NOT NULL, systemVersion TEXT NOT NULL, deviceModel TEXT NOT NULL,"
-                       " updatedAt TEXT NOT NULL, PRIMARY KEY (deviceID, uid));"
-                       "INSERT INTO devices SELECT * FROM oldDevices; DROP TABLE oldDevices;");
+        return db.exec(
+            "ALTER TABLE users DROP COLUMN passwordMd5;"
+            "ALTER TABLE devices RENAME TO oldDevices;"
+            "CREATE TABLE devices (deviceID TEXT NOT NULL, uid INTEGER NOT NULL, deviceToken TEXT NOT NULL,"
+            " appVersion TEXT NOT NULL, systemVersion TEXT NOT NULL, deviceModel TEXT NOT NULL,"
+            " updatedAt TEXT NOT NULL, PRIMARY KEY (deviceID, uid));"
+            "INSERT INTO devices SELECT * FROM oldDevices; DROP TABLE oldDevices;");
     });
 }
 
@@ -289,7 +292,8 @@ bool Store::digestMatches(std::string_view digest, const std::string& record) {
     char* end = nullptr;
     const long iterations = std::strtol(parts[1].c_str(), &end, 10);
     const auto salt = fromHex(parts[2]);
-    if (*end != '\0' || iterations < 1 || iterations > 10'000'000 || !salt || parts[3].size() != 2 * kHashBytes)
+    if (*end != '\0' || iterations < 1 || iterations > 10'000'000 || !salt ||
+        parts[3].size() != 2 * kHashBytes)
         return false;
     const auto hash = crypto::pbkdf2Sha256(lower(digest), *salt, static_cast<int>(iterations), kHashBytes);
     return crypto::constantTimeEquals(crypto::hex(hash), parts[3]);
@@ -323,16 +327,16 @@ std::optional<std::int64_t> Store::sessionUser(const std::string& ssid) {
 bool Store::endSession(const std::string& ssid) {
     std::lock_guard lock(m_mutex);
     // The key goes with the session: nothing derived from a password outlives its log-in.
-    auto done =
-        run("UPDATE sessions SET valid=0, payloadKey='' WHERE ssid=? AND valid=1 AND expiresAt>?", {ssid, nowSeconds()});
+    auto done = run("UPDATE sessions SET valid=0, payloadKey='' WHERE ssid=? AND valid=1 AND expiresAt>?",
+                    {ssid, nowSeconds()});
     return done && m_db->changes() > 0;
 }
 
 std::vector<std::string> Store::sessionsOf(std::int64_t uid) {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> out;
-    auto rows =
-        query("SELECT ssid FROM sessions WHERE uid=? AND valid=1 AND expiresAt>? ORDER BY rowid", {uid, nowSeconds()});
+    auto rows = query("SELECT ssid FROM sessions WHERE uid=? AND valid=1 AND expiresAt>? ORDER BY rowid",
+                      {uid, nowSeconds()});
     if (rows)
         for (const auto& r : *rows)
             out.push_back(r["ssid"].stringValue());
@@ -341,14 +345,15 @@ std::vector<std::string> Store::sessionsOf(std::int64_t uid) {
 
 core::Status Store::recordDevice(std::int64_t uid, const Value& fields) {
     std::lock_guard lock(m_mutex);
-    return run("INSERT INTO devices (deviceID,uid,deviceToken,appVersion,systemVersion,deviceModel,updatedAt) "
-               "VALUES (?,?,?,?,?,?,?) ON CONFLICT(deviceID,uid) DO UPDATE SET "
-               "deviceToken=excluded.deviceToken, appVersion=excluded.appVersion, "
-               "systemVersion=excluded.systemVersion, deviceModel=excluded.deviceModel, "
-               "updatedAt=excluded.updatedAt",
-               {fields["deviceID"].stringValue(), uid, fields["deviceToken"].stringValue(),
-                fields["version"].stringValue(), fields["systemVersion"].stringValue(),
-                fields["deviceModel"].stringValue(), nowText()});
+    return run(
+        "INSERT INTO devices (deviceID,uid,deviceToken,appVersion,systemVersion,deviceModel,updatedAt) "
+        "VALUES (?,?,?,?,?,?,?) ON CONFLICT(deviceID,uid) DO UPDATE SET "
+        "deviceToken=excluded.deviceToken, appVersion=excluded.appVersion, "
+        "systemVersion=excluded.systemVersion, deviceModel=excluded.deviceModel, "
+        "updatedAt=excluded.updatedAt",
+        {fields["deviceID"].stringValue(), uid, fields["deviceToken"].stringValue(),
+         fields["version"].stringValue(), fields["systemVersion"].stringValue(),
+         fields["deviceModel"].stringValue(), nowText()});
 }
 
 core::Result<StoredFile> Store::addFile(const std::string& location, std::int64_t ownerUid,
@@ -385,8 +390,9 @@ core::Result<StoredFile> Store::addFileIn(Database&, const std::string& location
     }
     std::filesystem::rename(tmp, f.path, ec);
     if (ec) return core::makeError("cannot store " + f.path + ": " + ec.message());
-    auto inserted = run("INSERT INTO files (key,location,ownerUid,contentType,size,createdAt) VALUES (?,?,?,?,?,?)",
-                        {f.key, location, ownerUid, contentType, f.size, nowText()});
+    auto inserted =
+        run("INSERT INTO files (key,location,ownerUid,contentType,size,createdAt) VALUES (?,?,?,?,?,?)",
+            {f.key, location, ownerUid, contentType, f.size, nowText()});
     if (!inserted) {
         std::filesystem::remove(f.path, ec);
         return inserted.error();
@@ -411,7 +417,8 @@ std::vector<GuidePage> Store::guidePages() {
     if (!rows) return out;
     for (const auto& r : *rows)
         out.push_back({r["id"].integerValue(), r["version"].integerValue(), r["startTime"].stringValue(),
-                       r["endTime"].stringValue(), r["showTime"].integerValue(), r["fileName"].stringValue()});
+                       r["endTime"].stringValue(), r["showTime"].integerValue(),
+                       r["fileName"].stringValue()});
     return out;
 }
 

@@ -70,7 +70,7 @@ struct StoreOptions {
 // write may have changed them. Sessions are always read from the database, so a log-out
 // takes effect at once.
 class Store {
-  public:
+public:
     static core::Result<std::unique_ptr<Store>> open(const std::string& dataDir, StoreOptions options = {});
 
     const std::string& dataDir() const { return m_dataDir; }
@@ -139,7 +139,7 @@ class Store {
     static std::string randomHex(std::size_t bytes);
     static bool isFileKey(const std::string& text);
 
-  private:
+private:
     Store(std::string dataDir, std::shared_ptr<foundation::Database> db, StoreOptions options)
         : m_dataDir(std::move(dataDir)), m_db(std::move(db)), m_options(options) {}
     core::Status createSchema();

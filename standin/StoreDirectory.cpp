@@ -36,15 +36,17 @@ core::Result<std::int64_t> StoreDirectory::storeMessage(const ChatMessage& m,
     std::int64_t id = 0;
     // Inside the server's batch this is a savepoint: one failing message leaves the others.
     auto done = m_store.batch([&]() -> core::Status {
-        auto inserted = m_store.query("INSERT INTO messages (sender,destId,destType,msgType,content,hash,sendTime) "
-                                      "VALUES (?,?,?,?,?,?,?) RETURNING id",
-                                      {m.senderId, m.destId, m.destType, m.msgType, m.content, m.hash, m.sendTime});
+        auto inserted =
+            m_store.query("INSERT INTO messages (sender,destId,destType,msgType,content,hash,sendTime) "
+                          "VALUES (?,?,?,?,?,?,?) RETURNING id",
+                          {m.senderId, m.destId, m.destType, m.msgType, m.content, m.hash, m.sendTime});
         if (!inserted) return inserted.error();
         if (inserted->empty()) return core::makeError("no id for the message");
         id = inserted->front()["id"].integerValue();
         for (std::int64_t r : recipients)
-            if (auto row = m_store.run("INSERT OR IGNORE INTO deliveries (messageId,recipient,delivered) VALUES (?,?,0)",
-                                       {id, r});
+            if (auto row = m_store.run(
+                    "INSERT OR IGNORE INTO deliveries (messageId,recipient,delivered) VALUES (?,?,0)",
+                    {id, r});
                 !row)
                 return row;
         return {};
@@ -56,11 +58,12 @@ core::Result<std::int64_t> StoreDirectory::storeMessage(const ChatMessage& m,
 std::vector<ChatMessage> StoreDirectory::undeliveredMessages(std::int64_t recipient, int destType,
                                                              std::size_t limit) {
     std::vector<ChatMessage> out;
-    auto rows = m_store.query("SELECT m.id, m.sender, u.xm AS senderName, m.destId, m.destType, m.msgType, m.content, "
-                              "m.hash, m.sendTime FROM deliveries d JOIN messages m ON m.id = d.messageId "
-                              "LEFT JOIN users u ON u.uid = m.sender "
-                              "WHERE d.recipient=? AND d.delivered=0 AND m.destType=? ORDER BY m.id LIMIT ?",
-                              {recipient, destType, static_cast<std::int64_t>(limit)});
+    auto rows = m_store.query(
+        "SELECT m.id, m.sender, u.xm AS senderName, m.destId, m.destType, m.msgType, m.content, "
+        "m.hash, m.sendTime FROM deliveries d JOIN messages m ON m.id = d.messageId "
+        "LEFT JOIN users u ON u.uid = m.sender "
+        "WHERE d.recipient=? AND d.delivered=0 AND m.destType=? ORDER BY m.id LIMIT ?",
+        {recipient, destType, static_cast<std::int64_t>(limit)});
     if (!rows) return out;
     for (const auto& r : *rows) {
         ChatMessage m;
@@ -82,9 +85,9 @@ std::size_t StoreDirectory::markDelivered(std::int64_t recipient, const std::vec
     std::size_t changed = 0;
     const auto done = m_store.batch([&]() -> core::Status {
         for (std::int64_t id : ids) {
-            auto rows = m_store.query(
-                "UPDATE deliveries SET delivered=1 WHERE messageId=? AND recipient=? AND delivered=0 RETURNING 1",
-                {id, recipient});
+            auto rows = m_store.query("UPDATE deliveries SET delivered=1 WHERE messageId=? AND recipient=? "
+                                      "AND delivered=0 RETURNING 1",
+                                      {id, recipient});
             if (!rows) return rows.error();
             changed += rows->size();
         }

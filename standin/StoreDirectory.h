@@ -11,7 +11,7 @@ class Store;
 // The long-connection server's view of the store: sessions, users, groups and the chat
 // messages with their delivery state.
 class StoreDirectory final : public Directory {
-  public:
+public:
     explicit StoreDirectory(Store& store) : m_store(store) {}
 
     std::optional<SessionRecord> session(const std::string& ssid) override;
@@ -25,7 +25,7 @@ class StoreDirectory final : public Directory {
     bool expireSession(const std::string& ssid) override;
     core::Status batch(const std::function<core::Status()>& fn) override;
 
-  private:
+private:
     Store& m_store;
 };
 

@@ -12,8 +12,8 @@
 #include <csignal>
 #include <iostream>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 int main(int argc, char** argv) {

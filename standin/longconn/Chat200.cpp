@@ -14,7 +14,8 @@ std::optional<ChatMessage> readChatRequest(const Value& request) {
     const auto destId = wholeNumber(request["destId"]);
     const auto destType = wholeNumber(request["destType"]);
     const Value& msgTypeValue = request["msgType"];
-    const auto msgType = msgTypeValue.isNothing() ? std::optional<std::int64_t>(0) : wholeNumber(msgTypeValue);
+    const auto msgType =
+        msgTypeValue.isNothing() ? std::optional<std::int64_t>(0) : wholeNumber(msgTypeValue);
     const Value& content = request["content"];
     const Value& hash = request["hash"];
     if (!destId || !destType || !msgType || !content.isText() || !hash.isText()) return std::nullopt;
@@ -85,7 +86,8 @@ void chat(const Exchange& ex) {
         return;
     }
     message->id = *id;
-    ex.replySealed(Value::object({{"hash", message->hash}, {"msgId", message->id}, {"sendTime", message->sendTime}}));
+    ex.replySealed(
+        Value::object({{"hash", message->hash}, {"msgId", message->id}, {"sendTime", message->sendTime}}));
 
     for (auto recipient : recipients) {
         auto target = server.connectionOf(recipient);

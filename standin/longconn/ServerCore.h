@@ -97,7 +97,7 @@ struct Exchange {
 };
 
 class ServerCore : public std::enable_shared_from_this<ServerCore> {
-  public:
+public:
     ServerCore(core::RunLoop& loop, std::shared_ptr<Directory> directory, LongConnectionOptions options);
 
     core::Status start();
@@ -110,7 +110,8 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
         if (std::this_thread::get_id() == m_loopThread) return fn(*this);
         auto promise = std::make_shared<std::promise<R>>();
         auto future = promise->get_future();
-        m_loop.post([self = shared_from_this(), fn = std::move(fn), promise] { promise->set_value(fn(*self)); });
+        m_loop.post(
+            [self = shared_from_this(), fn = std::move(fn), promise] { promise->set_value(fn(*self)); });
         if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return fallback;
         return future.get();
     }
@@ -127,8 +128,8 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
     void sendFrame(const ConnectionPtr& conn, std::string frame, int code);
     // The answer frame, or an error when it cannot be made or is longer than the client reads.
     core::Result<std::string> encode(const foundation::Value& env) const;
-    core::Result<std::string> pageFrame(const std::vector<ChatMessage>& items, std::size_t count, int destType,
-                                        const CipherKey& key) const;
+    core::Result<std::string> pageFrame(const std::vector<ChatMessage>& items, std::size_t count,
+                                        int destType, const CipherKey& key) const;
     // The oldest undelivered messages of that type, as many as fit in one frame.
     void sendPage(const ConnectionPtr& conn, std::int64_t uid, int destType, const CipherKey& key);
 
@@ -141,7 +142,7 @@ class ServerCore : public std::enable_shared_from_this<ServerCore> {
     core::Status injectFault(const LongConnectionFault& fault);
     void clearFaults() { m_faults.clear(); }
 
-  private:
+private:
     struct Deferred {
         ConnectionPtr conn;
         std::string frame;

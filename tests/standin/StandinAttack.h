@@ -48,8 +48,8 @@ inline Received readUntilClosed(int fd, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char buf[4096];
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return r;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return r;
@@ -69,8 +69,8 @@ inline std::size_t countClosed(const std::vector<int>& fds, std::chrono::millise
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::size_t closed = 0;
     for (int fd : fds) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (readUntilClosed(fd, std::max(left, std::chrono::milliseconds(1))).closed) ++closed;
     }
     return closed;
@@ -86,14 +86,16 @@ inline void closeAll(std::vector<int>& fds) {
 inline std::string socketFrame(const foundation::Value& env, const std::string& passPhrase) {
     const std::string text = foundation::json::write(env, foundation::json::Style::Pretty).value();
     const std::string k = crypto::md5Hex(passPhrase);
-    auto sealed = crypto::AES128CBCOperation(crypto::Operation::Encrypt, foundation::Data(text.begin(), text.end()),
-                                             k.substr(0, 16), k.substr(16));
+    auto sealed =
+        crypto::AES128CBCOperation(crypto::Operation::Encrypt, foundation::Data(text.begin(), text.end()),
+                                   k.substr(0, 16), k.substr(16));
     const char marker = env["code"].intValue() == 444 ? '\xFF' : '\xF0';
     return marker + foundation::base64::encode(sealed.value()) + '\0';
 }
 
 // The first answer frame on a long connection, deciphered; nothing when none came in time.
-inline foundation::Value socketAnswer(int fd, const std::string& passPhrase, std::chrono::milliseconds limit) {
+inline foundation::Value socketAnswer(int fd, const std::string& passPhrase,
+                                      std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string buffer;
     char c = 0;
@@ -108,7 +110,8 @@ inline foundation::Value socketAnswer(int fd, const std::string& passPhrase, std
         const std::string k = crypto::md5Hex(passPhrase);
         auto bytes = foundation::base64::decode(buffer);
         if (!bytes) return {};
-        auto plain = crypto::AES128CBCOperation(crypto::Operation::Decrypt, *bytes, k.substr(0, 16), k.substr(16));
+        auto plain =
+            crypto::AES128CBCOperation(crypto::Operation::Decrypt, *bytes, k.substr(0, 16), k.substr(16));
         if (!plain) return {};
         auto v = foundation::json::parse(std::string(plain->begin(), plain->end()));
         return v ? v.value() : foundation::Value();

@@ -40,7 +40,7 @@ inline constexpr std::int64_t kClassGroup = 10;   // Ann, Bob, Cid
 inline constexpr std::int64_t kParentsGroup = 11; // Bob, Cid
 
 class MemoryDirectory : public standin::Directory {
-  public:
+public:
     MemoryDirectory() {
         for (const auto& u : {kAnn, kBob, kCid}) {
             users[u.id] = {u.id, u.name};
@@ -173,7 +173,7 @@ inline Value openPayload(const Value& data, const TestUser& u) {
 
 // One client connection on the test's run loop.
 class Client {
-  public:
+public:
     Client(core::RunLoop& loop, std::uint16_t port) : m_loop(loop), m_socket(loop.io()) {
         m_socket.connect({asio::ip::make_address("127.0.0.1"), port});
         read();
@@ -223,7 +223,7 @@ class Client {
         ASSERT_EQ(answer["err"].intValue(), -1);
     }
 
-  private:
+private:
     void read() {
         m_socket.async_read_some(asio::buffer(m_chunk), [this](std::error_code ec, std::size_t n) {
             if (ec == asio::error::operation_aborted) return; // closed by the destructor
@@ -258,7 +258,7 @@ class Client {
 };
 
 class LongConnectionTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { startServer({}); }
 
     void startServer(standin::LongConnectionOptions options) {

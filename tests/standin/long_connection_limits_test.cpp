@@ -16,7 +16,7 @@ std::size_t waitingBytes(int fd) {
 }
 
 class LongConnectionLimits : public LongConnectionTest {
-  protected:
+protected:
     void advance(core::Duration d) {
         auto* clock = dynamic_cast<core::ManualClock*>(&loop.clock());
         ASSERT_NE(clock, nullptr);

@@ -27,7 +27,7 @@ Settings hostileSettings(const std::string& dir) {
 
 // Logs in over HTTPS and authenticates on the long connection, allowing a second for each.
 ::testing::AssertionResult logsInWithinASecond(RunningStandin& s, const std::string& account,
-                                                const std::string& password) {
+                                               const std::string& password) {
     httplib::Client client("https://127.0.0.1:" + std::to_string(s.service.ports().security));
     client.set_ca_cert_path(s.service.certificates().caCert);
     client.set_connection_timeout(1);
@@ -38,7 +38,8 @@ Settings hostileSettings(const std::string& dir) {
     if (a.body["state"] != Value(0)) return ::testing::AssertionFailure() << "log-in answered: " << a.raw;
     const int fd = rawConnect(s.service.ports().socket);
     if (fd < 0) return ::testing::AssertionFailure() << "no long connection";
-    const Value auth = Value::object({{"code", 444}, {"ssid", a.body["info"]["ssid"]}, {"data", Value::object({})}});
+    const Value auth =
+        Value::object({{"code", 444}, {"ssid", a.body["info"]["ssid"]}, {"data", Value::object({})}});
     sendSome(fd, socketFrame(auth, kPassPhrase));
     const Value answer = socketAnswer(fd, kPassPhrase, milliseconds(1000));
     ::close(fd);
@@ -67,9 +68,10 @@ std::vector<int> openIdle(int port, int count) {
 }
 
 TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOn) {
-    const std::string chunkedUpload = "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
-                                      "Content-Type: multipart/form-data; boundary=b\r\n\r\n10000\r\n" +
-                                      std::string(65536, 'x') + "\r\n";
+    const std::string chunkedUpload =
+        "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
+        "Content-Type: multipart/form-data; boundary=b\r\n\r\n10000\r\n" +
+        std::string(65536, 'x') + "\r\n";
     const Attack attacks[] = {
         {"four chunked uploads without credentials",
          [&](RunningStandin& s) {
@@ -127,7 +129,8 @@ TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOn) {
              for (int round = 0; round < 25 && closed < fds.size(); ++round) {
                  closed = 0;
                  for (int fd : fds) {
-                     if (!sendSome(fd, "X-Slow: 1\r\n") || readUntilClosed(fd, milliseconds(1)).closed) ++closed;
+                     if (!sendSome(fd, "X-Slow: 1\r\n") || readUntilClosed(fd, milliseconds(1)).closed)
+                         ++closed;
                  }
                  readUntilClosed(fds[0], milliseconds(200));
              }
@@ -143,7 +146,8 @@ TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOn) {
         {"500 silent long connections",
          [](RunningStandin& s) { return openIdle(s.service.ports().socket, 500); },
          [](RunningStandin&, std::vector<int>& fds) {
-             EXPECT_EQ(countClosed(fds, milliseconds(5000)), fds.size()) << "dropped at the authentication deadline";
+             EXPECT_EQ(countClosed(fds, milliseconds(5000)), fds.size())
+                 << "dropped at the authentication deadline";
          }},
         {"long connections past the cap",
          [](RunningStandin& s) { return openIdle(s.service.ports().socket, 300); },
@@ -185,10 +189,11 @@ TEST(StandinHardening, SecretsSessionsAndGuessesAreKeptInBounds) {
             .body["err"];
     };
     auto query = [&](const std::string& sql) {
-        return s.service.store().withDatabase([&](foundation::Database& db) { return db.query(sql).value(); });
+        return s.service.store().withDatabase(
+            [&](foundation::Database& db) { return db.query(sql).value(); });
     };
     auto mode = [](const std::string& path) {
-        struct stat st{};
+        struct stat st {};
         return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
     };
 
@@ -201,11 +206,11 @@ TEST(StandinHardening, SecretsSessionsAndGuessesAreKeptInBounds) {
          [&] {
              const auto session = s.login("13900000001", "parent01");
              auto files = s.files();
-             httplib::MultipartFormDataItems items = {{"location", "chat", "", ""},
-                                                      {"filename", "bytes", "a.bin", "application/octet-stream"}};
-             auto r = files->Post("/upload",
-                                  {{"Authorization", "Basic " + foundation::base64::encode("ssid:" + session.ssid)}},
-                                  items);
+             httplib::MultipartFormDataItems items = {
+                 {"location", "chat", "", ""}, {"filename", "bytes", "a.bin", "application/octet-stream"}};
+             auto r = files->Post(
+                 "/upload",
+                 {{"Authorization", "Basic " + foundation::base64::encode("ssid:" + session.ssid)}}, items);
              ASSERT_TRUE(r);
              const Value answer = foundation::json::parse(r->body).value();
              EXPECT_EQ(mode(dir.path), 0700);
@@ -231,7 +236,8 @@ TEST(StandinHardening, SecretsSessionsAndGuessesAreKeptInBounds) {
              const auto session = s.login("13800000002", "teach002");
              postJson(*security, "/v2/logout", Value::object({{"ssid", session.ssid}}));
              const auto rows = s.service.store().withDatabase([&](foundation::Database& db) {
-                 return db.query("SELECT payloadKey, valid FROM sessions WHERE ssid=?", {session.ssid}).value();
+                 return db.query("SELECT payloadKey, valid FROM sessions WHERE ssid=?", {session.ssid})
+                     .value();
              });
              ASSERT_EQ(rows.size(), 1u);
              EXPECT_EQ(rows[0]["payloadKey"], Value(""));

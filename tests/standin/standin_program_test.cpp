@@ -201,8 +201,8 @@ TEST(StandinProgram, KeepsItsDataAcrossStarts) {
     ASSERT_TRUE(second.start());
     EXPECT_EQ(readFile(second.service.certificates().caCert), ca);
     // Seeded once: one row per fixture user, and the session of the first run still valid.
-    const auto users =
-        second.service.store().withDatabase([](foundation::Database& db) { return db.query("SELECT uid FROM users"); });
+    const auto users = second.service.store().withDatabase(
+        [](foundation::Database& db) { return db.query("SELECT uid FROM users"); });
     ASSERT_TRUE(users);
     EXPECT_EQ(users->size(), 11u);
     EXPECT_TRUE(second.service.store().sessionUser(ssid));
@@ -241,7 +241,10 @@ TEST(StandinSettings, ReadsTheCommandLineAndTheConfigurationFile) {
 
     { std::ofstream(file) << R"({"socketPassPhrase":"p","ports":{"http":"8080"}})"; }
     EXPECT_FALSE(Settings::load(file));
-    { std::ofstream(file) << R"({"socketPassPhrase":"p","passwordHashIterations":50000,"httpHeadSeconds":2})"; }
+    {
+        std::ofstream(file)
+            << R"({"socketPassPhrase":"p","passwordHashIterations":50000,"httpHeadSeconds":2})";
+    }
     s = Settings::load(file);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->passwordHashIterations, 50000);
@@ -270,8 +273,8 @@ TEST(StandinProgram, MemoryStaysBoundedUnderTheHeavyAttacks) {
     TempDir dir;
     const std::string config = dir.path + "/standin.json";
     {
-        std::ofstream(config) << foundation::json::write(
-                                     Value::object({{"socketPassPhrase", kPassPhrase}, {"passwordHashIterations", 1000}}))
+        std::ofstream(config) << foundation::json::write(Value::object({{"socketPassPhrase", kPassPhrase},
+                                                                        {"passwordHashIterations", 1000}}))
                                      .value();
     }
 #if defined(__SANITIZE_ADDRESS__)
@@ -282,8 +285,8 @@ TEST(StandinProgram, MemoryStaysBoundedUnderTheHeavyAttacks) {
     ::setenv("ASAN_OPTIONS", (asan.value_or("") + ":quarantine_size_mb=16").c_str(), 1);
 #endif
     Child child;
-    const bool spawned =
-        child.spawn({standinProgram(), "--config", config, "--data-dir", dir.path + "/data", "--port-base", "0"});
+    const bool spawned = child.spawn(
+        {standinProgram(), "--config", config, "--data-dir", dir.path + "/data", "--port-base", "0"});
 #if defined(__SANITIZE_ADDRESS__)
     if (asan)
         ::setenv("ASAN_OPTIONS", asan->c_str(), 1);
@@ -336,13 +339,14 @@ TEST(StandinProgram, MemoryStaysBoundedUnderTheHeavyAttacks) {
         https.set_ca_cert_path(dir.path + "/data/ca.pem");
         https.set_connection_timeout(5);
         https.set_read_timeout(5);
-        const Answer a = postJson(https, "/v2/login",
-                                  Value::object({{"account", "20230102"}, {"password", crypto::md5Hex("stu0102")}}));
+        const Answer a =
+            postJson(https, "/v2/login",
+                     Value::object({{"account", "20230102"}, {"password", crypto::md5Hex("stu0102")}}));
         EXPECT_EQ(a.body["state"], Value(0));
     }
     const long peak = memoryKiB(child.pid, "VmHWM:");
-    std::printf("standin resident memory: %ld KiB before, peak %ld KiB during the attacks (growth %ld KiB)\n", before,
-                peak, peak - before);
+    std::printf("standin resident memory: %ld KiB before, peak %ld KiB during the attacks (growth %ld KiB)\n",
+                before, peak, peak - before);
     EXPECT_LT(peak - before, kGrowthBoundKiB);
     closeAll(fds);
     closeAll(uploads);

@@ -135,10 +135,10 @@ TEST(StandinDevice, RegistersTheDeviceForTheSessionsUserOnly) {
                   .body,
               Value::object({{"status", 0}}));
     // "/pushVersion" names a missing session with its own code, 7.
-    EXPECT_EQ(postJson(*security, "/v2/pushVersion",
-                       Value::object({{"ssid", "nope"}, {"data", deviceFields("x")}}))
-                  .body["status"],
-              Value(7));
+    EXPECT_EQ(
+        postJson(*security, "/v2/pushVersion", Value::object({{"ssid", "nope"}, {"data", deviceFields("x")}}))
+            .body["status"],
+        Value(7));
     EXPECT_EQ(postJson(*security, "/v2/pushVersion",
                        Value::object({{"ssid", other.ssid}, {"data", deviceFields("other-token")}}))
                   .body["status"],

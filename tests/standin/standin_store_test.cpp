@@ -15,13 +15,15 @@ TEST(StandinStore, KeptUserRowsFollowChangesAndSessionsEndAtOnce) {
     ASSERT_TRUE(store);
     Store& s = **store;
     ASSERT_TRUE(s.transaction([&](foundation::Database& db) {
-        return db.run("INSERT INTO users (uid,account,passwordHash,xm,nick,xbm,sjhm,utype) VALUES (?,?,?,?,?,?,?,?)",
-                      {7, "13800000007", s.passwordRecord(crypto::md5Hex("pw")), "Old", "n", 1, "", 2});
+        return db.run(
+            "INSERT INTO users (uid,account,passwordHash,xm,nick,xbm,sjhm,utype) VALUES (?,?,?,?,?,?,?,?)",
+            {7, "13800000007", s.passwordRecord(crypto::md5Hex("pw")), "Old", "n", 1, "", 2});
     }));
     ASSERT_EQ(s.userByUid(7)->xm, "Old");
     ASSERT_EQ(s.userByAccount("13800000007")->uid, 7);
-    ASSERT_TRUE(s.transaction(
-        [](foundation::Database& db) { return db.run("UPDATE users SET xm='New', disabled=1 WHERE uid=7"); }));
+    ASSERT_TRUE(s.transaction([](foundation::Database& db) {
+        return db.run("UPDATE users SET xm='New', disabled=1 WHERE uid=7");
+    }));
     EXPECT_EQ(s.userByUid(7)->xm, "New");
     EXPECT_TRUE(s.userByAccount("13800000007")->disabled);
 
@@ -40,13 +42,16 @@ TEST(StandinStore, AnOlderDataFolderIsMigratedOnOpening) {
         auto db = foundation::Database::open(dir.path + "/standin.db");
         ASSERT_TRUE(db);
         ASSERT_TRUE((*db)->exec(
-            "CREATE TABLE users (uid INTEGER PRIMARY KEY, account TEXT NOT NULL UNIQUE, passwordMd5 TEXT NOT NULL,"
-            " xm TEXT NOT NULL, nick TEXT NOT NULL, xbm INTEGER NOT NULL, sjhm TEXT NOT NULL, utype INTEGER NOT NULL,"
+            "CREATE TABLE users (uid INTEGER PRIMARY KEY, account TEXT NOT NULL UNIQUE, passwordMd5 TEXT NOT "
+            "NULL,"
+            " xm TEXT NOT NULL, nick TEXT NOT NULL, xbm INTEGER NOT NULL, sjhm TEXT NOT NULL, utype INTEGER "
+            "NOT NULL,"
             " icon TEXT NOT NULL DEFAULT '', topIcon TEXT NOT NULL DEFAULT '', xjh TEXT NOT NULL DEFAULT '',"
             " schoolId INTEGER, classId INTEGER, disabled INTEGER NOT NULL DEFAULT 0);"
             "CREATE TABLE sessions (ssid TEXT PRIMARY KEY, uid INTEGER NOT NULL, createdAt TEXT NOT NULL,"
             " valid INTEGER NOT NULL DEFAULT 1);"
-            "CREATE TABLE devices (deviceID TEXT PRIMARY KEY, uid INTEGER NOT NULL, deviceToken TEXT NOT NULL,"
+            "CREATE TABLE devices (deviceID TEXT PRIMARY KEY, uid INTEGER NOT NULL, deviceToken TEXT NOT "
+            "NULL,"
             " appVersion TEXT NOT NULL, systemVersion TEXT NOT NULL, deviceModel TEXT NOT NULL,"
             " updatedAt TEXT NOT NULL);"));
         ASSERT_TRUE((*db)->run("INSERT INTO users (uid,account,passwordMd5,xm,nick,xbm,sjhm,utype) "
@@ -63,9 +68,8 @@ TEST(StandinStore, AnOlderDataFolderIsMigratedOnOpening) {
     EXPECT_FALSE(Store::digestMatches(crypto::md5Hex("other"), user->passwordHash));
     EXPECT_EQ((*store)->session("s1")->payloadKey, crypto::md5Hex(digest)) << "a live session keeps working";
     EXPECT_TRUE((*store)->recordDevice(2, Value::object({{"deviceID", "D"}})));
-    const auto rows = (*store)->withDatabase([](foundation::Database& db) {
-        return db.query("SELECT * FROM users WHERE uid=1").value();
-    });
+    const auto rows = (*store)->withDatabase(
+        [](foundation::Database& db) { return db.query("SELECT * FROM users WHERE uid=1").value(); });
     EXPECT_FALSE(rows.front().contains("passwordMd5"));
 }
 
