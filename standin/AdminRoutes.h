@@ -26,7 +26,7 @@ class VersionCheck;
 //                                     "err"?, "count"?}   (code, uid: 0 or absent matches any)
 //   /admin/clearFaults       {}                                  drops pending HTTP and socket faults
 class AdminRoutes {
-  public:
+public:
     static constexpr const char* kTokenHeader = "X-Admin-Token";
 
     // socket may be null: the socket actions then answer that no long connection runs.

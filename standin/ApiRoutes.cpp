@@ -54,6 +54,8 @@ void ApiRoutes::mount(httplib::Server& server, Store& store, Faults& faults, Ver
 
     routes.post("/v2/app/putToken", ResultCodes{}, [&store](const Value& body) -> core::Result<Value> {
         if (!isDeviceBody(body)) return badInput("the body must be the device body");
+        // No session comes with it: the token goes to the device's row of no user, never to
+        // the row a user's "/pushVersion" made, so no one can redirect another's pushes.
         if (auto s = store.recordDevice(0, body["data"]); !s) return serverFailure(s.error().message);
         return Value::object({{"err", 0}});
     });

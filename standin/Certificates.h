@@ -16,7 +16,7 @@ struct CertificateFiles {
 // A test CA and a server certificate made with OpenSSL. The CA's key is thrown away once
 // the server certificate is signed, so nothing else can be signed with it later.
 class Certificates {
-  public:
+public:
     // Reuses the files in dir when they are there, parse, match and have not expired;
     // otherwise makes them anew.
     static core::Result<CertificateFiles> ensure(const std::string& dir);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,15 @@ inline constexpr int kDestGroup = 1;
 
 struct UserRecord {
     std::int64_t id = 0;
-    std::string fullName;    // "xm"
-    std::string passwordMd5; // lower-case MD5 hex of the password; the payload key follows from it
+    std::string fullName; // "xm"
+};
+
+// A live session as the long connection needs it.
+struct SessionRecord {
+    std::int64_t uid = 0;
+    // The user's payload key material: 32 hex characters, the MD5 hex of the password digest
+    // that logged in. It lives with the session only; the store keeps no digest.
+    std::string payloadKey;
 };
 
 struct ChatMessage {
@@ -38,11 +46,11 @@ struct ChatMessage {
 // only from the thread that runs its loop; the store is shared with the HTTP servers, so
 // an implementation guards its own state (one mutex around the database is enough).
 class Directory {
-  public:
+public:
     virtual ~Directory() = default;
 
-    // The user of a live session; nothing for an unknown or expired session id.
-    virtual std::optional<std::int64_t> userForSession(const std::string& ssid) = 0;
+    // A live session; nothing for an unknown, ended or expired session id.
+    virtual std::optional<SessionRecord> session(const std::string& ssid) = 0;
     virtual std::optional<UserRecord> user(std::int64_t uid) = 0;
     // The members of a chat group (the sender included when a member); nothing when there
     // is no such group.
@@ -60,8 +68,12 @@ class Directory {
     // the recipient are ignored. Returns how many changed.
     virtual std::size_t markDelivered(std::int64_t recipient, const std::vector<std::int64_t>& ids) = 0;
 
-    // Ends a session: userForSession() gives nothing for it afterwards. False when unknown.
+    // Ends a session: session() gives nothing for it afterwards. False when unknown.
     virtual bool expireSession(const std::string& ssid) = 0;
+
+    // Runs fn as one transaction: what it stored is durable once this returns success, and
+    // nothing of it is kept when this fails. The server answers a batch only afterwards.
+    virtual core::Status batch(const std::function<core::Status()>& fn) = 0;
 };
 
 // A fault for tests and people to see how the client copes. It applies to the next
@@ -84,7 +96,7 @@ struct LongConnectionFault {
 // point is safe to call from any thread: the work runs on the server's loop. Calls made
 // from another thread wait (a few seconds at most) for the loop to carry them out.
 class LongConnectionAdmin {
-  public:
+public:
     virtual ~LongConnectionAdmin() = default;
 
     // Pushes 604 (notices), 605 (circle news) or 606 (recalls) to the connection of a user

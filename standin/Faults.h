@@ -19,7 +19,7 @@ struct HttpFault {
 
 // The pending HTTP faults. Thread-safe: the listeners' workers take them.
 class Faults {
-  public:
+public:
     void add(HttpFault fault);
     // The first pending fault for the path, counted down.
     std::optional<HttpFault> take(const std::string& path);
@@ -28,7 +28,7 @@ class Faults {
     bool wait(int seconds);
     void shutdown();
 
-  private:
+private:
     std::mutex m_mutex;
     std::condition_variable m_stopped;
     bool m_shutdown = false;

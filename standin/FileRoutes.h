@@ -17,7 +17,7 @@ class Store;
 // The file server: multipart uploads to "/upload" and downloads by key, both under the
 // session's Basic credentials (user name "ssid", the session id as password).
 class FileRoutes {
-  public:
+public:
     static void mount(httplib::Server& server, Store& store, Faults& faults);
     // The user of the request's session Basic credentials, when they name a valid session.
     static std::optional<std::int64_t> authorizedUser(const httplib::Request& req, Store& store);

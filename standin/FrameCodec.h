@@ -19,6 +19,11 @@ struct CipherKey {
     // A user's payload key: the client hashes the password twice; the store keeps the
     // first hash, so one more gives the key.
     static CipherKey forPasswordMd5(std::string_view passwordMd5) { return fromSecret(passwordMd5); }
+    // The same key from its 32 hex characters, md5Hex(passwordMd5), as a session keeps them.
+    static CipherKey fromPayloadKey(std::string_view hex) {
+        return hex.size() == 32 ? CipherKey{std::string(hex.substr(0, 16)), std::string(hex.substr(16))}
+                                : CipherKey{};
+    }
 };
 
 // Base64 of the enciphered UTF-8 text, and back (nothing when either step fails).
@@ -29,7 +34,7 @@ std::optional<std::string> decipherBase64(std::string_view base64, const CipherK
 // marker byte (0xFF or 0xF0) + Base64 of the enciphered JSON; answers leave as the Base64
 // text alone, followed by 0x00. JSON is always written in the pretty form.
 class FrameCodec {
-  public:
+public:
     explicit FrameCodec(std::string_view passPhrase) : m_frameKey(CipherKey::fromSecret(passPhrase)) {}
 
     // One inbound frame without its terminator; an error unless it holds a JSON object.
@@ -41,7 +46,7 @@ class FrameCodec {
     static core::Result<foundation::Value> openPayload(const foundation::Value& data, const CipherKey& key);
     static core::Result<std::string> sealPayload(const foundation::Value& payload, const CipherKey& key);
 
-  private:
+private:
     CipherKey m_frameKey;
 };
 

@@ -11,7 +11,7 @@ namespace standin {
 // arrive split or joined in any way; a frame that grows past the limit is reported once
 // and its bytes are skipped up to its terminator, so the buffer never outgrows the limit.
 class FrameReader {
-  public:
+public:
     struct Event {
         enum class Kind {
             Frame,     // bytes: the frame without its terminator
@@ -28,7 +28,7 @@ class FrameReader {
     std::vector<Event> feed(std::string_view bytes);
     std::size_t buffered() const { return m_buffer.size(); }
 
-  private:
+private:
     std::size_t m_max;
     std::string m_buffer;
     bool m_skipping = false;

@@ -41,7 +41,7 @@ core::Error serverFailure(std::string message);
 // admin's faults for the path are applied, session ids are checked, and every failure
 // becomes an answer with the endpoint's result key, never a crash.
 class JsonRoutes {
-  public:
+public:
     using Handler = std::function<core::Result<foundation::Value>(const foundation::Value& body)>;
     struct Caller {
         std::int64_t uid = 0;
@@ -69,7 +69,7 @@ class JsonRoutes {
     static bool applyFault(Faults& faults, const std::string& path, const ResultCodes& codes,
                            httplib::Response& res);
 
-  private:
+private:
     static void finish(httplib::Response& res, const ResultCodes& codes,
                        const core::Result<foundation::Value>& result);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Clock.h"
 #include "standin/Directory.h"
 
 #include <cstddef>
@@ -23,11 +24,25 @@ struct LongConnectionOptions {
     std::size_t maxFrameBytes = 40960;
     // Longest answer the client can take in; unread pages are cut to fit.
     std::size_t maxAnswerBytes = 40960;
+    // A connection must authenticate (444) within this time.
+    core::Duration authenticationDeadline = core::seconds(10);
+    // The client sends a heartbeat every period; three missed in a row drop the connection.
+    core::Duration heartbeatPeriod = core::seconds(10);
+    // Connections open at once; more are refused (and the refusal logged).
+    std::size_t maxConnections = 4096;
+    // Answers waiting to be written: a connection past its share is dropped, and so is one
+    // that would take the whole server past its total.
+    std::size_t maxQueuedBytesPerConnection = 1024 * 1024;
+    std::size_t maxQueuedBytesTotal = 64 * 1024 * 1024;
+    // A connection with more than this waiting is not read until its peer catches up.
+    std::size_t readPauseBytes = 128 * 1024;
     // The send time written on new messages; local time "yyyy-MM-dd HH:mm:ss" when empty.
     std::function<std::string()> sendTimeText;
 };
 
-class LongConnectionServerImpl;
+namespace longconn {
+class ServerCore;
+}
 
 // The long-connection server of the stand-in: accepts TCP connections, reads the
 // client's frames, answers the message codes, routes chat messages to recipients who are
@@ -37,7 +52,7 @@ class LongConnectionServerImpl;
 // RunLoop given to the constructor, whichever thread runs it. start() and stop() are
 // called on that thread. The admin entry points may be called from any thread.
 class LongConnectionServer final : public LongConnectionAdmin {
-  public:
+public:
     LongConnectionServer(core::RunLoop& loop, std::shared_ptr<Directory> directory,
                          LongConnectionOptions options);
     ~LongConnectionServer() override;
@@ -58,8 +73,8 @@ class LongConnectionServer final : public LongConnectionAdmin {
     core::Status injectFault(const LongConnectionFault& fault) override;
     void clearFaults() override;
 
-  private:
-    std::shared_ptr<LongConnectionServerImpl> m_impl;
+private:
+    std::shared_ptr<longconn::ServerCore> m_impl;
 };
 
 } // namespace standin

@@ -21,7 +21,7 @@ struct Picture {
     // The PNG file bytes (8-bit RGB, no interlace).
     std::string png() const;
 
-  private:
+private:
     void set(int x, int y, std::uint32_t colour);
 };
 

@@ -3,6 +3,7 @@
 #include "platform/crypto/Crypto.h"
 #include "standin/Directory.h"
 #include "standin/JsonRoutes.h"
+#include "standin/LoginThrottle.h"
 #include "standin/Store.h"
 
 #include <algorithm>
@@ -31,12 +32,6 @@ std::optional<std::int64_t> readUid(const Value& v) {
     return std::nullopt;
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 // The six device fields of the client's device body; all texts but "systemType".
 bool isDeviceFields(const Value& d) {
     if (!d.isDictionary()) return false;
@@ -47,26 +42,32 @@ bool isDeviceFields(const Value& d) {
 
 } // namespace
 
-void SecurityRoutes::mount(httplib::Server& server, Store& store, Faults& faults,
-                           LongConnectionAdmin* socket) {
+void SecurityRoutes::mount(httplib::Server& server, Store& store, Faults& faults, LongConnectionAdmin* socket,
+                           std::shared_ptr<LoginThrottle> throttle) {
     JsonRoutes routes(server, faults, store);
 
-    routes.post("/v2/login", ResultCodes{"state"}, [&store](const Value& body) -> core::Result<Value> {
-        const Value& account = body["account"];
-        const Value& password = body["password"];
-        if (!account.isText() || !password.isText())
-            return badInput("\"account\" and \"password\" must be texts");
-        const auto user = store.userByAccount(account.text());
-        if (!user) return Value::object({{"state", kUnknownAccount}});
-        if (!crypto::constantTimeEquals(lower(password.text()), user->passwordMd5))
-            return Value::object({{"state", kWrongPassword}});
-        if (user->disabled) return Value::object({{"state", kDisabled}});
-        auto ssid = store.createSession(user->uid);
-        if (!ssid) return serverFailure(ssid.error().message);
-        return Value::object(
-            {{"state", kLoginOk},
-             {"info", Value::object({{"ssid", *ssid}, {"uid", static_cast<long long>(user->uid)}})}});
-    });
+    routes.post(
+        "/v2/login", ResultCodes{"state"}, [&store, throttle](const Value& body) -> core::Result<Value> {
+            const Value& account = body["account"];
+            const Value& password = body["password"];
+            if (!account.isText() || !password.isText())
+                return badInput("\"account\" and \"password\" must be texts");
+            const auto user = store.userByAccount(account.text());
+            if (!user) return Value::object({{"state", kUnknownAccount}});
+            // A locked account is refused like a wrong password, without trying this one.
+            if (throttle->isLocked(user->account)) return Value::object({{"state", kWrongPassword}});
+            if (!Store::digestMatches(password.text(), user->passwordHash)) {
+                throttle->failed(user->account);
+                return Value::object({{"state", kWrongPassword}});
+            }
+            throttle->succeeded(user->account);
+            if (user->disabled) return Value::object({{"state", kDisabled}});
+            auto ssid = store.createSession(user->uid, password.text());
+            if (!ssid) return serverFailure(ssid.error().message);
+            return Value::object(
+                {{"state", kLoginOk},
+                 {"info", Value::object({{"ssid", *ssid}, {"uid", static_cast<long long>(user->uid)}})}});
+        });
 
     routes.postWithSession("/v2/GetUserByUid", ResultCodes{},
                            [&store](const Value& body, const JsonRoutes::Caller&) -> core::Result<Value> {

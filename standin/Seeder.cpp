@@ -80,7 +80,7 @@ std::string guidePageHtml(const std::string& title, const std::string& text) {
 
 class Seeding {
 public:
-    Seeding(Store& store, Database& db) : m_store(store), m_db(db) {}
+    Seeding(Store& store, foundation::Database& db) : m_store(store), m_db(db) {}
 
     core::Status run(const Value& f) {
         if (!f.isDictionary()) return fixtureError("top", "must be an object");
@@ -96,10 +96,7 @@ public:
 private:
     using Array = foundation::Array;
 
-    template <class T> static core::Status ok(const core::Result<T>& r) {
-        if (!r) return r.error();
-        return {};
-    }
+    static core::Status ok(const core::Status& s) { return s; }
 
     core::Result<long long> uidOf(const Value& account, const std::string& where) {
         auto it = m_uids.find(account.stringValue());
@@ -170,13 +167,13 @@ private:
                 u["sjhm"].isText() ? u["sjhm"].text() : (isMobileNumber(account) ? account : "");
             const Value school = u["school"].isInteger() ? u["school"] : Value::null();
             const Value klass = u["class"].isInteger() ? u["class"] : Value::null();
-            auto r =
-                m_db.run("INSERT INTO users (uid,account,passwordMd5,xm,nick,xbm,sjhm,utype,icon,topIcon,xjh,"
-                         "schoolId,classId,disabled) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                         {uid, account, crypto::md5Hex(u["password"].text()), u["xm"],
-                          u["nick"].isText() ? u["nick"] : u["xm"], u["xbm"].intValue() == 2 ? 2 : 1, sjhm,
-                          utype, head->key, cover, (utype & 4) ? account : "", school, klass,
-                          u["disabled"].boolValue() ? 1 : 0});
+            auto r = m_db.run(
+                "INSERT INTO users (uid,account,passwordHash,xm,nick,xbm,sjhm,utype,icon,topIcon,xjh,"
+                "schoolId,classId,disabled) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                {uid, account, m_store.passwordRecord(crypto::md5Hex(u["password"].text())), u["xm"],
+                 u["nick"].isText() ? u["nick"] : u["xm"], u["xbm"].intValue() == 2 ? 2 : 1, sjhm, utype,
+                 head->key, cover, (utype & 4) ? account : "", school, klass,
+                 u["disabled"].boolValue() ? 1 : 0});
             if (!r) return fixtureError(where, r.error().message);
             m_uids[account] = uid;
             m_icons[uid] = head->key;
@@ -324,7 +321,7 @@ private:
     }
 
     Store& m_store;
-    Database& m_db;
+    foundation::Database& m_db;
     std::map<std::string, long long> m_uids;
     std::map<long long, std::string> m_icons;
 };
@@ -332,7 +329,7 @@ private:
 } // namespace
 
 core::Status Seeder::seed(Store& store, const Value& fixture) {
-    return store.transaction([&](Database& db) { return Seeding(store, db).run(fixture); });
+    return store.transaction([&](foundation::Database& db) { return Seeding(store, db).run(fixture); });
 }
 
 core::Status Seeder::seedIfEmpty(Store& store, const std::string& fixturePath) {

@@ -13,7 +13,7 @@ class Store;
 // with head pictures, relations, groups, notices and guide pages. Runs in one transaction;
 // a store that is already seeded is left alone.
 class Seeder {
-  public:
+public:
     static core::Status seedIfEmpty(Store& store, const std::string& fixturePath);
     static core::Status seed(Store& store, const foundation::Value& fixture);
 };

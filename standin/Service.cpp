@@ -4,7 +4,9 @@
 #include "platform/foundation/Json.h"
 #include "standin/AdminRoutes.h"
 #include "standin/FileRoutes.h"
+#include "standin/HttpListener.h"
 #include "standin/JsonRoutes.h"
+#include "standin/LoginThrottle.h"
 #include "standin/SecurityRoutes.h"
 #include "standin/Seeder.h"
 #include "standin/SocketThread.h"
@@ -27,11 +29,6 @@ namespace {
 
 // The admin interface never listens beyond loopback, whatever the other listeners do.
 constexpr const char* kAdminAddress = "127.0.0.1";
-
-// Enough workers that a delayed answer (an admin fault) does not hold up the others.
-void limitWorkers(httplib::Server& server, std::size_t workers) {
-    server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
-}
 
 core::Result<int> bindServer(httplib::Server& server, const std::string& address, int port,
                              const char* name) {
@@ -101,12 +98,19 @@ core::Status Service::start() {
     std::error_code ec;
     std::filesystem::create_directories(m_settings.dataDir, ec);
     if (ec) return core::makeError(m_settings.dataDir + ": " + ec.message());
+    // Session ids, password records and keys live here: the owner's alone.
+    std::filesystem::permissions(m_settings.dataDir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+    if (ec) return core::makeError(m_settings.dataDir + ": " + ec.message());
 
     auto certs = Certificates::ensure(m_settings.dataDir);
     if (!certs) return certs.error();
     m_certificates = certs.value();
 
-    auto store = Store::open(m_settings.dataDir);
+    StoreOptions storeOptions;
+    storeOptions.passwordHashIterations = m_settings.passwordHashIterations;
+    storeOptions.sessionLifetimeSeconds = m_settings.sessionLifetimeSeconds;
+    auto store = Store::open(m_settings.dataDir, storeOptions);
     if (!store) return store.error();
     m_store = std::move(store.value());
     if (auto s = Seeder::seedIfEmpty(*m_store, m_settings.fixturePath); !s) return s;
@@ -121,6 +125,9 @@ core::Status Service::start() {
     socketOptions.address = m_settings.bindAddress;
     socketOptions.port = static_cast<std::uint16_t>(m_settings.ports.socket);
     socketOptions.passPhrase = m_settings.socketPassPhrase;
+    socketOptions.authenticationDeadline = core::seconds(m_settings.socketAuthenticationSeconds);
+    socketOptions.heartbeatPeriod = core::seconds(m_settings.socketHeartbeatSeconds);
+    socketOptions.maxConnections = m_settings.socketMaxConnections;
     m_socket = std::make_unique<SocketThread>();
     if (auto s = m_socket->start(std::make_shared<StoreDirectory>(*m_store), std::move(socketOptions)); !s) {
         m_socket.reset();
@@ -133,18 +140,20 @@ core::Status Service::start() {
         m_settings.versionStatus, m_settings.versionUrl.empty()
                                       ? "http://" + host() + ":" + std::to_string(m_ports.http) + "/update"
                                       : m_settings.versionUrl);
-    SecurityRoutes::mount(*m_security, *m_store, m_faults, longConnection());
+    SecurityRoutes::mount(*m_security, *m_store, m_faults, longConnection(),
+                          std::make_shared<LoginThrottle>(m_settings.loginMaxFailures,
+                                                          std::chrono::seconds(m_settings.loginLockSeconds)));
     ApiRoutes::mount(*m_http, *m_store, m_faults, *m_version,
                      "http://" + host() + ":" + std::to_string(m_ports.http));
     FileRoutes::mount(*m_files, *m_store, m_faults);
     AdminRoutes::mount(*m_admin, m_adminToken, *m_store, m_faults, *m_version, longConnection());
 
-    for (httplib::Server* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})
+    for (HttpListener* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})
         m_threads.emplace_back([server] { server->listen_after_bind(); });
     // The listeners accept connections since they were bound; waiting for their loops
     // makes stop() right after start() safe.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (httplib::Server* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})
+    for (HttpListener* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})
         while (!server->is_running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
     m_started = true;
@@ -157,43 +166,53 @@ core::Status Service::start() {
 }
 
 core::Status Service::bindAll() {
-    auto security = std::make_unique<httplib::SSLServer>(m_certificates.serverCert.c_str(),
-                                                         m_certificates.serverKey.c_str());
-    if (!security->is_valid()) return core::makeError("the HTTPS listener cannot use the server certificate");
-    m_security = std::move(security);
-    m_http = std::make_unique<httplib::Server>();
-    m_files = std::make_unique<httplib::Server>();
-    m_admin = std::make_unique<httplib::Server>();
+    auto tls = HttpListener::tlsContext(m_certificates.serverCert, m_certificates.serverKey);
+    if (!tls) return tls.error();
+    auto limits = [this](const char* name, std::size_t maxBody, std::size_t workers) {
+        HttpLimits l;
+        l.name = name;
+        l.maxBodyBytes = maxBody;
+        // Enough workers that a delayed answer (an admin fault) does not hold up the others.
+        l.workers = workers;
+        l.maxWaiting = m_settings.httpMaxWaiting;
+        l.headTimeout = std::chrono::seconds(m_settings.httpHeadSeconds);
+        l.keepAliveTimeout = std::chrono::seconds(m_settings.httpHeadSeconds);
+        l.bodyTimeout = std::chrono::seconds(m_settings.httpBodySeconds);
+        return l;
+    };
+    m_security =
+        std::make_unique<HttpListener>(limits("security", m_settings.maxJsonBodyBytes, 8), tls.value());
+    m_http = std::make_unique<HttpListener>(limits("http", m_settings.maxJsonBodyBytes, 8));
+    m_files = std::make_unique<HttpListener>(limits("file", m_settings.maxUploadBytes, 8));
+    m_admin = std::make_unique<HttpListener>(limits("admin", m_settings.maxJsonBodyBytes, 2));
 
     struct Listener {
-        httplib::Server* server;
+        HttpListener* server;
         const char* name;
         std::string address;
         int* port;
-        std::size_t maxBody;
-        std::size_t workers;
     };
     const Listener listeners[] = {
-        {m_security.get(), "security", m_settings.bindAddress, &m_ports.security, m_settings.maxJsonBodyBytes,
-         8},
-        {m_http.get(), "http", m_settings.bindAddress, &m_ports.http, m_settings.maxJsonBodyBytes, 8},
-        {m_files.get(), "file", m_settings.bindAddress, &m_ports.file, m_settings.maxUploadBytes, 8},
-        {m_admin.get(), "admin", kAdminAddress, &m_ports.admin, m_settings.maxJsonBodyBytes, 2},
+        {m_security.get(), "security", m_settings.bindAddress, &m_ports.security},
+        {m_http.get(), "http", m_settings.bindAddress, &m_ports.http},
+        {m_files.get(), "file", m_settings.bindAddress, &m_ports.file},
+        {m_admin.get(), "admin", kAdminAddress, &m_ports.admin},
     };
     for (const auto& l : listeners) {
-        l.server->set_payload_max_length(l.maxBody);
-        limitWorkers(*l.server, l.workers);
+        // Small answers leave at once instead of waiting for the peer's delayed acknowledgement.
+        l.server->set_tcp_nodelay(true);
         JsonRoutes::installCommonHandlers(*l.server, l.name);
         auto port = bindServer(*l.server, l.address, *l.port, l.name);
         if (!port) return port.error();
         *l.port = port.value();
+        l.server->widenBacklog();
     }
     return {};
 }
 
 void Service::stop() {
     m_faults.shutdown();
-    for (httplib::Server* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})
+    for (HttpListener* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})
         if (server) server->stop();
     for (auto& t : m_threads)
         if (t.joinable()) t.join();

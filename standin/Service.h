@@ -12,12 +12,9 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace standin {
 
+class HttpListener;
 class LongConnectionAdmin;
 class SocketThread;
 class Store;
@@ -27,7 +24,7 @@ class Store;
 // start() returns once every listener accepts connections; stop() (or the destructor)
 // closes them all and waits for their threads.
 class Service {
-  public:
+public:
     explicit Service(Settings settings);
     ~Service();
     Service(const Service&) = delete;
@@ -51,8 +48,12 @@ class Service {
     std::string clientConfigPath() const { return m_settings.dataDir + "/client.json"; }
     // The host clients use: the bind address, or loopback when it binds every interface.
     std::string host() const;
+    // The listeners, for tests and the fuzz target that serve raw requests.
+    HttpListener& securityListener() { return *m_security; }
+    HttpListener& httpListener() { return *m_http; }
+    HttpListener& fileListener() { return *m_files; }
 
-  private:
+private:
     core::Status prepareAdminToken();
     core::Status bindAll();
     core::Status writeClientConfig() const;
@@ -64,10 +65,10 @@ class Service {
     std::unique_ptr<Store> m_store;
     Faults m_faults;
     std::unique_ptr<VersionCheck> m_version;
-    std::unique_ptr<httplib::Server> m_security;
-    std::unique_ptr<httplib::Server> m_http;
-    std::unique_ptr<httplib::Server> m_files;
-    std::unique_ptr<httplib::Server> m_admin;
+    std::unique_ptr<HttpListener> m_security;
+    std::unique_ptr<HttpListener> m_http;
+    std::unique_ptr<HttpListener> m_files;
+    std::unique_ptr<HttpListener> m_admin;
     std::unique_ptr<SocketThread> m_socket;
     std::vector<std::thread> m_threads;
     bool m_started = false;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace standin {
@@ -93,6 +94,39 @@ core::Result<Settings> Settings::fromValue(const Value& doc, const std::string& 
         if (!v.isInteger() || v.integerValue() < 1024)
             return fieldError(source, f.name, "must be at least 1024");
         *f.target = static_cast<std::size_t>(v.integerValue());
+    }
+    struct CountField {
+        const char* name;
+        std::int64_t min;
+        std::int64_t max;
+        std::function<void(std::int64_t)> set;
+    };
+    const CountField counts[] = {
+        {"passwordHashIterations", 1000, 10'000'000,
+         [&](std::int64_t v) { s.passwordHashIterations = static_cast<int>(v); }},
+        {"sessionLifetimeSeconds", 60, 366LL * 24 * 3600,
+         [&](std::int64_t v) { s.sessionLifetimeSeconds = v; }},
+        {"loginMaxFailures", 1, 1000, [&](std::int64_t v) { s.loginMaxFailures = static_cast<int>(v); }},
+        {"loginLockSeconds", 1, 24 * 3600, [&](std::int64_t v) { s.loginLockSeconds = static_cast<int>(v); }},
+        {"httpHeadSeconds", 1, 600, [&](std::int64_t v) { s.httpHeadSeconds = static_cast<int>(v); }},
+        {"httpBodySeconds", 1, 3600, [&](std::int64_t v) { s.httpBodySeconds = static_cast<int>(v); }},
+        {"httpMaxWaiting", 1, 100000,
+         [&](std::int64_t v) { s.httpMaxWaiting = static_cast<std::size_t>(v); }},
+        {"socketAuthenticationSeconds", 1, 600,
+         [&](std::int64_t v) { s.socketAuthenticationSeconds = static_cast<int>(v); }},
+        {"socketHeartbeatSeconds", 1, 600,
+         [&](std::int64_t v) { s.socketHeartbeatSeconds = static_cast<int>(v); }},
+        {"socketMaxConnections", 1, 1'000'000,
+         [&](std::int64_t v) { s.socketMaxConnections = static_cast<std::size_t>(v); }},
+    };
+    for (const auto& f : counts) {
+        const Value& v = doc[f.name];
+        if (v.isNothing()) continue;
+        if (!v.isInteger() || v.integerValue() < f.min || v.integerValue() > f.max)
+            return fieldError(source, f.name,
+                              "must be an integer from " + std::to_string(f.min) + " to " +
+                                  std::to_string(f.max));
+        f.set(v.integerValue());
     }
     return s;
 }

@@ -3,6 +3,7 @@
 #include "platform/core/Result.h"
 #include "platform/foundation/Value.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,23 @@ struct Settings {
     std::string versionUrl;
     std::size_t maxJsonBodyBytes = 256 * 1024;
     std::size_t maxUploadBytes = 10 * 1024 * 1024;
+    // PBKDF2 rounds of the password records: each log-in pays them once, so they slow
+    // guessing without slowing the tests that start many stand-ins.
+    int passwordHashIterations = 20000;
+    std::int64_t sessionLifetimeSeconds = 7 * 24 * 3600;
+    // Wrong passwords in a row that lock an account, and for how long.
+    int loginMaxFailures = 5;
+    int loginLockSeconds = 300;
+    // HTTP: time for a request head (and between requests), time for a body, connections
+    // waiting at once per listener.
+    int httpHeadSeconds = 5;
+    int httpBodySeconds = 30;
+    std::size_t httpMaxWaiting = 256;
+    // Long connection: time to authenticate, heartbeat period (three missed drop the
+    // connection), connections at once.
+    int socketAuthenticationSeconds = 10;
+    int socketHeartbeatSeconds = 10;
+    std::size_t socketMaxConnections = 4096;
 
     // Reads a configuration file; fields left out keep their defaults.
     static core::Result<Settings> load(const std::string& path);

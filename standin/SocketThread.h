@@ -16,7 +16,7 @@ namespace standin {
 // Runs the long-connection server on a thread of its own, with its own run loop: the
 // server's sockets, timers and directory calls all stay on that thread.
 class SocketThread {
-  public:
+public:
     SocketThread() = default;
     ~SocketThread();
     SocketThread(const SocketThread&) = delete;
@@ -31,7 +31,7 @@ class SocketThread {
     // The admin side of the server; null before start().
     LongConnectionAdmin* admin() { return m_server; }
 
-  private:
+private:
     std::thread m_thread;
     core::RunLoop* m_loop = nullptr;
     LongConnectionServer* m_server = nullptr;

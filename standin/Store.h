@@ -1,15 +1,18 @@
 #pragma once
 
 #include "platform/core/Result.h"
+#include "platform/foundation/Database.h"
 #include "platform/foundation/Value.h"
-#include "standin/Sqlite.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace standin {
@@ -17,8 +20,10 @@ namespace standin {
 struct User {
     std::int64_t uid = 0;
     std::string account;
-    std::string passwordMd5; // lower-case MD5 hex of the password, as the client sends it
-    std::string xm;          // full name
+    // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>" of the password digest the client sends;
+    // the digest itself is never kept.
+    std::string passwordHash;
+    std::string xm; // full name
     std::string nick;
     int xbm = 0;         // 1 male, 2 female
     std::string sjhm;    // mobile number
@@ -26,6 +31,12 @@ struct User {
     std::string icon;    // file key of the head picture
     std::string topIcon; // file key of the cover picture, empty when none
     bool disabled = false;
+};
+
+// A live session: its user and the payload key its log-in derived from the digest.
+struct SessionInfo {
+    std::int64_t uid = 0;
+    std::string payloadKey; // 32 hex characters: MD5 hex of the password digest
 };
 
 struct StoredFile {
@@ -45,49 +56,82 @@ struct GuidePage {
     std::string fileName; // "<id>_<version>"; the archive is "<fileName>.zip" in guideDir()
 };
 
-// The stand-in's state in one SQLite database in its data folder. Every public call takes
-// the one lock: the HTTP listeners run on worker threads and the long connection on its own.
+struct StoreOptions {
+    // PBKDF2 rounds for new password records. Log-in pays them once per attempt; records keep
+    // their own count, so changing it later leaves existing records valid.
+    int passwordHashIterations = 20000;
+    // How long a session lives after its log-in.
+    std::int64_t sessionLifetimeSeconds = 7 * 24 * 3600;
+};
+
+// The stand-in's state in one SQLite database in its data folder, owner-only. Every public
+// call takes the one lock: the HTTP listeners run on worker threads and the long connection
+// on its own. Statements are prepared once and kept; user rows are kept in memory until a
+// write may have changed them. Sessions are always read from the database, so a log-out
+// takes effect at once.
 class Store {
-  public:
-    static core::Result<std::unique_ptr<Store>> open(const std::string& dataDir);
+public:
+    static core::Result<std::unique_ptr<Store>> open(const std::string& dataDir, StoreOptions options = {});
 
     const std::string& dataDir() const { return m_dataDir; }
     std::string filesDir() const { return m_dataDir + "/files"; }
     std::string guideDir() const { return m_dataDir + "/guide"; }
+    const StoreOptions& options() const { return m_options; }
 
     bool isSeeded();
-    // Runs fn inside one transaction under the lock; rolls back when it fails.
-    core::Status transaction(const std::function<core::Status(Database&)>& fn);
+    // Runs fn inside one transaction under the lock; rolls back when it fails. A call made
+    // inside another transaction on the same thread becomes a savepoint of it. fn may
+    // change anything, so the kept user rows are dropped afterwards.
+    core::Status transaction(const std::function<core::Status(foundation::Database&)>& fn);
+    // The same for callers that change the database only through this store's own methods,
+    // which drop what they change: the long connection's batches of frames.
+    core::Status batch(const std::function<core::Status()>& fn);
     // Runs fn under the lock without a transaction (reads).
     template <class F> auto withDatabase(F&& fn) {
         std::lock_guard lock(m_mutex);
-        return fn(m_db);
+        return fn(*m_db);
     }
 
     std::optional<User> userByAccount(const std::string& account);
     std::optional<User> userByUid(std::int64_t uid);
 
-    // A new session for the user; its id is 32 random lower-case hex characters.
-    core::Result<std::string> createSession(std::int64_t uid);
-    // The user of a valid session.
+    // The password record of a digest, salted, with the configured rounds.
+    std::string passwordRecord(std::string_view digest) const;
+    // True when the digest is the one the record was made from.
+    static bool digestMatches(std::string_view digest, const std::string& record);
+
+    // A new session for the user who logged in with this digest; its id is 32 random
+    // lower-case hex characters.
+    core::Result<std::string> createSession(std::int64_t uid, std::string_view digest);
+    // A valid session: made, not ended and within its lifetime.
+    std::optional<SessionInfo> session(const std::string& ssid);
     std::optional<std::int64_t> sessionUser(const std::string& ssid);
     // Ends a session (log-out, or the admin expiring it). False when it was not valid.
     bool endSession(const std::string& ssid);
     // The valid sessions of a user, oldest first.
     std::vector<std::string> sessionsOf(std::int64_t uid);
 
-    // Device data from "/app/putToken" (uid 0: not known) and "/pushVersion".
+    // Device data from "/pushVersion" (the session's user) and "/app/putToken" (uid 0: no
+    // user). A device's row is its user's: another user naming the same device gets a row
+    // of their own.
     core::Status recordDevice(std::int64_t uid, const foundation::Value& deviceFields);
 
     // Stores the bytes under a new key. Content type as given by the uploader, already checked.
     core::Result<StoredFile> addFile(const std::string& location, std::int64_t ownerUid,
                                      const std::string& contentType, const std::string& bytes);
     // The same, for a caller already inside transaction().
-    core::Result<StoredFile> addFileIn(Database& db, const std::string& location, std::int64_t ownerUid,
-                                       const std::string& contentType, const std::string& bytes);
+    core::Result<StoredFile> addFileIn(foundation::Database& db, const std::string& location,
+                                       std::int64_t ownerUid, const std::string& contentType,
+                                       const std::string& bytes);
     std::optional<StoredFile> fileByKey(const std::string& key);
 
     std::vector<GuidePage> guidePages();
+
+    // Prepared once per text and kept; the caller holds the lock (withDatabase, transaction,
+    // batch) or calls from a method of this store.
+    core::Result<std::vector<foundation::Value>> query(std::string_view sql,
+                                                       const std::vector<foundation::Value>& params = {});
+    core::Status run(std::string_view sql, const std::vector<foundation::Value>& params = {});
 
     // "yyyy-MM-dd HH:mm:ss" in local time.
     static std::string nowText();
@@ -95,13 +139,22 @@ class Store {
     static std::string randomHex(std::size_t bytes);
     static bool isFileKey(const std::string& text);
 
-  private:
-    Store(std::string dataDir, Database db) : m_dataDir(std::move(dataDir)), m_db(std::move(db)) {}
+private:
+    Store(std::string dataDir, std::shared_ptr<foundation::Database> db, StoreOptions options)
+        : m_dataDir(std::move(dataDir)), m_db(std::move(db)), m_options(options) {}
     core::Status createSchema();
+    core::Status migrate();
+    core::Status inTransaction(const std::function<core::Status()>& fn);
+    std::optional<User> cachedUser(std::string_view sql, const foundation::Value& key);
 
-    std::mutex m_mutex;
+    std::recursive_mutex m_mutex;
     std::string m_dataDir;
-    Database m_db;
+    std::shared_ptr<foundation::Database> m_db;
+    StoreOptions m_options;
+    int m_depth = 0; // open transaction and savepoints
+    std::unordered_map<std::string, foundation::Statement> m_statements;
+    std::map<std::int64_t, User> m_users;
+    std::map<std::string, std::int64_t> m_uidOfAccount;
 };
 
 } // namespace standin

@@ -11,10 +11,10 @@ class Store;
 // The long-connection server's view of the store: sessions, users, groups and the chat
 // messages with their delivery state.
 class StoreDirectory final : public Directory {
-  public:
+public:
     explicit StoreDirectory(Store& store) : m_store(store) {}
 
-    std::optional<std::int64_t> userForSession(const std::string& ssid) override;
+    std::optional<SessionRecord> session(const std::string& ssid) override;
     std::optional<UserRecord> user(std::int64_t uid) override;
     std::optional<std::vector<std::int64_t>> groupMembers(std::int64_t groupId) override;
     core::Result<std::int64_t> storeMessage(const ChatMessage& message,
@@ -23,8 +23,9 @@ class StoreDirectory final : public Directory {
                                                  std::size_t limit) override;
     std::size_t markDelivered(std::int64_t recipient, const std::vector<std::int64_t>& ids) override;
     bool expireSession(const std::string& ssid) override;
+    core::Status batch(const std::function<core::Status()>& fn) override;
 
-  private:
+private:
     Store& m_store;
 };
 

@@ -9,7 +9,7 @@ namespace standin::test {
 namespace {
 
 class SharedStandin : public ::testing::Environment {
-  public:
+public:
     void TearDown() override { standin.reset(); }
     std::unique_ptr<RunningStandin> standin;
 };

@@ -14,7 +14,7 @@ namespace standin::test {
 
 // A fresh folder under the system's temporary directory, removed with everything in it.
 class TempDir {
-  public:
+public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "standin-test-XXXXXX").string();
         path = ::mkdtemp(pattern.data()) ? pattern : std::string();
@@ -40,6 +40,7 @@ inline Settings testSettings(const std::string& dataDir) {
     s.adminToken = kAdminToken;
     s.maxUploadBytes = 64 * 1024;
     s.maxJsonBodyBytes = 16 * 1024;
+    s.passwordHashIterations = 1000; // the least the settings take: tests log in often
     return s;
 }
 
@@ -72,7 +73,7 @@ inline Answer postJson(httplib::Client& client, const std::string& path, const f
 
 // A stand-in running in this process on free ports, with clients for its listeners.
 class RunningStandin {
-  public:
+public:
     explicit RunningStandin(Settings settings) : service(std::move(settings)) {}
     RunningStandin() : service(testSettings(dir.path)) {}
 
@@ -104,7 +105,7 @@ class RunningStandin {
     TempDir dir; // declared first: it outlives the service that writes into it
     Service service;
 
-  private:
+private:
     std::unique_ptr<httplib::Client> plain(int port) {
         return limited(std::make_unique<httplib::Client>("http://127.0.0.1:" + std::to_string(port)));
     }

@@ -40,21 +40,22 @@ inline constexpr std::int64_t kClassGroup = 10;   // Ann, Bob, Cid
 inline constexpr std::int64_t kParentsGroup = 11; // Bob, Cid
 
 class MemoryDirectory : public standin::Directory {
-  public:
+public:
     MemoryDirectory() {
         for (const auto& u : {kAnn, kBob, kCid}) {
-            users[u.id] = {u.id, u.name, crypto::md5Hex(u.password)};
+            users[u.id] = {u.id, u.name};
             sessions[u.ssid] = u.id;
+            payloadKeys[u.id] = crypto::md5Hex(crypto::md5Hex(u.password));
         }
         sessions["ssid-ann-second"] = kAnn.id;
         groups[kClassGroup] = {kAnn.id, kBob.id, kCid.id};
         groups[kParentsGroup] = {kBob.id, kCid.id};
     }
 
-    std::optional<std::int64_t> userForSession(const std::string& ssid) override {
+    std::optional<standin::SessionRecord> session(const std::string& ssid) override {
         auto it = sessions.find(ssid);
         if (it == sessions.end()) return std::nullopt;
-        return it->second;
+        return standin::SessionRecord{it->second, payloadKeys.at(it->second)};
     }
     std::optional<standin::UserRecord> user(std::int64_t uid) override {
         auto it = users.find(uid);
@@ -95,6 +96,17 @@ class MemoryDirectory : public standin::Directory {
         return changed;
     }
     bool expireSession(const std::string& ssid) override { return sessions.erase(ssid) > 0; }
+    // Every batch is recorded: whether an answer had left before it ended, and what it gave.
+    core::Status batch(const std::function<core::Status()>& fn) override {
+        if (aroundBatch) aroundBatch(true);
+        core::Status result = fn();
+        if (result && failNextCommit) {
+            failNextCommit = false;
+            result = core::makeError("the test failed this commit");
+        }
+        if (aroundBatch) aroundBatch(false);
+        return result;
+    }
 
     // Stores a message without going through the wire (for long queues).
     std::int64_t seed(std::int64_t from, std::int64_t to, std::string content) {
@@ -108,6 +120,10 @@ class MemoryDirectory : public standin::Directory {
     }
 
     std::map<std::int64_t, standin::UserRecord> users;
+    std::map<std::int64_t, std::string> payloadKeys;
+    bool failNextCommit = false;
+    // Called as a batch begins (true) and just before it commits (false).
+    std::function<void(bool)> aroundBatch;
     std::map<std::string, std::int64_t> sessions;
     std::map<std::int64_t, std::vector<std::int64_t>> groups;
     std::map<std::int64_t, standin::ChatMessage> messages;
@@ -157,7 +173,7 @@ inline Value openPayload(const Value& data, const TestUser& u) {
 
 // One client connection on the test's run loop.
 class Client {
-  public:
+public:
     Client(core::RunLoop& loop, std::uint16_t port) : m_loop(loop), m_socket(loop.io()) {
         m_socket.connect({asio::ip::make_address("127.0.0.1"), port});
         read();
@@ -195,6 +211,7 @@ class Client {
         return m_answers[m_taken++];
     }
     bool hasPending() const { return m_taken < m_answers.size(); }
+    int nativeHandle() { return m_socket.native_handle(); }
     bool closed() const { return m_closed; }
     const std::vector<std::size_t>& frameSizes() const { return m_sizes; }
 
@@ -206,7 +223,7 @@ class Client {
         ASSERT_EQ(answer["err"].intValue(), -1);
     }
 
-  private:
+private:
     void read() {
         m_socket.async_read_some(asio::buffer(m_chunk), [this](std::error_code ec, std::size_t n) {
             if (ec == asio::error::operation_aborted) return; // closed by the destructor
@@ -241,7 +258,7 @@ class Client {
 };
 
 class LongConnectionTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { startServer({}); }
 
     void startServer(standin::LongConnectionOptions options) {

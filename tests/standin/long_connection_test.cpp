@@ -323,7 +323,7 @@ TEST_F(LongConnectionTest, ExpiredSessionIsAnswered30AndGoesOffline) {
     auto bob = logIn(kBob);
     server->sessionEnded(kBob.ssid);
     EXPECT_TRUE(server->onlineUsers().empty());
-    EXPECT_TRUE(directory->userForSession(kBob.ssid).has_value());
+    EXPECT_TRUE(directory->session(kBob.ssid).has_value());
 }
 
 TEST_F(LongConnectionTest, FaultsTouchOnlyTheMatchingAnswersAndEnd) {

@@ -23,7 +23,7 @@ httplib::MultipartFormDataItems uploadForm(const std::string& ssid, const std::s
 }
 
 class StandinFiles : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         session = s.login("13800000001", "teach001");
         ASSERT_FALSE(session.ssid.empty());

@@ -1,6 +1,7 @@
 // The standin program: starts on free ports, prints its ready line, writes the client's
 // configuration, keeps its data across starts and stops on SIGTERM.
 
+#include "StandinAttack.h"
 #include "StandinTestSupport.h"
 #include "platform/foundation/Config.h"
 
@@ -200,8 +201,8 @@ TEST(StandinProgram, KeepsItsDataAcrossStarts) {
     ASSERT_TRUE(second.start());
     EXPECT_EQ(readFile(second.service.certificates().caCert), ca);
     // Seeded once: one row per fixture user, and the session of the first run still valid.
-    const auto users =
-        second.service.store().withDatabase([](Database& db) { return db.query("SELECT uid FROM users"); });
+    const auto users = second.service.store().withDatabase(
+        [](foundation::Database& db) { return db.query("SELECT uid FROM users"); });
     ASSERT_TRUE(users);
     EXPECT_EQ(users->size(), 11u);
     EXPECT_TRUE(second.service.store().sessionUser(ssid));
@@ -240,6 +241,117 @@ TEST(StandinSettings, ReadsTheCommandLineAndTheConfigurationFile) {
 
     { std::ofstream(file) << R"({"socketPassPhrase":"p","ports":{"http":"8080"}})"; }
     EXPECT_FALSE(Settings::load(file));
+    {
+        std::ofstream(file)
+            << R"({"socketPassPhrase":"p","passwordHashIterations":50000,"httpHeadSeconds":2})";
+    }
+    s = Settings::load(file);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->passwordHashIterations, 50000);
+    EXPECT_EQ(s->httpHeadSeconds, 2);
+    { std::ofstream(file) << R"({"socketPassPhrase":"p","passwordHashIterations":10})"; }
+    EXPECT_FALSE(Settings::load(file)) << "too few rounds to slow anyone";
+}
+
+// Resident memory of the program, in KiB: now, or at its peak since the last reset.
+long memoryKiB(pid_t pid, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kGrowthBoundKiB = 256 * 1024; // the sanitizer's own bookkeeping grows with every allocation
+#else
+constexpr long kGrowthBoundKiB = 96 * 1024;
+#endif
+
+// The program's resident memory stays bounded under chunked uploads, thousands of silent
+// sockets and peers that send without reading, all at once.
+TEST(StandinProgram, MemoryStaysBoundedUnderTheHeavyAttacks) {
+    TempDir dir;
+    const std::string config = dir.path + "/standin.json";
+    {
+        std::ofstream(config) << foundation::json::write(Value::object({{"socketPassPhrase", kPassPhrase},
+                                                                        {"passwordHashIterations", 1000}}))
+                                     .value();
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed memory in quarantine (256 MiB by default); a small one keeps
+    // the figure about the program.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::optional<std::string> asan = given ? std::optional<std::string>(given) : std::nullopt;
+    ::setenv("ASAN_OPTIONS", (asan.value_or("") + ":quarantine_size_mb=16").c_str(), 1);
+#endif
+    Child child;
+    const bool spawned = child.spawn(
+        {standinProgram(), "--config", config, "--data-dir", dir.path + "/data", "--port-base", "0"});
+#if defined(__SANITIZE_ADDRESS__)
+    if (asan)
+        ::setenv("ASAN_OPTIONS", asan->c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
+#endif
+    ASSERT_TRUE(spawned);
+    const auto line = child.readLine(30000);
+    ASSERT_TRUE(line && line->rfind("standin ready ", 0) == 0);
+    auto portOf = [&](const std::string& name) {
+        const auto at = line->find(" " + name + "=");
+        return std::stoi(line->substr(at + name.size() + 2));
+    };
+    const int filePort = portOf("file");
+    const int socketPort = portOf("socket");
+    const long before = memoryKiB(child.pid, "VmRSS:");
+    ASSERT_GT(before, 0);
+    // Peak from here on.
+    { std::ofstream("/proc/" + std::to_string(child.pid) + "/clear_refs") << "5"; }
+
+    std::vector<int> fds;
+    // Four chunked uploads of 64 MiB each.
+    std::vector<int> uploads;
+    for (int i = 0; i < 4; ++i)
+        uploads.push_back(rawConnect(filePort));
+    const std::string chunk = "100000\r\n" + std::string(0x100000, 'x') + "\r\n";
+    for (int fd : uploads)
+        sendSome(fd, "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
+                     "Content-Type: multipart/form-data; boundary=b\r\n\r\n");
+    for (int round = 0; round < 64; ++round)
+        for (int fd : uploads)
+            sendSome(fd, chunk);
+    // Two thousand silent long connections.
+    for (int i = 0; i < 2000; ++i)
+        if (const int fd = rawConnect(socketPort); fd >= 0) fds.push_back(fd);
+    // A hundred peers that send requests (each answered) without reading the answers.
+    const std::string request = socketFrame(Value::object({{"code", 444}, {"ssid", "nobody"}}), kPassPhrase);
+    std::string burst;
+    while (burst.size() < 256 * 1024)
+        burst += request;
+    std::vector<int> greedy;
+    for (int i = 0; i < 100; ++i)
+        if (const int fd = rawConnect(socketPort); fd >= 0) greedy.push_back(fd);
+    for (int round = 0; round < 16; ++round)
+        for (int fd : greedy)
+            sendSome(fd, burst);
+    // The stand-in has taken in what it will: a log-in still goes through.
+    {
+        httplib::Client https("https://127.0.0.1:" + std::to_string(portOf("security")));
+        https.set_ca_cert_path(dir.path + "/data/ca.pem");
+        https.set_connection_timeout(5);
+        https.set_read_timeout(5);
+        const Answer a =
+            postJson(https, "/v2/login",
+                     Value::object({{"account", "20230102"}, {"password", crypto::md5Hex("stu0102")}}));
+        EXPECT_EQ(a.body["state"], Value(0));
+    }
+    const long peak = memoryKiB(child.pid, "VmHWM:");
+    std::printf("standin resident memory: %ld KiB before, peak %ld KiB during the attacks (growth %ld KiB)\n",
+                before, peak, peak - before);
+    EXPECT_LT(peak - before, kGrowthBoundKiB);
+    closeAll(fds);
+    closeAll(uploads);
+    closeAll(greedy);
+    EXPECT_EQ(child.stop(SIGTERM, 20000), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "StandinTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace standin::test {
 namespace {
@@ -113,38 +114,50 @@ TEST(StandinSession, AnInvalidSessionGetsTheInvalidSessionCode) {
               Value(30));
 }
 
-Value deviceFields() {
+Value deviceFields(const std::string& token) {
     return Value::object({{"systemType", 1},
                           {"version", "1.0"},
-                          {"deviceToken", ""},
+                          {"deviceToken", token},
                           {"deviceID", "6F1C2D3E-0000-4000-8000-000000000001"},
                           {"systemVersion", "12.0"},
                           {"deviceModel", "Linux"}});
 }
 
-TEST(StandinDevice, RegistersTheDeviceForAValidSessionOnly) {
+// A device's row belongs to the user whose session registered it: neither a token upload
+// without a session nor another user naming the same device id can take it over.
+TEST(StandinDevice, RegistersTheDeviceForTheSessionsUserOnly) {
     auto& s = sharedStandin();
-    const auto session = s.login("13800000003", "teach003");
+    const auto owner = s.login("13800000003", "teach003");
+    const auto other = s.login("20230201", "stu0201");
     auto security = s.security();
     EXPECT_EQ(postJson(*security, "/v2/pushVersion",
-                       Value::object({{"ssid", session.ssid}, {"data", deviceFields()}}))
+                       Value::object({{"ssid", owner.ssid}, {"data", deviceFields("owner-token")}}))
                   .body,
               Value::object({{"status", 0}}));
     // "/pushVersion" names a missing session with its own code, 7.
     EXPECT_EQ(
-        postJson(*security, "/v2/pushVersion", Value::object({{"ssid", "nope"}, {"data", deviceFields()}}))
+        postJson(*security, "/v2/pushVersion", Value::object({{"ssid", "nope"}, {"data", deviceFields("x")}}))
             .body["status"],
         Value(7));
-
+    EXPECT_EQ(postJson(*security, "/v2/pushVersion",
+                       Value::object({{"ssid", other.ssid}, {"data", deviceFields("other-token")}}))
+                  .body["status"],
+              Value(0));
     auto api = s.http();
-    const Value deviceBody = Value::object({{"version", 205}, {"type", 1}, {"data", deviceFields()}});
+    const Value deviceBody =
+        Value::object({{"version", 205}, {"type", 1}, {"data", deviceFields("anonymous-token")}});
     EXPECT_EQ(postJson(*api, "/v2/app/putToken", deviceBody).body["err"], Value(0));
-    const auto rows = s.service.store().withDatabase([](Database& db) {
-        return db.query("SELECT uid FROM devices WHERE deviceID=?", {"6F1C2D3E-0000-4000-8000-000000000001"});
+
+    const auto rows = s.service.store().withDatabase([](foundation::Database& db) {
+        return db.query("SELECT uid, deviceToken FROM devices WHERE deviceID=? ORDER BY uid",
+                        {"6F1C2D3E-0000-4000-8000-000000000001"});
     });
     ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->size(), 1u);
-    EXPECT_EQ(rows->front()["uid"].integerValue(), session.uid);
+    std::map<std::int64_t, std::string> tokens;
+    for (const auto& r : *rows)
+        tokens[r["uid"].integerValue()] = r["deviceToken"].stringValue();
+    EXPECT_EQ(tokens, (std::map<std::int64_t, std::string>{
+                          {0, "anonymous-token"}, {owner.uid, "owner-token"}, {other.uid, "other-token"}}));
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(StandinWhole, HttpSessionsCarryTheLongConnectionThroughTheStore) {
     EXPECT_EQ(page["list"][0]["content"], Value("明天见"));
     EXPECT_EQ(page["list"][0]["xm"], Value("王丽"));
     EXPECT_EQ(page["list"][0]["msgId"].integerValue(), ack["msgId"].integerValue());
-    const auto pending = s.service.store().withDatabase([&](Database& db) {
+    const auto pending = s.service.store().withDatabase([&](foundation::Database& db) {
         return db.query("SELECT delivered FROM deliveries WHERE recipient=?",
                         {static_cast<long long>(parent.id)});
     });

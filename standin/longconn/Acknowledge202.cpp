@@ -1,0 +1,39 @@
+#include "standin/longconn/Handlers.h"
+
+namespace standin::longconn {
+
+using foundation::Value;
+
+// 202 {"list": ids, "destType"}: the listed messages are delivered; the answer repeats them.
+void acknowledge(const Exchange& ex) {
+    auto request = ex.payload();
+    const Value& list = request ? (*request)["list"] : Value();
+    const auto destType = request ? wholeNumber((*request)["destType"]) : std::nullopt;
+    std::vector<std::int64_t> ids;
+    bool valid = list.isArray();
+    for (const auto& item : list.items()) {
+        const auto id = wholeNumber(item);
+        if (!id)
+            valid = false;
+        else
+            ids.push_back(*id);
+    }
+    if (!valid || !destType) {
+        ex.reply(kErrBadPacket);
+        return;
+    }
+    ex.server.directory().markDelivered(ex.uid, ids);
+    ex.replySealed(Value::object({{"list", list}, {"destType", *destType}}));
+
+    // The client asks for another page only after a full one; what a cut page left behind
+    // follows here, unasked.
+    for (int type : {kDestUser, kDestGroup}) {
+        auto& more = ex.conn->moreAfterAck[static_cast<std::size_t>(type)];
+        if (more && *more == ex.uid) {
+            more.reset();
+            ex.server.sendPage(ex.conn, ex.uid, type, ex.key);
+        }
+    }
+}
+
+} // namespace standin::longconn

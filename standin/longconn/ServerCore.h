@@ -1,0 +1,187 @@
+#pragma once
+
+// The long-connection server's inside, shared by its core (LongConnectionServer.cpp) and
+// the handlers of the message codes (one file each in this folder, listed in Handlers.cpp).
+
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "standin/FrameCodec.h"
+#include "standin/FrameReader.h"
+#include "standin/LongConnectionServer.h"
+
+#include <array>
+#include <asio/ip/tcp.hpp>
+#include <deque>
+#include <future>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace standin::longconn {
+
+// "err" values of the envelopes.
+inline constexpr int kErrSuccess = -1;
+inline constexpr int kErrPushed = 0; // what the client expects on pushes and signals
+inline constexpr int kErrNoPermission = 1;
+inline constexpr int kErrNoSuchUser = 2;
+inline constexpr int kErrSession = 30;
+inline constexpr int kErrBadPacket = 90;
+inline constexpr int kErrServer = 99;
+
+inline constexpr int kCodeChat = 200;
+inline constexpr int kCodeUnread = 201;
+inline constexpr int kCodeAcknowledge = 202;
+inline constexpr int kCodeLoggedInElsewhere = 306;
+inline constexpr int kCodeAuthenticate = 444;
+inline constexpr int kCodeReconnect = 445;
+inline constexpr int kCodeNotices = 604;
+inline constexpr int kCodeCircleNews = 605;
+inline constexpr int kCodeRecalls = 606;
+inline constexpr int kCodeRearm = 990;
+
+inline constexpr std::size_t kPageSize = 100;
+
+foundation::Value envelope(int code, int err);
+// A whole JSON number within the 64-bit range; texts, booleans, fractions and numbers out
+// of range are refused.
+std::optional<std::int64_t> wholeNumber(const foundation::Value& v);
+
+struct Outbound {
+    std::string bytes;
+    core::TimePoint notBefore;
+};
+
+struct Connection {
+    Connection(asio::ip::tcp::socket s, std::uint64_t id, std::size_t maxFrame, core::TimePoint openedAt)
+        : socket(std::move(s)), id(id), reader(maxFrame), openedAt(openedAt), lastHeard(openedAt) {}
+    asio::ip::tcp::socket socket;
+    std::uint64_t id;
+    FrameReader reader;
+    std::deque<Outbound> queue;
+    std::size_t queuedBytes = 0;
+    bool writing = false;
+    bool reading = false;
+    bool closed = false;
+    core::TimerHandle waitTimer;
+    core::TimePoint openedAt;
+    core::TimePoint lastHeard;
+    // Set by a successful authentication, with the session's payload key.
+    std::optional<std::int64_t> uid;
+    std::string ssid;
+    CipherKey key;
+    // A page of this destination type was cut to fit; the rest follows the acknowledgement.
+    std::array<std::optional<std::int64_t>, 2> moreAfterAck;
+};
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+class ServerCore;
+
+// One request on a connection, as a handler of its code sees it.
+struct Exchange {
+    ServerCore& server;
+    const ConnectionPtr& conn;
+    int code;
+    const foundation::Value& env;
+    // The session's user and payload key (handlers that need no session see nothing here).
+    std::int64_t uid = 0;
+    CipherKey key;
+
+    // The password-keyed "data" of the request, opened.
+    core::Result<foundation::Value> payload() const;
+    // {"code", "err"} to the requester.
+    void reply(int err) const;
+    // {"code", "err": -1, "data": payload sealed with the requester's key}; 99 when it cannot be sealed.
+    void replySealed(const foundation::Value& payload) const;
+};
+
+class ServerCore : public std::enable_shared_from_this<ServerCore> {
+public:
+    ServerCore(core::RunLoop& loop, std::shared_ptr<Directory> directory, LongConnectionOptions options);
+
+    core::Status start();
+    void stop();
+    std::uint16_t port() const { return m_port; }
+
+    // Runs fn on the loop's thread and gives its result; `fallback` when the loop does not
+    // get to it in time.
+    template <class R> R runOnLoop(std::function<R(ServerCore&)> fn, R fallback) {
+        if (std::this_thread::get_id() == m_loopThread) return fn(*this);
+        auto promise = std::make_shared<std::promise<R>>();
+        auto future = promise->get_future();
+        m_loop.post(
+            [self = shared_from_this(), fn = std::move(fn), promise] { promise->set_value(fn(*self)); });
+        if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return fallback;
+        return future.get();
+    }
+
+    // ---- For the handlers of the message codes.
+    Directory& directory() { return *m_directory; }
+    const LongConnectionOptions& options() const { return m_options; }
+    core::RunLoop& loop() { return m_loop; }
+    ConnectionPtr connectionOf(std::int64_t uid) const;
+    // Makes conn the user's one connection, with the session's key.
+    void bind(const ConnectionPtr& conn, const SessionRecord& session, const std::string& ssid);
+    void unbind(Connection& conn);
+    void send(const ConnectionPtr& conn, const foundation::Value& env);
+    void sendFrame(const ConnectionPtr& conn, std::string frame, int code);
+    // The answer frame, or an error when it cannot be made or is longer than the client reads.
+    core::Result<std::string> encode(const foundation::Value& env) const;
+    core::Result<std::string> pageFrame(const std::vector<ChatMessage>& items, std::size_t count,
+                                        int destType, const CipherKey& key) const;
+    // The oldest undelivered messages of that type, as many as fit in one frame.
+    void sendPage(const ConnectionPtr& conn, std::int64_t uid, int destType, const CipherKey& key);
+
+    // ---- For the admin interface.
+    core::Status push(std::int64_t uid, int code, const foundation::Value& payload);
+    core::Status sendSignal(std::int64_t uid, int code);
+    core::Status expireSession(const std::string& ssid);
+    void sessionEnded(const std::string& ssid);
+    std::vector<std::int64_t> onlineUsers() const;
+    core::Status injectFault(const LongConnectionFault& fault);
+    void clearFaults() { m_faults.clear(); }
+
+private:
+    struct Deferred {
+        ConnectionPtr conn;
+        std::string frame;
+        int code;
+    };
+
+    void accept();
+    void read(const ConnectionPtr& conn);
+    void received(const ConnectionPtr& conn, std::string_view bytes);
+    void close(const ConnectionPtr& conn);
+    void sweep();
+    void handleFrame(const ConnectionPtr& conn, std::string_view frame);
+    void queue(const ConnectionPtr& conn, std::string frame, int code);
+    // Uses up one application of the first matching fault of that kind.
+    std::optional<LongConnectionFault> takeFault(LongConnectionFault::Kind kind, int code,
+                                                 std::optional<std::int64_t> uid);
+    void pump(const ConnectionPtr& conn);
+    void logRefusal(const std::string& what);
+
+    core::RunLoop& m_loop;
+    std::shared_ptr<Directory> m_directory;
+    LongConnectionOptions m_options;
+    FrameCodec m_codec;
+    asio::ip::tcp::acceptor m_acceptor;
+    std::uint16_t m_port = 0;
+    std::thread::id m_loopThread;
+    bool m_running = false;
+    std::uint64_t m_nextId = 1;
+    std::map<std::uint64_t, ConnectionPtr> m_connections;
+    std::map<std::int64_t, std::uint64_t> m_bound; // user id -> connection id
+    std::vector<LongConnectionFault> m_faults;
+    core::TimerHandle m_sweep;
+    std::size_t m_queuedTotal = 0;
+    std::size_t m_refusals = 0;
+    // Every connection reads into this one buffer: all reads run on the loop's thread.
+    std::array<char, 16 * 1024> m_readBuffer{};
+    // While a batch of frames runs, answers wait here for its commit.
+    bool m_inBatch = false;
+    std::vector<Deferred> m_deferred;
+};
+
+} // namespace standin::longconn

@@ -1,0 +1,294 @@
+// The stand-in under attack from local programs: each attack ends refused, dropped or capped,
+// and a normal log-in (HTTPS, then the long connection's 444) is answered within a second
+// while it goes on.
+
+#include "StandinAttack.h"
+#include "StandinTestSupport.h"
+#include "standin/LoginThrottle.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace standin::test {
+namespace {
+
+using foundation::Value;
+using std::chrono::milliseconds;
+
+Settings hostileSettings(const std::string& dir) {
+    Settings s = testSettings(dir);
+    s.passwordHashIterations = 1000;
+    s.httpHeadSeconds = 1;
+    s.httpMaxWaiting = 64;
+    s.socketAuthenticationSeconds = 1;
+    return s;
+}
+
+// Logs in over HTTPS and authenticates on the long connection, allowing a second for each.
+::testing::AssertionResult logsInWithinASecond(RunningStandin& s, const std::string& account,
+                                               const std::string& password) {
+    httplib::Client client("https://127.0.0.1:" + std::to_string(s.service.ports().security));
+    client.set_ca_cert_path(s.service.certificates().caCert);
+    client.set_connection_timeout(1);
+    client.set_read_timeout(1);
+    client.set_write_timeout(1);
+    const Answer a = postJson(client, "/v2/login",
+                              Value::object({{"account", account}, {"password", crypto::md5Hex(password)}}));
+    if (a.body["state"] != Value(0)) return ::testing::AssertionFailure() << "log-in answered: " << a.raw;
+    const int fd = rawConnect(s.service.ports().socket);
+    if (fd < 0) return ::testing::AssertionFailure() << "no long connection";
+    const Value auth =
+        Value::object({{"code", 444}, {"ssid", a.body["info"]["ssid"]}, {"data", Value::object({})}});
+    sendSome(fd, socketFrame(auth, kPassPhrase));
+    const Value answer = socketAnswer(fd, kPassPhrase, milliseconds(1000));
+    ::close(fd);
+    if (answer["code"] != Value(444) || answer["err"] != Value(-1))
+        return ::testing::AssertionFailure() << "444 answered: " << answer.describe();
+    return ::testing::AssertionSuccess();
+}
+
+std::string statusLine(const std::string& response) {
+    return response.substr(0, response.find("\r\n"));
+}
+
+struct Attack {
+    const char* name;
+    // Starts the attack; the sockets it holds open.
+    std::function<std::vector<int>(RunningStandin&)> start;
+    // Checks the sound outcome once the log-in went through.
+    std::function<void(RunningStandin&, std::vector<int>&)> check;
+};
+
+std::vector<int> openIdle(int port, int count) {
+    std::vector<int> fds;
+    for (int i = 0; i < count; ++i)
+        if (const int fd = rawConnect(port); fd >= 0) fds.push_back(fd);
+    return fds;
+}
+
+TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOn) {
+    const std::string chunkedUpload =
+        "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
+        "Content-Type: multipart/form-data; boundary=b\r\n\r\n10000\r\n" +
+        std::string(65536, 'x') + "\r\n";
+    const Attack attacks[] = {
+        {"four chunked uploads without credentials",
+         [&](RunningStandin& s) {
+             std::vector<int> fds = openIdle(s.service.ports().file, 4);
+             for (int fd : fds)
+                 sendSome(fd, chunkedUpload);
+             return fds;
+         },
+         [](RunningStandin&, std::vector<int>& fds) {
+             for (int fd : fds) {
+                 const Received r = readUntilClosed(fd, milliseconds(3000));
+                 EXPECT_EQ(statusLine(r.bytes), "HTTP/1.1 411 Length Required");
+                 EXPECT_TRUE(r.closed) << "the rest of the body is never read";
+             }
+         }},
+        {"an upload longer than the limit",
+         [](RunningStandin& s) {
+             std::vector<int> fds = openIdle(s.service.ports().file, 1);
+             sendSome(fds[0], "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1073741824\r\n"
+                              "Content-Type: multipart/form-data; boundary=b\r\n\r\n" +
+                                  std::string(65536, 'x'));
+             return fds;
+         },
+         [](RunningStandin&, std::vector<int>& fds) {
+             const Received r = readUntilClosed(fds[0], milliseconds(3000));
+             EXPECT_EQ(statusLine(r.bytes), "HTTP/1.1 413 Payload Too Large");
+             EXPECT_TRUE(r.closed);
+         }},
+        {"a JSON body of no stated length",
+         [](RunningStandin& s) {
+             std::vector<int> fds = openIdle(s.service.ports().http, 1);
+             sendSome(fds[0], "POST /v2/app/version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n{\"version\":1}");
+             return fds;
+         },
+         [](RunningStandin&, std::vector<int>& fds) {
+             const Received r = readUntilClosed(fds[0], milliseconds(3000));
+             EXPECT_EQ(statusLine(r.bytes), "HTTP/1.1 411 Length Required");
+             EXPECT_NE(r.bytes.find("\"err\":90"), std::string::npos) << r.bytes;
+         }},
+        {"80 idle connections to the security port",
+         [](RunningStandin& s) { return openIdle(s.service.ports().security, 80); },
+         [](RunningStandin&, std::vector<int>& fds) {
+             EXPECT_EQ(countClosed(fds, milliseconds(5000)), fds.size()) << "dropped at the head deadline";
+         }},
+        {"8 clients that trickle header lines",
+         [](RunningStandin& s) {
+             std::vector<int> fds = openIdle(s.service.ports().security, 8);
+             for (int fd : fds)
+                 sendSome(fd, "POST /v2/login HTTP/1.1\r\n");
+             return fds;
+         },
+         [](RunningStandin&, std::vector<int>& fds) {
+             // A line every 200 ms keeps no connection past the deadline for the whole head.
+             std::size_t closed = 0;
+             for (int round = 0; round < 25 && closed < fds.size(); ++round) {
+                 closed = 0;
+                 for (int fd : fds) {
+                     if (!sendSome(fd, "X-Slow: 1\r\n") || readUntilClosed(fd, milliseconds(1)).closed)
+                         ++closed;
+                 }
+                 readUntilClosed(fds[0], milliseconds(200));
+             }
+             EXPECT_EQ(countClosed(fds, milliseconds(3000)), fds.size());
+         }},
+        {"more idle connections than the listener lets wait",
+         [](RunningStandin& s) { return openIdle(s.service.ports().http, 100); },
+         [](RunningStandin&, std::vector<int>& fds) {
+             // The 36 longest waiting make room at once, long before the head deadline.
+             std::vector<int> oldest(fds.begin(), fds.begin() + 36);
+             EXPECT_EQ(countClosed(oldest, milliseconds(900)), oldest.size());
+         }},
+        {"500 silent long connections",
+         [](RunningStandin& s) { return openIdle(s.service.ports().socket, 500); },
+         [](RunningStandin&, std::vector<int>& fds) {
+             EXPECT_EQ(countClosed(fds, milliseconds(5000)), fds.size())
+                 << "dropped at the authentication deadline";
+         }},
+        {"long connections past the cap",
+         [](RunningStandin& s) { return openIdle(s.service.ports().socket, 300); },
+         [](RunningStandin&, std::vector<int>& fds) {
+             // The cap (200 here) closes the oldest that never authenticated.
+             std::vector<int> oldest(fds.begin(), fds.begin() + 90);
+             EXPECT_EQ(countClosed(oldest, milliseconds(900)), oldest.size());
+         }},
+    };
+    for (const auto& attack : attacks) {
+        SCOPED_TRACE(attack.name);
+        TempDir dir;
+        Settings settings = hostileSettings(dir.path);
+        settings.socketMaxConnections = 200;
+        RunningStandin s(settings);
+        ASSERT_TRUE(s.start());
+        std::vector<int> fds = attack.start(s);
+        ASSERT_FALSE(fds.empty());
+        EXPECT_TRUE(logsInWithinASecond(s, "13800000001", "teach001"));
+        attack.check(s, fds);
+        EXPECT_TRUE(logsInWithinASecond(s, "20230101", "stu0101")) << "and after it";
+        closeAll(fds);
+    }
+}
+
+// Faults of the stored state and the log-in, each with its sound outcome.
+TEST(StandinHardening, SecretsSessionsAndGuessesAreKeptInBounds) {
+    TempDir dir;
+    RunningStandin s(hostileSettings(dir.path));
+    ASSERT_TRUE(s.start());
+    auto security = s.security();
+    auto login = [&](const std::string& account, const std::string& password) {
+        return postJson(*security, "/v2/login",
+                        Value::object({{"account", account}, {"password", crypto::md5Hex(password)}}));
+    };
+    auto userErr = [&](const std::string& ssid) {
+        return postJson(*security, "/v2/GetUserByUid",
+                        Value::object({{"ssid", ssid}, {"data", Value::object({{"uid", 10001}})}}))
+            .body["err"];
+    };
+    auto query = [&](const std::string& sql) {
+        return s.service.store().withDatabase(
+            [&](foundation::Database& db) { return db.query(sql).value(); });
+    };
+    auto mode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"the data folder is its owner's alone",
+         [&] {
+             const auto session = s.login("13900000001", "parent01");
+             auto files = s.files();
+             httplib::MultipartFormDataItems items = {
+                 {"location", "chat", "", ""}, {"filename", "bytes", "a.bin", "application/octet-stream"}};
+             auto r = files->Post(
+                 "/upload",
+                 {{"Authorization", "Basic " + foundation::base64::encode("ssid:" + session.ssid)}}, items);
+             ASSERT_TRUE(r);
+             const Value answer = foundation::json::parse(r->body).value();
+             EXPECT_EQ(mode(dir.path), 0700);
+             EXPECT_EQ(mode(dir.path + "/standin.db"), 0600);
+             EXPECT_EQ(mode(dir.path + "/standin.db-wal"), 0600);
+             EXPECT_EQ(mode(dir.path + "/files/" + answer["key"].stringValue()), 0600);
+         }},
+        {"no digest is stored, only salted slow records",
+         [&] {
+             const std::string digest = crypto::md5Hex("teach001");
+             for (const auto& row : query("SELECT * FROM users"))
+                 for (const auto& [column, value] : row.dict()) {
+                     EXPECT_NE(value.stringValue(), digest) << column;
+                     EXPECT_NE(value.stringValue(), crypto::md5Hex(digest)) << column;
+                 }
+             const auto records = query("SELECT passwordHash FROM users ORDER BY uid LIMIT 2");
+             ASSERT_EQ(records.size(), 2u);
+             EXPECT_EQ(records[0]["passwordHash"].text().rfind("pbkdf2-sha256$1000$", 0), 0u);
+             EXPECT_NE(records[0]["passwordHash"], records[1]["passwordHash"]);
+         }},
+        {"a logged-out session keeps no key",
+         [&] {
+             const auto session = s.login("13800000002", "teach002");
+             postJson(*security, "/v2/logout", Value::object({{"ssid", session.ssid}}));
+             const auto rows = s.service.store().withDatabase([&](foundation::Database& db) {
+                 return db.query("SELECT payloadKey, valid FROM sessions WHERE ssid=?", {session.ssid})
+                     .value();
+             });
+             ASSERT_EQ(rows.size(), 1u);
+             EXPECT_EQ(rows[0]["payloadKey"], Value(""));
+             EXPECT_EQ(userErr(session.ssid), Value(30));
+         }},
+        {"wrong guesses lock the account, and the right password waits too",
+         [&] {
+             for (int i = 0; i < 5; ++i)
+                 EXPECT_EQ(login("13900000002", "guess" + std::to_string(i)).body["state"], Value(9));
+             EXPECT_EQ(login("13900000002", "parent02").body["state"], Value(9));
+             EXPECT_EQ(login("13900000001", "parent01").body["state"], Value(0)) << "other accounts go on";
+         }},
+        {"a session past its lifetime is answered 30",
+         [&] {
+             const auto session = s.login("13800000003", "teach003");
+             EXPECT_EQ(userErr(session.ssid), Value(0));
+             const core::Status moved = s.service.store().withDatabase([&](foundation::Database& db) {
+                 return db.run("UPDATE sessions SET expiresAt=? WHERE ssid=?",
+                               {static_cast<long long>(std::time(nullptr) - 1), session.ssid});
+             });
+             ASSERT_TRUE(moved);
+             EXPECT_EQ(userErr(session.ssid), Value(30));
+             const int fd = rawConnect(s.service.ports().socket);
+             sendSome(fd, socketFrame(Value::object({{"code", 444}, {"ssid", session.ssid}}), kPassPhrase));
+             EXPECT_EQ(socketAnswer(fd, kPassPhrase, milliseconds(2000))["err"], Value(30));
+             ::close(fd);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check();
+    }
+}
+
+TEST(StandinLoginThrottle, ALockRunsOutAndASuccessStartsTheCountAgain) {
+    auto now = std::chrono::steady_clock::time_point{};
+    LoginThrottle throttle(3, std::chrono::seconds(60), [&] { return now; });
+    throttle.failed("a");
+    throttle.failed("a");
+    throttle.succeeded("a");
+    throttle.failed("a");
+    throttle.failed("a");
+    EXPECT_FALSE(throttle.isLocked("a")) << "the success started the count again";
+    throttle.failed("a");
+    EXPECT_TRUE(throttle.isLocked("a"));
+    EXPECT_FALSE(throttle.isLocked("b"));
+    now += std::chrono::seconds(59);
+    EXPECT_TRUE(throttle.isLocked("a"));
+    now += std::chrono::seconds(1);
+    EXPECT_FALSE(throttle.isLocked("a"));
+}
+
+} // namespace
+} // namespace standin::test

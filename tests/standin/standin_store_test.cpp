@@ -1,0 +1,77 @@
+// The store's memory of users and sessions, and data folders of older versions.
+
+#include "StandinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace standin::test {
+namespace {
+
+using foundation::Value;
+
+TEST(StandinStore, KeptUserRowsFollowChangesAndSessionsEndAtOnce) {
+    TempDir dir;
+    auto store = Store::open(dir.path, StoreOptions{1000, 3600});
+    ASSERT_TRUE(store);
+    Store& s = **store;
+    ASSERT_TRUE(s.transaction([&](foundation::Database& db) {
+        return db.run(
+            "INSERT INTO users (uid,account,passwordHash,xm,nick,xbm,sjhm,utype) VALUES (?,?,?,?,?,?,?,?)",
+            {7, "13800000007", s.passwordRecord(crypto::md5Hex("pw")), "Old", "n", 1, "", 2});
+    }));
+    ASSERT_EQ(s.userByUid(7)->xm, "Old");
+    ASSERT_EQ(s.userByAccount("13800000007")->uid, 7);
+    ASSERT_TRUE(s.transaction([](foundation::Database& db) {
+        return db.run("UPDATE users SET xm='New', disabled=1 WHERE uid=7");
+    }));
+    EXPECT_EQ(s.userByUid(7)->xm, "New");
+    EXPECT_TRUE(s.userByAccount("13800000007")->disabled);
+
+    const std::string ssid = s.createSession(7, crypto::md5Hex("pw")).value();
+    ASSERT_TRUE(s.session(ssid));
+    EXPECT_EQ(s.session(ssid)->payloadKey, crypto::md5Hex(crypto::md5Hex("pw")));
+    EXPECT_TRUE(s.endSession(ssid));
+    EXPECT_FALSE(s.session(ssid)) << "a session read before its log-out is not remembered past it";
+    EXPECT_FALSE(s.endSession(ssid));
+}
+
+TEST(StandinStore, AnOlderDataFolderIsMigratedOnOpening) {
+    TempDir dir;
+    const std::string digest = crypto::md5Hex("teach001");
+    {
+        auto db = foundation::Database::open(dir.path + "/standin.db");
+        ASSERT_TRUE(db);
+        ASSERT_TRUE((*db)->exec(
+            "CREATE TABLE users (uid INTEGER PRIMARY KEY, account TEXT NOT NULL UNIQUE, passwordMd5 TEXT NOT "
+            "NULL,"
+            " xm TEXT NOT NULL, nick TEXT NOT NULL, xbm INTEGER NOT NULL, sjhm TEXT NOT NULL, utype INTEGER "
+            "NOT NULL,"
+            " icon TEXT NOT NULL DEFAULT '', topIcon TEXT NOT NULL DEFAULT '', xjh TEXT NOT NULL DEFAULT '',"
+            " schoolId INTEGER, classId INTEGER, disabled INTEGER NOT NULL DEFAULT 0);"
+            "CREATE TABLE sessions (ssid TEXT PRIMARY KEY, uid INTEGER NOT NULL, createdAt TEXT NOT NULL,"
+            " valid INTEGER NOT NULL DEFAULT 1);"
+            "CREATE TABLE devices (deviceID TEXT PRIMARY KEY, uid INTEGER NOT NULL, deviceToken TEXT NOT "
+            "NULL,"
+            " appVersion TEXT NOT NULL, systemVersion TEXT NOT NULL, deviceModel TEXT NOT NULL,"
+            " updatedAt TEXT NOT NULL);"));
+        ASSERT_TRUE((*db)->run("INSERT INTO users (uid,account,passwordMd5,xm,nick,xbm,sjhm,utype) "
+                               "VALUES (1,'13800000001',?,'X','x',1,'',2)",
+                               {digest}));
+        ASSERT_TRUE((*db)->run("INSERT INTO sessions VALUES ('s1',1,'2024-01-01 00:00:00',1)"));
+        ASSERT_TRUE((*db)->run("INSERT INTO devices VALUES ('D',1,'t','1','1','m','2024-01-01 00:00:00')"));
+    }
+    auto store = Store::open(dir.path);
+    ASSERT_TRUE(store) << store.error().message;
+    const auto user = (*store)->userByUid(1);
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(Store::digestMatches(digest, user->passwordHash));
+    EXPECT_FALSE(Store::digestMatches(crypto::md5Hex("other"), user->passwordHash));
+    EXPECT_EQ((*store)->session("s1")->payloadKey, crypto::md5Hex(digest)) << "a live session keeps working";
+    EXPECT_TRUE((*store)->recordDevice(2, Value::object({{"deviceID", "D"}})));
+    const auto rows = (*store)->withDatabase(
+        [](foundation::Database& db) { return db.query("SELECT * FROM users WHERE uid=1").value(); });
+    EXPECT_FALSE(rows.front().contains("passwordMd5"));
+}
+
+} // namespace
+} // namespace standin::test
