@@ -1,5 +1,6 @@
 #include "standin/Seeder.h"
 
+#include "platform/core/Log.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Json.h"
 #include "standin/Png.h"
@@ -69,6 +70,28 @@ std::string noticeIcon(int category) {
     return p.png();
 }
 
+std::uint32_t colourOf(const Value& v, std::uint32_t fallback) {
+    if (!v.isText() || v.text().size() != 7 || v.text()[0] != '#') return fallback;
+    return static_cast<std::uint32_t>(std::stoul(v.text().substr(1), nullptr, 16));
+}
+
+// A banner in the carousel's proportions (320 x 95 points, drawn at twice that): a gradient
+// with a sun, hills and a row of pages, so that each picture is told apart at a glance.
+std::string bannerPicture(const Value& b) {
+    const std::uint32_t top = colourOf(b["colours"][0], 0x4A90D9);
+    const std::uint32_t bottom = colourOf(b["colours"][1], 0xFFFFFF);
+    const std::uint32_t accent = colourOf(b["colours"][2], 0xF5A623);
+    Picture p(640, 190, 0);
+    p.fillGradient(top, bottom);
+    p.fillCircle(540, 50, 30, accent);
+    p.fillEllipse(120, 200, 200, 70, 0x7ED321);
+    p.fillEllipse(420, 210, 260, 80, 0x5FA81A);
+    const int pages = 1 + static_cast<int>(b["id"].integerValue() % 4);
+    for (int i = 0; i < pages; ++i)
+        p.fillRect(40 + i * 70, 40, 56, 76, 0xFFFFFF);
+    return p.png();
+}
+
 std::string guidePageHtml(const std::string& title, const std::string& text) {
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
@@ -84,9 +107,9 @@ public:
 
     core::Status run(const Value& f) {
         if (!f.isDictionary()) return fixtureError("top", "must be an object");
-        for (auto step :
-             {&Seeding::schools, &Seeding::classes, &Seeding::users, &Seeding::courses, &Seeding::guardians,
-              &Seeding::friends, &Seeding::groups, &Seeding::notices, &Seeding::guidePages}) {
+        for (auto step : {&Seeding::schools, &Seeding::classes, &Seeding::users, &Seeding::courses,
+                          &Seeding::guardians, &Seeding::friends, &Seeding::groups, &Seeding::notices,
+                          &Seeding::guidePages, &Seeding::banners, &Seeding::webPages}) {
             if (auto s = (this->*step)(f); !s) return s;
         }
         return ok(
@@ -320,6 +343,36 @@ private:
         return {};
     }
 
+    core::Status banners(const Value& f) {
+        auto list = listOf(f, "banners");
+        if (!list) return list.error();
+        for (const auto& b : **list) {
+            if (!b["id"].isInteger() || !b["showType"].isInteger() || !b["link"].isText())
+                return fixtureError("banners", "needs id, showType and link");
+            auto picture = m_store.addFileIn(m_db, "banner", 0, "image/png", bannerPicture(b));
+            if (!picture) return picture.error();
+            if (auto r = ok(m_db.run("INSERT INTO banners (id,showType,fileKey,link) VALUES (?,?,?,?)",
+                                     {b["id"], b["showType"], picture->key, b["link"]}));
+                !r)
+                return r;
+        }
+        return {};
+    }
+
+    core::Status webPages(const Value& f) {
+        auto list = listOf(f, "webPages");
+        if (!list) return list.error();
+        for (const auto& page : **list) {
+            if (!page["path"].isText() || !page["title"].isText() || !page["body"].isText())
+                return fixtureError("webPages", "needs path, title and body");
+            if (auto r = ok(m_db.run("INSERT INTO webPages (path,title,body) VALUES (?,?,?)",
+                                     {page["path"], page["title"], page["body"]}));
+                !r)
+                return r;
+        }
+        return {};
+    }
+
     Store& m_store;
     foundation::Database& m_db;
     std::map<std::string, long long> m_uids;
@@ -333,14 +386,24 @@ core::Status Seeder::seed(Store& store, const Value& fixture) {
 }
 
 core::Status Seeder::seedIfEmpty(Store& store, const std::string& fixturePath) {
-    if (store.isSeeded()) return {};
     std::ifstream in(fixturePath, std::ios::binary);
     if (!in) return core::makeError(fixturePath + ": cannot read the fixture");
     std::ostringstream ss;
     ss << in.rdbuf();
+    const std::string digest = crypto::md5Hex(ss.str());
+    if (store.isSeeded()) {
+        // A school seeded from an older fixture lacks what was added since; the data folder
+        // holds people's messages, so it is not replaced without being asked.
+        auto seededFrom = store.query("SELECT value FROM meta WHERE key='fixture'");
+        if (!seededFrom || seededFrom->empty() || seededFrom->front()["value"].stringValue() != digest)
+            core::Log::line("standin: " + store.dataDir() +
+                            " was seeded from another fixture; remove the folder to seed the current school");
+        return {};
+    }
     auto doc = foundation::json::parse(ss.str());
     if (!doc) return core::makeError(fixturePath + ": not valid JSON (" + doc.error().message + ")");
-    return seed(store, doc.value());
+    if (auto s = seed(store, doc.value()); !s) return s;
+    return store.run("INSERT OR REPLACE INTO meta (key,value) VALUES ('fixture',?)", {digest});
 }
 
 } // namespace standin

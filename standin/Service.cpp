@@ -7,6 +7,7 @@
 #include "standin/HttpListener.h"
 #include "standin/JsonRoutes.h"
 #include "standin/LoginThrottle.h"
+#include "standin/NoticeRoutes.h"
 #include "standin/Notices.h"
 #include "standin/SecurityRoutes.h"
 #include "standin/Seeder.h"
@@ -145,6 +146,7 @@ core::Status Service::start() {
     SecurityRoutes::mount(*m_security, *m_store, m_faults, longConnection(),
                           std::make_shared<LoginThrottle>(m_settings.loginMaxFailures,
                                                           std::chrono::seconds(m_settings.loginLockSeconds)));
+    NoticeRoutes::mount(*m_security, *m_store, m_faults, *m_notices);
     ApiRoutes::mount(*m_http, *m_store, m_faults, *m_version,
                      "http://" + host() + ":" + std::to_string(m_ports.http));
     FileRoutes::mount(*m_files, *m_store, m_faults);
