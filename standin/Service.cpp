@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/foundation/Json.h"
 #include "standin/AdminRoutes.h"
+#include "standin/ContactRoutes.h"
 #include "standin/FileRoutes.h"
 #include "standin/HttpListener.h"
 #include "standin/JsonRoutes.h"
@@ -147,6 +148,7 @@ core::Status Service::start() {
                           std::make_shared<LoginThrottle>(m_settings.loginMaxFailures,
                                                           std::chrono::seconds(m_settings.loginLockSeconds)));
     NoticeRoutes::mount(*m_security, *m_store, m_faults, *m_notices);
+    ContactRoutes::mount(*m_security, *m_store, m_faults);
     ApiRoutes::mount(*m_http, *m_store, m_faults, *m_version,
                      "http://" + host() + ":" + std::to_string(m_ports.http));
     FileRoutes::mount(*m_files, *m_store, m_faults);

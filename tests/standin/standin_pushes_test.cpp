@@ -175,5 +175,26 @@ TEST(StandinPushes, RecallsWithdrawWhatTheyNameAndTellTheUsersOnline) {
         409);
 }
 
+TEST(StandinPushes, TheAdminMakesTheNextChatAnswersErrors) {
+    Online teacher("13800000001", "teach001");
+    ASSERT_TRUE(teacher.link);
+    auto send = [&](const std::string& hash) {
+        teacher.link->send(lc_test::Client::request(
+            200, teacher.user,
+            Value::object({{"destId", 10101}, {"destType", 0}, {"content", "你好"}, {"hash", hash}})));
+        return teacher.link->next();
+    };
+    for (int err : {1, 2, 3, 90, 99}) {
+        SCOPED_TRACE(err);
+        ASSERT_EQ(
+            teacher.admin("/admin/fault", Value::object({{"socket", "error"}, {"code", 200}, {"err", err}}))
+                .body["err"],
+            Value(0));
+        EXPECT_EQ(send("h" + std::to_string(err)), Value::object({{"code", 200}, {"err", err}}));
+    }
+    EXPECT_TRUE(teacher.s->service.store().query("SELECT id FROM messages")->empty()) << "nothing was sent";
+    EXPECT_EQ(send("ok")["err"], Value(-1)) << "each fault answers once";
+}
+
 } // namespace
 } // namespace standin::test
