@@ -57,6 +57,16 @@ std::string headPicture(std::int64_t uid) {
     return p.png();
 }
 
+// Three heads side by side on the group's colour.
+std::string groupPicture(std::int64_t id) {
+    Picture p(64, 64, kPalette[static_cast<std::size_t>(id + 3) % std::size(kPalette)]);
+    for (int i = 0; i < 3; ++i) {
+        p.fillCircle(14 + i * 18, 26, 7, 0xF5F5F5);
+        p.fillEllipse(14 + i * 18, 50, 9, 12, 0xF5F5F5);
+    }
+    return p.png();
+}
+
 std::string coverPicture(std::int64_t uid) {
     Picture p(320, 160, 0);
     p.fillGradient(kPalette[static_cast<std::size_t>(uid) % std::size(kPalette)], 0xFFFFFF);
@@ -258,8 +268,11 @@ private:
         for (const auto& g : **list) {
             auto owner = uidOf(g["owner"], "groups");
             if (!owner) return owner.error();
-            if (auto r = ok(m_db.run("INSERT INTO chatGroups (id,name,ownerUid) VALUES (?,?,?)",
-                                     {g["id"], g["name"], *owner}));
+            auto picture =
+                m_store.addFileIn(m_db, "head", 0, "image/png", groupPicture(g["id"].integerValue()));
+            if (!picture) return picture.error();
+            if (auto r = ok(m_db.run("INSERT INTO chatGroups (id,name,ownerUid,type,icon) VALUES (?,?,?,?,?)",
+                                     {g["id"], g["name"], *owner, g["type"].intValue(), picture->key}));
                 !r)
                 return r;
             for (const auto& m : g["members"].items()) {

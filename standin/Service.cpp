@@ -10,6 +10,7 @@
 #include "standin/LoginThrottle.h"
 #include "standin/NoticeRoutes.h"
 #include "standin/Notices.h"
+#include "standin/RosterRoutes.h"
 #include "standin/SecurityRoutes.h"
 #include "standin/Seeder.h"
 #include "standin/SocketThread.h"
@@ -149,6 +150,7 @@ core::Status Service::start() {
                                                           std::chrono::seconds(m_settings.loginLockSeconds)));
     NoticeRoutes::mount(*m_security, *m_store, m_faults, *m_notices);
     ContactRoutes::mount(*m_security, *m_store, m_faults);
+    RosterRoutes::mount(*m_security, *m_store, m_faults);
     ApiRoutes::mount(*m_http, *m_store, m_faults, *m_version,
                      "http://" + host() + ":" + std::to_string(m_ports.http));
     FileRoutes::mount(*m_files, *m_store, m_faults);

@@ -36,7 +36,7 @@ CREATE TABLE IF NOT EXISTS guardians (parentUid INTEGER NOT NULL REFERENCES user
 CREATE TABLE IF NOT EXISTS friends (uid INTEGER NOT NULL REFERENCES users(uid),
     friendUid INTEGER NOT NULL REFERENCES users(uid), PRIMARY KEY (uid, friendUid));
 CREATE TABLE IF NOT EXISTS chatGroups (id INTEGER PRIMARY KEY, name TEXT NOT NULL,
-    ownerUid INTEGER NOT NULL REFERENCES users(uid));
+    ownerUid INTEGER NOT NULL REFERENCES users(uid), type INTEGER NOT NULL DEFAULT 0, icon TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS groupMembers (groupId INTEGER NOT NULL REFERENCES chatGroups(id),
     uid INTEGER NOT NULL REFERENCES users(uid), PRIMARY KEY (groupId, uid));
 CREATE TABLE IF NOT EXISTS notices (id INTEGER PRIMARY KEY, category INTEGER NOT NULL, icon TEXT NOT NULL,
@@ -159,7 +159,14 @@ core::Result<std::unique_ptr<Store>> Store::open(const std::string& dataDir, Sto
 
 core::Status Store::createSchema() {
     std::lock_guard lock(m_mutex);
-    return m_db->exec(kSchema);
+    if (auto s = m_db->exec(kSchema); !s) return s;
+    // Columns added to tables that older data folders already have.
+    if (!hasColumn(*m_db, "chatGroups", "type"))
+        if (auto s = m_db->exec("ALTER TABLE chatGroups ADD COLUMN type INTEGER NOT NULL DEFAULT 0;"
+                                "ALTER TABLE chatGroups ADD COLUMN icon TEXT NOT NULL DEFAULT '';");
+            !s)
+            return s;
+    return {};
 }
 
 // Data folders made before password records and session keys existed: each stored digest

@@ -71,5 +71,112 @@ TEST(StandinContacts, GroupMembersAreListedToMembersOnly) {
         });
 }
 
+std::vector<std::string> texts(const Value& list, const char* key) {
+    std::vector<std::string> out;
+    for (const auto& item : list.items())
+        out.push_back(item[key].stringValue());
+    return out;
+}
+
+TEST(StandinContacts, TheChatTabsListsOfFriendsGroupsAndBoundStudents) {
+    runCalls("13800000001", "teach001",
+             {
+                 {"friends", "/v2/getContactList", Value(), 0,
+                  [](const Value& a) {
+                      const Value& list = a["data"]["list"];
+                      EXPECT_EQ(uids(list), (std::vector<std::int64_t>{10101, 10102}));
+                      EXPECT_EQ(texts(list, "nick"), (std::vector<std::string>{"洋洋爸爸", "静静"}));
+                      EXPECT_EQ(list[0]["utype"], Value(1));
+                      EXPECT_EQ(list[0]["icon"].text().size(), 24u);
+                  }},
+                 {"groups", "/v2/queryCtgList", Value(), 0,
+                  [](const Value& a) {
+                      const Value& list = a["data"]["list"];
+                      ASSERT_EQ(list.size(), 1u);
+                      EXPECT_EQ(list[0]["id"], Value(501));
+                      EXPECT_EQ(list[0]["name"], Value("三年级一班家长群"));
+                      EXPECT_EQ(list[0]["type"], Value(3));
+                      EXPECT_EQ(list[0]["icon"].text().size(), 24u);
+                  }},
+                 {"a teacher has no bound students", "/v2/get_stu_info", Value(), 5},
+                 {"no session", "/v2/getContactList", Value(), 30, nullptr, true},
+             });
+    runCalls("13900000003", "parent03",
+             {
+                 {"bound students", "/v2/get_stu_info", Value(), 0,
+                  [](const Value& a) {
+                      const Value& list = a["info"]["list"];
+                      EXPECT_EQ(uids(list), (std::vector<std::int64_t>{10203, 10204}));
+                      EXPECT_EQ(list[0]["xm"], Value("赵一鸣"));
+                      EXPECT_EQ(list[0]["xjh"], Value("20230201"));
+                      EXPECT_EQ(list[0]["relation"], Value("母亲"));
+                  }},
+                 {"no session", "/v2/get_stu_info", Value(), 30, nullptr, true},
+             });
+}
+
+TEST(StandinContacts, APersonRecordTellsTheRelationToTheCaller) {
+    auto person = [](Value uid) { return withData(Value::object({{"uid", uid}})); };
+    auto relation = [](int expected, bool phone) {
+        return [expected, phone](const Value& a) {
+            EXPECT_EQ(a["data"]["info"]["relation"], Value(expected));
+            EXPECT_EQ(a["data"]["info"]["sjhm"].text().empty(), !phone) << "the number only with a reason";
+        };
+    };
+    runCalls("13900000001", "parent01",
+             {
+                 {"own child: bound", "/v2/GetWantUser", person(10201), 0,
+                  [](const Value& a) {
+                      const Value& d = a["data"];
+                      EXPECT_EQ(d["uid"], Value(10201));
+                      EXPECT_EQ(d["utype"], Value(4));
+                      EXPECT_EQ(d["status"], Value(1));
+                      const Value& info = d["info"];
+                      EXPECT_EQ(info["relation"], Value(2));
+                      EXPECT_EQ(info["xm"], Value("刘小洋"));
+                      EXPECT_EQ(info["nick"], Value("小洋"));
+                      EXPECT_EQ(info["xbm"], Value(1));
+                      EXPECT_EQ(info["utype"], Value(4));
+                      EXPECT_EQ(info["xs"]["xx"]["xxmc"], Value("阳光实验小学"));
+                      EXPECT_EQ(info["xs"]["bj"]["bjmc"], Value("三年级一班"));
+                      EXPECT_FALSE(info.contains("js"));
+                  }},
+                 {"the child's teacher: shares a class", "/v2/GetWantUser", person(10002), 0,
+                  [](const Value& a) {
+                      EXPECT_EQ(a["data"]["info"]["relation"], Value(1));
+                      EXPECT_EQ(a["data"]["info"]["js"]["xx"]["xxmc"], Value("阳光实验小学"));
+                  }},
+                 {"a group member, as text", "/v2/GetWantUser", person("10102"), 0, relation(1, true)},
+                 {"a stranger", "/v2/GetWantUser", person(10003), 0, relation(0, false)},
+                 {"oneself", "/v2/GetWantUser", person(10101), 0, relation(0, true)},
+                 {"nobody", "/v2/GetWantUser", person(1), 2},
+                 {"uid with a sign", "/v2/GetWantUser", person("-1"), 90, nullptr, false, 400},
+                 {"no session", "/v2/GetWantUser", person(10201), 30, nullptr, true},
+             });
+}
+
+TEST(StandinContacts, DeletingAFriendEndsTheFriendshipOnBothSides) {
+    RunningStandin s; // its own: the friendship goes away
+    ASSERT_TRUE(s.start());
+    const auto teacher = s.login("13800000001", "teach001");
+    const auto parent = s.login("13900000002", "parent02");
+    auto security = s.security();
+    auto remove = [&](const Value& uid) {
+        return postJson(*security, "/v2/deleteFriendContact",
+                        Value::object({{"ssid", teacher.ssid}, {"data", Value::object({{"uid", uid}})}}));
+    };
+    auto friendsOf = [&](const std::string& ssid) {
+        return uids(
+            postJson(*security, "/v2/getContactList", Value::object({{"ssid", ssid}})).body["data"]["list"]);
+    };
+    EXPECT_EQ(remove("10102").body["err"], Value(0)) << "the uid as the card sends it: a text";
+    EXPECT_EQ(friendsOf(parent.ssid), std::vector<std::int64_t>{10101});
+    const auto left = friendsOf(teacher.ssid);
+    EXPECT_EQ(std::count(left.begin(), left.end(), 10102), 0);
+    EXPECT_EQ(remove(10102).body["err"], Value(100)) << "no longer friends";
+    EXPECT_EQ(remove(1).body["err"], Value(2));
+    EXPECT_EQ(remove("x").status, 400);
+}
+
 } // namespace
 } // namespace standin::test
