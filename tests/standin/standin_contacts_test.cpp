@@ -84,8 +84,12 @@ TEST(StandinContacts, TheChatTabsListsOfFriendsGroupsAndBoundStudents) {
                  {"friends", "/v2/getContactList", Value(), 0,
                   [](const Value& a) {
                       const Value& list = a["data"]["list"];
-                      EXPECT_EQ(uids(list), (std::vector<std::int64_t>{10101, 10102}));
-                      EXPECT_EQ(texts(list, "nick"), (std::vector<std::string>{"洋洋爸爸", "静静"}));
+                      EXPECT_EQ(uids(list),
+                                (std::vector<std::int64_t>{10101, 10102, 10111, 10112, 10113, 10114, 10115}));
+                      // The names a contacts list must place: Latin, digit-led, empty, and two equal.
+                      EXPECT_EQ(texts(list, "nick"),
+                                (std::vector<std::string>{"洋洋爸爸", "静静", "Tom", "1班家长", "",
+                                                          "小明妈妈", "小明妈妈"}));
                       EXPECT_EQ(list[0]["utype"], Value(1));
                       EXPECT_EQ(list[0]["icon"].text().size(), 24u);
                   }},
