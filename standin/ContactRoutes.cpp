@@ -13,8 +13,16 @@ namespace {
 constexpr int kNotMember = 1;
 constexpr int kNoSuchGroup = 2;
 constexpr int kNoSuchUser = 2;
+constexpr int kNothingFound = 5;
 // "/deleteFriendContact": the two were not friends (any more); the client takes it as done.
 constexpr int kNotFriends = 100;
+constexpr int kAlreadyFriends = 8;
+// "/checkFriendRequest": no such request; the request was already answered.
+constexpr int kNoSuchRequest = 2;
+constexpr int kAlreadyAnswered = 3;
+constexpr int kPending = 0;
+constexpr int kAccepted = 1;
+constexpr int kRefused = 2;
 
 // Relations of a person to the caller, as the person card reads them.
 constexpr int kStranger = 0;
@@ -171,6 +179,103 @@ void ContactRoutes::mount(httplib::Server& server, Store& store, Faults& faults)
             });
             if (!done) return serverFailure(done.error().message);
             return errOnly(removed > 0 ? 0 : kNotFriends);
+        });
+
+    // {"ssid", "data": {"uid"}} -> "err" 0 (a pending request from the caller, made or renewed),
+    // 2 no such user, 8 already friends (or the caller's own id).
+    routes.postWithSession(
+        "/v2/sendFriendRequest", ResultCodes{},
+        [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
+            const auto uid = readId(body["data"]["uid"]);
+            if (!uid) return badInput("\"data\".\"uid\" must be a user id");
+            if (!store.userByUid(*uid)) return errOnly(kNoSuchUser);
+            if (*uid == caller.uid || areFriends(store, caller.uid, *uid)) return errOnly(kAlreadyFriends);
+            auto s = store.run("INSERT INTO friendRequests (fromUid,toUid,authed,time) VALUES (?,?,0,?) "
+                               "ON CONFLICT(fromUid,toUid) DO UPDATE SET authed=0, time=excluded.time",
+                               {caller.uid, *uid, Store::nowText()});
+            if (!s) return serverFailure(s.error().message);
+            return errOnly(0);
+        });
+
+    // {"ssid"} -> {"err": 0, "data": {"from": [sent], "to": [received]}}, each {"uid" (the other
+    // user), "nick", "icon", "authed", "time"}, newest first; 5 when there are none.
+    routes.postWithSession(
+        "/v2/getSendAndReceiveFriendRequest", ResultCodes{},
+        [&store](const Value&, const JsonRoutes::Caller& caller) -> core::Result<Value> {
+            auto list = [&](const char* mine, const char* other) -> core::Result<Value> {
+                auto rows = store.query(
+                    std::string("SELECT u.uid, u.nick, u.icon, r.authed, r.time FROM friendRequests r "
+                                "JOIN users u ON u.uid = r.") +
+                        other + " WHERE r." + mine + "=? ORDER BY r.time DESC, r.rowid DESC",
+                    {caller.uid});
+                if (!rows) return rows.error();
+                Value out = Value::array({});
+                for (const auto& r : *rows)
+                    out.append(Value::object({{"uid", r["uid"].integerValue()},
+                                              {"nick", r["nick"].stringValue()},
+                                              {"icon", r["icon"].stringValue()},
+                                              {"authed", r["authed"].integerValue()},
+                                              {"time", r["time"].stringValue()}}));
+                return out;
+            };
+            auto sent = list("fromUid", "toUid");
+            auto received = list("toUid", "fromUid");
+            if (!sent || !received) return serverFailure("friend requests not read");
+            if (sent->empty() && received->empty()) return errOnly(kNothingFound);
+            return errWith(0, "data", Value::object({{"from", *sent}, {"to", *received}}));
+        });
+
+    // {"ssid", "data": {"uid": the requester, "authed": 1 accept | 2 refuse}} -> "err" 0, 2 no such
+    // request to the caller, 3 already answered. Accepting makes the two friends both ways.
+    routes.postWithSession(
+        "/v2/checkFriendRequest", ResultCodes{},
+        [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
+            const auto uid = readId(body["data"]["uid"]);
+            const auto authed = readId(body["data"]["authed"]);
+            if (!uid) return badInput("\"data\".\"uid\" must be a user id");
+            if (!authed || (*authed != kAccepted && *authed != kRefused))
+                return badInput("\"data\".\"authed\" must be 1 or 2");
+            int err = 0;
+            auto done = store.transaction([&](foundation::Database&) -> core::Status {
+                auto rows = store.query("SELECT authed FROM friendRequests WHERE fromUid=? AND toUid=?",
+                                        {*uid, caller.uid});
+                if (!rows) return rows.error();
+                if (rows->empty()) {
+                    err = kNoSuchRequest;
+                    return {};
+                }
+                if (rows->front()["authed"].intValue() != kPending) {
+                    err = kAlreadyAnswered;
+                    return {};
+                }
+                if (auto s = store.run("UPDATE friendRequests SET authed=? WHERE fromUid=? AND toUid=?",
+                                       {*authed, *uid, caller.uid});
+                    !s)
+                    return s;
+                if (*authed != kAccepted) return {};
+                for (auto [a, b] : {std::pair{*uid, caller.uid}, std::pair{caller.uid, *uid}})
+                    if (auto s =
+                            store.run("INSERT OR IGNORE INTO friends (uid,friendUid) VALUES (?,?)", {a, b});
+                        !s)
+                        return s;
+                return {};
+            });
+            if (!done) return serverFailure(done.error().message);
+            return errOnly(err);
+        });
+
+    // {"ssid", "data": {"account"}} -> {"err": 0, "data": {"uid", "icon"}}; 2 no such account,
+    // 8 already friends.
+    routes.postWithSession(
+        "/v2/selectUserInfo", ResultCodes{},
+        [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
+            const Value& account = body["data"]["account"];
+            if (!account.isText()) return badInput("\"data\".\"account\" must be a text");
+            const auto user = store.userByAccount(account.text());
+            if (!user) return errOnly(kNoSuchUser);
+            if (user->uid != caller.uid && areFriends(store, caller.uid, user->uid))
+                return errOnly(kAlreadyFriends);
+            return errWith(0, "data", Value::object({{"uid", user->uid}, {"icon", user->icon}}));
         });
 
     // {"ssid", "data": {"id": group}} -> {"err": 0, "data": {"id", "list": [{"uid", "xm", "icon",

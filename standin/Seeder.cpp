@@ -117,9 +117,10 @@ public:
 
     core::Status run(const Value& f) {
         if (!f.isDictionary()) return fixtureError("top", "must be an object");
-        for (auto step : {&Seeding::schools, &Seeding::classes, &Seeding::users, &Seeding::courses,
-                          &Seeding::guardians, &Seeding::friends, &Seeding::groups, &Seeding::notices,
-                          &Seeding::guidePages, &Seeding::banners, &Seeding::webPages}) {
+        for (auto step :
+             {&Seeding::schools, &Seeding::classes, &Seeding::users, &Seeding::courses, &Seeding::guardians,
+              &Seeding::friends, &Seeding::groups, &Seeding::notices, &Seeding::guidePages, &Seeding::banners,
+              &Seeding::webPages, &Seeding::friendRequests}) {
             if (auto s = (this->*step)(f); !s) return s;
         }
         return ok(
@@ -382,6 +383,33 @@ private:
                                      {page["path"], page["title"], page["body"]}));
                 !r)
                 return r;
+        }
+        return {};
+    }
+
+    core::Status friendRequests(const Value& f) {
+        auto list = listOf(f, "friendRequests");
+        if (!list) return list.error();
+        for (const auto& r : **list) {
+            auto from = uidOf(r["from"], "friendRequests");
+            if (!from) return from.error();
+            auto to = uidOf(r["to"], "friendRequests");
+            if (!to) return to.error();
+            const int authed = r["authed"].intValue();
+            if (authed < 0 || authed > 2 || !r["time"].isText())
+                return fixtureError("friendRequests", "needs authed 0, 1 or 2 and a time");
+            if (auto s =
+                    ok(m_db.run("INSERT INTO friendRequests (fromUid,toUid,authed,time) VALUES (?,?,?,?)",
+                                {*from, *to, authed, r["time"]}));
+                !s)
+                return s;
+            // An accepted request made the two friends.
+            if (authed == 1)
+                for (auto [x, y] : {std::pair{*from, *to}, std::pair{*to, *from}})
+                    if (auto s = ok(
+                            m_db.run("INSERT OR IGNORE INTO friends (uid,friendUid) VALUES (?,?)", {x, y}));
+                        !s)
+                        return s;
         }
         return {};
     }

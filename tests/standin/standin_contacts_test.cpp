@@ -151,6 +151,7 @@ TEST(StandinContacts, APersonRecordTellsTheRelationToTheCaller) {
                       EXPECT_EQ(a["data"]["info"]["js"]["xx"]["xxmc"], Value("阳光实验小学"));
                   }},
                  {"a group member, as text", "/v2/GetWantUser", person("10102"), 0, relation(1, true)},
+                 {"a friend of no class or group", "/v2/GetWantUser", person(10112), 0, relation(0, true)},
                  {"a stranger", "/v2/GetWantUser", person(10003), 0, relation(0, false)},
                  {"oneself", "/v2/GetWantUser", person(10101), 0, relation(0, true)},
                  {"nobody", "/v2/GetWantUser", person(1), 2},
@@ -180,6 +181,93 @@ TEST(StandinContacts, DeletingAFriendEndsTheFriendshipOnBothSides) {
     EXPECT_EQ(remove(10102).body["err"], Value(100)) << "no longer friends";
     EXPECT_EQ(remove(1).body["err"], Value(2));
     EXPECT_EQ(remove("x").status, 400);
+}
+
+TEST(StandinContacts, FriendRequestsAndTheAccountLookUp) {
+    // The seeded parent's requests: one received pending, one sent pending, one accepted, one refused.
+    auto account = [](const char* a) { return withData(Value::object({{"account", a}})); };
+    runCalls(
+        "13900000001", "parent01",
+        {
+            {"the requests", "/v2/getSendAndReceiveFriendRequest", Value(), 0,
+             [](const Value& a) {
+                 const Value& sent = a["data"]["from"];
+                 const Value& received = a["data"]["to"];
+                 EXPECT_EQ(uids(sent), (std::vector<std::int64_t>{10003, 10113})) << "the other user's id";
+                 EXPECT_EQ(uids(sent, "authed"), (std::vector<std::int64_t>{0, 2}));
+                 EXPECT_EQ(uids(received), (std::vector<std::int64_t>{10111, 10112}));
+                 EXPECT_EQ(uids(received, "authed"), (std::vector<std::int64_t>{0, 1}));
+                 EXPECT_EQ(received[0]["nick"], Value("Tom"));
+                 EXPECT_EQ(received[0]["time"], Value("2024-09-05 09:00:00"));
+                 EXPECT_EQ(received[0]["icon"].text().size(), 24u);
+             }},
+            {"a stranger's account", "/v2/selectUserInfo", account("13800000003"), 0,
+             [](const Value& a) {
+                 EXPECT_EQ(a["data"]["uid"], Value(10003));
+                 EXPECT_EQ(a["data"]["icon"].text().size(), 24u);
+             }},
+            {"a friend's account", "/v2/selectUserInfo", account("13800000001"), 8},
+            {"the own account", "/v2/selectUserInfo", account("13900000001"), 0},
+            {"no such account", "/v2/selectUserInfo", account("12 3"), 2},
+            {"account as a number", "/v2/selectUserInfo", withData(Value::object({{"account", 123}})), 90,
+             nullptr, false, 400},
+            {"answering a request already answered", "/v2/checkFriendRequest",
+             withData(Value::object({{"uid", 10112}, {"authed", 1}})), 3},
+            {"answering a request never made", "/v2/checkFriendRequest",
+             withData(Value::object({{"uid", 10002}, {"authed", 1}})), 2},
+            {"answering one's own request", "/v2/checkFriendRequest",
+             withData(Value::object({{"uid", 10003}, {"authed", 1}})), 2},
+            {"authed 0", "/v2/checkFriendRequest", withData(Value::object({{"uid", 10111}, {"authed", 0}})),
+             90, nullptr, false, 400},
+            {"requesting a friend", "/v2/sendFriendRequest", withData(Value::object({{"uid", 10001}})), 8},
+            {"requesting oneself", "/v2/sendFriendRequest", withData(Value::object({{"uid", 10101}})), 8},
+            {"requesting nobody", "/v2/sendFriendRequest", withData(Value::object({{"uid", 1}})), 2},
+            {"no session", "/v2/getSendAndReceiveFriendRequest", Value(), 30, nullptr, true},
+        });
+    runCalls("13900000014", "parent14", {{"no requests", "/v2/getSendAndReceiveFriendRequest", Value(), 5}});
+}
+
+TEST(StandinContacts, AnAcceptedRequestMakesFriendsOfBoth) {
+    RunningStandin s; // its own: requests and friendships change
+    ASSERT_TRUE(s.start());
+    const auto parent = s.login("13900000015", "parent15");
+    const auto teacher = s.login("13800000002", "teach002");
+    auto security = s.security();
+    auto call = [&](const std::string& ssid, const char* path, const Value& data) {
+        return postJson(*security, path, Value::object({{"ssid", ssid}, {"data", data}})).body;
+    };
+    auto friendsOf = [&](const std::string& ssid) {
+        return uids(call(ssid, "/v2/getContactList", Value())["data"]["list"]);
+    };
+    auto has = [](const std::vector<std::int64_t>& list, std::int64_t uid) {
+        return std::find(list.begin(), list.end(), uid) != list.end();
+    };
+    EXPECT_EQ(call(parent.ssid, "/v2/sendFriendRequest", Value::object({{"uid", 10002}}))["err"], Value(0));
+    const Value pending = call(teacher.ssid, "/v2/getSendAndReceiveFriendRequest", Value());
+    ASSERT_EQ(pending["data"]["to"].size(), 1u);
+    EXPECT_EQ(pending["data"]["to"][0]["uid"], Value(10115));
+    EXPECT_EQ(pending["data"]["to"][0]["authed"], Value(0));
+    EXPECT_EQ(call(parent.ssid, "/v2/getSendAndReceiveFriendRequest", Value())["data"]["from"][0]["uid"],
+              Value(10002));
+    EXPECT_FALSE(has(friendsOf(parent.ssid), 10002)) << "not before the answer";
+
+    EXPECT_EQ(
+        call(teacher.ssid, "/v2/checkFriendRequest", Value::object({{"uid", 10115}, {"authed", 1}}))["err"],
+        Value(0));
+    EXPECT_TRUE(has(friendsOf(parent.ssid), 10002));
+    EXPECT_TRUE(has(friendsOf(teacher.ssid), 10115));
+    EXPECT_EQ(call(teacher.ssid, "/v2/getSendAndReceiveFriendRequest", Value())["data"]["to"][0]["authed"],
+              Value(1));
+    EXPECT_EQ(call(parent.ssid, "/v2/sendFriendRequest", Value::object({{"uid", 10002}}))["err"], Value(8));
+
+    // A refusal makes no friends.
+    EXPECT_EQ(call(parent.ssid, "/v2/sendFriendRequest", Value::object({{"uid", 10003}}))["err"], Value(0));
+    const auto other = s.login("13800000003", "teach003");
+    EXPECT_EQ(
+        call(other.ssid, "/v2/checkFriendRequest", Value::object({{"uid", "10115"}, {"authed", 2}}))["err"],
+        Value(0));
+    EXPECT_FALSE(has(friendsOf(parent.ssid), 10003));
+    EXPECT_FALSE(has(friendsOf(other.ssid), 10115));
 }
 
 } // namespace
