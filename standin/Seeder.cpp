@@ -120,7 +120,7 @@ public:
         for (auto step :
              {&Seeding::schools, &Seeding::classes, &Seeding::users, &Seeding::courses, &Seeding::guardians,
               &Seeding::friends, &Seeding::groups, &Seeding::notices, &Seeding::guidePages, &Seeding::banners,
-              &Seeding::webPages, &Seeding::friendRequests}) {
+              &Seeding::webPages, &Seeding::friendRequests, &Seeding::activationCodes}) {
             if (auto s = (this->*step)(f); !s) return s;
         }
         return ok(
@@ -216,6 +216,16 @@ private:
     }
 
     core::Status courses(const Value& f) {
+        auto classes = listOf(f, "classes");
+        if (!classes) return classes.error();
+        for (const auto& c : **classes) {
+            if (c["headTeacher"].isNothing()) continue;
+            auto teacher = uidOf(c["headTeacher"], "classes");
+            if (!teacher) return teacher.error();
+            if (auto r = ok(m_db.run("UPDATE classes SET headTeacherUid=? WHERE id=?", {*teacher, c["id"]}));
+                !r)
+                return r;
+        }
         auto list = listOf(f, "courses");
         if (!list) return list.error();
         for (const auto& c : **list) {
@@ -410,6 +420,22 @@ private:
                             m_db.run("INSERT OR IGNORE INTO friends (uid,friendUid) VALUES (?,?)", {x, y}));
                         !s)
                         return s;
+        }
+        return {};
+    }
+
+    core::Status activationCodes(const Value& f) {
+        auto list = listOf(f, "activationCodes");
+        if (!list) return list.error();
+        for (const auto& c : **list) {
+            auto student = uidOf(c["student"], "activationCodes");
+            if (!student) return student.error();
+            if (!c["code"].isText()) return fixtureError("activationCodes", "needs a code");
+            const bool valid = c["valid"].isNothing() || c["valid"].boolValue();
+            if (auto s = ok(m_db.run("INSERT INTO activationCodes (code,studentUid,valid) VALUES (?,?,?)",
+                                     {c["code"], *student, valid ? 1 : 0}));
+                !s)
+                return s;
         }
         return {};
     }

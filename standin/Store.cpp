@@ -22,7 +22,7 @@ const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS schools (id INTEGER PRIMARY KEY, name TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS classes (id INTEGER PRIMARY KEY, schoolId INTEGER NOT NULL REFERENCES schools(id),
-    name TEXT NOT NULL);
+    name TEXT NOT NULL, headTeacherUid INTEGER);
 CREATE TABLE IF NOT EXISTS users (uid INTEGER PRIMARY KEY, account TEXT NOT NULL UNIQUE,
     passwordHash TEXT NOT NULL, xm TEXT NOT NULL, nick TEXT NOT NULL, xbm INTEGER NOT NULL,
     sjhm TEXT NOT NULL, utype INTEGER NOT NULL, icon TEXT NOT NULL DEFAULT '',
@@ -61,6 +61,8 @@ CREATE INDEX IF NOT EXISTS deliveriesPending ON deliveries (recipient, delivered
 CREATE TABLE IF NOT EXISTS friendRequests (fromUid INTEGER NOT NULL REFERENCES users(uid),
     toUid INTEGER NOT NULL REFERENCES users(uid), authed INTEGER NOT NULL, time TEXT NOT NULL,
     PRIMARY KEY (fromUid, toUid));
+CREATE TABLE IF NOT EXISTS activationCodes (code TEXT PRIMARY KEY, studentUid INTEGER NOT NULL REFERENCES users(uid),
+    valid INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS banners (id INTEGER PRIMARY KEY, showType INTEGER NOT NULL, fileKey TEXT NOT NULL,
     link TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS webPages (path TEXT PRIMARY KEY, title TEXT NOT NULL, body TEXT NOT NULL);
@@ -169,6 +171,8 @@ core::Status Store::createSchema() {
                                 "ALTER TABLE chatGroups ADD COLUMN icon TEXT NOT NULL DEFAULT '';");
             !s)
             return s;
+    if (!hasColumn(*m_db, "classes", "headTeacherUid"))
+        return m_db->exec("ALTER TABLE classes ADD COLUMN headTeacherUid INTEGER;");
     return {};
 }
 
