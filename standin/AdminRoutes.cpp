@@ -281,6 +281,21 @@ void AdminRoutes::mount(httplib::Server& server, const std::string& token, Store
         return ok(Value::object({{"pushed", uidArray(pushed)}}));
     });
 
+    route("/admin/feedback", [&store](const Value&) {
+        auto rows = store.query("SELECT f.id, f.uid, u.account, f.content, f.hash, f.time FROM feedback f "
+                                "LEFT JOIN users u ON u.uid = f.uid ORDER BY f.id");
+        if (!rows) return refused(500, 99, rows.error().message);
+        Value list = Value::array({});
+        for (const auto& r : *rows)
+            list.append(Value::object({{"id", r["id"].integerValue()},
+                                       {"uid", r["uid"].integerValue()},
+                                       {"account", r["account"].stringValue()},
+                                       {"content", r["content"].stringValue()},
+                                       {"hash", r["hash"].stringValue()},
+                                       {"time", r["time"].stringValue()}}));
+        return ok(Value::object({{"list", list}}));
+    });
+
     route("/admin/fault", [&faults, socket, needSocket](const Value& b) {
         bool wrongType = false;
         const auto delay = optionalInt(b, "delaySeconds", wrongType);

@@ -29,6 +29,8 @@ class VersionCheck;
 //                            stored, then pushed (604) to the recipients online; {"err": 0, "id", "pushed"}
 //   /admin/recall            {"category": 1 notice | 2 chat message | 3 post, "id", "message",
 //                             "to"?: [uid...]}  withdrawn, then pushed (606); {"err": 0, "pushed"}
+//   /admin/feedback          {}                                  {"err": 0, "list": [{"id", "uid", "account",
+//                                                                 "content", "hash", "time"}]}
 //   /admin/fault             HTTP:   {"path": "/v2/login", "delaySeconds"?: n, "err"?: code, "count"?: n}
 //                            socket: {"socket": "garble"|"delay"|"error", "code"?, "uid"?, "delaySeconds"?,
 //                                     "err"?, "count"?}   (code, uid: 0 or absent matches any)

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/foundation/Json.h"
+#include "standin/AccountRoutes.h"
 #include "standin/AdminRoutes.h"
 #include "standin/ContactRoutes.h"
 #include "standin/FileRoutes.h"
@@ -151,6 +152,7 @@ core::Status Service::start() {
     NoticeRoutes::mount(*m_security, *m_store, m_faults, *m_notices);
     ContactRoutes::mount(*m_security, *m_store, m_faults);
     RosterRoutes::mount(*m_security, *m_store, m_faults);
+    AccountRoutes::mount(*m_security, *m_store, m_faults, longConnection());
     ApiRoutes::mount(*m_http, *m_store, m_faults, *m_version,
                      "http://" + host() + ":" + std::to_string(m_ports.http));
     FileRoutes::mount(*m_files, *m_store, m_faults);

@@ -63,6 +63,8 @@ CREATE TABLE IF NOT EXISTS friendRequests (fromUid INTEGER NOT NULL REFERENCES u
     PRIMARY KEY (fromUid, toUid));
 CREATE TABLE IF NOT EXISTS activationCodes (code TEXT PRIMARY KEY, studentUid INTEGER NOT NULL REFERENCES users(uid),
     valid INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY AUTOINCREMENT, uid INTEGER NOT NULL, content TEXT NOT NULL,
+    hash TEXT NOT NULL, time TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS banners (id INTEGER PRIMARY KEY, showType INTEGER NOT NULL, fileKey TEXT NOT NULL,
     link TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS webPages (path TEXT PRIMARY KEY, title TEXT NOT NULL, body TEXT NOT NULL);
@@ -339,6 +341,20 @@ std::optional<std::int64_t> Store::sessionUser(const std::string& ssid) {
     const auto s = session(ssid);
     if (!s) return std::nullopt;
     return s->uid;
+}
+
+core::Status Store::changePassword(std::int64_t uid, const std::string& ssid, std::string_view digest) {
+    const std::string record = passwordRecord(digest);
+    std::lock_guard lock(m_mutex);
+    auto done = inTransaction([&]() -> core::Status {
+        if (auto s = run("UPDATE users SET passwordHash=? WHERE uid=?", {record, uid}); !s) return s;
+        return run("UPDATE sessions SET payloadKey=? WHERE ssid=? AND uid=? AND valid=1",
+                   {payloadKeyOf(digest), ssid, uid});
+    });
+    // The kept row holds the old record.
+    m_users.erase(uid);
+    m_uidOfAccount.clear();
+    return done;
 }
 
 bool Store::endSession(const std::string& ssid) {
