@@ -6,8 +6,11 @@
 #include "standin/Directory.h"
 #include "standin/Faults.h"
 #include "standin/JsonRoutes.h"
+#include "standin/Notices.h"
 #include "standin/Store.h"
+#include "standin/Wire.h"
 
+#include <algorithm>
 #include <functional>
 #include <httplib.h>
 #include <map>
@@ -52,10 +55,39 @@ std::optional<int> optionalInt(const Value& body, const char* key, bool& wrongTy
     return v.intValue();
 }
 
+// A list of user ids, or nothing when it is not one.
+std::optional<std::vector<std::int64_t>> uidList(const Value& v) {
+    if (!v.isArray()) return std::nullopt;
+    std::vector<std::int64_t> out;
+    for (const auto& item : v.items()) {
+        if (!item.isInteger()) return std::nullopt;
+        out.push_back(item.integerValue());
+    }
+    return out;
+}
+
+Value uidArray(const std::vector<std::int64_t>& uids) {
+    Value out = Value::array({});
+    for (auto uid : uids)
+        out.append(uid);
+    return out;
+}
+
+// Pushes to each of the users who is online; gives those reached.
+std::vector<std::int64_t> pushToOnline(LongConnectionAdmin& socket, const std::vector<std::int64_t>& uids,
+                                       int code, const Value& payload) {
+    std::vector<std::int64_t> reached;
+    const auto online = socket.onlineUsers();
+    for (auto uid : uids)
+        if (std::binary_search(online.begin(), online.end(), uid) && socket.push(uid, code, payload))
+            reached.push_back(uid);
+    return reached;
+}
+
 } // namespace
 
 void AdminRoutes::mount(httplib::Server& server, const std::string& token, Store& store, Faults& faults,
-                        VersionCheck& version, LongConnectionAdmin* socket) {
+                        VersionCheck& version, Notices& notices, LongConnectionAdmin* socket) {
     using Handler = std::function<Answer(const Value&)>;
     auto route = [&server, token](const std::string& path, Handler handler) {
         server.Post(path, [token, handler](const httplib::Request& req, httplib::Response& res) {
@@ -134,6 +166,134 @@ void AdminRoutes::mount(httplib::Server& server, const std::string& token, Store
     route("/admin/loggedInElsewhere", [sendCode](const Value& b) {
         if (!b["uid"].isInteger()) return bad("\"uid\" must be an integer");
         return sendCode(b["uid"].integerValue(), 306);
+    });
+
+    route("/admin/chat", [socket, needSocket](const Value& b) {
+        const auto from = readNumber(b["from"]);
+        const auto destId = readNumber(b["destId"]);
+        const Value& destType = b["destType"];
+        const Value& msgType = b["msgType"];
+        if (!from || !destId || !b["content"].isText() || (!destType.isNothing() && !destType.isInteger()) ||
+            (!msgType.isNothing() && !msgType.isInteger()))
+            return bad(
+                "give \"from\", \"destId\" and \"content\"; \"destType\" and \"msgType\" are integers");
+        if (!socket) return needSocket();
+        ChatMessage m;
+        m.senderId = *from;
+        m.destId = *destId;
+        m.destType = destType.isNothing() ? kDestUser : destType.intValue();
+        m.msgType = msgType.isNothing() ? 0 : msgType.intValue();
+        m.content = b["content"].text();
+        auto id = socket->sendChat(m);
+        if (!id) return refused(409, id.error().code, id.error().message);
+        return ok(Value::object({{"msgId", *id}}));
+    });
+
+    route("/admin/notice", [&store, &notices, socket](const Value& b) {
+        Notices::NewNotice n;
+        n.category = b["category"].intValue();
+        if (!b["category"].isInteger() || n.category < 1 || n.category > 4)
+            return bad("\"category\" must be 1, 2, 3 or 4");
+        if (!b["title"].isText()) return bad("\"title\" must be a text");
+        for (const char* key : {"subTitle", "time", "relateType", "relateId"})
+            if (!b[key].isNothing() && !b[key].isText())
+                return bad(std::string("\"") + key + "\" must be a text");
+        for (const char* key : {"operationType", "deleteAfterOpen"})
+            if (!b[key].isNothing() && !b[key].isInteger())
+                return bad(std::string("\"") + key + "\" must be an integer");
+        if (!b["msg"].isNothing() && !b["msg"].isDictionary()) return bad("\"msg\" must be an object");
+        std::vector<std::int64_t> to;
+        if (b["to"].isText() && b["to"].text() == "all") {
+            auto rows = store.query("SELECT uid FROM users ORDER BY uid");
+            if (!rows) return refused(500, 99, rows.error().message);
+            for (const auto& r : *rows)
+                to.push_back(r["uid"].integerValue());
+        } else if (auto list = uidList(b["to"])) {
+            for (auto uid : *list)
+                if (!store.userByUid(uid)) return refused(409, 2, "no user " + std::to_string(uid));
+            to = *list;
+        } else {
+            return bad("\"to\" must be a list of user ids or \"all\"");
+        }
+        n.title = b["title"].text();
+        n.subTitle = b["subTitle"].stringValue();
+        n.time = b["time"].stringValue();
+        n.relateType = b["relateType"].stringValue();
+        n.relateId = b["relateId"].stringValue();
+        n.operationType = b["operationType"].intValue();
+        n.deleteAfterOpen = b["deleteAfterOpen"].intValue();
+        if (b["msg"].isDictionary()) n.msg = b["msg"];
+        auto made = notices.add(n, to);
+        if (!made) return refused(500, 99, made.error().message);
+        const auto pushed =
+            socket ? pushToOnline(*socket, to, 604, Value::array({*made})) : std::vector<std::int64_t>{};
+        return ok(Value::object({{"id", (*made)["id"]}, {"pushed", uidArray(pushed)}}));
+    });
+
+    route("/admin/recall", [&store, &notices, socket](const Value& b) {
+        const int category = b["category"].intValue();
+        const auto id = readNumber(b["id"]);
+        if (!b["category"].isInteger() || category < 1 || category > 3 || !id || !b["message"].isText())
+            return bad("give \"category\" 1, 2 or 3, \"id\" and \"message\"");
+        std::optional<std::vector<std::int64_t>> only;
+        if (!b["to"].isNothing()) {
+            only = uidList(b["to"]);
+            if (!only) return bad("\"to\" must be a list of user ids");
+        }
+        std::vector<std::int64_t> to;
+        if (category == 1) {
+            // Withdrawn from the lists too, so that the next "/v4/all" does not bring it back.
+            if (only) {
+                for (auto uid : *only) {
+                    auto had = notices.recall(*id, uid);
+                    if (!had) return refused(500, 99, had.error().message);
+                    to.insert(to.end(), had->begin(), had->end());
+                }
+            } else {
+                auto had = notices.recall(*id, std::nullopt);
+                if (!had) return refused(500, 99, had.error().message);
+                to = *had;
+            }
+            if (to.empty()) return refused(409, 2, "no such notice for these users");
+        } else if (category == 2) {
+            // A recalled message that has not been pulled yet is not delivered any more.
+            std::vector<std::int64_t> recipients;
+            auto done = store.transaction([&](foundation::Database&) -> core::Status {
+                auto rows = store.query(
+                    "SELECT recipient FROM deliveries WHERE messageId=? ORDER BY recipient", {*id});
+                if (!rows) return rows.error();
+                for (const auto& r : *rows)
+                    recipients.push_back(r["recipient"].integerValue());
+                return store.run("DELETE FROM deliveries WHERE messageId=? AND delivered=0", {*id});
+            });
+            if (!done) return refused(500, 99, done.error().message);
+            if (recipients.empty()) return refused(409, 2, "no such chat message");
+            for (auto uid : recipients)
+                if (!only || std::find(only->begin(), only->end(), uid) != only->end()) to.push_back(uid);
+        } else {
+            // Posts live with the circle server; the recall goes to whom it names, else to everyone online.
+            to = only ? *only : (socket ? socket->onlineUsers() : std::vector<std::int64_t>{});
+        }
+        const Value item =
+            Value::object({{"id", *id}, {"message", b["message"].text()}, {"category", category}});
+        const auto pushed =
+            socket ? pushToOnline(*socket, to, 606, Value::array({item})) : std::vector<std::int64_t>{};
+        return ok(Value::object({{"pushed", uidArray(pushed)}}));
+    });
+
+    route("/admin/feedback", [&store](const Value&) {
+        auto rows = store.query("SELECT f.id, f.uid, u.account, f.content, f.hash, f.time FROM feedback f "
+                                "LEFT JOIN users u ON u.uid = f.uid ORDER BY f.id");
+        if (!rows) return refused(500, 99, rows.error().message);
+        Value list = Value::array({});
+        for (const auto& r : *rows)
+            list.append(Value::object({{"id", r["id"].integerValue()},
+                                       {"uid", r["uid"].integerValue()},
+                                       {"account", r["account"].stringValue()},
+                                       {"content", r["content"].stringValue()},
+                                       {"hash", r["hash"].stringValue()},
+                                       {"time", r["time"].stringValue()}}));
+        return ok(Value::object({{"list", list}}));
     });
 
     route("/admin/fault", [&faults, socket, needSocket](const Value& b) {

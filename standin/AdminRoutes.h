@@ -10,6 +10,7 @@ namespace standin {
 
 class Faults;
 class LongConnectionAdmin;
+class Notices;
 class Store;
 class VersionCheck;
 
@@ -21,6 +22,15 @@ class VersionCheck;
 //   /admin/push              {"uid", "code": 604|605|606, "data": [...]}
 //   /admin/send              {"uid", "code": 306|445|990}
 //   /admin/loggedInElsewhere {"uid"}                             sends 306
+//   /admin/chat              {"from", "destId", "destType"?: 0|1, "content", "msgType"?: 0|1|2}
+//                            a chat message as that user sends it; answers {"err": 0, "msgId"}
+//   /admin/notice            {"to": [uid...] | "all", "category": 1-4, "title", "subTitle"?,
+//                             "operationType"?, "deleteAfterOpen"?, "msg"?, "time"?}
+//                            stored, then pushed (604) to the recipients online; {"err": 0, "id", "pushed"}
+//   /admin/recall            {"category": 1 notice | 2 chat message | 3 post, "id", "message",
+//                             "to"?: [uid...]}  withdrawn, then pushed (606); {"err": 0, "pushed"}
+//   /admin/feedback          {}                                  {"err": 0, "list": [{"id", "uid", "account",
+//                                                                 "content", "hash", "time"}]}
 //   /admin/fault             HTTP:   {"path": "/v2/login", "delaySeconds"?: n, "err"?: code, "count"?: n}
 //                            socket: {"socket": "garble"|"delay"|"error", "code"?, "uid"?, "delaySeconds"?,
 //                                     "err"?, "count"?}   (code, uid: 0 or absent matches any)
@@ -31,7 +41,7 @@ public:
 
     // socket may be null: the socket actions then answer that no long connection runs.
     static void mount(httplib::Server& server, const std::string& token, Store& store, Faults& faults,
-                      VersionCheck& version, LongConnectionAdmin* socket);
+                      VersionCheck& version, Notices& notices, LongConnectionAdmin* socket);
 };
 
 } // namespace standin

@@ -2,6 +2,7 @@
 
 #include "standin/JsonRoutes.h"
 #include "standin/Store.h"
+#include "standin/Wire.h"
 
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,60 @@ bool isDeviceBody(const Value& body) {
     for (const char* key : {"version", "deviceToken", "deviceID", "systemVersion", "deviceModel"})
         if (!d[key].isText()) return false;
     return d["systemType"].isNumber();
+}
+
+// Seconds between two banner pictures.
+constexpr int kBannerSeconds = 4;
+
+std::string withWebServer(std::string text, const std::string& webServer) {
+    const std::string marker = "${webServer}";
+    for (std::size_t at = text.find(marker); at != std::string::npos;
+         at = text.find(marker, at + webServer.size()))
+        text.replace(at, marker.size(), webServer);
+    return text;
+}
+
+std::string escapeHtml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string htmlPage(const std::string& title, const std::string& bodyHtml) {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
+           escapeHtml(title) + "</title></head>\n<body style=\"font-family:sans-serif;margin:16px\"><h1>" +
+           escapeHtml(title) + "</h1>\n" + bodyHtml + "\n</body></html>\n";
+}
+
+void serveStoredFile(Store& store, const std::string& key, httplib::Response& res) {
+    const auto file = store.fileByKey(key);
+    std::ifstream in;
+    if (file) in.open(file->path, std::ios::binary);
+    if (!file || !in) {
+        res.status = 404;
+        return;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    res.set_content(ss.str(), file->contentType);
 }
 
 } // namespace
@@ -88,6 +143,43 @@ void ApiRoutes::mount(httplib::Server& server, Store& store, Faults& faults, Ver
                    ss << in.rdbuf();
                    res.set_content(ss.str(), "application/zip");
                });
+
+    // {"ssid", "data": {"showType": 1 message home, 2 apps tab}} -> {"err": 0, "data": {"pics":
+    // [{"picUrl", "url"}], "showTime"}}. The pictures need no credentials (they end in ".png").
+    routes.postWithSession(
+        "/v2/getAdvertisementPic", ResultCodes{},
+        [&store, baseUrl](const Value& body, const JsonRoutes::Caller&) -> core::Result<Value> {
+            const auto showType = readNumber(body["data"]["showType"]);
+            if (!showType) return badInput("\"data\".\"showType\" must be a number");
+            auto rows = store.query("SELECT id, link FROM banners WHERE showType=? ORDER BY id", {*showType});
+            if (!rows) return serverFailure(rows.error().message);
+            Value pics = Value::array({});
+            for (const auto& r : *rows)
+                pics.append(Value::object({{"picUrl", baseUrl + "/banner/" + r["id"].describe() + ".png"},
+                                           {"url", withWebServer(r["link"].stringValue(), baseUrl)}}));
+            return errWith(0, "data", Value::object({{"pics", pics}, {"showTime", kBannerSeconds}}));
+        });
+
+    server.Get(R"(/banner/([0-9]{1,9})\.png)", [&store](const httplib::Request& req, httplib::Response& res) {
+        auto rows = store.query("SELECT fileKey FROM banners WHERE id=?", {std::stoll(req.matches[1].str())});
+        if (!rows || rows->empty()) {
+            res.status = 404;
+            return;
+        }
+        serveStoredFile(store, rows->front()["fileKey"].stringValue(), res);
+    });
+
+    // The service's own web pages (banner links, web apps, help): plain pages of the fixture.
+    server.Get(R"(/(banner|web|phone|notice)/[A-Za-z0-9_./-]{1,120})", [&store](const httplib::Request& req,
+                                                                                httplib::Response& res) {
+        auto rows = store.query("SELECT title, body FROM webPages WHERE path=?", {req.path});
+        if (!rows || rows->empty()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(htmlPage(rows->front()["title"].stringValue(), rows->front()["body"].stringValue()),
+                        "text/html; charset=utf-8");
+    });
 
     server.Get("/update", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>更新</title></head>"

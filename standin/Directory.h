@@ -62,11 +62,12 @@ public:
                                                     const std::vector<std::int64_t>& recipients) = 0;
     // Messages of that destination type still undelivered to the recipient, oldest (lowest
     // id) first, at most limit of them, with senderName filled in.
-    virtual std::vector<ChatMessage> undeliveredMessages(std::int64_t recipient, int destType,
-                                                         std::size_t limit) = 0;
+    virtual core::Result<std::vector<ChatMessage>> undeliveredMessages(std::int64_t recipient, int destType,
+                                                                       std::size_t limit) = 0;
     // Marks the listed messages delivered to the recipient; ids that were not addressed to
     // the recipient are ignored. Returns how many changed.
-    virtual std::size_t markDelivered(std::int64_t recipient, const std::vector<std::int64_t>& ids) = 0;
+    virtual core::Result<std::size_t> markDelivered(std::int64_t recipient,
+                                                    const std::vector<std::int64_t>& ids) = 0;
 
     // Ends a session: session() gives nothing for it afterwards. False when unknown.
     virtual bool expireSession(const std::string& ssid) = 0;
@@ -104,6 +105,15 @@ public:
     // password key, under "data"; the envelope carries "err" 0. An error when the code is
     // not one of these, the user is unknown or not online, or the frame would be too long.
     virtual core::Status push(std::int64_t uid, int code, const foundation::Value& payload) = 0;
+    // Sends a chat message as the sender would over 200, without a connection of the sender's:
+    // stored for its recipients and handed at once to those who are online. The sender and
+    // the message type are taken from message, id and send time are given here. Errors carry
+    // the 200 answer's code: 2 unknown user or group, 1 sender not in the group, 90 bad
+    // message, 99 store failure.
+    virtual core::Result<std::int64_t> sendChat(const ChatMessage& message) = 0;
+    // A password change: the session's payload key is now that of the new password, and so
+    // is the key of the connections authenticated with it.
+    virtual void sessionKeyChanged(const std::string& ssid) = 0;
     // Sends the bare signal 306 (logged in elsewhere), 445 (connect again) or 990 (re-arm
     // reading) with "err" 0 to the user's connection. An error when not online.
     virtual core::Status sendSignal(std::int64_t uid, int code) = 0;

@@ -5,8 +5,12 @@
 #include "standin/JsonRoutes.h"
 #include "standin/Store.h"
 
+#include <chrono>
 #include <fstream>
 #include <httplib.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 namespace standin {
@@ -29,6 +33,70 @@ std::string safeContentType(const std::string& given) {
         slash + 1 < given.size() && given.find('/', slash + 1) == std::string::npos &&
         given.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789/.+-") == std::string::npos;
     return plain ? given : "application/octet-stream";
+}
+
+bool startsWith(const std::string& bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() && bytes.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The media type of the bytes themselves, for the kinds that chat messages carry; empty
+// when they are none of them.
+std::string sniffedType(const std::string& bytes) {
+    if (startsWith(bytes, "\xFF\xD8\xFF")) return "image/jpeg";
+    if (startsWith(bytes, "\x89PNG\r\n\x1A\n")) return "image/png";
+    if (startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) return "image/gif";
+    if (startsWith(bytes, "#!AMR\n")) return "audio/amr";
+    if (startsWith(bytes, "RIFF") && bytes.size() >= 12 && bytes.compare(8, 4, "WAVE") == 0)
+        return "audio/wav";
+    return {};
+}
+
+// What a location takes: pictures in chat, AMR voice in audio (the client converts its
+// recordings before sending; a WAV here is a fault of the sender). Others take any file.
+bool fitsLocation(const std::string& location, const std::string& sniffed) {
+    if (location == "chat") return sniffed.rfind("image/", 0) == 0;
+    if (location == "audio") return sniffed == "audio/amr";
+    return true;
+}
+
+// Short-lived addresses of voice files.
+class SharedLinks {
+public:
+    std::string add(const std::string& key) {
+        std::lock_guard lock(m_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if(m_links, [now](const auto& link) { return link.second.expires <= now; });
+        const std::string token = Store::randomHex(16);
+        m_links[token] = {key, now + kLifetime};
+        return token;
+    }
+    std::optional<std::string> keyOf(const std::string& token) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_links.find(token);
+        if (it == m_links.end() || it->second.expires <= std::chrono::steady_clock::now())
+            return std::nullopt;
+        return it->second.key;
+    }
+
+private:
+    static constexpr std::chrono::minutes kLifetime{10};
+    struct Link {
+        std::string key;
+        std::chrono::steady_clock::time_point expires;
+    };
+    std::mutex m_mutex;
+    std::map<std::string, Link> m_links;
+};
+
+void serveFile(const StoredFile& file, httplib::Response& res) {
+    std::ifstream in(file.path, std::ios::binary);
+    if (!in) {
+        JsonRoutes::answerCode(res, ResultCodes{}, 404, 404, "no such file");
+        return;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    res.set_content(ss.str(), file.contentType);
 }
 
 void refuse(httplib::Response& res) {
@@ -81,8 +149,17 @@ void FileRoutes::mount(httplib::Server& server, Store& store, Faults& faults) {
             return;
         }
         const auto part = req.get_file_value("filename");
+        const std::string sniffed = sniffedType(part.content);
+        if (!fitsLocation(location, sniffed)) {
+            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400,
+                                   location == "chat" ? "a chat file must be a JPEG, PNG or GIF picture"
+                                                      : "a voice file must be AMR");
+            return;
+        }
+        // The client labels every file part "multipart/form-data": what the bytes are decides.
+        const std::string type = sniffed.empty() ? safeContentType(part.content_type) : sniffed;
         // The stored file is named by its new key; the uploader's file name is not used.
-        auto stored = store.addFile(location, *uid, safeContentType(part.content_type), part.content);
+        auto stored = store.addFile(location, *uid, type, part.content);
         if (!stored) {
             JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.serverError, 500,
                                    "the file was not stored");
@@ -91,21 +168,33 @@ void FileRoutes::mount(httplib::Server& server, Store& store, Faults& faults) {
         JsonRoutes::answer(res, Value::object({{"state", 0}, {"key", stored->key}}));
     });
 
-    server.Get(R"(/(.*))", [&store](const httplib::Request& req, httplib::Response& res) {
+    auto links = std::make_shared<SharedLinks>();
+    server.Get(R"(/shared/([0-9a-f]{32}))",
+               [&store, links](const httplib::Request& req, httplib::Response& res) {
+                   const auto key = links->keyOf(req.matches[1].str());
+                   const auto file = key ? store.fileByKey(*key) : std::nullopt;
+                   if (!file) {
+                       JsonRoutes::answerCode(res, ResultCodes{}, 404, 404, "no such link");
+                       return;
+                   }
+                   serveFile(*file, res);
+               });
+
+    server.Get(R"(/(.*))", [&store, links](const httplib::Request& req, httplib::Response& res) {
         if (!authorizedUser(req, store)) {
             refuse(res);
             return;
         }
         const auto file = store.fileByKey(req.matches[1].str());
-        std::ifstream in;
-        if (file) in.open(file->path, std::ios::binary);
-        if (!file || !in) {
+        if (!file) {
             JsonRoutes::answerCode(res, ResultCodes{}, 404, 404, "no such file");
             return;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        res.set_content(ss.str(), file->contentType);
+        if (file->location == "audio") {
+            res.set_redirect("/shared/" + links->add(file->key));
+            return;
+        }
+        serveFile(*file, res);
     });
 }
 

@@ -16,6 +16,10 @@ class Store;
 
 // The file server: multipart uploads to "/upload" and downloads by key, both under the
 // session's Basic credentials (user name "ssid", the session id as password).
+//
+// A voice file is fetched twice by the client: once with the credentials, keeping only the
+// final address, then from that address without them. So a voice download is answered with
+// a redirection to a short-lived address of its own ("/shared/<token>") that needs none.
 class FileRoutes {
 public:
     static void mount(httplib::Server& server, Store& store, Faults& faults);

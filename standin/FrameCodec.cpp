@@ -48,6 +48,10 @@ core::Result<foundation::Value> FrameCodec::decodeRequest(std::string_view frame
     return parseObject(*text);
 }
 
+bool FrameCodec::hasAuthenticationMarker(std::string_view frame) {
+    return !frame.empty() && static_cast<unsigned char>(frame.front()) == kMarkerAuthentication;
+}
+
 core::Result<std::string> FrameCodec::encodeAnswer(const foundation::Value& envelope) const {
     auto text = foundation::json::write(envelope, foundation::json::Style::Pretty);
     if (!text) return text.error();

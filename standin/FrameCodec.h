@@ -39,6 +39,8 @@ public:
 
     // One inbound frame without its terminator; an error unless it holds a JSON object.
     core::Result<foundation::Value> decodeRequest(std::string_view frame) const;
+    // True when the frame carries the marker of the authentication (0xFF).
+    static bool hasAuthenticationMarker(std::string_view frame);
     // The bytes of an answer frame, terminator included.
     core::Result<std::string> encodeAnswer(const foundation::Value& envelope) const;
 

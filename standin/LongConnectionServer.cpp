@@ -315,6 +315,14 @@ void ServerCore::handleFrame(const ConnectionPtr& conn, std::string_view frame) 
         return;
     }
     const int codeValue = (*env)["code"].intValue();
+    // The authentication travels under its own marker and nothing else does: a client that
+    // mixes them up is told so rather than served.
+    if ((codeValue == kCodeAuthenticate) != FrameCodec::hasAuthenticationMarker(frame)) {
+        core::Log::line("standin long connection: code " + std::to_string(codeValue) +
+                        " under the wrong marker");
+        send(conn, envelope(codeValue, kErrBadPacket));
+        return;
+    }
     const Value& ssid = (*env)["ssid"];
     const auto session = ssid.isText() ? m_directory->session(ssid.text()) : std::nullopt;
     if (auto forced = takeFault(LongConnectionFault::Kind::Error, codeValue,
@@ -342,7 +350,13 @@ void ServerCore::handleFrame(const ConnectionPtr& conn, std::string_view frame) 
 }
 
 void ServerCore::sendPage(const ConnectionPtr& conn, std::int64_t uid, int destType, const CipherKey& key) {
-    const auto items = m_directory->undeliveredMessages(uid, destType, kPageSize);
+    const auto read = m_directory->undeliveredMessages(uid, destType, kPageSize);
+    if (!read) {
+        core::Log::line("standin long connection: unread messages not read: " + read.error().message);
+        send(conn, envelope(kCodeUnread, kErrServer));
+        return;
+    }
+    const std::vector<ChatMessage>& items = *read;
     std::size_t count = items.size();
     for (;;) {
         auto frame = pageFrame(items, count, destType, key);
@@ -478,6 +492,43 @@ core::Status ServerCore::push(std::int64_t uid, int code, const Value& payload) 
     return core::Status::success();
 }
 
+core::Result<std::int64_t> ServerCore::sendChat(const ChatMessage& message) {
+    if (!m_directory->user(message.senderId))
+        return core::makeError("no user " + std::to_string(message.senderId), kErrNoSuchUser);
+    ChatMessage m = message;
+    if (m.hash.empty()) m.hash = "admin-" + std::to_string(m_nextAdminHash++);
+    if (m.destType != kDestUser && m.destType != kDestGroup)
+        return core::makeError("destType must be 0 or 1", kErrBadPacket);
+    if (m.msgType < 0 || m.msgType > 2) return core::makeError("msgType must be 0, 1 or 2", kErrBadPacket);
+    // Like a batch of frames: the deliveries leave once the message has been committed.
+    std::optional<std::int64_t> id;
+    m_inBatch = true;
+    const core::Status stored = m_directory->batch([&]() -> core::Status {
+        auto posted = postChat(m, CipherKey::fromSecret("size"));
+        if (!posted) return posted.error();
+        id = *posted;
+        return {};
+    });
+    m_inBatch = false;
+    auto deferred = std::move(m_deferred);
+    m_deferred.clear();
+    if (!stored) return stored.error();
+    for (auto& d : deferred)
+        queue(d.conn, std::move(d.frame), d.code);
+    return *id;
+}
+
+void ServerCore::sessionKeyChanged(const std::string& ssid) {
+    const auto session = m_directory->session(ssid);
+    for (auto& [id, conn] : m_connections)
+        if (conn->uid && conn->ssid == ssid) {
+            if (session)
+                conn->key = CipherKey::fromPayloadKey(session->payloadKey);
+            else
+                unbind(*conn);
+        }
+}
+
 core::Status ServerCore::sendSignal(std::int64_t uid, int code) {
     if (code != kCodeLoggedInElsewhere && code != kCodeReconnect && code != kCodeRearm)
         return core::makeError("not a signal code: " + std::to_string(code));
@@ -556,6 +607,21 @@ const core::Status kNoAnswer = core::makeError("the long-connection server did n
 core::Status LongConnectionServer::push(std::int64_t uid, int code, const Value& payload) {
     return m_impl->runOnLoop<core::Status>(
         [uid, code, payload](ServerCore& impl) { return impl.push(uid, code, payload); }, kNoAnswer);
+}
+
+core::Result<std::int64_t> LongConnectionServer::sendChat(const ChatMessage& message) {
+    return m_impl->runOnLoop<core::Result<std::int64_t>>(
+        [message](ServerCore& impl) { return impl.sendChat(message); },
+        core::Result<std::int64_t>(kNoAnswer.error()));
+}
+
+void LongConnectionServer::sessionKeyChanged(const std::string& ssid) {
+    (void)m_impl->runOnLoop<bool>(
+        [ssid](ServerCore& impl) {
+            impl.sessionKeyChanged(ssid);
+            return true;
+        },
+        false);
 }
 
 core::Status LongConnectionServer::sendSignal(std::int64_t uid, int code) {

@@ -66,6 +66,8 @@ public:
     std::uint16_t port() const;
 
     core::Status push(std::int64_t uid, int code, const foundation::Value& payload) override;
+    core::Result<std::int64_t> sendChat(const ChatMessage& message) override;
+    void sessionKeyChanged(const std::string& ssid) override;
     core::Status sendSignal(std::int64_t uid, int code) override;
     core::Status expireSession(const std::string& ssid) override;
     std::vector<std::int64_t> onlineUsers() override;

@@ -50,6 +50,12 @@ void Picture::fillEllipse(double cx, double cy, double rx, double ry, std::uint3
         }
 }
 
+void Picture::fillRect(int x0, int y0, int w, int h, std::uint32_t colour) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            set(x, y, colour);
+}
+
 void Picture::fillGradient(std::uint32_t top, std::uint32_t bottom) {
     for (int y = 0; y < height; ++y) {
         const double t = height > 1 ? static_cast<double>(y) / (height - 1) : 0.0;

@@ -16,6 +16,7 @@ struct Picture {
     Picture(int w, int h, std::uint32_t background);
     void fillCircle(double cx, double cy, double r, std::uint32_t colour);
     void fillEllipse(double cx, double cy, double rx, double ry, std::uint32_t colour);
+    void fillRect(int x, int y, int w, int h, std::uint32_t colour);
     // A vertical gradient from top to bottom colour.
     void fillGradient(std::uint32_t top, std::uint32_t bottom);
     // The PNG file bytes (8-bit RGB, no interlace).

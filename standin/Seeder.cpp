@@ -1,5 +1,6 @@
 #include "standin/Seeder.h"
 
+#include "platform/core/Log.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Json.h"
 #include "standin/Png.h"
@@ -56,6 +57,16 @@ std::string headPicture(std::int64_t uid) {
     return p.png();
 }
 
+// Three heads side by side on the group's colour.
+std::string groupPicture(std::int64_t id) {
+    Picture p(64, 64, kPalette[static_cast<std::size_t>(id + 3) % std::size(kPalette)]);
+    for (int i = 0; i < 3; ++i) {
+        p.fillCircle(14 + i * 18, 26, 7, 0xF5F5F5);
+        p.fillEllipse(14 + i * 18, 50, 9, 12, 0xF5F5F5);
+    }
+    return p.png();
+}
+
 std::string coverPicture(std::int64_t uid) {
     Picture p(320, 160, 0);
     p.fillGradient(kPalette[static_cast<std::size_t>(uid) % std::size(kPalette)], 0xFFFFFF);
@@ -66,6 +77,28 @@ std::string noticeIcon(int category) {
     Picture p(48, 48, 0xFFFFFF);
     p.fillCircle(24, 24, 22, kPalette[static_cast<std::size_t>(category) % std::size(kPalette)]);
     p.fillCircle(24, 24, 8, 0xFFFFFF);
+    return p.png();
+}
+
+std::uint32_t colourOf(const Value& v, std::uint32_t fallback) {
+    if (!v.isText() || v.text().size() != 7 || v.text()[0] != '#') return fallback;
+    return static_cast<std::uint32_t>(std::stoul(v.text().substr(1), nullptr, 16));
+}
+
+// A banner in the carousel's proportions (320 x 95 points, drawn at twice that): a gradient
+// with a sun, hills and a row of pages, so that each picture is told apart at a glance.
+std::string bannerPicture(const Value& b) {
+    const std::uint32_t top = colourOf(b["colours"][0], 0x4A90D9);
+    const std::uint32_t bottom = colourOf(b["colours"][1], 0xFFFFFF);
+    const std::uint32_t accent = colourOf(b["colours"][2], 0xF5A623);
+    Picture p(640, 190, 0);
+    p.fillGradient(top, bottom);
+    p.fillCircle(540, 50, 30, accent);
+    p.fillEllipse(120, 200, 200, 70, 0x7ED321);
+    p.fillEllipse(420, 210, 260, 80, 0x5FA81A);
+    const int pages = 1 + static_cast<int>(b["id"].integerValue() % 4);
+    for (int i = 0; i < pages; ++i)
+        p.fillRect(40 + i * 70, 40, 56, 76, 0xFFFFFF);
     return p.png();
 }
 
@@ -86,7 +119,8 @@ public:
         if (!f.isDictionary()) return fixtureError("top", "must be an object");
         for (auto step :
              {&Seeding::schools, &Seeding::classes, &Seeding::users, &Seeding::courses, &Seeding::guardians,
-              &Seeding::friends, &Seeding::groups, &Seeding::notices, &Seeding::guidePages}) {
+              &Seeding::friends, &Seeding::groups, &Seeding::notices, &Seeding::guidePages, &Seeding::banners,
+              &Seeding::webPages, &Seeding::friendRequests, &Seeding::activationCodes}) {
             if (auto s = (this->*step)(f); !s) return s;
         }
         return ok(
@@ -182,6 +216,16 @@ private:
     }
 
     core::Status courses(const Value& f) {
+        auto classes = listOf(f, "classes");
+        if (!classes) return classes.error();
+        for (const auto& c : **classes) {
+            if (c["headTeacher"].isNothing()) continue;
+            auto teacher = uidOf(c["headTeacher"], "classes");
+            if (!teacher) return teacher.error();
+            if (auto r = ok(m_db.run("UPDATE classes SET headTeacherUid=? WHERE id=?", {*teacher, c["id"]}));
+                !r)
+                return r;
+        }
         auto list = listOf(f, "courses");
         if (!list) return list.error();
         for (const auto& c : **list) {
@@ -235,8 +279,11 @@ private:
         for (const auto& g : **list) {
             auto owner = uidOf(g["owner"], "groups");
             if (!owner) return owner.error();
-            if (auto r = ok(m_db.run("INSERT INTO chatGroups (id,name,ownerUid) VALUES (?,?,?)",
-                                     {g["id"], g["name"], *owner}));
+            auto picture =
+                m_store.addFileIn(m_db, "head", 0, "image/png", groupPicture(g["id"].integerValue()));
+            if (!picture) return picture.error();
+            if (auto r = ok(m_db.run("INSERT INTO chatGroups (id,name,ownerUid,type,icon) VALUES (?,?,?,?,?)",
+                                     {g["id"], g["name"], *owner, g["type"].intValue(), picture->key}));
                 !r)
                 return r;
             for (const auto& m : g["members"].items()) {
@@ -320,6 +367,79 @@ private:
         return {};
     }
 
+    core::Status banners(const Value& f) {
+        auto list = listOf(f, "banners");
+        if (!list) return list.error();
+        for (const auto& b : **list) {
+            if (!b["id"].isInteger() || !b["showType"].isInteger() || !b["link"].isText())
+                return fixtureError("banners", "needs id, showType and link");
+            auto picture = m_store.addFileIn(m_db, "banner", 0, "image/png", bannerPicture(b));
+            if (!picture) return picture.error();
+            if (auto r = ok(m_db.run("INSERT INTO banners (id,showType,fileKey,link) VALUES (?,?,?,?)",
+                                     {b["id"], b["showType"], picture->key, b["link"]}));
+                !r)
+                return r;
+        }
+        return {};
+    }
+
+    core::Status webPages(const Value& f) {
+        auto list = listOf(f, "webPages");
+        if (!list) return list.error();
+        for (const auto& page : **list) {
+            if (!page["path"].isText() || !page["title"].isText() || !page["body"].isText())
+                return fixtureError("webPages", "needs path, title and body");
+            if (auto r = ok(m_db.run("INSERT INTO webPages (path,title,body) VALUES (?,?,?)",
+                                     {page["path"], page["title"], page["body"]}));
+                !r)
+                return r;
+        }
+        return {};
+    }
+
+    core::Status friendRequests(const Value& f) {
+        auto list = listOf(f, "friendRequests");
+        if (!list) return list.error();
+        for (const auto& r : **list) {
+            auto from = uidOf(r["from"], "friendRequests");
+            if (!from) return from.error();
+            auto to = uidOf(r["to"], "friendRequests");
+            if (!to) return to.error();
+            const int authed = r["authed"].intValue();
+            if (authed < 0 || authed > 2 || !r["time"].isText())
+                return fixtureError("friendRequests", "needs authed 0, 1 or 2 and a time");
+            if (auto s =
+                    ok(m_db.run("INSERT INTO friendRequests (fromUid,toUid,authed,time) VALUES (?,?,?,?)",
+                                {*from, *to, authed, r["time"]}));
+                !s)
+                return s;
+            // An accepted request made the two friends.
+            if (authed == 1)
+                for (auto [x, y] : {std::pair{*from, *to}, std::pair{*to, *from}})
+                    if (auto s = ok(
+                            m_db.run("INSERT OR IGNORE INTO friends (uid,friendUid) VALUES (?,?)", {x, y}));
+                        !s)
+                        return s;
+        }
+        return {};
+    }
+
+    core::Status activationCodes(const Value& f) {
+        auto list = listOf(f, "activationCodes");
+        if (!list) return list.error();
+        for (const auto& c : **list) {
+            auto student = uidOf(c["student"], "activationCodes");
+            if (!student) return student.error();
+            if (!c["code"].isText()) return fixtureError("activationCodes", "needs a code");
+            const bool valid = c["valid"].isNothing() || c["valid"].boolValue();
+            if (auto s = ok(m_db.run("INSERT INTO activationCodes (code,studentUid,valid) VALUES (?,?,?)",
+                                     {c["code"], *student, valid ? 1 : 0}));
+                !s)
+                return s;
+        }
+        return {};
+    }
+
     Store& m_store;
     foundation::Database& m_db;
     std::map<std::string, long long> m_uids;
@@ -333,14 +453,24 @@ core::Status Seeder::seed(Store& store, const Value& fixture) {
 }
 
 core::Status Seeder::seedIfEmpty(Store& store, const std::string& fixturePath) {
-    if (store.isSeeded()) return {};
     std::ifstream in(fixturePath, std::ios::binary);
     if (!in) return core::makeError(fixturePath + ": cannot read the fixture");
     std::ostringstream ss;
     ss << in.rdbuf();
+    const std::string digest = crypto::md5Hex(ss.str());
+    if (store.isSeeded()) {
+        // A school seeded from an older fixture lacks what was added since; the data folder
+        // holds people's messages, so it is not replaced without being asked.
+        auto seededFrom = store.query("SELECT value FROM meta WHERE key='fixture'");
+        if (!seededFrom || seededFrom->empty() || seededFrom->front()["value"].stringValue() != digest)
+            core::Log::line("standin: " + store.dataDir() +
+                            " was seeded from another fixture; remove the folder to seed the current school");
+        return {};
+    }
     auto doc = foundation::json::parse(ss.str());
     if (!doc) return core::makeError(fixturePath + ": not valid JSON (" + doc.error().message + ")");
-    return seed(store, doc.value());
+    if (auto s = seed(store, doc.value()); !s) return s;
+    return store.run("INSERT OR REPLACE INTO meta (key,value) VALUES ('fixture',?)", {digest});
 }
 
 } // namespace standin

@@ -2,11 +2,16 @@
 
 #include "platform/core/Log.h"
 #include "platform/foundation/Json.h"
+#include "standin/AccountRoutes.h"
 #include "standin/AdminRoutes.h"
+#include "standin/ContactRoutes.h"
 #include "standin/FileRoutes.h"
 #include "standin/HttpListener.h"
 #include "standin/JsonRoutes.h"
 #include "standin/LoginThrottle.h"
+#include "standin/NoticeRoutes.h"
+#include "standin/Notices.h"
+#include "standin/RosterRoutes.h"
 #include "standin/SecurityRoutes.h"
 #include "standin/Seeder.h"
 #include "standin/SocketThread.h"
@@ -140,13 +145,18 @@ core::Status Service::start() {
         m_settings.versionStatus, m_settings.versionUrl.empty()
                                       ? "http://" + host() + ":" + std::to_string(m_ports.http) + "/update"
                                       : m_settings.versionUrl);
+    m_notices = std::make_unique<Notices>(*m_store, webServer());
     SecurityRoutes::mount(*m_security, *m_store, m_faults, longConnection(),
                           std::make_shared<LoginThrottle>(m_settings.loginMaxFailures,
                                                           std::chrono::seconds(m_settings.loginLockSeconds)));
+    NoticeRoutes::mount(*m_security, *m_store, m_faults, *m_notices);
+    ContactRoutes::mount(*m_security, *m_store, m_faults);
+    RosterRoutes::mount(*m_security, *m_store, m_faults);
+    AccountRoutes::mount(*m_security, *m_store, m_faults, longConnection());
     ApiRoutes::mount(*m_http, *m_store, m_faults, *m_version,
                      "http://" + host() + ":" + std::to_string(m_ports.http));
     FileRoutes::mount(*m_files, *m_store, m_faults);
-    AdminRoutes::mount(*m_admin, m_adminToken, *m_store, m_faults, *m_version, longConnection());
+    AdminRoutes::mount(*m_admin, m_adminToken, *m_store, m_faults, *m_version, *m_notices, longConnection());
 
     for (HttpListener* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})
         m_threads.emplace_back([server] { server->listen_after_bind(); });
@@ -222,6 +232,14 @@ void Service::stop() {
     m_started = false;
 }
 
+std::string Service::webServer() const {
+    return "http://" + host() + ":" + std::to_string(m_ports.http);
+}
+
+std::string Service::fileServer() const {
+    return "http://" + host() + ":" + std::to_string(m_ports.file) + "/";
+}
+
 std::string Service::readyLine() const {
     std::ostringstream ss;
     ss << "standin ready security=" << m_ports.security << " http=" << m_ports.http
@@ -238,8 +256,8 @@ Value Service::clientConfig() const {
         {"securityServer", "https://" + h + ":" + std::to_string(m_ports.security) + "/v2"},
         {"apiServer", "http://" + h + ":" + std::to_string(m_ports.http) + "/v2"},
         {"circleServer", "http://" + h + ":" + std::to_string(m_ports.http) + "/v2"},
-        {"fileServer", "http://" + h + ":" + std::to_string(m_ports.file) + "/"},
-        {"webServer", "http://" + h + ":" + std::to_string(m_ports.http)},
+        {"fileServer", fileServer()},
+        {"webServer", webServer()},
         {"socketHost", h},
         {"socketPort", m_ports.socket},
         {"socketPassPhrase", m_settings.socketPassPhrase},

@@ -16,6 +16,7 @@ namespace standin {
 
 class HttpListener;
 class LongConnectionAdmin;
+class Notices;
 class SocketThread;
 class Store;
 
@@ -48,6 +49,9 @@ public:
     std::string clientConfigPath() const { return m_settings.dataDir + "/client.json"; }
     // The host clients use: the bind address, or loopback when it binds every interface.
     std::string host() const;
+    // "http://host:port" of the web-page server and of the file server (with its "/").
+    std::string webServer() const;
+    std::string fileServer() const;
     // The listeners, for tests and the fuzz target that serve raw requests.
     HttpListener& securityListener() { return *m_security; }
     HttpListener& httpListener() { return *m_http; }
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<Store> m_store;
     Faults m_faults;
     std::unique_ptr<VersionCheck> m_version;
+    std::unique_ptr<Notices> m_notices;
     std::unique_ptr<HttpListener> m_security;
     std::unique_ptr<HttpListener> m_http;
     std::unique_ptr<HttpListener> m_files;

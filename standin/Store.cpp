@@ -22,7 +22,7 @@ const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS schools (id INTEGER PRIMARY KEY, name TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS classes (id INTEGER PRIMARY KEY, schoolId INTEGER NOT NULL REFERENCES schools(id),
-    name TEXT NOT NULL);
+    name TEXT NOT NULL, headTeacherUid INTEGER);
 CREATE TABLE IF NOT EXISTS users (uid INTEGER PRIMARY KEY, account TEXT NOT NULL UNIQUE,
     passwordHash TEXT NOT NULL, xm TEXT NOT NULL, nick TEXT NOT NULL, xbm INTEGER NOT NULL,
     sjhm TEXT NOT NULL, utype INTEGER NOT NULL, icon TEXT NOT NULL DEFAULT '',
@@ -36,7 +36,7 @@ CREATE TABLE IF NOT EXISTS guardians (parentUid INTEGER NOT NULL REFERENCES user
 CREATE TABLE IF NOT EXISTS friends (uid INTEGER NOT NULL REFERENCES users(uid),
     friendUid INTEGER NOT NULL REFERENCES users(uid), PRIMARY KEY (uid, friendUid));
 CREATE TABLE IF NOT EXISTS chatGroups (id INTEGER PRIMARY KEY, name TEXT NOT NULL,
-    ownerUid INTEGER NOT NULL REFERENCES users(uid));
+    ownerUid INTEGER NOT NULL REFERENCES users(uid), type INTEGER NOT NULL DEFAULT 0, icon TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS groupMembers (groupId INTEGER NOT NULL REFERENCES chatGroups(id),
     uid INTEGER NOT NULL REFERENCES users(uid), PRIMARY KEY (groupId, uid));
 CREATE TABLE IF NOT EXISTS notices (id INTEGER PRIMARY KEY, category INTEGER NOT NULL, icon TEXT NOT NULL,
@@ -58,6 +58,16 @@ CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, sende
 CREATE TABLE IF NOT EXISTS deliveries (messageId INTEGER NOT NULL REFERENCES messages(id),
     recipient INTEGER NOT NULL, delivered INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (messageId, recipient));
 CREATE INDEX IF NOT EXISTS deliveriesPending ON deliveries (recipient, delivered);
+CREATE TABLE IF NOT EXISTS friendRequests (fromUid INTEGER NOT NULL REFERENCES users(uid),
+    toUid INTEGER NOT NULL REFERENCES users(uid), authed INTEGER NOT NULL, time TEXT NOT NULL,
+    PRIMARY KEY (fromUid, toUid));
+CREATE TABLE IF NOT EXISTS activationCodes (code TEXT PRIMARY KEY, studentUid INTEGER NOT NULL REFERENCES users(uid),
+    valid INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY AUTOINCREMENT, uid INTEGER NOT NULL, content TEXT NOT NULL,
+    hash TEXT NOT NULL, time TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS banners (id INTEGER PRIMARY KEY, showType INTEGER NOT NULL, fileKey TEXT NOT NULL,
+    link TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS webPages (path TEXT PRIMARY KEY, title TEXT NOT NULL, body TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS guidePages (id INTEGER PRIMARY KEY, version INTEGER NOT NULL, startTime TEXT NOT NULL,
     endTime TEXT NOT NULL, showTime INTEGER NOT NULL, fileName TEXT NOT NULL);
 )sql";
@@ -156,7 +166,16 @@ core::Result<std::unique_ptr<Store>> Store::open(const std::string& dataDir, Sto
 
 core::Status Store::createSchema() {
     std::lock_guard lock(m_mutex);
-    return m_db->exec(kSchema);
+    if (auto s = m_db->exec(kSchema); !s) return s;
+    // Columns added to tables that older data folders already have.
+    if (!hasColumn(*m_db, "chatGroups", "type"))
+        if (auto s = m_db->exec("ALTER TABLE chatGroups ADD COLUMN type INTEGER NOT NULL DEFAULT 0;"
+                                "ALTER TABLE chatGroups ADD COLUMN icon TEXT NOT NULL DEFAULT '';");
+            !s)
+            return s;
+    if (!hasColumn(*m_db, "classes", "headTeacherUid"))
+        return m_db->exec("ALTER TABLE classes ADD COLUMN headTeacherUid INTEGER;");
+    return {};
 }
 
 // Data folders made before password records and session keys existed: each stored digest
@@ -322,6 +341,20 @@ std::optional<std::int64_t> Store::sessionUser(const std::string& ssid) {
     const auto s = session(ssid);
     if (!s) return std::nullopt;
     return s->uid;
+}
+
+core::Status Store::changePassword(std::int64_t uid, const std::string& ssid, std::string_view digest) {
+    const std::string record = passwordRecord(digest);
+    std::lock_guard lock(m_mutex);
+    auto done = inTransaction([&]() -> core::Status {
+        if (auto s = run("UPDATE users SET passwordHash=? WHERE uid=?", {record, uid}); !s) return s;
+        return run("UPDATE sessions SET payloadKey=? WHERE ssid=? AND uid=? AND valid=1",
+                   {payloadKeyOf(digest), ssid, uid});
+    });
+    // The kept row holds the old record.
+    m_users.erase(uid);
+    m_uidOfAccount.clear();
+    return done;
 }
 
 bool Store::endSession(const std::string& ssid) {

@@ -106,6 +106,9 @@ public:
     // A valid session: made, not ended and within its lifetime.
     std::optional<SessionInfo> session(const std::string& ssid);
     std::optional<std::int64_t> sessionUser(const std::string& ssid);
+    // A new password digest for the user; the session that changed it takes the new payload
+    // key (its client now holds the new password), other sessions keep theirs.
+    core::Status changePassword(std::int64_t uid, const std::string& ssid, std::string_view digest);
     // Ends a session (log-out, or the admin expiring it). False when it was not valid.
     bool endSession(const std::string& ssid);
     // The valid sessions of a user, oldest first.

@@ -55,8 +55,8 @@ core::Result<std::int64_t> StoreDirectory::storeMessage(const ChatMessage& m,
     return id;
 }
 
-std::vector<ChatMessage> StoreDirectory::undeliveredMessages(std::int64_t recipient, int destType,
-                                                             std::size_t limit) {
+core::Result<std::vector<ChatMessage>> StoreDirectory::undeliveredMessages(std::int64_t recipient,
+                                                                           int destType, std::size_t limit) {
     std::vector<ChatMessage> out;
     auto rows = m_store.query(
         "SELECT m.id, m.sender, u.xm AS senderName, m.destId, m.destType, m.msgType, m.content, "
@@ -64,7 +64,7 @@ std::vector<ChatMessage> StoreDirectory::undeliveredMessages(std::int64_t recipi
         "LEFT JOIN users u ON u.uid = m.sender "
         "WHERE d.recipient=? AND d.delivered=0 AND m.destType=? ORDER BY m.id LIMIT ?",
         {recipient, destType, static_cast<std::int64_t>(limit)});
-    if (!rows) return out;
+    if (!rows) return rows.error();
     for (const auto& r : *rows) {
         ChatMessage m;
         m.id = r["id"].integerValue();
@@ -81,7 +81,8 @@ std::vector<ChatMessage> StoreDirectory::undeliveredMessages(std::int64_t recipi
     return out;
 }
 
-std::size_t StoreDirectory::markDelivered(std::int64_t recipient, const std::vector<std::int64_t>& ids) {
+core::Result<std::size_t> StoreDirectory::markDelivered(std::int64_t recipient,
+                                                        const std::vector<std::int64_t>& ids) {
     std::size_t changed = 0;
     const auto done = m_store.batch([&]() -> core::Status {
         for (std::int64_t id : ids) {
@@ -93,7 +94,8 @@ std::size_t StoreDirectory::markDelivered(std::int64_t recipient, const std::vec
         }
         return {};
     });
-    return done ? changed : 0;
+    if (!done) return done.error();
+    return changed;
 }
 
 bool StoreDirectory::expireSession(const std::string& ssid) {

@@ -22,7 +22,12 @@ void acknowledge(const Exchange& ex) {
         ex.reply(kErrBadPacket);
         return;
     }
-    ex.server.directory().markDelivered(ex.uid, ids);
+    // Every listed id counts, whatever "destType" says: the group pass repeats the friend ids.
+    if (auto marked = ex.server.directory().markDelivered(ex.uid, ids); !marked) {
+        core::Log::line("standin long connection: acknowledgement not stored: " + marked.error().message);
+        ex.reply(kErrServer);
+        return;
+    }
     ex.replySealed(Value::object({{"list", list}, {"destType", *destType}}));
 
     // The client asks for another page only after a full one; what a cut page left behind

@@ -35,13 +35,6 @@ std::optional<ChatMessage> readChatRequest(const Value& request) {
 // 200: stores the message for its recipients, answers the sender {"hash", "msgId",
 // "sendTime"} and hands it at once to the recipients who are online.
 void chat(const Exchange& ex) {
-    ServerCore& server = ex.server;
-    Directory& directory = server.directory();
-    const auto sender = directory.user(ex.uid);
-    if (!sender) {
-        ex.reply(kErrServer);
-        return;
-    }
     auto request = ex.payload();
     auto message = request ? readChatRequest(*request) : std::nullopt;
     if (!message) {
@@ -49,52 +42,53 @@ void chat(const Exchange& ex) {
         return;
     }
     message->senderId = ex.uid;
-    message->senderName = sender->fullName;
-    message->sendTime = server.options().sendTimeText();
+    auto id = ex.server.postChat(*message, ex.key);
+    if (!id) {
+        ex.reply(id.error().code);
+        return;
+    }
+    ex.replySealed(
+        Value::object({{"hash", message->hash}, {"msgId", message->id}, {"sendTime", message->sendTime}}));
+}
+
+core::Result<std::int64_t> ServerCore::postChat(ChatMessage& message, const CipherKey& sizeKey) {
+    Directory& directory = *m_directory;
+    const auto sender = directory.user(message.senderId);
+    if (!sender) return core::makeError("the sender is unknown", kErrServer);
+    message.senderName = sender->fullName;
+    message.sendTime = m_options.sendTimeText();
 
     std::vector<std::int64_t> recipients;
-    if (message->destType == kDestUser) {
-        if (!directory.user(message->destId)) {
-            ex.reply(kErrNoSuchUser);
-            return;
-        }
-        recipients.push_back(message->destId);
+    if (message.destType == kDestUser) {
+        if (!directory.user(message.destId)) return core::makeError("no such user", kErrNoSuchUser);
+        recipients.push_back(message.destId);
     } else {
-        auto members = directory.groupMembers(message->destId);
-        if (!members) {
-            ex.reply(kErrNoSuchUser);
-            return;
-        }
-        if (std::find(members->begin(), members->end(), ex.uid) == members->end()) {
-            ex.reply(kErrNoPermission);
-            return;
-        }
+        auto members = directory.groupMembers(message.destId);
+        if (!members) return core::makeError("no such group", kErrNoSuchUser);
+        if (std::find(members->begin(), members->end(), message.senderId) == members->end())
+            return core::makeError("the sender is not in the group", kErrNoPermission);
         for (auto member : *members)
-            if (member != ex.uid) recipients.push_back(member);
+            if (member != message.senderId) recipients.push_back(member);
     }
 
     // A message that could never reach its recipients in one frame is refused now rather
     // than stuck at the head of their queues.
-    if (!server.pageFrame({*message}, 1, message->destType, ex.key)) {
-        ex.reply(kErrBadPacket);
-        return;
-    }
-    auto id = directory.storeMessage(*message, recipients);
+    if (!pageFrame({message}, 1, message.destType, sizeKey))
+        return core::makeError("the message does not fit in a frame", kErrBadPacket);
+    auto id = directory.storeMessage(message, recipients);
     if (!id) {
         core::Log::line("standin long connection: storing a message failed: " + id.error().message);
-        ex.reply(kErrServer);
-        return;
+        return core::makeError("the message was not stored", kErrServer);
     }
-    message->id = *id;
-    ex.replySealed(
-        Value::object({{"hash", message->hash}, {"msgId", message->id}, {"sendTime", message->sendTime}}));
+    message.id = *id;
 
     for (auto recipient : recipients) {
-        auto target = server.connectionOf(recipient);
+        auto target = connectionOf(recipient);
         if (!target) continue;
-        if (auto frame = server.pageFrame({*message}, 1, message->destType, target->key))
-            server.sendFrame(target, std::move(*frame), kCodeUnread);
+        if (auto frame = pageFrame({message}, 1, message.destType, target->key))
+            sendFrame(target, std::move(*frame), kCodeUnread);
     }
+    return message.id;
 }
 
 } // namespace standin::longconn

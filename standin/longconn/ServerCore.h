@@ -130,12 +130,18 @@ public:
     core::Result<std::string> encode(const foundation::Value& env) const;
     core::Result<std::string> pageFrame(const std::vector<ChatMessage>& items, std::size_t count,
                                         int destType, const CipherKey& key) const;
+    // Stores a chat message of message.senderId (sender name and send time filled in) for
+    // its recipients and hands it to those online. sizeKey: any key, to check that the
+    // message fits in a frame. Errors carry the 200 answer's code.
+    core::Result<std::int64_t> postChat(ChatMessage& message, const CipherKey& sizeKey);
     // The oldest undelivered messages of that type, as many as fit in one frame.
     void sendPage(const ConnectionPtr& conn, std::int64_t uid, int destType, const CipherKey& key);
 
     // ---- For the admin interface.
     core::Status push(std::int64_t uid, int code, const foundation::Value& payload);
     core::Status sendSignal(std::int64_t uid, int code);
+    core::Result<std::int64_t> sendChat(const ChatMessage& message);
+    void sessionKeyChanged(const std::string& ssid);
     core::Status expireSession(const std::string& ssid);
     void sessionEnded(const std::string& ssid);
     std::vector<std::int64_t> onlineUsers() const;
@@ -171,6 +177,7 @@ private:
     std::thread::id m_loopThread;
     bool m_running = false;
     std::uint64_t m_nextId = 1;
+    std::uint64_t m_nextAdminHash = 1;
     std::map<std::uint64_t, ConnectionPtr> m_connections;
     std::map<std::int64_t, std::uint64_t> m_bound; // user id -> connection id
     std::vector<LongConnectionFault> m_faults;

@@ -76,8 +76,9 @@ public:
             undelivered[r].insert(stored.id);
         return stored.id;
     }
-    std::vector<standin::ChatMessage> undeliveredMessages(std::int64_t recipient, int destType,
-                                                          std::size_t limit) override {
+    core::Result<std::vector<standin::ChatMessage>> undeliveredMessages(std::int64_t recipient, int destType,
+                                                                        std::size_t limit) override {
+        if (failReads) return core::makeError("the test failed this read");
         std::vector<standin::ChatMessage> out;
         for (auto id : undelivered[recipient]) {
             const auto& m = messages.at(id);
@@ -89,7 +90,9 @@ public:
         }
         return out;
     }
-    std::size_t markDelivered(std::int64_t recipient, const std::vector<std::int64_t>& ids) override {
+    core::Result<std::size_t> markDelivered(std::int64_t recipient,
+                                            const std::vector<std::int64_t>& ids) override {
+        if (failReads) return core::makeError("the test failed this write");
         std::size_t changed = 0;
         for (auto id : ids)
             changed += undelivered[recipient].erase(id);
@@ -122,6 +125,7 @@ public:
     std::map<std::int64_t, standin::UserRecord> users;
     std::map<std::int64_t, std::string> payloadKeys;
     bool failNextCommit = false;
+    bool failReads = false; // unread pages and acknowledgements fail as a broken store would
     // Called as a batch begins (true) and just before it commits (false).
     std::function<void(bool)> aroundBatch;
     std::map<std::string, std::int64_t> sessions;

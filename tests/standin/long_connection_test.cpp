@@ -169,6 +169,12 @@ TEST_F(LongConnectionTest, BadInputIsAnsweredAndTheConnectionStays) {
     const std::vector<Case> cases = {
         {"not Base64", "\xF0not base64!\0"s, std::nullopt, 90},
         {"no marker", seal(pretty(Client::authentication(kAnn.ssid)), kPassPhrase) + '\0', std::nullopt, 90},
+        {"444 under the other marker", withMarker(pretty(Client::authentication(kAnn.ssid))), 444, 90},
+        {"201 under the marker of 444",
+         '\xFF' + seal(pretty(Client::request(201, kAnn, pull(0))), kPassPhrase) + '\0', 201, 90},
+        {"200 under the marker of 444",
+         '\xFF' + seal(pretty(Client::request(200, kAnn, chat(kBob.id, 0, "x", "h"))), kPassPhrase) + '\0',
+         200, 90},
         {"wrong frame key", '\xF0' + seal("{}", "another phrase") + '\0', std::nullopt, 90},
         {"not JSON", withMarker("hello"), std::nullopt, 90},
         {"not an object", withMarker("[444]"), std::nullopt, 90},
@@ -218,6 +224,81 @@ TEST_F(LongConnectionTest, BadInputIsAnsweredAndTheConnectionStays) {
     EXPECT_TRUE(directory->messages.empty());
     ann->send(Client::request(201, kAnn, pull(0)));
     EXPECT_EQ(ann->next()["err"].intValue(), -1) << "the connection still serves";
+}
+
+TEST_F(LongConnectionTest, AStoreThatFailsIsAnswered99WithoutData) {
+    directory->seed(kAnn.id, kBob.id, "waiting");
+    auto bob = logIn(kBob);
+    directory->failReads = true;
+    bob->send(Client::request(201, kBob, pull(0)));
+    bob->send(Client::request(202, kBob, acknowledgement({1001}, 0)));
+    for (int code : {201, 202}) {
+        const Value answer = bob->next();
+        EXPECT_EQ(answer["code"].intValue(), code);
+        EXPECT_EQ(answer["err"].intValue(), 99);
+        EXPECT_FALSE(answer.contains("data"));
+    }
+    directory->failReads = false;
+    bob->send(Client::request(201, kBob, pull(0)));
+    EXPECT_EQ(ids(openPayload(bob->next()["data"], kBob)), std::vector<std::int64_t>{1001})
+        << "nothing was marked delivered by the failed acknowledgement";
+}
+
+TEST_F(LongConnectionTest, AChatSentForAUserReachesTheRecipientsAsTheirOwnWould) {
+    auto bob = logIn(kBob);
+    standin::ChatMessage toGroup;
+    toGroup.senderId = kAnn.id;
+    toGroup.destId = kClassGroup;
+    toGroup.destType = 1;
+    toGroup.msgType = 1;
+    toGroup.content = "0123456789abcdef01234567";
+    std::optional<core::Result<std::int64_t>> sent;
+    std::thread admin([&] { sent = server->sendChat(toGroup); }); // as the admin interface calls it
+    const Value delivered = bob->next();
+    admin.join();
+    ASSERT_TRUE(sent.has_value());
+    ASSERT_TRUE(*sent);
+    ASSERT_EQ(delivered["code"].intValue(), 201);
+    const Value page = openPayload(delivered["data"], kBob);
+    EXPECT_EQ(page["destType"].intValue(), 1);
+    ASSERT_EQ(page["list"].size(), 1u);
+    EXPECT_EQ(page["list"][0]["msgId"].integerValue(), **sent);
+    EXPECT_EQ(page["list"][0]["uid"].integerValue(), kAnn.id);
+    EXPECT_EQ(page["list"][0]["xm"].text(), kAnn.name);
+    EXPECT_EQ(page["list"][0]["msgType"].intValue(), 1);
+    EXPECT_EQ(directory->undelivered[kCid.id].count(**sent), 1u) << "Cid, offline, gets it at the next pull";
+
+    struct Case {
+        const char* name;
+        std::int64_t from, destId;
+        int destType;
+        int err;
+    };
+    for (const Case& c :
+         {Case{"unknown sender", 999, kBob.id, 0, 2}, Case{"unknown user", kAnn.id, 999, 0, 2},
+          Case{"unknown group", kAnn.id, 999, 1, 2}, Case{"not in the group", kAnn.id, kParentsGroup, 1, 1},
+          Case{"destType 3", kAnn.id, kBob.id, 3, 90}}) {
+        standin::ChatMessage m;
+        m.senderId = c.from;
+        m.destId = c.destId;
+        m.destType = c.destType;
+        m.content = "x";
+        const auto refused = server->sendChat(m);
+        ASSERT_FALSE(refused) << c.name;
+        EXPECT_EQ(refused.error().code, c.err) << c.name;
+    }
+    EXPECT_FALSE(bob->hasPending());
+}
+
+TEST_F(LongConnectionTest, APasswordChangeMovesTheConnectionToTheNewKey) {
+    auto bob = logIn(kBob);
+    const TestUser renewed{kBob.id, kBob.name, "bob-new-pass", kBob.ssid};
+    directory->payloadKeys[kBob.id] = crypto::md5Hex(crypto::md5Hex(renewed.password));
+    server->sessionKeyChanged(kBob.ssid);
+    ASSERT_TRUE(server->push(kBob.id, 605, Value::array({Value::object({{"type", 1}})})));
+    const Value pushed = bob->next();
+    EXPECT_TRUE(openPayload(pushed["data"], kBob).isNothing());
+    EXPECT_EQ(openPayload(pushed["data"], renewed)[0]["type"].intValue(), 1);
 }
 
 TEST_F(LongConnectionTest, FramesMayArriveJoinedOrSplitAndHeartbeatsGetNoAnswer) {

@@ -15,12 +15,17 @@ httplib::Headers basic(const std::string& password, const std::string& user = "s
     return {{"Authorization", "Basic " + foundation::base64::encode(user + ":" + password)}};
 }
 
+// As the client sends it: every file part is labelled "multipart/form-data".
 httplib::MultipartFormDataItems uploadForm(const std::string& ssid, const std::string& location,
                                            const std::string& bytes,
-                                           const std::string& fileName = "photo.jpg") {
-    return {
-        {"ssid", ssid, "", ""}, {"location", location, "", ""}, {"filename", bytes, fileName, "image/jpeg"}};
+                                           const std::string& fileName = "upload.jpg") {
+    return {{"ssid", ssid, "", ""},
+            {"location", location, "", ""},
+            {"filename", bytes, fileName, "multipart/form-data"}};
 }
+
+const std::string kJpegStart("\xFF\xD8\xFF\xE0", 4);
+const std::string kAmr = "#!AMR\n" + std::string(32, '\x3C');
 
 class StandinFiles : public ::testing::Test {
 protected:
@@ -33,8 +38,8 @@ protected:
 };
 
 TEST_F(StandinFiles, AnUploadedFileComesBackByItsKey) {
-    // Every byte value, so that nothing on the way treats the file as text.
-    std::string bytes;
+    // A JPEG's start, then every byte value, so that nothing on the way treats the file as text.
+    std::string bytes = kJpegStart;
     for (int i = 0; i < 3 * 256; ++i)
         bytes.push_back(static_cast<char>(i % 256));
     auto files = s.files();
@@ -56,8 +61,8 @@ TEST_F(StandinFiles, AnUploadedFileComesBackByItsKey) {
 
 TEST_F(StandinFiles, DownloadsNeedTheSessionCredentials) {
     auto files = s.files();
-    const Answer up =
-        toAnswer(files->Post("/upload", basic(session.ssid), uploadForm(session.ssid, "audio", "#!AMR\n")));
+    const Answer up = toAnswer(
+        files->Post("/upload", basic(session.ssid), uploadForm(session.ssid, "chat", kJpegStart + "x")));
     const std::string path = "/" + up.body["key"].stringValue();
     ASSERT_EQ(up.body["state"], Value(0));
 
@@ -78,6 +83,82 @@ TEST_F(StandinFiles, DownloadsNeedTheSessionCredentials) {
         auto r = files->Get(path, c.headers);
         ASSERT_TRUE(r) << c.what;
         EXPECT_EQ(r->status, c.status) << c.what;
+    }
+}
+
+TEST_F(StandinFiles, AVoiceFileIsFetchedAgainWithoutCredentialsFromWhereItsDownloadEnds) {
+    auto files = s.files();
+    const Answer up = toAnswer(
+        files->Post("/upload", basic(session.ssid), uploadForm(session.ssid, "audio", kAmr, "upload.amr")));
+    ASSERT_EQ(up.body["state"], Value(0)) << up.raw;
+    const std::string key = up.body["key"].stringValue();
+
+    // The authorized request ends at an address of its own, which then serves without credentials.
+    const auto reader = s.login("13900000001", "parent01");
+    auto first = files->Get("/" + key, basic(reader.ssid));
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 302);
+    const std::string location = first->get_header_value("Location");
+    ASSERT_EQ(location.rfind("/shared/", 0), 0u) << location;
+    EXPECT_EQ(location.find(key), std::string::npos) << "the address does not give the key away";
+    for (int time = 0; time < 2; ++time) { // the client's download and then its plain GET
+        auto plain = files->Get(location);
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain->status, 200);
+        EXPECT_EQ(plain->body, kAmr);
+        EXPECT_EQ(plain->get_header_value("Content-Type"), "audio/amr");
+    }
+    // Followed as the client's download follows it.
+    files->set_follow_location(true);
+    auto followed = files->Get("/" + key, basic(reader.ssid));
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(followed->body, kAmr);
+    files->set_follow_location(false);
+
+    const std::pair<std::string, int> withoutCredentials[] = {
+        {"/" + key, 401},                                  // the key itself still needs them
+        {"/shared/0123456789abcdef0123456789abcdef", 404}, // a link never given
+        {"/shared/" + key, 401},                           // a key is no link
+    };
+    for (const auto& [path, status] : withoutCredentials) {
+        auto r = files->Get(path);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, status) << path;
+    }
+}
+
+TEST_F(StandinFiles, ChatTakesPicturesAndAudioTakesAmr) {
+    const std::string wav = "RIFF" + std::string(4, '\0') + "WAVEfmt ";
+    const std::string png("\x89PNG\r\n\x1A\n", 8);
+    struct Case {
+        const char* location;
+        std::string bytes;
+        int status;
+        const char* type; // as served
+    };
+    const Case cases[] = {
+        {"chat", kJpegStart + "jpeg", 200, "image/jpeg"},
+        {"chat", png + "png", 200, "image/png"},
+        {"chat", "GIF89a gif", 200, "image/gif"},
+        {"chat", kAmr, 400, nullptr},
+        {"chat", "plain text", 400, nullptr},
+        {"audio", kAmr, 200, nullptr}, // served through its shared address
+        {"audio", wav, 400, nullptr},
+        {"audio", kJpegStart, 400, nullptr},
+        {"circle", png, 200, "image/png"},
+        {"head", "anything", 200, "multipart/form-data"},
+    };
+    auto files = s.files();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.location) + " " + c.bytes.substr(0, 6));
+        const Answer up = toAnswer(
+            files->Post("/upload", basic(session.ssid), uploadForm(session.ssid, c.location, c.bytes)));
+        EXPECT_EQ(up.status, c.status) << up.raw;
+        EXPECT_EQ(up.body["state"], Value(c.status == 200 ? 0 : 90));
+        if (!c.type) continue;
+        auto down = files->Get("/" + up.body["key"].stringValue(), basic(session.ssid));
+        ASSERT_TRUE(down);
+        EXPECT_EQ(down->get_header_value("Content-Type"), c.type);
     }
 }
 

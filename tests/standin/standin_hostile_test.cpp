@@ -207,7 +207,7 @@ TEST(StandinHardening, SecretsSessionsAndGuessesAreKeptInBounds) {
              const auto session = s.login("13900000001", "parent01");
              auto files = s.files();
              httplib::MultipartFormDataItems items = {
-                 {"location", "chat", "", ""}, {"filename", "bytes", "a.bin", "application/octet-stream"}};
+                 {"location", "circle", "", ""}, {"filename", "bytes", "a.bin", "application/octet-stream"}};
              auto r = files->Post(
                  "/upload",
                  {{"Authorization", "Basic " + foundation::base64::encode("ssid:" + session.ssid)}}, items);

@@ -1,0 +1,68 @@
+#include "standin/AccountRoutes.h"
+
+#include "platform/crypto/Crypto.h"
+#include "standin/Directory.h"
+#include "standin/JsonRoutes.h"
+#include "standin/Store.h"
+#include "standin/Wire.h"
+
+#include <algorithm>
+
+namespace standin {
+
+using foundation::Value;
+
+namespace {
+
+// "/updatePswOnline" ("state"): the old password is not the account's.
+constexpr int kWrongOldPassword = 7;
+// Longest feedback kept, in bytes; the form cuts at 240 characters.
+constexpr std::size_t kMaxFeedbackBytes = 4000;
+
+bool isDigest(const Value& v) {
+    return v.isText() && v.text().size() == 32 && std::all_of(v.text().begin(), v.text().end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c));
+           });
+}
+
+} // namespace
+
+void AccountRoutes::mount(httplib::Server& server, Store& store, Faults& faults,
+                          LongConnectionAdmin* socket) {
+    JsonRoutes routes(server, faults, store);
+
+    // Flat {"oldpassword": MD5 hex, "password": MD5 hex, "ssid"} -> "state" 0 (the new password
+    // logs in from now on, the old one no more; this session's payload key follows the new
+    // one), 7 the old password does not match.
+    routes.postWithSession(
+        "/v2/updatePswOnline", ResultCodes{"state"},
+        [&store, socket](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
+            if (!isDigest(body["oldpassword"]) || !isDigest(body["password"]))
+                return badInput("\"oldpassword\" and \"password\" must be MD5 hex digests");
+            const auto user = store.userByUid(caller.uid);
+            if (!user) return serverFailure("the session's user is gone");
+            if (!Store::digestMatches(body["oldpassword"].text(), user->passwordHash))
+                return Value::object({{"state", kWrongOldPassword}});
+            if (auto s = store.changePassword(caller.uid, caller.ssid, body["password"].text()); !s)
+                return serverFailure(s.error().message);
+            if (socket) socket->sessionKeyChanged(caller.ssid);
+            return Value::object({{"state", 0}});
+        });
+
+    // {"ssid", "data": {"content", "hash"}} -> "err" 0; kept for the admin's list.
+    routes.postWithSession(
+        "/v2/feedback", ResultCodes{},
+        [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
+            const Value& content = body["data"]["content"];
+            const Value& hash = body["data"]["hash"];
+            if (!content.isText() || !hash.isText())
+                return badInput("\"data\" must hold \"content\" and \"hash\"");
+            if (content.text().size() > kMaxFeedbackBytes) return badInput("the feedback is too long");
+            auto s = store.run("INSERT INTO feedback (uid,content,hash,time) VALUES (?,?,?,?)",
+                               {caller.uid, content.text(), hash.text(), Store::nowText()});
+            if (!s) return serverFailure(s.error().message);
+            return errOnly(0);
+        });
+}
+
+} // namespace standin
