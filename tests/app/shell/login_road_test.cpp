@@ -110,6 +110,8 @@ TEST_F(LoginTest, EachLogInStateShowsItsAlert) {
         {R"({"state":11})", "帐号已被禁用"},
         {R"({"state":12})", ""},
         {R"({"info":{}})", "登录失败，请重试"},
+        // A success without its session is no success.
+        {R"({"state":0,"info":{"uid":1001}})", "登录失败，请重试"},
     };
     showLoginScreen();
     for (const auto& c : cases) {
