@@ -3,7 +3,7 @@
 // log-out, and a log-in of the same account on a second device. HTTP and socket I/O run for
 // real through runUntil; animations wait for the manual clock.
 
-#include "OtherDevice.h"
+#include "tests/support/other_device.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"

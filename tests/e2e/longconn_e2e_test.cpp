@@ -4,7 +4,7 @@
 // log-in elsewhere. Socket and HTTP I/O run for real through runUntil; only the heartbeat
 // timer waits for loop.advance().
 
-#include "OtherDevice.h"
+#include "tests/support/other_device.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"

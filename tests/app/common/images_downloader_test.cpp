@@ -10,7 +10,7 @@
 #include "common/images/ImageDownloader.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "tests/platform/net/TestHttpServer.h"
+#include "tests/support/test_http_server.h"
 #include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>
