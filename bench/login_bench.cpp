@@ -11,6 +11,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/net/AsioSocketClient.h"

@@ -12,8 +12,7 @@ namespace core {
 //
 // Install and uninstall on the main thread, newest first out; any thread may ask for the
 // current instance meanwhile.
-template <class T>
-class Current {
+template <class T> class Current {
 public:
     static T& get() {
         if (T* installed = s_installed.load(std::memory_order_acquire)) return *installed;
@@ -24,7 +23,8 @@ public:
     // Makes `instance` current until the scope ends, then the one before it again.
     class Scope {
     public:
-        explicit Scope(T& instance) : m_previous(s_installed.exchange(&instance, std::memory_order_acq_rel)) {}
+        explicit Scope(T& instance)
+            : m_previous(s_installed.exchange(&instance, std::memory_order_acq_rel)) {}
         ~Scope() { s_installed.store(m_previous, std::memory_order_release); }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;

@@ -85,7 +85,7 @@ bool Log::failed(const Status& status) {
 Log::Scope::Scope(Sink sink) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    m_previousSink = std::exchange(s.sink, std::move(sink));
+    m_previousSink = sink ? std::exchange(s.sink, std::move(sink)) : s.sink;
     m_previousSecrets.insert(s.secrets.begin(), s.secrets.end());
 }
 

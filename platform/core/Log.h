@@ -35,9 +35,10 @@ public:
 
     static constexpr std::string_view kMask = "******";
 
-    // Replaces the sink until the scope ends; then the sink and the secrets are as they were
-    // before it (secrets registered meanwhile are forgotten). The program's environment holds
-    // one, so that a test's captured lines and secrets end with the test.
+    // Replaces the sink until the scope ends (an empty sink keeps the one before); then the
+    // sink and the secrets are as they were before it (secrets registered meanwhile are
+    // forgotten). The program's environment holds one, so that a test's captured lines and
+    // secrets end with the test.
     class Scope {
     public:
         explicit Scope(Sink sink);

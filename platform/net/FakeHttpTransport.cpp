@@ -77,8 +77,8 @@ std::vector<foundation::Value> FakeHttpTransport::bodies(const std::string& path
 }
 
 std::size_t FakeHttpTransport::count(const std::string& path) const {
-    return static_cast<std::size_t>(
-        std::count_if(m_requests.begin(), m_requests.end(), [&](const Request& r) { return r.path() == path; }));
+    return static_cast<std::size_t>(std::count_if(m_requests.begin(), m_requests.end(),
+                                                  [&](const Request& r) { return r.path() == path; }));
 }
 
 HttpTask FakeHttpTransport::start(Request request, Completion done) {
@@ -100,7 +100,8 @@ void FakeHttpTransport::deliver(Held held) {
         auto completions = weak.lock();
         if (!completions || !completions->contains(held.id)) return;
         if (!held.downloadPath.empty() && held.response.ok()) {
-            if (auto status = foundation::FileManager::writeFileAtomically(held.downloadPath, held.response.body);
+            if (auto status =
+                    foundation::FileManager::writeFileAtomically(held.downloadPath, held.response.body);
                 !status) {
                 held.response.failure = HttpFailure::File;
                 held.response.error = status.error().message;

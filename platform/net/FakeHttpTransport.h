@@ -23,9 +23,9 @@ public:
     struct Request {
         std::string method; // "POST" or "GET"
         std::string url;
-        foundation::Value body;             // JSON posts
-        std::optional<MultipartForm> form;  // uploads
-        std::string downloadPath;           // downloads
+        foundation::Value body;            // JSON posts
+        std::optional<MultipartForm> form; // uploads
+        std::string downloadPath;          // downloads
         HttpOptions options;
         // The address's path, without the origin and the query ("/v2/login").
         std::string path() const;

@@ -10,8 +10,7 @@ namespace ui {
 // The cells a table or a collection has taken off the screen, by reuse identifier, waiting to
 // be handed out again. A cell without an identifier is not kept. Cell is a table or collection
 // cell: it has reuseIdentifier() and prepareForReuse().
-template <class Cell>
-class ReusableCellPool {
+template <class Cell> class ReusableCellPool {
 public:
     void put(std::shared_ptr<Cell> cell) {
         if (!cell || cell->reuseIdentifier().empty()) return;

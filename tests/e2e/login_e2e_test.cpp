@@ -9,6 +9,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/net/AsioSocketClient.h"
 #include "platform/ui/Button.h"

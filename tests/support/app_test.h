@@ -3,13 +3,13 @@
 // The base of the app's tests: each test runs in an environment of its own (see
 // AppEnvironment), so that nothing one test leaves behind reaches the next.
 
+#include "common/environment/AppEnvironment.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/net/FakeSocketClient.h"
-#include "common/environment/AppEnvironment.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

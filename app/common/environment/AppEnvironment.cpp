@@ -1,12 +1,24 @@
 #include "common/environment/AppEnvironment.h"
 
-#include "platform/net/AsioSocketClient.h"
-#include "platform/net/HttpClient.h"
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
 #include "common/security/RSA.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
+#include "platform/core/Current.h"
+#include "platform/core/RunLoop.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/FontMetrics.h"
+#include "platform/media/SystemSound.h"
+#include "platform/net/AsioSocketClient.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarItem.h"
 
 #include <cassert>
 
@@ -17,19 +29,47 @@ namespace {
 AppEnvironment* g_current = nullptr;
 } // namespace
 
+// Each object, then the scope that makes it current: installed in this order, put back in the
+// reverse one when the members go.
+struct AppEnvironment::Platform {
+    Platform(Options& options)
+        : log(std::move(options.logSink)), paths(std::move(options.dataRoot)),
+          fontMetrics(std::move(options.fontMetrics)) {
+        if (options.screenSize.width > 0 && options.screenSize.height > 0) screen.setSize(options.screenSize);
+    }
+
+    core::Log::Scope log;
+    foundation::Paths::Scope paths;
+    graphics::FontMetrics::Scope fontMetrics;
+    ui::Screen screen;
+    core::Current<ui::Screen>::Scope screenScope{screen};
+    ui::Keyboard keyboard;
+    core::Current<ui::Keyboard>::Scope keyboardScope{keyboard};
+    ui::Application application;
+    core::Current<ui::Application>::Scope applicationScope{application};
+    ui::TabBar::Appearance tabBarLook;
+    core::Current<ui::TabBar::Appearance>::Scope tabBarLookScope{tabBarLook};
+    ui::TabBarItem::Appearance tabBarItemLook;
+    core::Current<ui::TabBarItem::Appearance>::Scope tabBarItemLookScope{tabBarItemLook};
+    media::SystemSound::Record sounds;
+    core::Current<media::SystemSound::Record>::Scope soundsScope{sounds};
+    foundation::Bundle bundle;
+    core::Current<foundation::Bundle>::Scope bundleScope{bundle};
+    foundation::UserDefaults::Standard defaults;
+    core::Current<foundation::UserDefaults::Standard>::Scope defaultsScope{defaults};
+};
+
 AppEnvironment::AppEnvironment() : AppEnvironment(Options{}) {}
 
 AppEnvironment::AppEnvironment(Options options)
-    : m_logScope(std::move(options.logSink)), m_pathsScope(std::move(options.dataRoot)),
-      m_fontMetricsScope(std::move(options.fontMetrics)), m_previous(g_current) {
-    if (options.screenSize.width > 0 && options.screenSize.height > 0) m_screen.setSize(options.screenSize);
+    : m_platform(std::make_unique<Platform>(options)), m_previous(g_current) {
     setConfig(std::move(options.config));
     g_current = this;
 }
 
 AppEnvironment::~AppEnvironment() {
     // The screens first: they observe the loop's notifications and hold models and the socket.
-    m_application.reset();
+    m_platform->application.reset();
     // The models may hold transfers of the transport and alerts of the screens.
     while (!m_instances.empty())
         m_instances.pop_back();
@@ -46,7 +86,8 @@ AppEnvironment::~AppEnvironment() {
     m_userData.reset();
     m_regData.reset();
     g_current = m_previous;
-    // The members put the platform's objects back, newest first.
+    // The platform's objects go back, newest first.
+    m_platform.reset();
 }
 
 AppEnvironment& AppEnvironment::current() {
@@ -122,4 +163,4 @@ std::shared_ptr<RSA> AppEnvironment::rsa() {
     return m_rsa;
 }
 
-}  // namespace school
+} // namespace school

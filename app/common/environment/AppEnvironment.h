@@ -1,21 +1,10 @@
 #pragma once
 
-#include "platform/core/Current.h"
 #include "platform/core/Log.h"
-#include "platform/core/RunLoop.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Config.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/graphics/FontMetrics.h"
-#include "platform/media/SystemSound.h"
+#include "platform/graphics/Geometry.h"
 #include "platform/net/HttpTransport.h"
 #include "platform/net/SocketClient.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TabBar.h"
-#include "platform/ui/TabBarItem.h"
 
 #include <functional>
 #include <memory>
@@ -23,6 +12,13 @@
 #include <typeindex>
 #include <utility>
 #include <vector>
+
+namespace core {
+class RunLoop;
+}
+namespace graphics {
+class FontMetrics;
+}
 
 namespace school {
 
@@ -58,7 +54,7 @@ public:
         // directory).
         std::string dataRoot;
         foundation::Config config;
-        // Where log lines go; empty: standard error.
+        // Where log lines go; empty keeps the sink set before (by default standard error).
         core::Log::Sink logSink;
         // The metrics of text layout; null keeps the platform's choice (FreeType over the
         // installed font, else the fixed table).
@@ -112,26 +108,9 @@ private:
         std::shared_ptr<void> object;
     };
 
-    // The platform's objects, installed in this order and put back in the reverse one.
-    core::Log::Scope m_logScope;
-    foundation::Paths::Scope m_pathsScope;
-    graphics::FontMetrics::Scope m_fontMetricsScope;
-    ui::Screen m_screen;
-    core::Current<ui::Screen>::Scope m_screenScope{m_screen};
-    ui::Keyboard m_keyboard;
-    core::Current<ui::Keyboard>::Scope m_keyboardScope{m_keyboard};
-    ui::Application m_application;
-    core::Current<ui::Application>::Scope m_applicationScope{m_application};
-    ui::TabBar::Appearance m_tabBarAppearance;
-    core::Current<ui::TabBar::Appearance>::Scope m_tabBarAppearanceScope{m_tabBarAppearance};
-    ui::TabBarItem::Appearance m_tabBarItemAppearance;
-    core::Current<ui::TabBarItem::Appearance>::Scope m_tabBarItemAppearanceScope{m_tabBarItemAppearance};
-    media::SystemSound::Record m_sounds;
-    core::Current<media::SystemSound::Record>::Scope m_soundsScope{m_sounds};
-    foundation::Bundle m_bundle;
-    core::Current<foundation::Bundle>::Scope m_bundleScope{m_bundle};
-    foundation::UserDefaults::Standard m_defaults;
-    core::Current<foundation::UserDefaults::Standard>::Scope m_defaultsScope{m_defaults};
+    // The platform's objects it installs (AppEnvironment.cpp): installed first, put back last.
+    struct Platform;
+    std::unique_ptr<Platform> m_platform;
 
     // The app's services, made on first use.
     foundation::Config m_config;
@@ -158,4 +137,4 @@ template <class T> std::shared_ptr<T> AppEnvironment::instance() {
     return made;
 }
 
-}  // namespace school
+} // namespace school

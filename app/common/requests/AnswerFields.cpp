@@ -50,4 +50,4 @@ const foundation::Array& AnswerFields::array(std::string_view path, Need need) {
     return v.items(); // none for anything but an array
 }
 
-}  // namespace school
+} // namespace school

@@ -46,4 +46,4 @@ private:
     std::string m_missing;
 };
 
-}  // namespace school
+} // namespace school

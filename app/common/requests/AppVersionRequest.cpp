@@ -12,4 +12,4 @@ core::Result<AppVersionRequest::Answer> AppVersionRequest::read(const foundation
     return fields.result(std::move(answer));
 }
 
-}  // namespace school
+} // namespace school

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/requests/Request.h"
 #include "platform/core/Result.h"
 #include "platform/foundation/Value.h"
-#include "common/requests/Request.h"
 
 #include <vector>
 
@@ -34,4 +34,4 @@ struct GetResourcesRequest {
     static core::Result<Answer> read(const foundation::Value& json);
 };
 
-}  // namespace school
+} // namespace school

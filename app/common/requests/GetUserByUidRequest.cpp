@@ -25,4 +25,4 @@ core::Result<GetUserByUidRequest::Answer> GetUserByUidRequest::read(const founda
     return fields.result(std::move(answer));
 }
 
-}  // namespace school
+} // namespace school

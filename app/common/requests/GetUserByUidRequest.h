@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/requests/Request.h"
 #include "platform/core/Result.h"
 #include "platform/foundation/Value.h"
-#include "common/requests/Request.h"
 
 #include <optional>
 #include <string>
@@ -34,4 +34,4 @@ struct GetUserByUidRequest {
     static core::Result<Answer> read(const foundation::Value& json);
 };
 
-}  // namespace school
+} // namespace school

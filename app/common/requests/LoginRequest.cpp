@@ -23,4 +23,4 @@ std::string LoginRequest::sessionIdIn(const foundation::Value& json) {
     return AnswerFields(json).text("info.ssid", Need::Optional);
 }
 
-}  // namespace school
+} // namespace school

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/requests/Request.h"
 #include "platform/core/Result.h"
 #include "platform/foundation/Value.h"
-#include "common/requests/Request.h"
 
 #include <string>
 
@@ -31,4 +31,4 @@ struct LoginRequest {
     static std::string sessionIdIn(const foundation::Value& json);
 };
 
-}  // namespace school
+} // namespace school

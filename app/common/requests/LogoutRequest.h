@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Value.h"
 #include "common/requests/Request.h"
+#include "platform/foundation/Value.h"
 
 #include <string>
 
@@ -17,4 +17,4 @@ struct LogoutRequest {
     foundation::Value body() const { return foundation::Value::object({{"ssid", ssid}}); }
 };
 
-}  // namespace school
+} // namespace school

@@ -15,4 +15,4 @@ core::Result<PushVersionRequest::Answer> PushVersionRequest::read(const foundati
     return fields.result(std::move(answer));
 }
 
-}  // namespace school
+} // namespace school

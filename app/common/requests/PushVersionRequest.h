@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/requests/Request.h"
 #include "platform/core/Result.h"
 #include "platform/foundation/Value.h"
-#include "common/requests/Request.h"
 
 #include <string>
 
@@ -25,4 +25,4 @@ struct PushVersionRequest {
     static core::Result<Answer> read(const foundation::Value& json);
 };
 
-}  // namespace school
+} // namespace school

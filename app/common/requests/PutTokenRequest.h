@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/foundation/Value.h"
 #include "common/requests/Request.h"
+#include "platform/foundation/Value.h"
 
 namespace school {
 
@@ -15,4 +15,4 @@ struct PutTokenRequest {
     foundation::Value body() const { return device; }
 };
 
-}  // namespace school
+} // namespace school

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/foundation/Value.h"
-#include "platform/net/HttpTransport.h"
 #include "common/requests/HttpManager.h"
 #include "common/session/AppConfig.h"
+#include "platform/foundation/Value.h"
+#include "platform/net/HttpTransport.h"
 
 #include <string>
 #include <utility>
@@ -53,4 +53,4 @@ template <class R> net::HttpTask send(const R& request, net::HttpTransport::Comp
     return HttpManager::shared()->postJson(urlOf<R>(), request.body(), std::move(done));
 }
 
-}  // namespace school
+} // namespace school

@@ -1,17 +1,17 @@
 // The environment: what the system's accessors reach, what a new one starts with, and the
 // order in which one ends.
 
+#include "common/longconn/SocketShared.h"
+#include "common/requests/HttpManager.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
-#include "common/longconn/SocketShared.h"
-#include "common/requests/HttpManager.h"
-#include "common/session/AppConfig.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 #include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>

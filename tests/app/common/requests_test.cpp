@@ -1,7 +1,6 @@
 // The endpoints' request types: where they go, what they send, and how their answers are
 // read (loose types, required fields).
 
-#include "platform/foundation/Json.h"
 #include "common/requests/AppVersionRequest.h"
 #include "common/requests/GetResourcesRequest.h"
 #include "common/requests/GetUserByUidRequest.h"
@@ -10,6 +9,7 @@
 #include "common/requests/PushVersionRequest.h"
 #include "common/requests/PutTokenRequest.h"
 #include "common/session/AppConfig.h"
+#include "platform/foundation/Json.h"
 #include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ protected:
         config.securityServer = "https://security.test:8090/v2";
         config.apiServer = "http://api.test/v2";
         AppConfig::set(config);
-        http->setResponder([](const net::FakeHttpTransport::Request&) { return net::FakeHttpTransport::json({}); });
+        http->setResponder(
+            [](const net::FakeHttpTransport::Request&) { return net::FakeHttpTransport::json({}); });
     }
 };
 
@@ -49,7 +50,8 @@ TEST_F(Requests, EachGoesToItsServerWithItsBody) {
         const char* url;
         Value body;
     } expected[] = {
-        {"https://security.test:8090/v2/login", Value::object({{"account", "20230101"}, {"password", "d1g35t"}})},
+        {"https://security.test:8090/v2/login",
+         Value::object({{"account", "20230101"}, {"password", "d1g35t"}})},
         {"https://security.test:8090/v2/GetUserByUid",
          Value::object({{"ssid", "ssid-1"}, {"data", Value::object({{"uid", "1001"}})}})},
         {"http://api.test/v2/app/version", device},
@@ -115,7 +117,8 @@ TEST(RequestAnswers, TheUsersRecordNeedsItsIdOnlyWhenItCame) {
 
     EXPECT_TRUE(GetUserByUidRequest::read(json(R"({"err":2})"))) << "a refusal without a record";
     EXPECT_FALSE(GetUserByUidRequest::read(json(R"({"data":{"uid":1001}})"))) << "no err";
-    EXPECT_FALSE(GetUserByUidRequest::read(json(R"({"err":0,"data":{"xm":"刘"}})"))) << "a record without its id";
+    EXPECT_FALSE(GetUserByUidRequest::read(json(R"({"err":0,"data":{"xm":"刘"}})")))
+        << "a record without its id";
 }
 
 TEST(RequestAnswers, OptionalAndRequiredCodesOfTheSmallerEndpoints) {

@@ -2,7 +2,6 @@
 #include "platform/core/Result.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {

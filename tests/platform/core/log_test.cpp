@@ -52,8 +52,13 @@ TEST_F(CapturedLog, AScopeHasItsOwnSinkAndForgetsItsSecretsAtItsEnd) {
         Log::line("kept-secret scoped-secret");
     }
     Log::line("kept-secret scoped-secret");
+    {
+        Log::Scope keepsTheSink({});
+        Log::line("through the sink of before");
+    }
     EXPECT_EQ(inside, std::vector<std::string>{"****** ******"});
-    EXPECT_EQ(lines, std::vector<std::string>{"****** scoped-secret"}) << "the sink and secrets of before";
+    EXPECT_EQ(lines, (std::vector<std::string>{"****** scoped-secret", "through the sink of before"}))
+        << "the sink and secrets of before";
 }
 
 TEST_F(CapturedLog, FailedLogsTheErrorOfAFailedStatusOnly) {

@@ -3,7 +3,6 @@
 #include "platform/net/FakeHttpTransport.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +17,9 @@ struct FakeHttp : ::testing::Test {
     std::vector<std::string> answered;
 
     HttpTransport::Completion record(const std::string& name) {
-        return [this, name](const HttpResponse& r) { answered.push_back(name + " " + std::to_string(r.status)); };
+        return [this, name](const HttpResponse& r) {
+            answered.push_back(name + " " + std::to_string(r.status));
+        };
     }
 };
 
@@ -30,7 +31,8 @@ TEST_F(FakeHttp, RecordsAtOnceAndAnswersAtTheNextTurnOfTheLoop) {
     http->postJson("https://api.test:8090/v2/login?x=1", foundation::Value::object({{"account", "a"}}),
                    [&](const HttpResponse& r) { answer = r; });
     ASSERT_EQ(http->paths(), std::vector<std::string>{"/v2/login"});
-    EXPECT_EQ(http->bodies("/v2/login"), std::vector<foundation::Value>{foundation::Value::object({{"account", "a"}})});
+    EXPECT_EQ(http->bodies("/v2/login"),
+              std::vector<foundation::Value>{foundation::Value::object({{"account", "a"}})});
     EXPECT_FALSE(answer) << "not within the call";
     EXPECT_EQ(http->activeTransfers(), 1u);
 
