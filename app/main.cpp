@@ -5,10 +5,9 @@
 #include "frontend/WindowFrontEnd.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
-#include "platform/foundation/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
-#include "common/session/AppConfig.h"
+#include "common/environment/AppEnvironment.h"
 #include "shell/AppDelegate.h"
 
 #include <fstream>
@@ -43,14 +42,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The log file outlives the environment whose sink writes into it.
     std::ofstream logFile;
+    core::Log::Sink logSink;
     if (!options.logFile.empty()) {
         logFile.open(options.logFile, std::ios::app);
         if (!logFile) {
             std::cerr << "client: cannot write the log file " << options.logFile << "\n";
             return 2;
         }
-        core::Log::setSink([&logFile](std::string_view line) { logFile << line << "\n" << std::flush; });
+        logSink = [&logFile](std::string_view line) { logFile << line << "\n" << std::flush; };
     }
 
     auto config = ProgramOptions::loadConfig(options);
@@ -58,14 +59,16 @@ int main(int argc, char** argv) {
         std::cerr << "client: " << config.error().message << "\n";
         return 2;
     }
-    if (!options.dataDir.empty())
-        foundation::Paths::setDataRoot(options.dataDir);
-    else if (!config->dataRoot.empty())
-        foundation::Paths::setDataRoot(config->dataRoot);
-    ui::Screen::main().setSize({options.screenWidth ? double(options.screenWidth) : config->screenWidth,
-                                options.screenHeight ? double(options.screenHeight) : config->screenHeight});
-    if (!config->socketPassPhrase.empty()) core::Log::addSecret(config->socketPassPhrase);
-    AppConfig::set(std::move(config).value());
+
+    // The loop outlives the environment: its services hold the loop's I/O.
+    core::RunLoop loop;
+    AppEnvironment::Options environment;
+    environment.dataRoot = !options.dataDir.empty() ? options.dataDir : config->dataRoot;
+    environment.screenSize = {options.screenWidth ? double(options.screenWidth) : config->screenWidth,
+                              options.screenHeight ? double(options.screenHeight) : config->screenHeight};
+    environment.config = std::move(config).value();
+    environment.logSink = std::move(logSink);
+    AppEnvironment env(std::move(environment));
 
     // The window opens before the app launches, so that a missing display is told at once.
     std::unique_ptr<WindowFrontEnd> windowFrontEnd;
@@ -81,7 +84,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    core::RunLoop loop;
     auto& app = ui::Application::shared();
     auto delegate = std::make_shared<AppDelegate>();
     app.setDelegate(delegate);
@@ -93,12 +95,7 @@ int main(int argc, char** argv) {
     const int status = windowFrontEnd ? windowFrontEnd->run(delegate->window(), loop)
                                       : runTerminal(options, delegate->window(), loop);
     windowFrontEnd.reset();
-
     app.terminate();
-    // The screens observe notifications of the loop's centre: they go before the loop does.
-    app.reset();
-    delegate.reset();
-    AppDelegate::releaseSharedServices();
-    core::Log::setSink({});
+    // The environment's end is the program's shutdown (see AppEnvironment).
     return status;
 }

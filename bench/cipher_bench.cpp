@@ -6,6 +6,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Json.h"
+#include "common/environment/AppEnvironment.h"
 #include "common/longconn/EncryptManager.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -23,6 +24,8 @@ using foundation::Data;
 using foundation::Value;
 
 struct Fixture {
+    // The session the cipher reads its keys from.
+    AppEnvironment env;
     std::string payloadText;
     std::string envelopeText;
     Data payloadBase64; // as it comes in "data"

@@ -7,6 +7,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Application.h"
+#include "common/environment/AppEnvironment.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 
@@ -53,7 +54,7 @@ std::vector<std::string> names() {
 // Index letters, letter groups and the placed records of the session's 5,000 friends.
 void BM_ContactsRefresh5000(benchmark::State& state) {
     core::RunLoop loop{std::make_shared<core::ManualClock>()};
-    Util::resetSharedInstancesForTesting();
+    AppEnvironment env;
     auto user = Util::getCurrentUserInfo();
     user->utype = 4;
     Value records{foundation::Array{}};
@@ -71,7 +72,6 @@ void BM_ContactsRefresh5000(benchmark::State& state) {
         benchmark::DoNotOptimize(user->formatFriendListArray().size());
     }
     state.counters["sections"] = double(list->indexArray().size());
-    Util::resetSharedInstancesForTesting();
 }
 BENCHMARK(BM_ContactsRefresh5000)->Unit(benchmark::kMillisecond);
 

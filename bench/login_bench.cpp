@@ -13,15 +13,14 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/net/AsioSocketClient.h"
 #include "platform/net/HttpClient.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
+#include "common/environment/AppEnvironment.h"
 #include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
 #include "common/requests/HttpManager.h"
@@ -58,8 +57,7 @@ public:
         if (!instance()) instance().reset(new Bench);
         return *instance();
     }
-    // Before main returns: the app's shared objects are statics of their own, which exit may
-    // already have destroyed when a static Bench would go.
+    // Before main returns, so that the environment ends while the platform's statics live.
     static void release() { instance().reset(); }
 
     bool ready() const { return m_ready; }
@@ -117,11 +115,8 @@ public:
         m_nav.reset();
         m_login.reset();
         m_appDelegate.reset();
-        AppDelegate::releaseSharedServices();
-        Util::resetSharedInstancesForTesting();
+        m_env.reset();
         m_service.reset();
-        foundation::UserDefaults::resetStandard();
-        core::Log::setSink({});
     }
 
 private:
@@ -131,8 +126,6 @@ private:
     }
 
     Bench() {
-        core::Log::setSink([](std::string_view) {});
-        graphics::FontMetrics::setCurrent(graphics::FontMetrics::fixed());
         standin::Settings settings;
         settings.dataDir = m_standinDir.path();
         settings.setPortBase(0);
@@ -141,11 +134,13 @@ private:
         m_service = std::make_unique<standin::Service>(settings);
         if (!m_service->start()) return;
 
-        foundation::Paths::setDataRoot(m_clientDir.path());
-        foundation::UserDefaults::resetStandard();
         auto config = foundation::Config::fromValue(m_service->clientConfig(), "stand-in");
         if (!config) return;
-        AppConfig::set(config.value());
+        AppEnvironment::Options options;
+        options.dataRoot = m_clientDir.path();
+        options.config = std::move(config).value();
+        options.fontMetrics = graphics::FontMetrics::fixed();
+        m_env = std::make_unique<AppEnvironment>(std::move(options));
 
         auto user = Util::getCurrentUserInfo();
         user->networkStatus = 2;
@@ -158,10 +153,13 @@ private:
         m_ready = true;
     }
 
+    // The stand-in's lines and the client's are not wanted.
+    core::Log::Scope m_quiet{[](std::string_view) {}};
     core::RunLoop m_loop{std::make_shared<core::ManualClock>()};
     foundation::TemporaryDirectory m_standinDir;
     foundation::TemporaryDirectory m_clientDir;
     std::unique_ptr<standin::Service> m_service;
+    std::unique_ptr<AppEnvironment> m_env;
     std::shared_ptr<AppDelegate> m_appDelegate;
     std::shared_ptr<int> m_observer = std::make_shared<int>(0);
     std::size_t m_authenticated = 0;
@@ -281,7 +279,6 @@ int main(int argc, char** argv) {
     // On a memory-backed folder the disk's flush time does not hide what the log-in costs.
     // TMPDIR set by the caller wins.
     if (std::filesystem::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 0);
-    ui::Application::shared().reset();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

@@ -8,8 +8,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Config.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "common/environment/AppEnvironment.h"
 #include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
 #include "common/requests/HttpManager.h"
@@ -72,18 +72,14 @@ public:
     }
 
     ~LongConnection() {
-        // The shared socket and HTTP client live on this loop: let them go before it does.
         m_appDelegate.reset();
-        SocketShared::resetForTesting();
-        HttpManager::resetForTesting();
-        Util::resetSharedInstancesForTesting();
+        // Its socket and HTTP client live on this loop: they go before it does.
+        m_env.reset();
         m_service.reset();
-        core::Log::setSink({});
     }
 
 private:
     LongConnection() {
-        core::Log::setSink([](std::string_view) {});
         standin::Settings settings;
         settings.dataDir = m_standinDir.path();
         settings.setPortBase(0);
@@ -92,10 +88,12 @@ private:
         m_service = std::make_unique<standin::Service>(settings);
         if (!m_service->start()) return;
 
-        foundation::Paths::setDataRoot(m_clientDir.path());
         auto config = foundation::Config::fromValue(m_service->clientConfig(), "stand-in");
         if (!config) return;
-        AppConfig::set(config.value());
+        AppEnvironment::Options options;
+        options.dataRoot = m_clientDir.path();
+        options.config = std::move(config).value();
+        m_env = std::make_unique<AppEnvironment>(std::move(options));
 
         const Value teacher = login("13800000001", "teach001");
         const Value parent = login("13900000001", "parent01");
@@ -145,10 +143,13 @@ private:
         return info;
     }
 
+    // The stand-in's lines and the client's are not wanted.
+    core::Log::Scope m_quiet{[](std::string_view) {}};
     core::RunLoop m_loop;
     foundation::TemporaryDirectory m_standinDir;
     foundation::TemporaryDirectory m_clientDir;
     std::unique_ptr<standin::Service> m_service;
+    std::unique_ptr<AppEnvironment> m_env;
     std::shared_ptr<AppDelegate> m_appDelegate;
     std::shared_ptr<int> m_observer = std::make_shared<int>(0);
     std::vector<Data> m_frames;

@@ -13,12 +13,10 @@
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Base64.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/net/FakeSocketClient.h"
-#include "common/session/AppConfig.h"
+#include "common/environment/AppEnvironment.h"
 #include "shell/AppDelegate.h"
-#include "common/longconn/SocketShared.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/longconn/socketDelegate.h"
@@ -37,12 +35,7 @@ inline constexpr std::string_view kPassPhrase = "fuzz-pass-phrase-0123456789-abc
 class Harness {
 public:
     Harness() {
-        core::Log::setSink([](std::string_view) {});
-        foundation::Paths::setDataRoot(m_dir.path());
-        foundation::Config config;
-        config.socketPassPhrase = std::string(kPassPhrase);
-        AppConfig::set(config);
-        SocketShared::setFactoryForTesting([this](core::RunLoop& loop) {
+        m_env.setSocketFactory([this](core::RunLoop& loop) {
             m_fake = std::make_shared<net::FakeSocketClient>(loop);
             return m_fake;
         });
@@ -55,15 +48,6 @@ public:
         const std::string key = crypto::md5Hex(kPassPhrase);
         m_key = key.substr(0, 16);
         m_iv = key.substr(16, 16);
-    }
-
-    ~Harness() {
-        m_appDelegate.reset();
-        m_user.reset();
-        SocketShared::resetForTesting();
-        Util::resetSharedInstancesForTesting();
-        foundation::Paths::setDataRoot("");
-        core::Log::setSink({});
     }
 
     void run(const std::uint8_t* data, std::size_t size) {
@@ -121,8 +105,18 @@ private:
         receive(std::move(wire));
     }
 
+    static AppEnvironment::Options options(const foundation::TemporaryDirectory& dir) {
+        AppEnvironment::Options o;
+        o.dataRoot = dir.path();
+        o.config.socketPassPhrase = std::string(kPassPhrase);
+        o.logSink = [](std::string_view) {};
+        return o;
+    }
+
+    // Declared in the order they are made; the environment ends before its loop.
     core::RunLoop m_loop{std::make_shared<core::ManualClock>()};
     foundation::TemporaryDirectory m_dir;
+    AppEnvironment m_env{options(m_dir)};
     std::shared_ptr<net::FakeSocketClient> m_fake;
     std::shared_ptr<AppDelegate> m_appDelegate;
     std::shared_ptr<UserData> m_user;

@@ -1,4 +1,5 @@
 #include "chat/KeyBordVIew.h"
+#include "common/environment/AppEnvironment.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -58,9 +59,8 @@ std::size_t cutLength(const std::string& text, std::size_t limit) {
 } // namespace
 
 std::shared_ptr<KeyBordVIew> KeyBordVIew::customKeyboard() {
-    // Made once, whichever thread asks first.
-    static const std::shared_ptr<KeyBordVIew> bar = std::make_shared<KeyBordVIew>();
-    return bar;
+    // One bar for the program's life, kept by its environment.
+    return AppEnvironment::current().instance<KeyBordVIew>();
 }
 
 KeyBordVIew::~KeyBordVIew() {

@@ -20,9 +20,6 @@
 #include "shell/CheckVersionModel.h"
 #include "shell/DRNewFeatureController.h"
 #include "shell/HtmlDatabase.h"
-#include "shell/HtmlGuaid.h"
-#include "common/requests/HttpManager.h"
-#include "common/images/ImageDownloader.h"
 #include "shell/LoginViewController.h"
 #include "common/longconn/SocketShared.h"
 #include "common/widgets/Toast.h"
@@ -66,7 +63,7 @@ bool AppDelegate::didFinishLaunching(ui::Application& app, const Value& options)
     const std::string version = shortVersion();
     const bool sameVersion = version == defaults.stringForKey("oldVersion");
     if (!sameVersion) {
-        (void)defaults.setObject("oldVersion", version);
+        core::Log::failed(defaults.setObject("oldVersion", version));
         clearCachesOfOldVersion();
     }
     // The window is visible, so a new root loads its view at once, and the log-in screen
@@ -137,7 +134,7 @@ void AppDelegate::loadAccountUidInfoDic() {
         core::Log::line(format("AccountUidInfo.plist unreadable: %@", user->AccountUidInfoDicPath));
     }
     user->AccountUidInfoDic = Value::object({});
-    (void)foundation::PropertyList::writeFile(user->AccountUidInfoDicPath, user->AccountUidInfoDic);
+    core::Log::failed(foundation::PropertyList::writeFile(user->AccountUidInfoDicPath, user->AccountUidInfoDic));
 }
 
 void AppDelegate::registerForRemoteNotifications() {
@@ -228,14 +225,6 @@ void AppDelegate::saveContext() {
     if (auto status = context->save(); !status)
         core::Log::line(
             format("Unresolved error %@, %@", status.error().message, Value(status.error().code)));
-}
-
-void AppDelegate::releaseSharedServices() {
-    SocketShared::resetForTesting();
-    HttpManager::resetForTesting();
-    HtmlGuaid::resetForTesting();
-    CheckVersionModel::resetForTesting();
-    ImageDownloader::resetShared();
 }
 
 std::uint64_t AppDelegate::unreadSum() {

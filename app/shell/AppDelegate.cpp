@@ -8,7 +8,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "common/session/AppConfig.h"
-#include "common/requests/HttpManager.h"
+#include "common/requests/LoginRequest.h"
 #include "common/longconn/SocketShared.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -35,8 +35,8 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::startLongConnectionServices() {
     auto& defaults = foundation::UserDefaults::standard();
-    (void)defaults.setObject("heartbeat", secondsSince1970(foundation::currentDate()));
-    (void)defaults.synchronize();
+    core::Log::failed(defaults.setObject("heartbeat", secondsSince1970(foundation::currentDate())));
+    core::Log::failed(defaults.synchronize());
 
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     m_heartBeatTimer =
@@ -113,14 +113,11 @@ void AppDelegate::reLogin() {
     user->isLogining = true;
     user->didLogin = false;
 
-    const std::string url = format("%@%@", AppConfig::securityServer(), "/login");
     // The session keeps the digest, the log-in credential itself: masked in every line.
-    const std::string& digest = user->password();
-    core::Log::addSecret(digest);
-    const Value body = Value::object({{"account", user->account}, {"password", digest}});
-    core::Log::line(format("reLogin Request >>> %@\n%@", url, body));
-    HttpManager::shared()->postJson(
-        url, body,
+    const LoginRequest request{user->account, user->password()};
+    core::Log::addSecret(request.password);
+    core::Log::line(format("reLogin Request >>> %@\n%@", urlOf<LoginRequest>(), request.body()));
+    send(request,
         net::weakCompletion(shared_from_this(), [](AppDelegate& self, const net::HttpResponse& response) {
             self.reLoginAnswered(response);
         }));
@@ -134,27 +131,24 @@ void AppDelegate::reLoginAnswered(const net::HttpResponse& response) {
         user->didLogin = true;
         return;
     }
-    const Value& answer = response.json;
-    const Value& info = answer["info"];
     // Mask the new session id before the answer reaches the log.
-    if (const auto& ssid = info["ssid"]; !ssid.isNil()) core::Log::addSecret(ssid.stringValue());
-    core::Log::line(format("reLogin Response <<< %@", answer));
+    core::Log::addSecret(LoginRequest::sessionIdIn(response.json));
+    core::Log::line(format("reLogin Response <<< %@", response.json));
     user->isLogining = true;
 
-    const Value& state = answer["state"];
-    if (state.isNumber() || state.isText()) {
-        switch (state.intValue()) {
+    if (const auto answer = LoginRequest::read(response.json)) {
+        switch (answer->state) {
         case 0:
             core::Log::line("重新登录成功！");
-            user->setSsid(info["ssid"].stringValue());
-            user->uid = info["uid"].stringValue();
+            user->setSsid(answer->ssid);
+            user->uid = answer->uid;
             connectAndAuthenticate();
             break;
         case 10:
             user->AccountUidInfoDic.erase("lastLogin");
             if (!user->AccountUidInfoDicPath.empty())
-                (void)foundation::PropertyList::writeFile(user->AccountUidInfoDicPath,
-                                                          user->AccountUidInfoDic);
+                core::Log::failed(
+                    foundation::PropertyList::writeFile(user->AccountUidInfoDicPath, user->AccountUidInfoDic));
             break;
         default:
             break;

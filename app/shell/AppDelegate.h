@@ -107,10 +107,6 @@ public:
     std::shared_ptr<foundation::ObjectStore> managedObjectContext();
     void saveContext();
 
-    // At the end of the program, before its run loop goes: the shared socket, the HTTP
-    // clients and the image downloader hold the loop's I/O, and their workers post into it.
-    static void releaseSharedServices();
-
     // The short version text of this build ("oldVersion" remembers the last launched one).
     static std::string shortVersion();
     // The sum of the unread counts, as the icon badge shows it (at most 99).

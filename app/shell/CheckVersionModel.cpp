@@ -4,13 +4,11 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/Application.h"
-#include "common/session/AppConfig.h"
-#include "common/requests/HttpManager.h"
+#include "common/environment/AppEnvironment.h"
+#include "common/requests/AppVersionRequest.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "shell/pushVersion.h"
-
-#include <mutex>
 
 namespace school {
 
@@ -19,9 +17,6 @@ using foundation::Value;
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<CheckVersionModel> sharedInstance;
-
 void post(const char* name) {
     core::NotificationCenter::defaultCenter().post(name);
 }
@@ -29,14 +24,7 @@ void post(const char* name) {
 } // namespace
 
 std::shared_ptr<CheckVersionModel> CheckVersionModel::sharedModel() {
-    std::lock_guard lock(sharedMutex);
-    if (!sharedInstance) sharedInstance = std::make_shared<CheckVersionModel>();
-    return sharedInstance;
-}
-
-void CheckVersionModel::resetForTesting() {
-    std::lock_guard lock(sharedMutex);
-    sharedInstance.reset();
+    return AppEnvironment::current().instance<CheckVersionModel>();
 }
 
 void CheckVersionModel::checkVersioinWith(std::function<void()> completion) {
@@ -46,11 +34,9 @@ void CheckVersionModel::checkVersioinWith(std::function<void()> completion) {
 }
 
 void CheckVersionModel::checkVersion() {
-    const std::string url = format("%@%@", AppConfig::apiServer(), "/app/version");
-    const Value body = pushVersion::deviceBody();
-    core::Log::line(format("HTTPS Request >>> %@\n%@", url, body));
-    HttpManager::shared()->postJson(
-        url, body,
+    const AppVersionRequest request{pushVersion::deviceBody()};
+    core::Log::line(format("HTTPS Request >>> %@\n%@", urlOf<AppVersionRequest>(), request.body()));
+    send(request,
         net::weakCompletion(shared_from_this(),
                             [](CheckVersionModel& self, const net::HttpResponse& r) { self.answered(r); }));
 }
@@ -62,10 +48,11 @@ void CheckVersionModel::answered(const net::HttpResponse& response) {
         if (Util::getCurrentUserInfo()->networkStatus != 0) post("fillInLastLoginData");
         return;
     }
-    const Value& answer = response.json;
-    core::Log::line(format("HTTPS Response: %@", answer));
-    m_strVersionsUrl = answer["url"].stringValue();
-    switch (answer["status"].intValue()) {
+    core::Log::line(format("HTTPS Response: %@", response.json));
+    // Every field is optional: reading cannot fail.
+    const auto answer = AppVersionRequest::read(response.json).valueOr({});
+    m_strVersionsUrl = answer.url;
+    switch (answer.status) {
     case 0:
         core::Log::line("版本不对");
         post("fillInLastLoginData");

@@ -22,9 +22,8 @@ public:
     // log-in screen does not stay behind its wait view.
     static constexpr const char* kCheckEndedWithoutLoginNotification = "versionCheckEndedWithoutLogin";
 
+    // The one instance (the environment's), made on first use.
     static std::shared_ptr<CheckVersionModel> sharedModel();
-    // Tests: a fresh instance for the next sharedModel().
-    static void resetForTesting();
 
     // Keeps the callback (never called) and starts the check.
     static void checkVersioinWith(std::function<void()> completion);

@@ -5,7 +5,9 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "platform/net/HttpClient.h"
+#include "common/environment/AppEnvironment.h"
+#include "common/requests/GetResourcesRequest.h"
+#include "common/requests/HttpManager.h"
 #include "common/session/AppConfig.h"
 #include "shell/HtmlDatabase.h"
 #include "common/session/UserData.h"
@@ -18,32 +20,13 @@ namespace {
 
 using foundation::FileManager;
 
-std::shared_ptr<HtmlGuaid>& storage() {
-    static std::shared_ptr<HtmlGuaid> instance;
-    return instance;
-}
-
 // Digits of ids and versions: at most 18, so that they compare as 64-bit integers.
 constexpr std::size_t kMaxDigits = 18;
 
 } // namespace
 
 std::shared_ptr<HtmlGuaid> HtmlGuaid::HtmlGuaidObj() {
-    auto& instance = storage();
-    if (!instance) instance = std::make_shared<HtmlGuaid>();
-    return instance;
-}
-
-void HtmlGuaid::resetForTesting() {
-    storage().reset();
-}
-
-net::HttpClient& HtmlGuaid::client() {
-    if (!m_client) {
-        m_client = std::make_shared<net::HttpClient>(core::RunLoop::current());
-        m_client->configure(AppConfig::current());
-    }
-    return *m_client;
+    return AppEnvironment::current().instance<HtmlGuaid>();
 }
 
 std::string HtmlGuaid::digitsOf(const Value& value) {
@@ -77,9 +60,7 @@ void HtmlGuaid::selectHtmlInfo() {
 
 void HtmlGuaid::getHtmlInfo() {
     m_fetching = true;
-    // The list request carries no body.
-    client().postJson(
-        AppConfig::apiServer() + "/getResources", Value(),
+    send(GetResourcesRequest{},
         net::weakCompletion(shared_from_this(),
                             [](HtmlGuaid& self, const net::HttpResponse& r) { self.htmlInfoAnswered(r); }));
 }
@@ -90,21 +71,20 @@ void HtmlGuaid::htmlInfoAnswered(const net::HttpResponse& response) {
         core::Log::line(foundation::format("Error: %@", response.error));
         return;
     }
-    const Value& answer = response.json;
-    if (answer["err"].isNil() || answer["err"].intValue() != 0) return;
+    const auto answer = GetResourcesRequest::read(response.json);
+    if (!answer || answer->err != 0) return;
 
-    for (const Value& item : answer["data"].items()) {
-        const std::string htmlId = digitsOf(item["id"]);
-        const std::string version = digitsOf(item["version"]);
+    for (const auto& item : answer->items) {
+        const std::string htmlId = digitsOf(item.id);
+        const std::string version = digitsOf(item.version);
         if (htmlId.empty() || version.empty()) {
-            core::Log::line(
-                foundation::format("Guide page refused: id %@ and version %@ must be whole numbers",
-                                   item["id"], item["version"]));
+            core::Log::line(foundation::format("Guide page refused: id %@ and version %@ must be whole numbers",
+                                               item.id, item.version));
             continue;
         }
-        if (!item["url"].isText() || !isServiceAddress(item["url"].text())) {
+        if (!item.url.isText() || !isServiceAddress(item.url.text())) {
             core::Log::line(
-                foundation::format("Guide page refused: %@ is not an address of the service", item["url"]));
+                foundation::format("Guide page refused: %@ is not an address of the service", item.url));
             continue;
         }
         const std::string fileName = htmlId + "_" + version;
@@ -117,9 +97,9 @@ void HtmlGuaid::htmlInfoAnswered(const net::HttpResponse& response) {
             const std::string old = row["fileName"].stringValue();
             if (HtmlDatabase::isPageFileName(old)) (void)FileManager::remove(HtmlDatabase::pagePath(old));
         }
-        inserthtmlInfoHtmlid(Value(idNumber), item["url"], Value(version), item["startTime"], item["endTime"],
-                             item["showTime"], fileName);
-        Value entry = item;
+        inserthtmlInfoHtmlid(Value(idNumber), item.url, Value(version), item.startTime, item.endTime, item.showTime,
+                             fileName);
+        Value entry = item.entry;
         entry.set("fileName", fileName);
         newHtmlInfoArr.append(std::move(entry));
     }
@@ -172,7 +152,7 @@ void HtmlGuaid::pageDownloaded(const std::string& fileName, const std::string& z
 
 void HtmlGuaid::downloadFileWithOption(const std::string& url, const std::string& savedPath,
                                        DownloadSuccess success, DownloadFailure failure) {
-    client().download(
+    HttpManager::shared()->download(
         url, savedPath,
         [success = std::move(success), failure = std::move(failure)](const net::HttpResponse& r) {
             if (r.ok()) {

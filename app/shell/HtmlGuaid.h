@@ -8,10 +8,6 @@
 #include <set>
 #include <string>
 
-namespace net {
-class HttpClient;
-}
-
 namespace school {
 
 // Fetches the guide pages the service schedules: after each log-in it asks the API server
@@ -29,19 +25,13 @@ public:
     using DownloadSuccess = std::function<void(const net::HttpResponse&)>;
     using DownloadFailure = std::function<void(const net::HttpResponse&)>;
 
-    // The one instance, made on first use.
+    // The one instance (the environment's), made on first use.
     static std::shared_ptr<HtmlGuaid> HtmlGuaidObj();
-    // Drops the instance (tests): its transfers end with its HTTP client.
-    static void resetForTesting();
 
     // The rows as they were before the latest fetch.
     Value HtmlInfoArr = Value::array({});
     // The download list: every accepted item of this run's answers, with "fileName" added.
     Value newHtmlInfoArr = Value::array({});
-
-    // The client for the list and the downloads; without one, a client of its own is made
-    // on first use, trusting the configured CA files.
-    void setHttpClient(std::shared_ptr<net::HttpClient> client) { m_client = std::move(client); }
 
     // After each log-in: reads the rows, then asks for the list.
     void selectHtmlInfo();
@@ -68,11 +58,9 @@ public:
     std::size_t transfersInFlight() const { return m_downloading.size() + (m_fetching ? 1 : 0); }
 
 private:
-    net::HttpClient& client();
     void htmlInfoAnswered(const net::HttpResponse& response);
     void pageDownloaded(const std::string& fileName, const std::string& zipPath);
 
-    std::shared_ptr<net::HttpClient> m_client;
     bool m_fetching = false;
     // Pages whose archive is being downloaded: one transfer per archive at a time.
     std::set<std::string> m_downloading;

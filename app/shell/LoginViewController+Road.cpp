@@ -13,8 +13,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
-#include "common/session/AppConfig.h"
-#include "common/requests/HttpManager.h"
+#include "common/requests/GetUserByUidRequest.h"
+#include "common/requests/LoginRequest.h"
 #include "shell/LastLoginRecord.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
@@ -157,9 +157,7 @@ void LoginViewController::performLogin() {
         offlineLogin(accountText, digest);
         return;
     }
-    const Value body = Value::object({{"account", accountText}, {"password", digest}});
-    HttpManager::shared()->postJson(
-        format("%@%@", AppConfig::securityServer(), "/login"), body,
+    send(LoginRequest{accountText, digest},
         net::weakCompletion(
             sharedAs<LoginViewController>(),
             [accountText, digest](LoginViewController& self, const net::HttpResponse& response) {
@@ -242,21 +240,20 @@ void LoginViewController::loginAnswered(const net::HttpResponse& response, const
         return;
     }
     user->isLogining = true;
-    const Value& state = response.json["state"];
-    if (!state.isNumber() && !state.isText()) {
+    const auto answer = LoginRequest::read(response.json);
+    if (!answer) {
         loginFailedWithAlert("登录失败，请重试");
         return;
     }
-    switch (state.intValue()) {
+    switch (answer->state) {
     case 0: {
         core::Log::line("登录成功");
-        const Value& info = response.json["info"];
-        user->setSsid(info["ssid"].stringValue());
-        user->uid = info["uid"].stringValue();
+        user->setSsid(answer->ssid);
+        user->uid = answer->uid;
         user->didLogin = true;
         user->account = accountText;
         user->setPassword(digest);
-        user->AccountUidInfoDic.set(accountText, info["uid"].describe());
+        user->AccountUidInfoDic.set(accountText, answer->uid);
         writeAccountMap(*user);
         openDatabase();
         createDBTable();
@@ -307,10 +304,7 @@ void LoginViewController::selectUnreadMsg() {
 
 void LoginViewController::getAccountInfo() {
     auto user = Util::getCurrentUserInfo();
-    const Value body =
-        Value::object({{"ssid", user->ssid()}, {"data", Value::object({{"uid", Value(user->uid)}})}});
-    HttpManager::shared()->postJson(
-        format("%@%@", AppConfig::securityServer(), "/GetUserByUid"), body,
+    send(GetUserByUidRequest{user->ssid(), user->uid},
         net::weakCompletion(
             sharedAs<LoginViewController>(),
             [](LoginViewController& self, const net::HttpResponse& r) { self.accountInfoAnswered(r); }));
@@ -333,26 +327,25 @@ void LoginViewController::getAccountInfo() {
 
 void LoginViewController::accountInfoAnswered(const net::HttpResponse& response) {
     auto user = Util::getCurrentUserInfo();
-    const Value& answer = response.json;
-    // An answer without "err" is no record either.
-    if (!response.ok() || answer["err"].isNil() || answer["err"].intValue() != 0) {
-        if (!response.ok()) core::Log::line(format("GetUserByUid Error: %@", response.error));
+    if (!response.ok()) core::Log::line(format("GetUserByUid Error: %@", response.error));
+    const auto answer = GetUserByUidRequest::read(response.json);
+    // An answer without "err", or a record without its user id, is no record either.
+    if (!response.ok() || !answer || answer->err != 0) {
         waitViewHide();
         m_loginBtn->setEnabled(true);
         toast("获取用户信息失败", 2.0, "center");
         return;
     }
-    const Value& data = answer["data"];
-    user->sjhm = data["sjhm"].stringValue();
-    user->uid = data["uid"].stringValue();
-    user->xbm = data["xbm"].stringValue();
-    user->nickname = data["nick"].stringValue();
-    user->xm = data["xm"].stringValue();
-    user->setIcon(data["icon"].stringValue());
-    user->setCoverImag(data["topIcon"].stringValue());
-    Util::setIconKey(data["icon"], data["uid"]);
-    if (!data["topIcon"].isNil()) Util::setCoverKey(data["topIcon"], data["uid"]);
-    user->utype = data["utype"];
+    user->sjhm = answer->sjhm;
+    user->uid = answer->uid;
+    user->xbm = answer->xbm;
+    user->nickname = answer->nick;
+    user->xm = answer->xm;
+    user->setIcon(answer->icon.value_or(""));
+    user->setCoverImag(answer->topIcon.value_or(""));
+    Util::setIconKey(answer->icon ? Value(*answer->icon) : Value(), Value(answer->uid));
+    if (answer->topIcon) Util::setCoverKey(Value(*answer->topIcon), Value(answer->uid));
+    user->utype = answer->utype;
     m_loginBtn->setEnabled(true);
     waitViewHide();
     completeLogin();
@@ -406,9 +399,7 @@ void LoginViewController::reLogin() {
     if (user->networkStatus == 0 || user->account.empty()) return;
     user->isLogining = true;
     // The session keeps the digest: it is the credential as it is.
-    const Value body = Value::object({{"account", user->account}, {"password", user->password()}});
-    HttpManager::shared()->postJson(
-        format("%@%@", AppConfig::securityServer(), "/login"), body,
+    send(LoginRequest{user->account, user->password()},
         net::weakCompletion(
             sharedAs<LoginViewController>(),
             [](LoginViewController& self, const net::HttpResponse& r) { self.reLoginAnswered(r); }));
@@ -422,13 +413,12 @@ void LoginViewController::reLoginAnswered(const net::HttpResponse& response) {
         return;
     }
     user->isLogining = true;
-    const Value& state = response.json["state"];
-    if (state.isNumber() || state.isText()) {
-        switch (state.intValue()) {
+    if (const auto answer = LoginRequest::read(response.json)) {
+        switch (answer->state) {
         case 0:
             core::Log::line("重新登录成功");
-            user->setSsid(response.json["info"]["ssid"].stringValue());
-            user->uid = response.json["info"]["uid"].stringValue();
+            user->setSsid(answer->ssid);
+            user->uid = answer->uid;
             break;
         case 10:
             user->AccountUidInfoDic.erase("lastLogin");

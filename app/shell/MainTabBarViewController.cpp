@@ -18,10 +18,10 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
-#include "common/session/AppConfig.h"
 #include "common/storage/DataPacker.h"
 #include "shell/HtmlGuaid.h"
-#include "common/requests/HttpManager.h"
+#include "common/requests/LoginRequest.h"
+#include "common/requests/LogoutRequest.h"
 #include "shell/LastLoginRecord.h"
 #include "common/longconn/SocketShared.h"
 #include "common/widgets/Toast.h"
@@ -181,13 +181,11 @@ void MainTabBarViewController::beingLoginedSomewhere() {
 void MainTabBarViewController::relogin() {
     auto user = Util::getCurrentUserInfo();
     user->isLogining = true;
-    const std::string url = format("%@%@", AppConfig::securityServer(), "/login");
     // The session keeps the digest, which is the credential itself: masked in the log.
-    core::Log::addSecret(user->password());
-    const Value body = Value::object({{"account", user->account}, {"password", user->password()}});
-    core::Log::line(format("relogin Request >>> %@\n%@", url, body));
-    HttpManager::shared()->postJson(
-        url, body,
+    const LoginRequest request{user->account, user->password()};
+    core::Log::addSecret(request.password);
+    core::Log::line(format("relogin Request >>> %@\n%@", urlOf<LoginRequest>(), request.body()));
+    send(request,
         net::weakCompletion(
             sharedAs<MainTabBarViewController>(),
             [](MainTabBarViewController& self, const net::HttpResponse& r) { self.reloginAnswered(r); }));
@@ -200,16 +198,15 @@ void MainTabBarViewController::reloginAnswered(const net::HttpResponse& response
         user->isLogining = false;
         return;
     }
-    const Value& answer = response.json;
     // The new session id is masked before the answer reaches the log.
-    if (const Value& ssid = answer["info"]["ssid"]; !ssid.isNil()) core::Log::addSecret(ssid.stringValue());
-    core::Log::line(format("relogin Response <<< %@", answer));
+    core::Log::addSecret(LoginRequest::sessionIdIn(response.json));
+    core::Log::line(format("relogin Response <<< %@", response.json));
     user->isLogining = true;
-    const Value& state = answer["state"];
-    if ((state.isNumber() || state.isText()) && state.intValue() == 0) {
+    const auto answer = LoginRequest::read(response.json);
+    if (answer && answer->state == 0) {
         core::Log::line("登录成功");
-        user->setSsid(answer["info"]["ssid"].stringValue());
-        user->uid = answer["info"]["uid"].stringValue();
+        user->setSsid(answer->ssid);
+        user->uid = answer->uid;
     }
 }
 
@@ -227,8 +224,8 @@ void MainTabBarViewController::onLogOut() {
     // The log-in screen reads the last log-in record as soon as it starts to appear: it goes
     // first, so that the screen comes back empty and starts no automatic log-in.
     auto& defaults = foundation::UserDefaults::standard();
-    (void)defaults.removeObject(LastLoginRecord::kDefaultsKey);
-    (void)defaults.synchronize();
+    core::Log::failed(defaults.removeObject(LastLoginRecord::kDefaultsKey));
+    core::Log::failed(defaults.synchronize());
 
     auto nav = navigationController();
     if (nav) nav->popToRootViewController(true);
@@ -253,9 +250,7 @@ void MainTabBarViewController::onLogOut() {
 void MainTabBarViewController::doLogOutAction() {
     auto user = Util::getCurrentUserInfo();
     if (user->networkStatus == 0 || m_tmpSsid.empty()) return;
-    const Value body = Value::object({{"ssid", m_tmpSsid}});
-    HttpManager::shared()->postJson(
-        format("%@%@", AppConfig::securityServer(), "/logout"), body, [](const net::HttpResponse& response) {
+    send(LogoutRequest{m_tmpSsid}, [](const net::HttpResponse& response) {
             if (response.ok())
                 core::Log::line(format("退出登录 HTTP Response <<< %@", response.json));
             else

@@ -4,13 +4,11 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/Device.h"
-#include "common/session/AppConfig.h"
-#include "common/requests/HttpManager.h"
+#include "common/environment/AppEnvironment.h"
+#include "common/requests/PushVersionRequest.h"
 #include "common/widgets/TextHelpers.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-
-#include <mutex>
 
 namespace school {
 
@@ -18,10 +16,7 @@ using foundation::format;
 using foundation::Value;
 
 std::shared_ptr<pushVersion> pushVersion::sharedModel() {
-    static std::once_flag once;
-    static std::shared_ptr<pushVersion> model;
-    std::call_once(once, [] { model = std::make_shared<pushVersion>(); });
-    return model;
+    return AppEnvironment::current().instance<pushVersion>();
 }
 
 void pushVersion::applePush() {
@@ -50,16 +45,19 @@ Value pushVersion::deviceBody() {
 }
 
 void pushVersion::pushVersionToServer() {
-    const Value body =
-        Value::object({{"ssid", Util::getCurrentUserInfo()->ssid()}, {"data", deviceFields()}});
-    const std::string url = format("%@%@", AppConfig::securityServer(), "/pushVersion");
-    core::Log::line(format("pushVersion Request >>> %@\n%@", url, body));
-    HttpManager::shared()->postJson(url, body, [](const net::HttpResponse& response) {
+    const PushVersionRequest request{Util::getCurrentUserInfo()->ssid(), deviceFields()};
+    core::Log::line(format("pushVersion Request >>> %@\n%@", urlOf<PushVersionRequest>(), request.body()));
+    send(request, [](const net::HttpResponse& response) {
         if (!response.ok()) {
             core::Log::line(format("Error: %@", response.error));
             return;
         }
-        switch (response.json["status"].intValue()) {
+        const auto answer = PushVersionRequest::read(response.json);
+        if (!answer) {
+            core::Log::line(format("Error: %@", answer.error().message));
+            return;
+        }
+        switch (answer->status) {
         case -1:
             core::Log::line("pushVersion:失败");
             break;

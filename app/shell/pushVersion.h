@@ -11,7 +11,7 @@ namespace school {
 // check and the upload after each online log-in; the uploads only log their answers.
 class pushVersion : public std::enable_shared_from_this<pushVersion> {
 public:
-    // The one instance of the process, made on first use.
+    // The one instance (the environment's), made on first use.
     static std::shared_ptr<pushVersion> sharedModel();
     // After each successful online "/login": the device and version upload.
     static void applePush();

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace core {
 
@@ -73,6 +74,27 @@ std::string Log::mask(std::string_view text) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     return maskLocked(s, text);
+}
+
+bool Log::failed(const Status& status) {
+    if (status) return false;
+    line(status.error().message);
+    return true;
+}
+
+Log::Scope::Scope(Sink sink) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    m_previousSink = sink ? std::exchange(s.sink, std::move(sink)) : s.sink;
+    m_previousSecrets.insert(s.secrets.begin(), s.secrets.end());
+}
+
+Log::Scope::~Scope() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.sink = std::move(m_previousSink);
+    s.secrets.clear();
+    s.secrets.insert(m_previousSecrets.begin(), m_previousSecrets.end());
 }
 
 } // namespace core

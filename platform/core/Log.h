@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/core/Result.h"
+
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -26,7 +29,27 @@ public:
     // The text with every registered secret masked.
     static std::string mask(std::string_view text);
 
+    // Logs the message of a failed status; true when it failed. For what may fail without
+    // stopping the caller, such as a write of a user's file.
+    static bool failed(const Status& status);
+
     static constexpr std::string_view kMask = "******";
+
+    // Replaces the sink until the scope ends (an empty sink keeps the one before); then the
+    // sink and the secrets are as they were before it (secrets registered meanwhile are
+    // forgotten). The program's environment holds one, so that a test's captured lines and
+    // secrets end with the test.
+    class Scope {
+    public:
+        explicit Scope(Sink sink);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Sink m_previousSink;
+        std::set<std::string> m_previousSecrets;
+    };
 };
 
 } // namespace core

@@ -57,4 +57,19 @@ private:
     std::optional<Error> m_error;
 };
 
+namespace detail {
+template <class T> T takeValue(Result<T>&& result) { return std::move(result).value(); }
+inline void takeValue(Status&&) {}
+} // namespace detail
+
 } // namespace core
+
+// TRY(expression) evaluates a Result or a Status. On failure the enclosing function returns
+// its error (as its own Result or Status); otherwise TRY gives the Result's value (nothing for
+// a Status):  auto rows = TRY(db.query(sql));  TRY(writeItems(items));
+#define TRY(expression)                                                                            \
+    ({                                                                                             \
+        auto try_result_ = (expression);                                                           \
+        if (!try_result_) return try_result_.error();                                              \
+        ::core::detail::takeValue(std::move(try_result_));                                         \
+    })

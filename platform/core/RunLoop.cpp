@@ -15,6 +15,19 @@ constexpr Duration kMinimumInterval = std::chrono::milliseconds(1);
 constexpr Duration kIoSlice = std::chrono::milliseconds(20);
 } // namespace
 
+struct LoopPoster::State {
+    std::mutex mutex;
+    RunLoop* loop = nullptr; // null once the loop has ended
+};
+
+bool LoopPoster::post(std::function<void()> fn) const {
+    if (!m_state) return false;
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->loop) return false;
+    m_state->loop->post(std::move(fn));
+    return true;
+}
+
 void TimerHandle::cancel() {
     if (m_state) m_state->cancelled = true;
 }
@@ -24,7 +37,9 @@ bool TimerHandle::active() const {
 }
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
-    : m_clock(std::move(clock)), m_notifications(std::make_unique<NotificationCenter>()) {
+    : m_clock(std::move(clock)), m_notifications(std::make_unique<NotificationCenter>()),
+      m_posterState(std::make_shared<LoopPoster::State>()) {
+    m_posterState->loop = this;
     m_previous = t_current;
     t_current = this;
     if (auto* manual = manualClock()) {
@@ -38,6 +53,11 @@ RunLoop::RunLoop(std::shared_ptr<Clock> clock)
 }
 
 RunLoop::~RunLoop() {
+    {
+        // From here on workers' posts go nowhere, before the io_context they would reach goes.
+        std::lock_guard lock(m_posterState->mutex);
+        m_posterState->loop = nullptr;
+    }
     if (auto* manual = manualClock()) manual->clearDriver();
     m_timers.clear();
     if (t_current == this) t_current = m_previous;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace core {
 
@@ -32,6 +33,21 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// A way back to a run loop from another thread that stays safe when the loop ends first:
+// post() then runs nothing and says so. Workers keep one of these, never the loop itself.
+class LoopPoster {
+public:
+    LoopPoster() = default;
+    // Runs fn on the loop's thread at its next turn; false when the loop has ended.
+    bool post(std::function<void()> fn) const;
+
+private:
+    friend class RunLoop;
+    struct State;
+    explicit LoopPoster(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    std::shared_ptr<State> m_state;
+};
+
 // The main thread's loop: an asio io_context for I/O and posted work, and a queue of
 // timers measured on a Clock. Everything of the app runs inside it.
 class RunLoop {
@@ -52,8 +68,10 @@ public:
     ManualClock* manualClock();
     NotificationCenter& notificationCenter() { return *m_notifications; }
 
-    // Runs fn on the loop's thread at the next turn. Safe to call from any thread.
+    // Runs fn on the loop's thread at the next turn. Safe to call from any thread while the
+    // loop lives; a worker that may outlive it posts through poster().
     void post(std::function<void()> fn);
+    LoopPoster poster() const { return LoopPoster(m_posterState); }
 
     TimerHandle after(Duration delay, std::function<void()> fn);
     // Repeats every interval (at least one millisecond) until cancelled.
@@ -92,6 +110,7 @@ private:
     std::uint64_t m_seq = 0;
     bool m_stopped = false;
     RunLoop* m_previous = nullptr;
+    std::shared_ptr<LoopPoster::State> m_posterState;
 };
 
 } // namespace core

@@ -1,10 +1,11 @@
 #include "platform/foundation/Bundle.h"
 
+#include "platform/core/Current.h"
+
 namespace foundation {
 
 Bundle& Bundle::main() {
-    static Bundle bundle;
-    return bundle;
+    return core::Current<Bundle>::get();
 }
 
 Bundle::Bundle() : m_info(defaultInfoDictionary()) {}

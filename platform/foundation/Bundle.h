@@ -11,7 +11,9 @@ namespace foundation {
 // number). The program may replace it at start; tests set what they need.
 class Bundle {
 public:
+    // The current one (core::Current): the process's, or the one an environment installed.
     static Bundle& main();
+    Bundle();
 
     const Value& infoDictionary() const { return m_info; }
     // Nothing when absent.
@@ -23,7 +25,6 @@ public:
     static Value defaultInfoDictionary();
 
 private:
-    Bundle();
     Value m_info;
 };
 

@@ -151,21 +151,19 @@ core::Result<Statement> Database::prepare(std::string_view sql) {
 }
 
 core::Status Database::run(std::string_view sql, const std::vector<Value>& values) {
-    auto stmt = prepare(sql);
-    if (!stmt) return stmt.error();
-    stmt->bindAll(values);
-    while (stmt->step()) {
+    auto stmt = TRY(prepare(sql));
+    stmt.bindAll(values);
+    while (stmt.step()) {
     }
-    return stmt->status();
+    return stmt.status();
 }
 
 core::Result<std::vector<Value>> Database::query(std::string_view sql, const std::vector<Value>& values) {
-    auto stmt = prepare(sql);
-    if (!stmt) return stmt.error();
-    stmt->bindAll(values);
+    auto stmt = TRY(prepare(sql));
+    stmt.bindAll(values);
     std::vector<Value> rows;
-    while (stmt->step()) rows.push_back(stmt->row());
-    if (auto st = stmt->status(); !st) return st.error();
+    while (stmt.step()) rows.push_back(stmt.row());
+    TRY(stmt.status());
     return rows;
 }
 

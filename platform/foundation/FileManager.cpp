@@ -128,13 +128,13 @@ core::Result<std::vector<std::string>> FileManager::contentsOfDirectory(const st
 
 core::Result<Data> FileManager::readFile(const std::string& path) {
     Data out;
-    if (auto status = readWhole(path, out); !status) return status.error();
+    TRY(readWhole(path, out));
     return out;
 }
 
 core::Result<std::string> FileManager::readTextFile(const std::string& path) {
     std::string out;
-    if (auto status = readWhole(path, out); !status) return status.error();
+    TRY(readWhole(path, out));
     return out;
 }
 

@@ -11,18 +11,11 @@ ObjectStore::~ObjectStore() = default;
 
 core::Result<std::shared_ptr<ObjectStore>> ObjectStore::openSQLiteStore(const std::string& path,
                                                                         const std::string& modelName) {
-    auto db = Database::open(path);
-    if (!db) return db.error();
-    if (auto status = (*db)->exec("CREATE TABLE IF NOT EXISTS store_metadata (model TEXT NOT NULL)"); !status)
-        return status.error();
-    auto rows = (*db)->query("SELECT model FROM store_metadata");
-    if (!rows) return rows.error();
-    if (rows->empty()) {
-        if (auto status = (*db)->run("INSERT INTO store_metadata (model) VALUES (?)", {Value(modelName)});
-            !status)
-            return status.error();
-    }
-    return std::shared_ptr<ObjectStore>(new ObjectStore(std::move(db).value(), modelName));
+    auto db = TRY(Database::open(path));
+    TRY(db->exec("CREATE TABLE IF NOT EXISTS store_metadata (model TEXT NOT NULL)"));
+    const auto rows = TRY(db->query("SELECT model FROM store_metadata"));
+    if (rows.empty()) TRY(db->run("INSERT INTO store_metadata (model) VALUES (?)", {Value(modelName)}));
+    return std::shared_ptr<ObjectStore>(new ObjectStore(std::move(db), modelName));
 }
 
 const std::string& ObjectStore::path() const {

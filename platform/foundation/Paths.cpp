@@ -8,6 +8,7 @@
 #include <mutex>
 #include <pwd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace foundation {
 
@@ -42,7 +43,7 @@ std::string Paths::dataRoot() {
     return configuredRoot.empty() ? defaultDataRoot() : configuredRoot;
 }
 
-void Paths::setDataRoot(std::string root) {
+std::string Paths::setDataRoot(std::string root) {
     // Absolute, so that a later change of working directory does not move the data.
     if (!root.empty()) {
         std::error_code ec;
@@ -52,7 +53,20 @@ void Paths::setDataRoot(std::string root) {
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     std::lock_guard lock(rootMutex);
-    configuredRoot = std::move(root);
+    return std::exchange(configuredRoot, std::move(root));
+}
+
+Paths::Scope::Scope(std::string root) {
+    if (root.empty()) {
+        std::lock_guard lock(rootMutex);
+        m_previous = configuredRoot;
+    } else {
+        m_previous = setDataRoot(std::move(root));
+    }
+}
+
+Paths::Scope::~Scope() {
+    setDataRoot(std::move(m_previous));
 }
 
 std::string Paths::documentsDirectory() {

@@ -14,9 +14,22 @@ namespace foundation {
 class Paths {
   public:
     static std::string dataRoot();
-    // An empty root restores the default.
-    static void setDataRoot(std::string root);
+    // An empty root restores the default. Returns the root set before (empty for the default).
+    static std::string setDataRoot(std::string root);
     static std::string defaultDataRoot();
+
+    // Sets the root until the scope ends, then the one before again; an empty root keeps the
+    // one set before. The program's environment holds one.
+    class Scope {
+    public:
+        explicit Scope(std::string root);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        std::string m_previous;
+    };
 
     static std::string documentsDirectory();
     static std::string libraryDirectory();

@@ -320,10 +320,10 @@ core::Result<Value> PropertyList::parse(std::string_view bytes) {
     const auto length = static_cast<std::uint32_t>(bytes.size());
     plist_t root = nullptr;
     if (bytes.starts_with(kBinaryMagic)) {
-        if (auto status = checkBinary(bytes); !status) return status.error();
+        TRY(checkBinary(bytes));
         plist_from_bin(bytes.data(), length, &root);
     } else {
-        if (auto status = checkXmlDepth(bytes); !status) return status.error();
+        TRY(checkXmlDepth(bytes));
         plist_from_xml(bytes.data(), length, &root);
     }
     if (!root)
@@ -340,9 +340,8 @@ core::Result<Value> PropertyList::parse(const Data& bytes) {
 }
 
 core::Result<Value> PropertyList::readFile(const std::string& path) {
-    auto bytes = FileManager::readTextFile(path);
-    if (!bytes) return bytes.error();
-    auto value = parse(std::string_view(*bytes));
+    const auto bytes = TRY(FileManager::readTextFile(path));
+    auto value = parse(std::string_view(bytes));
     if (!value) return core::makeError(path + ": " + value.error().message, value.error().code);
     return value;
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/core/Current.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
@@ -12,8 +13,7 @@ namespace foundation {
 namespace {
 
 std::unique_ptr<UserDefaults>& sharedInstance() {
-    static std::unique_ptr<UserDefaults> instance;
-    return instance;
+    return core::Current<UserDefaults::Standard>::get().instance;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ class UserDefaults {
     static UserDefaults& standard();
     // Forgets the shared instance; the next standard() reads the file again.
     static void resetStandard();
+    // Where standard() keeps its instance: one per process, or per environment that installs
+    // its own (core::Current).
+    struct Standard {
+        std::unique_ptr<UserDefaults> instance;
+    };
 
     const std::string& path() const { return m_path; }
 

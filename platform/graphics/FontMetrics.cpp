@@ -144,4 +144,14 @@ std::shared_ptr<const FontMetrics> FontMetrics::setCurrent(std::shared_ptr<const
     return metrics;
 }
 
+FontMetrics::Scope::Scope(std::shared_ptr<const FontMetrics> metrics) {
+    if (!metrics) return;
+    m_set = true;
+    m_previous = setCurrent(std::move(metrics));
+}
+
+FontMetrics::Scope::~Scope() {
+    if (m_set) setCurrent(std::move(m_previous));
+}
+
 } // namespace graphics

@@ -27,6 +27,20 @@ public:
     static std::shared_ptr<const FontMetrics> fixed();
     // FreeType over the installed CJK font; null when the font file is missing.
     static std::shared_ptr<const FontMetrics> freetype();
+
+    // Makes the metrics current until the scope ends, then the ones before again; null
+    // changes nothing. The program's environment holds one.
+    class Scope {
+    public:
+        explicit Scope(std::shared_ptr<const FontMetrics> metrics);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        bool m_set = false;
+        std::shared_ptr<const FontMetrics> m_previous;
+    };
 };
 
 } // namespace graphics

@@ -1,5 +1,7 @@
 #include "platform/media/SystemSound.h"
 
+#include "platform/core/Current.h"
+
 #include <utility>
 
 namespace media {
@@ -9,8 +11,7 @@ namespace {
 constexpr std::size_t kKept = 256;
 
 std::vector<SystemSound::Request>& recorded() {
-    static std::vector<SystemSound::Request> list;
-    return list;
+    return core::Current<SystemSound::Record>::get().requests;
 }
 
 void record(SystemSound::Request request) {

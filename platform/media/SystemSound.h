@@ -22,6 +22,12 @@ public:
     // The latest requests, oldest first (at most a few hundred are kept).
     static const std::vector<Request>& requests();
     static void clearRequests();
+
+    // What requests() reads: one per process, or per environment that installs its own
+    // (core::Current).
+    struct Record {
+        std::vector<Request> requests;
+    };
 };
 
 } // namespace media

@@ -8,89 +8,50 @@
 
 namespace net {
 
-namespace detail {
-
-// The completions of running transfers, on the loop's thread only. Answers from the
-// worker find their completion here by id; a cancelled transfer has none left.
-class HttpPending {
-  public:
-    std::unordered_map<std::uint64_t, HttpClient::Completion> completions;
-    HttpWorker* worker = nullptr; // null once the client is gone
-
-    void complete(std::uint64_t id, const HttpResponse& response) {
-        auto it = completions.find(id);
-        if (it == completions.end()) return;
-        auto done = std::move(it->second);
-        completions.erase(it);
-        if (done) done(response); // may destroy the client; touches nothing of this afterwards
-    }
-
-    void cancel(std::uint64_t id) {
-        if (completions.erase(id) > 0 && worker) worker->cancel(id);
-    }
-};
-
-} // namespace detail
-
-namespace {
-std::uint64_t nextTransferId() {
-    static std::atomic<std::uint64_t> next{0};
-    return ++next;
-}
-} // namespace
-
-void HttpTask::cancel() {
-    if (auto pending = m_pending.lock()) pending->cancel(m_id);
-}
-
-bool HttpTask::active() const {
-    auto pending = m_pending.lock();
-    return pending && pending->completions.contains(m_id);
-}
-
-HttpClient::HttpClient(core::RunLoop& loop)
-    : m_loop(loop), m_pending(std::make_shared<detail::HttpPending>()) {
-    std::weak_ptr<detail::HttpPending> weak = m_pending;
-    m_worker = std::make_unique<detail::HttpWorker>([&loop, weak](std::uint64_t id, HttpResponse response) {
-        loop.post([weak, id, response = std::move(response)] {
-            if (auto pending = weak.lock()) pending->complete(id, response);
+HttpClient::HttpClient(core::RunLoop& loop) : m_loop(loop) {
+    std::weak_ptr<HttpCompletions> weak = m_completions;
+    // The worker reaches the loop only through its poster, and the client joins the worker
+    // before it goes, so no answer reaches a gone client.
+    m_worker = std::make_shared<detail::HttpWorker>(
+        [poster = loop.poster(), weak](std::uint64_t id, HttpResponse response) {
+            poster.post([weak, id, response = std::move(response)] {
+                if (auto completions = weak.lock()) completions->complete(id, response);
+            });
         });
-    });
-    m_pending->worker = m_worker.get();
 }
 
 HttpClient::~HttpClient() {
-    m_pending->worker = nullptr;
-    auto completions = std::move(m_pending->completions);
-    m_pending->completions.clear();
+    auto completions = std::move(*m_completions);
+    m_completions->clear();
     m_worker.reset(); // joins the thread before the completions (and what they hold) go
+}
+
+HttpTask HttpClient::task(std::uint64_t id) const {
+    std::weak_ptr<detail::HttpWorker> worker = m_worker;
+    return HttpTask(id, m_completions, [worker](std::uint64_t cancelled) {
+        if (auto w = worker.lock()) w->cancel(cancelled);
+    });
 }
 
 void HttpClient::setExtraCaFiles(std::vector<std::string> files) {
     m_caFiles = std::move(files);
 }
 
-std::size_t HttpClient::activeTransfers() const {
-    return m_pending->completions.size();
-}
-
 HttpTask HttpClient::start(std::unique_ptr<detail::HttpJob> job, Completion done) {
-    job->id = nextTransferId();
+    job->id = m_completions->add(std::move(done));
     job->caFiles = m_caFiles;
     const auto id = job->id;
-    m_pending->completions.emplace(id, std::move(done));
     m_worker->add(std::move(job));
-    return HttpTask(id, m_pending);
+    return task(id);
 }
 
 HttpTask HttpClient::failLater(HttpResponse response, Completion done) {
-    const auto id = nextTransferId();
-    m_pending->completions.emplace(id, std::move(done));
-    std::weak_ptr<detail::HttpPending> weak = m_pending;
+    const auto id = m_completions->add(std::move(done));
+    std::weak_ptr<HttpCompletions> weak = m_completions;
     m_loop.post([weak, id, response = std::move(response)] {
-        if (auto pending = weak.lock()) pending->complete(id, response);
+        if (auto completions = weak.lock()) completions->complete(id, response);
     });
-    return HttpTask(id, m_pending);
+    return task(id);
 }
 
 HttpTask HttpClient::postJson(const std::string& url, const foundation::Value& body, Completion done,

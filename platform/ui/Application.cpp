@@ -1,13 +1,14 @@
 #include "platform/ui/Application.h"
 
+#include "platform/core/Current.h"
+
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
 
 Application& Application::shared() {
-    static Application app;
-    return app;
+    return core::Current<Application>::get();
 }
 
 Window* Application::keyWindow() const {

@@ -32,6 +32,7 @@ enum class ApplicationState { Active, Inactive, Background };
 // them). The life-cycle calls are made by the program's main and by tests.
 class Application {
   public:
+    // The current one (core::Current): the process's, or the one an environment installed.
     static Application& shared();
 
     void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { m_delegate = std::move(delegate); }

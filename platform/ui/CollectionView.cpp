@@ -24,13 +24,7 @@ void CollectionView::registerCell(const std::string& identifier, CellMaker maker
 std::shared_ptr<CollectionViewCell>
 CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
                                                        const IndexPath& /*path*/) {
-    auto& pool = m_pool[identifier];
-    if (!pool.empty()) {
-        auto cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
+    if (auto cell = m_pool.take(identifier)) return cell;
     auto maker = m_makers.find(identifier);
     if (maker == m_makers.end()) {
         core::Log::line("Warning: no cell registered for the reuse identifier " + identifier);
@@ -44,7 +38,7 @@ CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identi
 void CollectionView::reloadData() {
     for (auto& [path, cell] : m_visible) {
         cell->removeFromSuperview();
-        if (!cell->reuseIdentifier().empty()) m_pool[cell->reuseIdentifier()].push_back(cell);
+        m_pool.put(cell);
     }
     m_visible.clear();
     m_needsReload = true;
@@ -106,7 +100,7 @@ void CollectionView::updateVisibleCells() {
         auto cell = it->second;
         it = m_visible.erase(it);
         cell->removeFromSuperview();
-        if (!cell->reuseIdentifier().empty()) m_pool[cell->reuseIdentifier()].push_back(cell);
+        m_pool.put(cell);
     }
     auto source = dataSource();
     auto delegate = this->delegate();

@@ -3,6 +3,7 @@
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ReusableCellPool.h"
 #include "platform/ui/ScrollView.h"
 
 #include <functional>
@@ -117,7 +118,7 @@ class CollectionView : public ScrollView {
     std::weak_ptr<CollectionViewDataSource> m_dataSource;
     std::weak_ptr<CollectionViewDelegate> m_delegate;
     std::map<std::string, CellMaker> m_makers;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> m_pool;
+    ReusableCellPool<CollectionViewCell> m_pool;
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> m_visible;
     std::vector<std::vector<Rect>> m_frames;
     bool m_needsReload = true;

@@ -1,5 +1,6 @@
 #include "platform/ui/Keyboard.h"
 
+#include "platform/core/Current.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Screen.h"
@@ -17,8 +18,7 @@ graphics::Rect rectFromValue(const foundation::Value& v) {
 }
 
 Keyboard& Keyboard::shared() {
-    static Keyboard keyboard;
-    return keyboard;
+    return core::Current<Keyboard>::get();
 }
 
 graphics::Rect Keyboard::shownFrame() const {

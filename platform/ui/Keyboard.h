@@ -38,6 +38,7 @@ class Keyboard {
     static constexpr double kAnimationDuration = 0.25;
     static constexpr int kAnimationCurve = 7;
 
+    // The current one (core::Current): the process's, or the one an environment installed.
     static Keyboard& shared();
 
     bool isVisible() const { return m_visible; }

@@ -1,5 +1,7 @@
 #include "platform/ui/MenuController.h"
 
+#include "platform/core/Current.h"
+
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/TextLayout.h"
@@ -51,8 +53,7 @@ const char* titleOf(EditAction action) {
 } // namespace
 
 MenuController& MenuController::shared() {
-    static MenuController controller;
-    return controller;
+    return core::Current<MenuController>::get();
 }
 
 void MenuController::setTargetRect(const Rect& rect, const std::shared_ptr<View>& view) {

@@ -1,10 +1,11 @@
 #include "platform/ui/Pasteboard.h"
 
+#include "platform/core/Current.h"
+
 namespace ui {
 
 Pasteboard& Pasteboard::general() {
-    static Pasteboard pasteboard;
-    return pasteboard;
+    return core::Current<Pasteboard>::get();
 }
 
 } // namespace ui

@@ -1,12 +1,13 @@
 #include "platform/ui/Screen.h"
 
+#include "platform/core/Current.h"
+
 #include "platform/foundation/Value.h"
 
 namespace ui {
 
 Screen& Screen::main() {
-    static Screen screen;
-    return screen;
+    return core::Current<Screen>::get();
 }
 
 double Screen::systemVersionNumber() const {

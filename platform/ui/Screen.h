@@ -13,6 +13,7 @@ enum class UserInterfaceIdiom { Phone, Pad };
 // tests choose one of the sizes the screens know (375 x 667, 414 x 736, 768 x 1024 ...).
 class Screen {
   public:
+    // The current one (core::Current): the process's, or the one an environment installed.
     static Screen& main();
 
     graphics::Rect bounds() const { return {0, 0, m_size.width, m_size.height}; }

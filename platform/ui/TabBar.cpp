@@ -1,5 +1,6 @@
 #include "platform/ui/TabBar.h"
 
+#include "platform/core/Current.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Painter.h"
 #include "platform/ui/TabBarButton.h"
@@ -14,8 +15,7 @@ TabBar::TabBar(const Rect& frame) : View(frame) {}
 TabBar::~TabBar() = default;
 
 TabBar::Appearance& TabBar::appearance() {
-    static Appearance appearance;
-    return appearance;
+    return core::Current<Appearance>::get();
 }
 
 std::shared_ptr<graphics::Image> TabBar::backgroundImage() const {

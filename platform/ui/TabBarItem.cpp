@@ -1,5 +1,7 @@
 #include "platform/ui/TabBarItem.h"
 
+#include "platform/core/Current.h"
+
 #include <algorithm>
 
 namespace ui {
@@ -51,8 +53,7 @@ void TabBarItem::changed(const std::string& property) {
 }
 
 TabBarItem::Appearance& TabBarItem::appearance() {
-    static Appearance appearance;
-    return appearance;
+    return core::Current<Appearance>::get();
 }
 
 } // namespace ui

@@ -123,7 +123,7 @@ void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
     cell->hideDeleteConfirmation();
     cell->setHighlighted(false);
     cell->removeFromSuperview();
-    if (!cell->reuseIdentifier().empty()) m_pool[cell->reuseIdentifier()].push_back(cell);
+    m_pool.put(cell);
 }
 
 void TableView::recycleAll() {
@@ -135,12 +135,7 @@ void TableView::recycleAll() {
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-    auto it = m_pool.find(identifier);
-    if (it == m_pool.end() || it->second.empty()) return nullptr;
-    auto cell = it->second.back();
-    it->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
+    return m_pool.take(identifier);
 }
 
 double TableView::headerHeightFor(int section, TableViewDelegate* delegate, TableViewDataSource* source) {

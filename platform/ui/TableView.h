@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ReusableCellPool.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -274,7 +275,7 @@ class TableView : public ScrollView {
     std::vector<Section> m_sections;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> m_visible;
     std::map<int, SectionViews> m_sectionViews;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> m_pool;
+    ReusableCellPool<TableViewCell> m_pool;
     std::optional<IndexPath> m_selected;
     std::optional<IndexPath> m_deletePath;
     std::vector<std::string> m_indexTitles;

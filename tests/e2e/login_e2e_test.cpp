@@ -3,7 +3,7 @@
 // log-out, and a log-in of the same account on a second device. HTTP and socket I/O run for
 // real through runUntil; animations wait for the manual clock.
 
-#include "OtherDevice.h"
+#include "tests/support/other_device.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -11,30 +11,24 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/graphics/FontMetrics.h"
 #include "platform/net/AsioSocketClient.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
 #include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
-#include "shell/CheckVersionModel.h"
-#include "shell/HtmlGuaid.h"
 #include "common/requests/HttpManager.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
-#include "common/longconn/SocketShared.h"
 #include "common/widgets/Toast.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/mainNavViewController.h"
 #include "standin/Directory.h"
 #include "standin/Service.h"
+#include "tests/support/app_test.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -52,17 +46,11 @@ using foundation::Value;
 constexpr const char* kPassPhrase = "e2e-login-pass-phrase-0123456789-abcdefghijklmnopqrs";
 const core::Duration kWait = core::seconds(5);
 
-class LoginE2E : public ::testing::Test {
+class LoginE2E : public school::test::AppTest {
 protected:
-    void SetUp() override {
-        previousMetrics = graphics::FontMetrics::setCurrent(graphics::FontMetrics::fixed());
-        ui::Application::shared().reset();
-        ui::Screen::main().reset();
-        previousSink = core::Log::setSink([this](std::string_view line) {
-            std::lock_guard lock(logMutex);
-            logLines.emplace_back(line);
-        });
+    LoginE2E() : AppTest(Network::Real) {}
 
+    void SetUp() override {
         standin::Settings settings;
         settings.dataDir = standinDir.path();
         settings.setPortBase(0);
@@ -72,15 +60,9 @@ protected:
         auto started = service->start();
         ASSERT_TRUE(started) << started.error().message;
 
-        foundation::Paths::setDataRoot(clientDir.path());
-        foundation::UserDefaults::resetStandard();
-        Util::resetSharedInstancesForTesting();
-        CheckVersionModel::resetForTesting();
         auto config = foundation::Config::fromValue(service->clientConfig(), "stand-in");
         ASSERT_TRUE(config) << config.error().message;
         AppConfig::set(config.value());
-        SocketShared::resetForTesting();
-        HttpManager::resetForTesting();
 
         user = Util::getCurrentUserInfo();
         user->networkStatus = 2;
@@ -101,6 +83,7 @@ protected:
         driver->settle();
     }
 
+    // The screens go before the stand-in does; the environment ends after both.
     void TearDown() override {
         driver.reset();
         if (window) window->setRootViewController(nullptr);
@@ -108,18 +91,6 @@ protected:
         nav.reset();
         login.reset();
         appDelegate.reset();
-        SocketShared::resetForTesting();
-        HttpManager::resetForTesting();
-        HtmlGuaid::resetForTesting();
-        CheckVersionModel::resetForTesting();
-        Util::resetSharedInstancesForTesting();
-        service.reset();
-        foundation::UserDefaults::resetStandard();
-        foundation::Paths::setDataRoot("");
-        core::Log::setSink(previousSink);
-        ui::Application::shared().reset();
-        ui::Screen::main().reset();
-        graphics::FontMetrics::setCurrent(previousMetrics);
     }
 
     std::size_t count(const std::string& name) const {
@@ -155,18 +126,12 @@ protected:
         return std::find(users.begin(), users.end(), uid) != users.end();
     }
 
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
     foundation::TemporaryDirectory standinDir;
-    foundation::TemporaryDirectory clientDir;
     std::unique_ptr<standin::Service> service;
-    std::shared_ptr<const graphics::FontMetrics> previousMetrics;
     std::shared_ptr<UserData> user;
     std::shared_ptr<AppDelegate> appDelegate;
     std::shared_ptr<int> observer = std::make_shared<int>(0);
     std::vector<std::string> notifications;
-    std::mutex logMutex;
-    std::vector<std::string> logLines;
-    core::Log::Sink previousSink;
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<mainNavViewController> nav;

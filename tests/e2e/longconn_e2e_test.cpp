@@ -4,15 +4,13 @@
 // log-in elsewhere. Socket and HTTP I/O run for real through runUntil; only the heartbeat
 // timer waits for loop.advance().
 
-#include "OtherDevice.h"
+#include "tests/support/other_device.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Config.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/net/AsioSocketClient.h"
 #include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
@@ -22,6 +20,7 @@
 #include "common/session/Util.h"
 #include "standin/Directory.h"
 #include "standin/Service.h"
+#include "tests/support/app_test.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -41,28 +40,20 @@ constexpr const char* kAccount = "13800000001";
 constexpr const char* kPassword = "teach001";
 const core::Duration kWait = core::seconds(5);
 
-class LongConnE2E : public ::testing::Test {
+class LongConnE2E : public school::test::AppTest {
 protected:
-    void SetUp() override {
-        previousSink = core::Log::setSink([this](std::string_view line) {
-            std::lock_guard lock(logMutex);
-            logLines.emplace_back(line);
-        });
+    LongConnE2E() : AppTest(Network::Real) {}
 
+    void SetUp() override {
         standinSettings.dataDir = standinDir.path();
         standinSettings.setPortBase(0);
         standinSettings.socketPassPhrase = kPassPhrase;
         standinSettings.adminToken = "e2e-admin-token-0123456789";
         startStandin();
 
-        foundation::Paths::setDataRoot(clientDir.path());
-        foundation::UserDefaults::resetStandard();
-        Util::resetSharedInstancesForTesting();
         auto config = foundation::Config::fromValue(service->clientConfig(), "stand-in");
         ASSERT_TRUE(config) << config.error().message;
         AppConfig::set(config.value());
-        SocketShared::resetForTesting();
-        HttpManager::resetForTesting();
 
         user = Util::getCurrentUserInfo();
         appDelegate = std::make_shared<AppDelegate>();
@@ -73,16 +64,7 @@ protected:
                 observer, name, [this](const core::Notification& n) { notifications.push_back(n.name); });
     }
 
-    void TearDown() override {
-        appDelegate.reset();
-        SocketShared::resetForTesting();
-        HttpManager::resetForTesting();
-        Util::resetSharedInstancesForTesting();
-        service.reset();
-        foundation::UserDefaults::resetStandard();
-        foundation::Paths::setDataRoot("");
-        core::Log::setSink(previousSink);
-    }
+    void TearDown() override { appDelegate.reset(); }
 
     void startStandin() {
         service = std::make_unique<standin::Service>(standinSettings);
@@ -155,9 +137,7 @@ protected:
         socket->readData(net::SocketClient::kNoTimeout, 201);
     }
 
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
     foundation::TemporaryDirectory standinDir;
-    foundation::TemporaryDirectory clientDir;
     standin::Settings standinSettings;
     std::unique_ptr<standin::Service> service;
     std::shared_ptr<UserData> user;
@@ -165,9 +145,6 @@ protected:
     std::shared_ptr<int> observer = std::make_shared<int>(0);
     std::vector<std::string> notifications;
     std::int64_t uid = 0;
-    std::mutex logMutex;
-    std::vector<std::string> logLines;
-    core::Log::Sink previousSink;
 };
 
 TEST_F(LongConnE2E, AuthenticatesAndSendsAHeartBeatEveryTenSeconds) {
@@ -217,8 +194,9 @@ TEST_F(LongConnE2E, TheServiceAskingForANewConnectionGetsOne) {
 
 TEST_F(LongConnE2E, ARestartedServiceIsReconnectedByTheHeartBeat) {
     logInAndConnect();
-    // The client's idle HTTPS connection would hold the service's stop for its keep-alive time.
-    HttpManager::resetForTesting();
+    // The client's idle HTTPS connection would hold the service's stop for its keep-alive time:
+    // a new client is made at the next request.
+    env().setHttpTransport(nullptr);
     service.reset();
     ASSERT_TRUE(loop.runUntil([&] { return !user->isOnline; }, kWait));
 

@@ -4,6 +4,7 @@
 // font metrics (text sizes are exact), a small emoticon dictionary, a data root of its own,
 // and head pictures served from the downloader's memory cache (no network).
 
+#include "tests/support/app_test.h"
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
 #include "common/session/AppConfig.h"
@@ -67,15 +68,9 @@ private:
     core::Log::Sink m_previousSink;
 };
 
-class ChatTest : public ::testing::Test {
+class ChatTest : public school::test::AppTest {
 protected:
     ChatTest() {
-        previousMetrics = graphics::FontMetrics::setCurrent(graphics::FontMetrics::fixed());
-        ui::Application::shared().reset();
-        ui::Screen::main().reset();
-        foundation::Paths::setDataRoot(dir.path());
-        ImageDownloader::resetShared();
-        Util::resetSharedInstancesForTesting();
         user = Util::getCurrentUserInfo();
         // Two emoticons whose texts are one and two UTF-16 units long.
         user->emojiDic = foundation::Value::object({{"[微笑]", "\U0001F60A"}, {"[爱心]", "\u2764"}});
@@ -84,12 +79,6 @@ protected:
     ~ChatTest() override {
         driver.reset();
         window.reset();
-        ui::Application::shared().reset();
-        Util::resetSharedInstancesForTesting();
-        ImageDownloader::resetShared();
-        foundation::Paths::setDataRoot("");
-        ui::Screen::main().reset();
-        graphics::FontMetrics::setCurrent(previousMetrics);
     }
 
     // A new key window for a screen of that size (a pad from 768 points wide).
@@ -106,9 +95,6 @@ protected:
             foundation::format("%@%@", AppConfig::fileServer(), key), std::move(image));
     }
 
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
-    foundation::TemporaryDirectory dir;
-    std::shared_ptr<const graphics::FontMetrics> previousMetrics;
     std::shared_ptr<UserData> user;
     std::shared_ptr<ui::Window> window;
     std::unique_ptr<ui::test::Driver> driver;

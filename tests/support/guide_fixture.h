@@ -1,16 +1,14 @@
 #pragma once
 
-#include "platform/core/Log.h"
-#include "platform/core/RunLoop.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
-#include "common/session/AppConfig.h"
 #include "shell/HtmlDatabase.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "tests/support/app_test.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -65,26 +63,15 @@ inline void storeGuidePage(int id, int version, const std::string& start, const 
     ASSERT_TRUE(foundation::FileManager::writeFileAtomically(folder + "/index.html", html));
 }
 
-// A fresh data root with the guide-page database open, a fixed wall clock
+// An environment of its own with the guide-page database open, a fixed wall clock
 // ("2016-05-01 12:00:00" in Shanghai) and the log captured.
-class GuideTest : public ::testing::Test {
+class GuideTest : public school::test::AppTest {
 protected:
-    GuideTest() {
-        previousSink = core::Log::setSink([this](std::string_view line) { log.emplace_back(line); });
-        foundation::Paths::setDataRoot(root.path());
+    explicit GuideTest(Network network = Network::Fake) : AppTest(network) {
         foundation::setDefaultTimeZone("Asia/Shanghai");
         setNow("2016-05-01 12:00:00");
-        Util::resetSharedInstancesForTesting();
         HtmlDatabase::openHtmlDatabase();
         HtmlDatabase::createDataTable();
-    }
-    ~GuideTest() override {
-        core::Log::setSink(previousSink);
-        Util::resetSharedInstancesForTesting();
-        AppConfig::set(foundation::Config::defaults());
-        foundation::setCurrentDateForTesting(std::nullopt);
-        foundation::setDefaultTimeZone("");
-        foundation::Paths::setDataRoot("");
     }
 
     static void setNow(const std::string& text) {
@@ -114,15 +101,8 @@ protected:
             out.push_back(row["id"].text() + ":" + row["version"].text() + ":" + row["fileName"].text());
         return out;
     }
-    bool logged(const std::string& part) const {
-        for (const auto& line : log)
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-    foundation::TemporaryDirectory root;
-    std::vector<std::string> log;
-    core::Log::Sink previousSink;
+    // Whether a log line holds the text.
+    bool logged(const std::string& part) const { return anyLogContains(part); }
 };
 
 } // namespace guide_test

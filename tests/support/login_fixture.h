@@ -1,18 +1,16 @@
 #pragma once
 
-// The log-in screen on a window of its own, on a manual clock, against a small security and
-// API server on loopback whose answers each test may replace.
+// The log-in screen on a window of its own, on a manual clock, against a fake security and API
+// service whose answers each test may replace.
 
-#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/graphics/FontMetrics.h"
 #include "platform/net/FakeSocketClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -23,24 +21,20 @@
 #include "platform/ui/test/Driver.h"
 #include "common/session/AppConfig.h"
 #include "shell/CheckVersionModel.h"
-#include "shell/HtmlGuaid.h"
-#include "common/requests/HttpManager.h"
-#include "common/images/ImageLoading.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
-#include "common/longconn/SocketShared.h"
 #include "common/widgets/Toast.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/mainNavViewController.h"
-#include "tests/platform/net/TestHttpServer.h"
+#include "tests/support/app_test.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,97 +59,67 @@ inline const DemoAccount kParent{"13900000001", "parent01", 2001, 1, "洋洋妈"
 inline const DemoAccount kTeacher{"13800000001", "teach001", 3001, 2, "王老师", "王丽", true};
 
 // "/v2/login", "/v2/GetUserByUid", "/v2/pushVersion", "/v2/logout", "/v2/app/version" and
-// "/v2/app/putToken" of a service that knows the three demo accounts. An answer set for a
-// path replaces what the service would say.
+// "/v2/app/putToken" of a service that knows the three demo accounts, answering through the
+// test's fake transport. An answer set for a path replaces what the service would say. Other
+// paths are not found (404); a request to any other address fails in transport.
 class FakeService {
 public:
-    struct Request {
-        std::string path;
-        Value body;
-    };
+    using Request = net::FakeHttpTransport::Request;
 
-    FakeService() {
-        for (const char* path : {"/v2/login", "/v2/GetUserByUid", "/v2/pushVersion", "/v2/logout",
-                                 "/v2/app/version", "/v2/app/putToken"})
-            m_server.server().Post(path, [this, path = std::string(path)](const httplib::Request& request,
-                                                                          httplib::Response& response) {
-                std::shared_ptr<net::test::Gate> gate;
-                {
-                    std::lock_guard lock(m_mutex);
-                    if (auto it = m_held.find(path); it != m_held.end()) gate = it->second;
-                }
-                if (gate) gate->wait();
-                response.set_content(answer(path, request.body), "application/json");
-            });
-        m_server.start();
+    std::string base() const { return "https://127.0.0.1:8090/v2"; }
+
+    // What the transport asks for each request: recorded, then answered.
+    net::FakeHttpTransport::Responder responder() {
+        return [this](const Request& request) { return respond(request); };
     }
-
-    // The server stops before the answers and records it reads go.
-    ~FakeService() {
-        release();
-        m_server.stop();
-    }
-
-    std::string base() const { return m_server.url("/v2"); }
 
     void setAnswer(const std::string& path, std::optional<std::string> json) {
-        std::lock_guard lock(m_mutex);
         if (json)
             m_answers[path] = *json;
         else
             m_answers.erase(path);
     }
-    // Answers to the path wait until release() (bounded by the gate).
-    void hold(const std::string& path) {
-        std::lock_guard lock(m_mutex);
-        m_held[path] = std::make_shared<net::test::Gate>();
-    }
-    bool isHolding(const std::string& path) {
-        std::lock_guard lock(m_mutex);
-        auto it = m_held.find(path);
-        return it != m_held.end() && it->second->entered();
-    }
-    void release() {
-        std::lock_guard lock(m_mutex);
-        for (auto& [path, gate] : m_held)
-            gate->open();
-        m_held.clear();
-    }
-    std::vector<Request> requests() {
-        std::lock_guard lock(m_mutex);
-        return m_requests;
-    }
-    std::vector<std::string> paths() {
+    const std::vector<Request>& requests() const { return m_requests; }
+    std::vector<std::string> paths() const {
         std::vector<std::string> out;
-        for (const auto& r : requests())
-            out.push_back(r.path);
+        for (const auto& r : m_requests)
+            out.push_back(r.path());
         return out;
     }
-    std::vector<Value> bodies(const std::string& path) {
+    std::vector<Value> bodies(const std::string& path) const {
         std::vector<Value> out;
-        for (const auto& r : requests())
-            if (r.path == path) out.push_back(r.body);
+        for (const auto& r : m_requests)
+            if (r.path() == path) out.push_back(r.body);
         return out;
     }
-    std::size_t count(const std::string& path) { return bodies(path).size(); }
-    void clearRequests() {
-        std::lock_guard lock(m_mutex);
-        m_requests.clear();
-    }
+    std::size_t count(const std::string& path) const { return bodies(path).size(); }
+    void clearRequests() { m_requests.clear(); }
     static std::string ssidOf(const DemoAccount& a) {
         return "ssid-" + std::to_string(a.uid) + "-0123456789";
     }
 
 private:
-    std::string answer(const std::string& path, const std::string& text) {
-        std::lock_guard lock(m_mutex);
-        auto body = foundation::json::parse(text);
-        m_requests.push_back({path, body ? body.value() : Value()});
-        if (auto it = m_answers.find(path); it != m_answers.end()) return it->second;
-        const Value request = body ? body.value() : Value();
-        Value out;
+    net::HttpResponse respond(const Request& r) {
+        if (!r.url.starts_with(base() + "/")) return net::FakeHttpTransport::transportFailure();
+        const std::string path = r.path();
+        static const std::set<std::string> kPaths = {"/v2/login",  "/v2/GetUserByUid", "/v2/pushVersion",
+                                                     "/v2/logout", "/v2/app/version",  "/v2/app/putToken"};
+        if (!kPaths.contains(path)) {
+            net::HttpResponse notFound;
+            notFound.failure = net::HttpFailure::Status;
+            notFound.status = 404;
+            notFound.error = "HTTP 404";
+            return notFound;
+        }
+        m_requests.push_back(r);
+        if (auto it = m_answers.find(path); it != m_answers.end())
+            return net::FakeHttpTransport::jsonText(it->second);
+        return net::FakeHttpTransport::json(answer(path, r.body));
+    }
+
+    static Value answer(const std::string& path, const Value& request) {
         if (path == "/v2/login") {
-            out = Value::object({{"state", 10}});
+            Value out = Value::object({{"state", 10}});
             for (const auto* a : {&kStudent, &kParent, &kTeacher}) {
                 if (request["account"].stringValue() != a->account) continue;
                 if (request["password"].stringValue() != crypto::md5Hex(a->password))
@@ -164,8 +128,9 @@ private:
                     out = Value::object(
                         {{"state", 0}, {"info", Value::object({{"ssid", ssidOf(*a)}, {"uid", a->uid}})}});
             }
-        } else if (path == "/v2/GetUserByUid") {
-            out = Value::object({{"err", 2}});
+            return out;
+        }
+        if (path == "/v2/GetUserByUid") {
             for (const auto* a : {&kStudent, &kParent, &kTeacher}) {
                 if (request["data"]["uid"].integerValue() != a->uid) continue;
                 Value data = Value::object({{"sjhm", "13700000000"},
@@ -176,25 +141,17 @@ private:
                                             {"icon", "icon" + std::to_string(a->uid)}});
                 if (a->hasCover) data.set("topIcon", "cover" + std::to_string(a->uid));
                 data.set("utype", a->utype);
-                out = Value::object({{"err", 0}, {"data", data}});
+                return Value::object({{"err", 0}, {"data", data}});
             }
-        } else if (path == "/v2/pushVersion") {
-            out = Value::object({{"status", 0}});
-        } else if (path == "/v2/logout") {
-            out = Value::object({{"err", 0}});
-        } else if (path == "/v2/app/version") {
-            out = Value::object({{"status", 1}, {"url", "http://127.0.0.1:1/update"}});
-        } else {
-            out = Value::object({{"status", 0}});
+            return Value::object({{"err", 2}});
         }
-        return foundation::json::write(out).valueOr("{}");
+        if (path == "/v2/logout") return Value::object({{"err", 0}});
+        if (path == "/v2/app/version") return Value::object({{"status", 1}, {"url", "http://127.0.0.1:1/update"}});
+        return Value::object({{"status", 0}});
     }
 
-    std::mutex m_mutex;
     std::map<std::string, std::string> m_answers;
-    std::map<std::string, std::shared_ptr<net::test::Gate>> m_held;
     std::vector<Request> m_requests;
-    net::test::TestHttpServer m_server;
 };
 
 // Every name the road posts or hears, in order.
@@ -214,23 +171,11 @@ private:
     std::shared_ptr<int> m_owner = std::make_shared<int>(0);
 };
 
-class LoginTest : public ::testing::Test {
+class LoginTest : public school::test::AppTest {
 protected:
     void SetUp() override {
-        previousMetrics = graphics::FontMetrics::setCurrent(graphics::FontMetrics::fixed());
-        ui::Application::shared().reset();
-        ui::Screen::main().reset();
-        foundation::Paths::setDataRoot(dataDir.path());
-        foundation::UserDefaults::resetStandard();
-        Util::resetSharedInstancesForTesting();
-        CheckVersionModel::resetForTesting();
-        ImageLoading::resetForTesting();
+        http->setResponder(service.responder());
         useServer(service.base());
-        SocketShared::setFactoryForTesting([this](core::RunLoop& l) {
-            fake = std::make_shared<net::FakeSocketClient>(l);
-            return fake;
-        });
-        previousSink = core::Log::setSink([this](std::string_view line) { logLines.emplace_back(line); });
         user = Util::getCurrentUserInfo();
         user->networkStatus = 2;
         user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
@@ -238,20 +183,7 @@ protected:
         posted = std::make_unique<Posted>();
     }
 
-    void TearDown() override {
-        closeWindow();
-        core::Log::setSink(previousSink);
-        SocketShared::resetForTesting();
-        HttpManager::resetForTesting();
-        HtmlGuaid::resetForTesting();
-        CheckVersionModel::resetForTesting();
-        Util::resetSharedInstancesForTesting();
-        foundation::UserDefaults::resetStandard();
-        foundation::Paths::setDataRoot("");
-        ui::Application::shared().reset();
-        ui::Screen::main().reset();
-        graphics::FontMetrics::setCurrent(previousMetrics);
-    }
+    void TearDown() override { closeWindow(); }
 
     // Points the security and API servers at `base`; the web site at `web`.
     void useServer(const std::string& base, const std::string& web = "http://127.0.0.1:8080") {
@@ -261,10 +193,23 @@ protected:
         config.webServer = web;
         config.socketPassPhrase = "Lc7#pQ2!vX9$mR4&tY6*wZ1(nB8)kD3-hF5+gJ0=sA2?eU7@iO4.";
         AppConfig::set(config);
-        HttpManager::resetForTesting();
     }
     // A server that refuses connections: every request fails in transport.
     void useUnreachableServer() { useServer("http://127.0.0.1:1/v2"); }
+
+    // A new start of the program on the same device: a new session record that has loaded the
+    // account map, as the launch does, and the screen gone.
+    void restartApp() {
+        closeWindow();
+        restart();
+        user = Util::getCurrentUserInfo();
+        user->networkStatus = 2;
+        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+        if (auto map = foundation::PropertyList::readFile(user->AccountUidInfoDicPath))
+            user->AccountUidInfoDic = std::move(map).value();
+        service.clearRequests();
+        posted = std::make_unique<Posted>();
+    }
 
     // A window whose root is a navigation stack with a new log-in screen, as at start-up.
     void showLoginScreen() {
@@ -286,20 +231,22 @@ protected:
         login.reset();
     }
 
-    // Real I/O (the HTTP worker) until pred holds, then a settled window.
-    bool waitUntil(const std::function<bool()>& pred) {
-        const bool ok = loop.runUntil(pred, core::seconds(5));
-        if (driver) driver->settle();
-        return ok;
+    // Runs what the loop has ready: the fake service's answers and all they set off.
+    void settle() {
+        if (driver)
+            driver->settle();
+        else
+            loop.runUntilIdle();
     }
     std::shared_ptr<MainTabBarViewController> mainTabBar() const {
         return nav ? std::dynamic_pointer_cast<MainTabBarViewController>(nav->topViewController()) : nullptr;
     }
-    // Until the main tab bar is on top and its push has ended.
-    bool waitForMainTabBar() {
-        const bool ok = waitUntil([this] { return mainTabBar() != nullptr; });
+    // The answers, then the main tab bar's push to its end; whether it is on top.
+    bool settleOnMainTabBar() {
+        settle();
+        const bool shown = mainTabBar() != nullptr;
         driver->advance(0.4);
-        return ok;
+        return shown;
     }
     std::size_t mainTabBarsInStack() const {
         std::size_t n = 0;
@@ -325,7 +272,7 @@ protected:
     }
     void manualLogin(const DemoAccount& a) {
         enterAndTapLogin(a.account, a.password);
-        ASSERT_TRUE(waitForMainTabBar());
+        ASSERT_TRUE(settleOnMainTabBar());
     }
 
     // The messages of the toasts on a view, oldest first.
@@ -337,23 +284,9 @@ protected:
     }
     std::shared_ptr<ui::AlertPanel> frontAlert() const { return ui::AlertPanel::frontmost(*window); }
 
-    bool logged(std::string_view line) const {
-        return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
-    }
-    bool anyLogContains(std::string_view text) const {
-        return std::any_of(logLines.begin(), logLines.end(),
-                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
-    foundation::TemporaryDirectory dataDir;
     FakeService service;
-    std::shared_ptr<const graphics::FontMetrics> previousMetrics;
-    std::shared_ptr<net::FakeSocketClient> fake;
     std::shared_ptr<UserData> user;
     std::unique_ptr<Posted> posted;
-    std::vector<std::string> logLines;
-    core::Log::Sink previousSink;
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<mainNavViewController> nav;

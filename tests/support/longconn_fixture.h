@@ -1,21 +1,16 @@
 #pragma once
 
-#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/TemporaryDirectory.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/net/FakeSocketClient.h"
 #include "common/session/AppConfig.h"
-#include "common/requests/HttpManager.h"
-#include "common/longconn/SocketShared.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "tests/support/app_test.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -87,56 +82,28 @@ private:
     std::shared_ptr<int> m_owner = std::make_shared<int>(0);
 };
 
-// A manual-clock loop, a fresh data root and session record, the fake socket as the shared
-// socket, and the log lines captured.
-class LongConnFixture : public ::testing::Test {
+// An environment of its own (a manual-clock loop, a fresh data root and session record, the
+// fake socket as the shared socket, the log captured) with the long connection's settings.
+class LongConnFixture : public school::test::AppTest {
 protected:
     void SetUp() override {
-        foundation::Paths::setDataRoot(dataDir.path());
-        foundation::UserDefaults::resetStandard();
-        Util::resetSharedInstancesForTesting();
         foundation::Config config;
         config.socketPassPhrase = kPassPhrase;
         config.socketHost = "127.0.0.1";
         config.socketPort = 8007;
         AppConfig::set(config);
-        SocketShared::setFactoryForTesting([this](core::RunLoop& l) {
-            fake = std::make_shared<net::FakeSocketClient>(l);
-            return fake;
-        });
-        previousSink = core::Log::setSink([this](std::string_view line) { logLines.emplace_back(line); });
         user = Util::getCurrentUserInfo();
         user->Pi = kPassPhrase;
     }
 
-    void TearDown() override {
-        core::Log::setSink(previousSink);
-        SocketShared::resetForTesting();
-        HttpManager::resetForTesting();
-        Util::resetSharedInstancesForTesting();
-        foundation::UserDefaults::resetStandard();
-        foundation::Paths::setDataRoot("");
-        foundation::setCurrentDateForTesting(std::nullopt);
+    // A new start of the program: a new session record and socket, the same settings.
+    void restartApp() {
+        restart();
+        user = Util::getCurrentUserInfo();
+        user->Pi = kPassPhrase;
     }
 
-    bool logged(std::string_view line) const {
-        return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
-    }
-    bool loggedStartingWith(std::string_view prefix) const {
-        return std::any_of(logLines.begin(), logLines.end(),
-                           [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
-    }
-    bool anyLogContains(std::string_view text) const {
-        return std::any_of(logLines.begin(), logLines.end(),
-                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
-    foundation::TemporaryDirectory dataDir;
-    std::shared_ptr<net::FakeSocketClient> fake;
     std::shared_ptr<UserData> user;
-    std::vector<std::string> logLines;
-    core::Log::Sink previousSink;
 };
 
 } // namespace longconn_test

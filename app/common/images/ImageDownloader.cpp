@@ -1,10 +1,10 @@
 #include "common/images/ImageDownloader.h"
 
 #include "platform/core/Log.h"
-#include "platform/foundation/Paths.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "common/environment/AppEnvironment.h"
 #include "common/session/AppConfig.h"
 #include "common/images/SessionAuthorization.h"
 
@@ -15,16 +15,6 @@
 namespace school {
 
 namespace {
-
-struct Shared {
-    std::shared_ptr<ImageDownloader> downloader;
-    std::string dataRoot;
-};
-
-Shared& sharedState() {
-    static Shared s;
-    return s;
-}
 
 bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -45,35 +35,24 @@ bool isWebAddress(std::string_view url) {
 } // namespace
 
 ImageDownloader::ImageDownloader(core::RunLoop& loop, std::shared_ptr<ImageCache> cache,
-                                 std::size_t maxConcurrentDownloads)
+                                 std::size_t maxConcurrentDownloads, std::shared_ptr<net::HttpTransport> transport)
     : m_loop(loop), m_cache(std::move(cache)),
-      m_maxConcurrent(std::max<std::size_t>(1, maxConcurrentDownloads)),
-      m_http(std::make_unique<net::HttpClient>(loop)) {
-    m_http->configure(AppConfig::current());
+      m_maxConcurrent(std::max<std::size_t>(1, maxConcurrentDownloads)), m_http(std::move(transport)) {
+    if (!m_http) {
+        auto client = std::make_shared<net::HttpClient>(loop);
+        client->configure(AppConfig::current());
+        m_http = std::move(client);
+    }
 }
 
-ImageDownloader::~ImageDownloader() = default;
+ImageDownloader::~ImageDownloader() {
+    // The transport may outlive this (a shared one): its completions point here.
+    for (auto& [url, operation] : m_operations)
+        operation.task.cancel();
+}
 
 ImageDownloader& ImageDownloader::shared() {
-    auto& s = sharedState();
-    core::RunLoop& loop = core::RunLoop::current();
-    const std::string root = foundation::Paths::dataRoot();
-    if (!s.downloader || &s.downloader->m_loop != &loop || s.dataRoot != root) {
-        s.downloader = std::make_shared<ImageDownloader>(
-            loop, std::make_shared<ImageCache>(ImageCache::defaultDirectory()));
-        s.dataRoot = root;
-    }
-    return *s.downloader;
-}
-
-void ImageDownloader::setShared(std::shared_ptr<ImageDownloader> downloader) {
-    auto& s = sharedState();
-    s.downloader = std::move(downloader);
-    s.dataRoot = foundation::Paths::dataRoot();
-}
-
-void ImageDownloader::resetShared() {
-    sharedState() = Shared{};
+    return AppEnvironment::current().imageDownloader();
 }
 
 net::HttpOptions ImageDownloader::requestOptionsForURL(const std::string& url) {
@@ -208,7 +187,7 @@ void ImageDownloader::pump() {
         op->second.running = true;
         ++m_running;
         ++m_started;
-        // The client's completion never runs after the client (a member of this) is gone.
+        // The destructor cancels what runs: the completion never reaches a gone downloader.
         op->second.task = m_http->get(
             url, [this, url](const net::HttpResponse& response) { finished(url, response); },
             requestOptionsForURL(url));

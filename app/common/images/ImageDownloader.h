@@ -54,17 +54,18 @@ public:
     static constexpr double kTimeoutSeconds = 15.0;
     static constexpr std::size_t kDefaultMaxConcurrentDownloads = 6;
 
+    // Without a transport the downloader makes an HTTP client of its own, trusting the
+    // configured CA files.
     ImageDownloader(core::RunLoop& loop, std::shared_ptr<ImageCache> cache,
-                    std::size_t maxConcurrentDownloads = kDefaultMaxConcurrentDownloads);
-    ~ImageDownloader();
+                    std::size_t maxConcurrentDownloads = kDefaultMaxConcurrentDownloads,
+                    std::shared_ptr<net::HttpTransport> transport = nullptr);
+    ~ImageDownloader(); // stops its downloads: no completion reaches it afterwards
     ImageDownloader(const ImageDownloader&) = delete;
     ImageDownloader& operator=(const ImageDownloader&) = delete;
 
-    // The one downloader of the screens, made on first use for the current loop with the
-    // cache under the current data root (made anew when either has changed).
+    // The one downloader of the screens (the environment's), with the cache under the current
+    // data root.
     static ImageDownloader& shared();
-    static void setShared(std::shared_ptr<ImageDownloader> downloader);
-    static void resetShared();
 
     // The request of a download: the time-out, and the session's Basic credentials unless
     // the address ends in "png", "jpg" or "jpeg" (the whole text, letter case as written).
@@ -135,8 +136,7 @@ private:
     std::deque<std::string> m_queue;
     std::map<TargetKey, Binding> m_bindings;
     std::set<std::string> m_failedURLs;
-    // Last: destroyed first, so that no transfer completes into a half-gone downloader.
-    std::unique_ptr<net::HttpClient> m_http;
+    std::shared_ptr<net::HttpTransport> m_http;
 };
 
 }  // namespace school

@@ -4,6 +4,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
+#include "common/environment/AppEnvironment.h"
 #include "common/session/AppConfig.h"
 #include "common/images/ImageDownloader.h"
 
@@ -15,8 +16,7 @@ struct State {
     std::string lastURL;
 };
 State& state() {
-    static State s;
-    return s;
+    return *AppEnvironment::current().instance<State>();
 }
 } // namespace
 
@@ -37,9 +37,6 @@ int ImageLoading::requestCount() {
 }
 const std::string& ImageLoading::lastRequestURL() {
     return state().lastURL;
-}
-void ImageLoading::resetForTesting() {
-    state() = State{};
 }
 
 }  // namespace school

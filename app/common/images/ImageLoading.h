@@ -17,10 +17,10 @@ public:
                                     const std::string& placeholder, const std::string& logLine,
                                     bool highPriority);
 
-    // Requests made so far and the address of the last one (file server base + key).
+    // Requests made so far in this environment and the address of the last one (file server
+    // base + key).
     static int requestCount();
     static const std::string& lastRequestURL();
-    static void resetForTesting();
 };
 
 }  // namespace school

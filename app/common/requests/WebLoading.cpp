@@ -1,12 +1,12 @@
 #include "common/requests/WebLoading.h"
 
-#include "platform/net/HttpClient.h"
+#include "platform/net/HttpTransport.h"
 #include "platform/ui/WebView.h"
 
 namespace school {
 
-void WebLoading::install(const std::shared_ptr<net::HttpClient>& client) {
-    std::weak_ptr<net::HttpClient> weak = client;
+void WebLoading::install(const std::shared_ptr<net::HttpTransport>& transport) {
+    std::weak_ptr<net::HttpTransport> weak = transport;
     ui::WebView::setNetworkLoader([weak](const std::string& url, ui::WebView::LoadCompletion done) {
         auto client = weak.lock();
         if (!client) {

@@ -3,7 +3,7 @@
 #include <memory>
 
 namespace net {
-class HttpClient;
+class HttpTransport;
 }
 
 namespace school {
@@ -15,7 +15,7 @@ class WebLoading {
 public:
     WebLoading() = delete;
 
-    static void install(const std::shared_ptr<net::HttpClient>& client);
+    static void install(const std::shared_ptr<net::HttpTransport>& transport);
     static void uninstall();
 };
 

@@ -69,9 +69,8 @@ std::string KeyStore::path() {
 core::Result<Data> KeyStore::add(const Data& tag, KeyClass keyClass, const Data& keyData) {
     if (keyData.empty()) return storeError(kBadParameter, "no key data");
     std::lock_guard lock(storeMutex());
-    auto items = readItems();
-    if (!items) return items.error();
-    for (const Value& item : items->items()) {
+    auto items = TRY(readItems());
+    for (const Value& item : items.items()) {
         if (matches(item, tag, keyClass)) return storeError(kDuplicateItem, "a key with this tag exists");
     }
     if (auto dir =
@@ -79,32 +78,30 @@ core::Result<Data> KeyStore::add(const Data& tag, KeyClass keyClass, const Data&
         !dir)
         return storeError(kIOError, dir.error().message);
     const Data ref = crypto::randomBytes(16);
-    items->append(Value::object({{"keyType", "RSA"},
+    items.append(Value::object({{"keyType", "RSA"},
                                  {"keyClass", className(keyClass)},
                                  {"tag", tag},
                                  {"keyData", keyData},
                                  {"ref", ref}}));
-    if (auto written = writeItems(*items); !written) return written.error();
+    TRY(writeItems(items));
     return ref;
 }
 
 core::Status KeyStore::remove(const Data& tag, std::optional<KeyClass> keyClass) {
     std::lock_guard lock(storeMutex());
-    auto items = readItems();
-    if (!items) return items.error();
+    auto items = TRY(readItems());
     foundation::Array kept;
-    for (const Value& item : items->items()) {
+    for (const Value& item : items.items()) {
         if (!matches(item, tag, keyClass)) kept.push_back(item);
     }
-    if (kept.size() == items->items().size()) return storeError(kItemNotFound, "no such key");
+    if (kept.size() == items.items().size()) return storeError(kItemNotFound, "no such key");
     return writeItems(Value(std::move(kept)));
 }
 
 core::Result<KeyStore::Item> KeyStore::find(const Data& tag, std::optional<KeyClass> keyClass) {
     std::lock_guard lock(storeMutex());
-    auto items = readItems();
-    if (!items) return items.error();
-    for (const Value& item : items->items()) {
+    auto items = TRY(readItems());
+    for (const Value& item : items.items()) {
         if (matches(item, tag, keyClass)) return itemOf(item);
     }
     return storeError(kItemNotFound, "no such key");
@@ -113,9 +110,8 @@ core::Result<KeyStore::Item> KeyStore::find(const Data& tag, std::optional<KeyCl
 core::Result<KeyStore::Item> KeyStore::findByPersistentRef(const Data& persistentRef) {
     if (persistentRef.empty()) return storeError(kBadParameter, "no reference");
     std::lock_guard lock(storeMutex());
-    auto items = readItems();
-    if (!items) return items.error();
-    for (const Value& item : items->items()) {
+    auto items = TRY(readItems());
+    for (const Value& item : items.items()) {
         if (item["ref"].data() == persistentRef) return itemOf(item);
     }
     return storeError(kItemNotFound, "no such key");

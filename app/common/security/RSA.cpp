@@ -5,6 +5,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/graphics/Image.h"
+#include "common/environment/AppEnvironment.h"
 #include "common/security/KeyStore.h"
 #include "common/security/RsaKey.h"
 
@@ -26,16 +27,6 @@ Data tagOf(const char* word, std::size_t letters) {
     return tag;
 }
 
-std::shared_ptr<RSA>& sharedSlot() {
-    static std::shared_ptr<RSA> instance;
-    return instance;
-}
-
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-
 std::shared_ptr<RsaKey> storedKey(const Data& tag, KeyStore::KeyClass keyClass) {
     auto item = KeyStore::find(tag, keyClass);
     if (!item) return nullptr;
@@ -54,18 +45,7 @@ RSA::~RSA() {
 }
 
 std::shared_ptr<RSA> RSA::shareInstance() {
-    std::lock_guard lock(sharedMutex());
-    auto& instance = sharedSlot();
-    if (!instance) instance = std::make_shared<RSA>();
-    return instance;
-}
-
-void RSA::resetSharedInstanceForTesting() {
-    std::shared_ptr<RSA> old;
-    {
-        std::lock_guard lock(sharedMutex());
-        old.swap(sharedSlot());
-    }
+    return AppEnvironment::current().rsa();
 }
 
 void RSA::generateKeyPairRSACompleteBlock(CompleteBlock block) {
@@ -75,11 +55,12 @@ void RSA::generateKeyPairRSACompleteBlock(CompleteBlock block) {
     }
     // One generation at a time, as on a serial queue.
     if (m_cryptoThread.joinable()) m_cryptoThread.join();
-    core::RunLoop* loop = &core::RunLoop::current();
+    // The thread holds the loop's poster, not the loop: a loop that ends first gets nothing.
+    core::LoopPoster poster = core::RunLoop::current().poster();
     std::weak_ptr<int> alive = m_alive;
-    m_cryptoThread = std::thread([this, loop, alive] {
+    m_cryptoThread = std::thread([this, poster, alive] {
         generateKeyPairRSA();
-        loop->post([this, alive] {
+        poster.post([this, alive] {
             if (alive.lock()) generateKeyPairCompleted();
         });
     });

@@ -27,15 +27,14 @@ public:
     RSA();
     ~RSA(); // waits for a generation under way
 
+    // The one instance (the environment's), made on first use.
     static std::shared_ptr<RSA> shareInstance();
-    // Drops the shared instance (after its generation ends); the next one holds no keys.
-    static void resetSharedInstanceForTesting();
 
     const foundation::Data& publicTag() const { return m_publicTag; }
     const foundation::Data& privateTag() const { return m_privateTag; }
 
     // Keeps block, generates the pair off the main thread, then calls block on the loop
-    // that was current here. The loop must outlive the generation.
+    // that was current here (nothing when that loop has ended by then).
     void generateKeyPairRSACompleteBlock(CompleteBlock block);
     // Forgets the held keys, removes the stored pair and makes a new one, held and stored.
     void generateKeyPairRSA();

@@ -1,22 +1,15 @@
 #include "common/session/AppConfig.h"
 
-#include "platform/core/Log.h"
+#include "common/environment/AppEnvironment.h"
 
 namespace school {
 
-namespace {
-foundation::Config& storage() {
-    static foundation::Config config;
-    return config;
+const foundation::Config& AppConfig::current() {
+    return AppEnvironment::current().config();
 }
-} // namespace
-
-const foundation::Config& AppConfig::current() { return storage(); }
 
 void AppConfig::set(foundation::Config config) {
-    // The pass phrase is a secret of the wire: never let it reach a log line.
-    core::Log::addSecret(config.socketPassPhrase);
-    storage() = std::move(config);
+    AppEnvironment::current().setConfig(std::move(config));
 }
 
 }  // namespace school

@@ -4,8 +4,9 @@
 
 namespace school {
 
-// The configuration the app runs with: server addresses, the socket pass phrase, trusted
-// CA files. Set once by the program (or a test) before anything talks to a server.
+// The configuration the app runs with (the environment's): server addresses, the socket pass
+// phrase, trusted CA files. Set once by the program (or a test) before anything talks to a
+// server.
 class AppConfig {
 public:
     static const foundation::Config& current();

@@ -9,13 +9,13 @@
 #include "platform/foundation/Text.h"
 #include "platform/media/SystemSound.h"
 #include "platform/ui/AlertView.h"
+#include "common/environment/AppEnvironment.h"
 #include "common/longconn/EncryptManager.h"
 #include "common/session/RegData.h"
 #include "common/widgets/Toast.h"
 #include "common/session/UserData.h"
 
 #include <map>
-#include <mutex>
 #include <sys/utsname.h>
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
@@ -26,10 +26,6 @@ using foundation::Data;
 using foundation::Value;
 
 namespace {
-
-std::mutex sharedMutex;
-std::shared_ptr<UserData> sharedUser;
-std::shared_ptr<RegData> sharedRegData;
 
 // The platform's "SELF MATCHES %@": an ICU pattern against the whole text. Patterns are
 // compiled once; a pattern that does not compile matches nothing.
@@ -84,21 +80,11 @@ void runOnUserDatabase(std::string_view sql, const std::vector<Value>& values) {
 } // namespace
 
 std::shared_ptr<UserData> Util::getCurrentUserInfo() {
-    std::lock_guard lock(sharedMutex);
-    if (!sharedUser) sharedUser = std::make_shared<UserData>();
-    return sharedUser;
+    return AppEnvironment::current().userData();
 }
 
 std::shared_ptr<RegData> Util::getRegData() {
-    std::lock_guard lock(sharedMutex);
-    if (!sharedRegData) sharedRegData = std::make_shared<RegData>();
-    return sharedRegData;
-}
-
-void Util::resetSharedInstancesForTesting() {
-    std::lock_guard lock(sharedMutex);
-    sharedUser.reset();
-    sharedRegData.reset();
+    return AppEnvironment::current().regData();
 }
 
 Data Util::encDataWithDic(const Value& envelope) {

@@ -17,11 +17,10 @@ class Util {
 public:
     Util() = delete;
 
-    // The one session record and the one sign-up scratch pad, made on first use.
+    // The one session record and the one sign-up scratch pad (the environment's), made on
+    // first use.
     static std::shared_ptr<UserData> getCurrentUserInfo();
     static std::shared_ptr<RegData> getRegData();
-    // Starts over with fresh instances (tests; a new process in all but name).
-    static void resetSharedInstancesForTesting();
 
     // Socket payloads: the whole envelope with the frame key (a frame ready to write; logged
     // as "Encode Data: %@" with the session id masked), and the inner payload with the

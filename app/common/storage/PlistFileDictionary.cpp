@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "common/environment/AppEnvironment.h"
 
 namespace school {
 
@@ -11,10 +12,13 @@ using foundation::Value;
 
 namespace {
 
+struct Remembered {
+    std::string path;
+};
+
 // Main thread only, as every caller is.
 std::string& remembered() {
-    static std::string path;
-    return path;
+    return AppEnvironment::current().instance<Remembered>()->path;
 }
 
 core::Status writeRemembered(const Value& dictionary) {

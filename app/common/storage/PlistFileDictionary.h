@@ -7,7 +7,7 @@
 
 namespace school {
 
-// A dictionary bound to a property-list file through one process-wide remembered path:
+// A dictionary bound to a property-list file through one remembered path (the environment's):
 // the path of the latest newFromFile(). Every change is written whole and atomically to
 // that path, whichever dictionary it was loaded for.
 class PlistFileDictionary {

@@ -133,17 +133,17 @@ bool UserDatabase::dataBase(Opener opener) {
 void UserDatabase::createDBTable() {
     if (!m_user->db) return;
     for (const char* statement : schema())
-        (void)m_user->db->exec(statement);
+        core::Log::failed(m_user->db->exec(statement));
 }
 
 void UserDatabase::insertData() {
     auto& user = *m_user;
     if (!user.db) return;
-    (void)user.db->run(
+    core::Log::failed(user.db->run(
         "INSERT OR REPLACE INTO UserInfo (uid,xm,account,pwd,icon,utype,nickname,sjhm,xbm) VALUES "
         "(?,?,?,?,?,?,?,?,?)",
         {Value(user.uid), Value(user.xm), Value(user.account), Value(PasswordHash::make(user.password())),
-         Value(user.icon()), user.utype, Value(user.nickname), Value(user.sjhm), Value(user.xbm)});
+         Value(user.icon()), user.utype, Value(user.nickname), Value(user.sjhm), Value(user.xbm)}));
 }
 
 void UserDatabase::seleceLastMsgId() {
@@ -164,7 +164,7 @@ void UserDatabase::loadUserSetting() {
         return;
     }
     user.settingDic = defaultSettings();
-    (void)PropertyList::writeFile(user.settingPath, user.settingDic);
+    core::Log::failed(PropertyList::writeFile(user.settingPath, user.settingDic));
 }
 
 Value UserDatabase::loadMap(const char* name, std::string& path) {
@@ -174,7 +174,7 @@ Value UserDatabase::loadMap(const char* name, std::string& path) {
         return read && read->isDictionary() ? std::move(read).value() : Value();
     }
     Value empty{Dictionary{}};
-    (void)PropertyList::writeFile(path, empty);
+    core::Log::failed(PropertyList::writeFile(path, empty));
     return empty;
 }
 

@@ -5,6 +5,7 @@
 #include "common/longconn/StringMd5.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "tests/support/app_test.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -32,16 +33,14 @@ std::string frameBody(const Data& frame) {
     return std::string(frame.begin() + 1, frame.end() - 1);
 }
 
-class Cipher : public ::testing::Test {
+class Cipher : public school::test::AppTest {
 protected:
     void SetUp() override {
-        Util::resetSharedInstancesForTesting();
         user = Util::getCurrentUserInfo();
         user->Pi = kPassPhrase;
         // The session keeps the digest of the password as typed.
         user->setPassword(md5HexDigest(kPassword));
     }
-    void TearDown() override { Util::resetSharedInstancesForTesting(); }
 
     std::shared_ptr<UserData> user;
 };
@@ -131,10 +130,9 @@ TEST_F(Cipher, PayloadForDataDecodesBackToTheDictionary) {
 
 TEST_F(Cipher, EncodeDataLineMasksTheSessionId) {
     user->setSsid("5b0e7c1d9a2f44e1");
-    std::vector<std::string> lines;
-    auto previous = core::Log::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    logLines.clear();
     (void)Util::encDataWithDic(Value::object({{"code", 444}, {"ssid", user->ssid()}}));
-    core::Log::setSink(previous);
+    const auto lines = logLines;
 
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("Encode Data: {\n", 0), 0u) << lines[0];

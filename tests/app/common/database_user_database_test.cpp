@@ -9,6 +9,7 @@
 #include "common/security/PasswordHash.h"
 #include "common/session/UserData.h"
 #include "common/storage/UserDatabase.h"
+#include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -21,11 +22,8 @@ using foundation::FileManager;
 using foundation::PropertyList;
 using foundation::Value;
 
-class UserDatabaseTest : public ::testing::Test {
+class UserDatabaseTest : public school::test::AppTest {
 protected:
-    void SetUp() override { foundation::Paths::setDataRoot(dataDir.path()); }
-    void TearDown() override { foundation::Paths::setDataRoot(""); }
-
     // A log-in of this user as the main tab bar completes it.
     std::shared_ptr<UserData> logIn(const std::string& uid, const std::string& password = "pw-1234") {
         auto user = std::make_shared<UserData>();
@@ -48,9 +46,6 @@ protected:
     }
 
     std::string documents() const { return foundation::Paths::documentsDirectory(); }
-
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
-    foundation::TemporaryDirectory dataDir;
 };
 
 TEST_F(UserDatabaseTest, AFirstLogInMakesTheDirectoryTheTablesAndTheFiles) {

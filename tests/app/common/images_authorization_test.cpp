@@ -4,6 +4,7 @@
 #include "common/images/SessionAuthorization.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -16,25 +17,17 @@ namespace {
 // Base64 of "ssid:8f3a1c".
 constexpr const char* kHeader = "Basic c3NpZDo4ZjNhMWM=";
 
-class SessionCredentials : public ::testing::Test {
+class SessionCredentials : public school::test::AppTest {
 protected:
     void SetUp() override {
-        saved = AppConfig::current();
-        foundation::Config config = saved;
+        foundation::Config config;
         config.fileServer = "http://127.0.0.1:8999/";
         AppConfig::set(config);
-        Util::resetSharedInstancesForTesting();
-    }
-    void TearDown() override {
-        AppConfig::set(saved);
-        Util::resetSharedInstancesForTesting();
     }
 
     static std::optional<std::string> authorizationFor(const std::string& url) {
         return net::headerValue(ImageDownloader::requestOptionsForURL(url).headers, "Authorization");
     }
-
-    foundation::Config saved;
 };
 
 TEST_F(SessionCredentials, PictureRequestsCarryThemOnlyForFileServerAddressesThatDoNotEndInPictureNames) {

@@ -10,7 +10,8 @@
 #include "common/images/ImageDownloader.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "tests/platform/net/TestHttpServer.h"
+#include "tests/support/test_http_server.h"
+#include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -96,24 +97,16 @@ struct Completions {
     }
 };
 
-class ImageDownloads : public ::testing::Test {
+// The downloader's own tests: real transfers from a picture server on loopback.
+class ImageDownloads : public school::test::AppTest {
 protected:
+    ImageDownloads() : AppTest(Network::Real) {}
     void SetUp() override {
-        savedConfig = AppConfig::current();
-        foundation::Paths::setDataRoot(root.path());
-        foundation::Config config = savedConfig;
+        foundation::Config config;
         config.fileServer = files.base();
         AppConfig::set(config);
-        Util::resetSharedInstancesForTesting();
         Util::getCurrentUserInfo()->setSsid("8f3a1c");
         downloader = makeDownloader();
-    }
-    void TearDown() override {
-        downloader.reset();
-        ImageDownloader::resetShared();
-        Util::resetSharedInstancesForTesting();
-        AppConfig::set(savedConfig);
-        foundation::Paths::setDataRoot("");
     }
 
     std::unique_ptr<ImageDownloader> makeDownloader(std::size_t maxConcurrent = 6) {
@@ -125,9 +118,6 @@ protected:
         return image && image->size().width == w && image->size().height == h;
     }
 
-    foundation::TemporaryDirectory root;
-    foundation::Config savedConfig;
-    core::RunLoop loop;
     PictureServer files;
     std::unique_ptr<ImageDownloader> downloader;
     std::shared_ptr<Image> placeholder = Image::create(1, 1, 1.0, graphics::Color::gray());
@@ -303,7 +293,6 @@ TEST_F(ImageDownloads, SharedDownloaderIsMadeAgainForANewDataRoot) {
     foundation::TemporaryDirectory otherRoot;
     foundation::Paths::setDataRoot(otherRoot.path());
     EXPECT_EQ(ImageDownloader::shared().cache()->directory(), otherRoot.path() + "/Library/Caches/images");
-    ImageDownloader::resetShared();
 }
 
 } // namespace

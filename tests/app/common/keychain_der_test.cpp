@@ -5,6 +5,7 @@
 #include "common/security/KeyStore.h"
 #include "common/security/RsaKey.h"
 #include "common/security/SecKeyWrapper.h"
+#include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -53,12 +54,7 @@ Data slice(const Data& data, std::size_t from, std::size_t length) {
                 data.begin() + static_cast<std::ptrdiff_t>(from + length));
 }
 
-class ServerKeys : public ::testing::Test {
-protected:
-    void SetUp() override { foundation::Paths::setDataRoot(root.path()); }
-    void TearDown() override { foundation::Paths::setDataRoot(""); }
-    foundation::TemporaryDirectory root;
-};
+class ServerKeys : public school::test::AppTest {};
 
 TEST_F(ServerKeys, StripPublicKeyHeaderGivesThePkcs1KeyForShortAndLongLengthForms) {
     for (unsigned bits : {512u, 1024u, 2048u}) {

@@ -9,6 +9,7 @@
 #include "common/security/LocalKeyManager.h"
 #include "common/security/Md5Encrypt.h"
 #include "common/security/SecurityUtil.h"
+#include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -64,20 +65,14 @@ TEST(DataEncryption, KeyIsTheFirstSixteenBytesOfTheKeyTextZeroPadded) {
     EXPECT_EQ(DataEncryption::AES256DecryptWithKey(Data(15, 'x'), "abc"), std::nullopt);
 }
 
-class LocalCredentials : public ::testing::Test {
+class LocalCredentials : public school::test::AppTest {
 protected:
-    void SetUp() override {
-        foundation::Paths::setDataRoot(root.path());
-        foundation::UserDefaults::resetStandard();
-        Util::resetSharedInstancesForTesting();
-        Util::getCurrentUserInfo()->Pi = kPassPhrase;
+    void SetUp() override { Util::getCurrentUserInfo()->Pi = kPassPhrase; }
+    // A new process on the same device: the defaults are read from their file again.
+    void restartApp() {
+        restart();
+        SetUp();
     }
-    void TearDown() override {
-        Util::resetSharedInstancesForTesting();
-        foundation::UserDefaults::resetStandard();
-        foundation::Paths::setDataRoot("");
-    }
-    foundation::TemporaryDirectory root;
 };
 
 TEST_F(LocalCredentials, SecurityUtilCiphersWithThePassPhraseAndReadsBase64AsText) {
@@ -100,7 +95,7 @@ TEST_F(LocalCredentials, StoredEncipheredInAFileOnlyTheUserReadsAndClearingKeeps
     ASSERT_TRUE(LocalKeyManager::saveUserIdToLocal("100234"));
 
     // A new process reads the same file.
-    foundation::UserDefaults::resetStandard();
+    restartApp();
     EXPECT_EQ(LocalKeyManager::getLocalSsid(), "8f3a1c77");
     EXPECT_EQ(LocalKeyManager::getLocalUserPwd(), "secret123");
     EXPECT_EQ(LocalKeyManager::getLocalUserName(), "13800000000");
@@ -116,7 +111,7 @@ TEST_F(LocalCredentials, StoredEncipheredInAFileOnlyTheUserReadsAndClearingKeeps
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     ASSERT_TRUE(LocalKeyManager::clearLocalInfo());
-    foundation::UserDefaults::resetStandard();
+    restartApp();
     EXPECT_EQ(LocalKeyManager::getLocalSsid(), std::nullopt);
     EXPECT_EQ(LocalKeyManager::getLocalUserPwd(), std::nullopt);
     EXPECT_EQ(LocalKeyManager::getLocalUserId(), std::nullopt);

@@ -7,6 +7,7 @@
 #include "common/security/RSA.h"
 #include "common/security/RsaKey.h"
 #include "common/security/SecKeyWrapper.h"
+#include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -27,18 +28,10 @@ Data slice(const Data& data, std::size_t from, std::size_t length) {
                 data.begin() + static_cast<std::ptrdiff_t>(from + length));
 }
 
-class DeviceKeyPair : public ::testing::Test {
+// The generation runs on a thread of its own, on real time.
+class DeviceKeyPair : public school::test::AppTest {
 protected:
-    void SetUp() override {
-        foundation::Paths::setDataRoot(root.path());
-        RSA::resetSharedInstanceForTesting();
-    }
-    void TearDown() override {
-        RSA::resetSharedInstanceForTesting();
-        foundation::Paths::setDataRoot("");
-    }
-    foundation::TemporaryDirectory root;
-    core::RunLoop loop;
+    DeviceKeyPair() : AppTest(Network::Real) {}
 };
 
 TEST_F(DeviceKeyPair, GeneratedOffTheMainThreadStoredForTheUserOnlyAndFoundAgainAfterARestart) {
@@ -84,8 +77,9 @@ TEST_F(DeviceKeyPair, GeneratedOffTheMainThreadStoredForTheUserOnlyAndFoundAgain
     EXPECT_EQ(rsa->RSA_DecryptUsingPublicKeyWithData(*signedBlock), message);
 
     // A new process holds no keys but finds the stored pair.
-    RSA::resetSharedInstanceForTesting();
+    restart();
     auto again = RSA::shareInstance();
+    ASSERT_NE(again, rsa);
     ASSERT_TRUE(again->getPublicKeyRef());
     EXPECT_EQ(again->getPublicKeyRef()->publicKeyBits(), publicKey->publicKeyBits());
     EXPECT_EQ(again->RSA_DecryptUsingPrivateKeyWithData(*sealed), message);
@@ -95,6 +89,20 @@ TEST_F(DeviceKeyPair, GeneratedOffTheMainThreadStoredForTheUserOnlyAndFoundAgain
     EXPECT_FALSE(again->getPrivateKeyRef());
     EXPECT_EQ(again->publicKeyBits(), std::nullopt);
     EXPECT_EQ(again->RSA_EncryptUsingPublicKeyWithData(message), std::nullopt);
+}
+
+TEST_F(DeviceKeyPair, AGenerationThatOutlivesItsLoopPostsNowhere) {
+    auto rsa = std::make_shared<RSA>();
+    bool called = false;
+    {
+        core::RunLoop shortLived;
+        rsa->generateKeyPairRSACompleteBlock([&] { called = true; });
+    }
+    // Waits for the generation, whose answer finds its loop gone.
+    rsa.reset();
+    loop.runUntilIdle();
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(KeyStore::find(RSA().publicTag(), KeyStore::KeyClass::Public)) << "the pair was still made";
 }
 
 TEST_F(DeviceKeyPair, EncryptionCutsDataIntoPiecesOfTheBlockSizeLessEleven) {

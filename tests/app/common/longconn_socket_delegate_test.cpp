@@ -1,4 +1,5 @@
 #include "tests/support/longconn_fixture.h"
+#include "common/longconn/SocketShared.h"
 #include "common/longconn/socketDelegate.h"
 
 using namespace school;

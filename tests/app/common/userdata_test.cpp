@@ -12,6 +12,7 @@
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -23,25 +24,11 @@ namespace {
 
 using foundation::Value;
 
-class Session : public ::testing::Test {
+class Session : public school::test::AppTest {
 protected:
-    void SetUp() override {
-        foundation::Paths::setDataRoot(dir.path());
-        ImageDownloader::resetShared();
-        Util::resetSharedInstancesForTesting();
-        ImageLoading::resetForTesting();
-        user = Util::getCurrentUserInfo();
-    }
-    void TearDown() override {
-        Util::resetSharedInstancesForTesting();
-        ImageDownloader::resetShared();
-        foundation::Paths::setDataRoot("");
-    }
+    void SetUp() override { user = Util::getCurrentUserInfo(); }
 
-    // Head pictures load through the shared downloader, which lives on the run loop.
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
-    foundation::TemporaryDirectory dir;
-
+    const foundation::TemporaryDirectory& dir = dataDir;
     std::shared_ptr<UserData> user;
 };
 
@@ -188,11 +175,10 @@ TEST_F(Session, DescriptionKeepsItsShapeAndMasksSecrets) {
     user->setSsid("S5c2d9e0b");
     user->setPassword("pa$$w0rd/1");
     user->err = Value(0);
-    std::vector<std::string> lines;
-    auto previous = core::Log::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    logLines.clear();
     core::Log::line(user->description());
     core::Log::line(R"({"ssid":"S5c2d9e0b","pwd":"pa$$w0rd\/1"})");
-    core::Log::setSink(previous);
+    const auto lines = logLines;
 
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0],

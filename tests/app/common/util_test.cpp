@@ -14,6 +14,7 @@
 #include "common/widgets/Toast.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "tests/support/app_test.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -34,22 +35,15 @@ std::string repeat(const std::string& piece, int count) {
     return out;
 }
 
-class UtilTest : public ::testing::Test {
+class UtilTest : public school::test::AppTest {
 protected:
-    void SetUp() override {
-        Util::resetSharedInstancesForTesting();
-        SystemSound::clearRequests();
-        user = Util::getCurrentUserInfo();
-    }
-    void TearDown() override {
-        Util::resetSharedInstancesForTesting();
-        foundation::setCurrentDateForTesting(std::nullopt);
-        (void)foundation::setDefaultTimeZone("");
-    }
+    void SetUp() override { user = Util::getCurrentUserInfo(); }
 
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
     std::shared_ptr<UserData> user;
 };
+
+// The remembered path is the environment's.
+class PlistFileDictionaryTest : public school::test::AppTest {};
 
 TEST(Validators, WholeTextRules) {
     using Check = std::function<bool(const std::string&)>;
@@ -243,7 +237,6 @@ TEST_F(UtilTest, CircleRowsBindTheirValues) {
 }
 
 TEST_F(UtilTest, ToastOrReconnectByNetworkStatus) {
-    ui::Application::shared().reset();
     auto window = std::make_shared<ui::Window>();
     window->makeKeyAndVisible();
     std::vector<std::string> posted;
@@ -262,11 +255,9 @@ TEST_F(UtilTest, ToastOrReconnectByNetworkStatus) {
     EXPECT_TRUE(Util::toastOrReconnectNetwork());
     EXPECT_EQ(posted, std::vector<std::string>{"reconnectSocket"});
     EXPECT_EQ(Toast::toastsOn(*window).size(), 1u);
-    ui::Application::shared().reset();
 }
 
 TEST_F(UtilTest, UnreachableNetworkAlertsWithOneButton) {
-    ui::Application::shared().reset();
     auto window = std::make_shared<ui::Window>();
     window->makeKeyAndVisible();
     ui::test::Driver driver(window);
@@ -284,7 +275,6 @@ TEST_F(UtilTest, UnreachableNetworkAlertsWithOneButton) {
     EXPECT_EQ(driver.alertButtonTitles(), std::vector<std::string>{"确定"});
     EXPECT_TRUE(driver.pressAlertButton(0));
     EXPECT_FALSE(driver.hasAlert());
-    ui::Application::shared().reset();
 }
 
 TEST(DeviceModel, NamesFromTheTableAndUnknownIdentifiersUnchanged) {
@@ -371,7 +361,7 @@ TEST_F(UtilTest, RelativeTimeTexts) {
             << c.secondsAgo;
 }
 
-TEST(PlistFileDictionaryTest, WritesToTheRememberedPath) {
+TEST_F(PlistFileDictionaryTest, WritesToTheRememberedPath) {
     foundation::TemporaryDirectory dir;
     const std::string first = dir.file("appInfo.plist");
     const std::string second = dir.file("other.plist");
@@ -382,7 +372,7 @@ TEST(PlistFileDictionaryTest, WritesToTheRememberedPath) {
     ASSERT_TRUE(PlistFileDictionary::setObjectForFile(a, "v", "k"));
     EXPECT_EQ(PlistFileDictionary::newFromFile(first), Value::object({{"k", "v"}}));
 
-    // The path is process-wide: after another load, changes of the first dictionary go there.
+    // One path for all: after another load, changes of the first dictionary go there.
     Value b = PlistFileDictionary::newFromFile(second);
     ASSERT_TRUE(PlistFileDictionary::removeObjectForKeyForFile(a, "k"));
     EXPECT_EQ(PlistFileDictionary::rememberedPath(), second);

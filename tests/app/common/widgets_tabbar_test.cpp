@@ -4,6 +4,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarButton.h"
 #include "platform/ui/TabBarItem.h"
@@ -180,8 +181,10 @@ TEST_F(TabsTest, PlatformButtonsPutBackAreRemovedAgainOnNotice) {
     EXPECT_TRUE(bar->viewWithTag(101));
 }
 
-TEST(TabBarLook, ShadowLineByScreenWidth) {
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
+// The screen and the bar's shared look are the environment's.
+using TabBarLook = school::test::AppTest;
+
+TEST_F(TabBarLook, ShadowLineByScreenWidth) {
     const struct {
         double width;
         const char* name;
@@ -194,8 +197,6 @@ TEST(TabBarLook, ShadowLineByScreenWidth) {
         EXPECT_EQ(ui::TabBar::appearance().shadowImage->name(), c.name) << c.width;
         EXPECT_EQ(ui::TabBar::appearance().backgroundImage->name(), "tabBarbg_4");
     }
-    ui::Screen::main().reset();
-    ui::TabBar::appearance() = {};
 }
 
 class MainNavTest : public WidgetsTest {

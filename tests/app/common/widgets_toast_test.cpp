@@ -31,8 +31,7 @@ protected:
 };
 
 TEST_F(ToastTest, PositionsOnTheHost) {
-    std::vector<std::string> logged;
-    auto previous = core::Log::setSink([&](std::string_view line) { logged.emplace_back(line); });
+    auto& logged = logLines;
     const Size text = textSize("好");
     const Size panel{text.width + 20, text.height + 20};
     const struct {
@@ -58,7 +57,6 @@ TEST_F(ToastTest, PositionsOnTheHost) {
             EXPECT_EQ(logged[0], "Warning: Invalid position for toast.");
         }
     }
-    core::Log::setSink(previous);
 }
 
 TEST_F(ToastTest, FadesInStaysItsDurationAndGoes) {

@@ -19,7 +19,8 @@
 #include "common/images/ImageDownloader.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "tests/platform/net/TestHttpServer.h"
+#include "tests/support/app_test.h"
+#include "tests/support/test_http_server.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -67,20 +68,14 @@ private:
     std::vector<std::string> m_paths;
 };
 
-class ContactsTest : public ::testing::Test {
+class ContactsTest : public school::test::AppTest {
 protected:
-    ContactsTest() {
-        previousMetrics = graphics::FontMetrics::setCurrent(graphics::FontMetrics::fixed());
-        ui::Application::shared().reset();
-        ui::Screen::main().reset();
-        foundation::Paths::setDataRoot(root.path());
-        savedConfig = AppConfig::current();
-        foundation::Config config = savedConfig;
+    ContactsTest() : AppTest(Network::Real) {
+        foundation::Config config = env().config();
         config.fileServer = files.base();
         AppConfig::set(config);
-        Util::resetSharedInstancesForTesting();
         user = Util::getCurrentUserInfo();
-        user->chatPersonIconPath = root.file("icon_uid.plist");
+        user->chatPersonIconPath = dataDir.file("icon_uid.plist");
         window = std::make_shared<ui::Window>();
         window->makeKeyAndVisible();
         driver = std::make_unique<ui::test::Driver>(window);
@@ -88,13 +83,6 @@ protected:
     ~ContactsTest() override {
         driver.reset();
         window.reset();
-        ImageDownloader::resetShared();
-        Util::resetSharedInstancesForTesting();
-        AppConfig::set(savedConfig);
-        foundation::Paths::setDataRoot("");
-        ui::Application::shared().reset();
-        ui::Screen::main().reset();
-        graphics::FontMetrics::setCurrent(previousMetrics);
     }
 
     // Runs the loop until the downloader has nothing left, for real time at most 5 s.
@@ -103,11 +91,7 @@ protected:
                              std::chrono::seconds(5));
     }
 
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
-    foundation::TemporaryDirectory root;
     PictureServer files;
-    foundation::Config savedConfig;
-    std::shared_ptr<const graphics::FontMetrics> previousMetrics;
     std::shared_ptr<UserData> user;
     std::shared_ptr<ui::Window> window;
     std::unique_ptr<ui::test::Driver> driver;

@@ -1,7 +1,7 @@
 #include "frontend/WindowInput.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
-#include "tests/platform/ui/UiFixture.h"
+#include "tests/support/ui_fixture.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/app_test.h"
 #include "common/longconn/SocketShared.h"
 #include "common/longconn/socketDelegate.h"
 #include "common/session/AppConfig.h"
@@ -114,26 +115,31 @@ inline Value unreadItem(std::int64_t msgId, std::int64_t uid, std::int64_t destI
 // A logged-in session with its database, the fake socket connected through the shared
 // socket and its delegate, a key window, and the message home inside a tab bar of five
 // stacks as the main screen has it. The home loads (and pulls) when start() is called.
-class HomeFixture : public ::testing::Test {
+class HomeFixture : public school::test::AppTest {
 protected:
     void SetUp() override {
-        previousMetrics = graphics::FontMetrics::setCurrent(graphics::FontMetrics::fixed());
-        ui::Application::shared().reset();
-        ui::Screen::main().reset();
-        foundation::Paths::setDataRoot(dataDir.path());
-        foundation::UserDefaults::resetStandard();
         (void)foundation::setDefaultTimeZone("Asia/Shanghai");
-        media::SystemSound::clearRequests();
-        school::Util::resetSharedInstancesForTesting();
+        setUpSession();
+        core::NotificationCenter::defaultCenter().addObserver(
+            observer, "receivedAMsg",
+            [this](const core::Notification& n) { announced.push_back(n.userInfo); });
+    }
+
+    // A new start of the program on the same files: a new session record, socket and defaults.
+    void restartApp() {
+        window.reset();
+        tabs.reset();
+        home.reset();
+        restart();
+        setUpSession();
+    }
+
+    // A logged-in session with its database, connected through the fake socket.
+    void setUpSession() {
         foundation::Config config;
         config.socketPassPhrase = kPassPhrase;
         school::AppConfig::set(config);
-        school::SocketShared::setFactoryForTesting([this](core::RunLoop& l) {
-            fake = std::make_shared<net::FakeSocketClient>(l);
-            return fake;
-        });
         school::SocketShared::setDelegate(std::make_shared<school::socketDelegate>());
-        previousSink = core::Log::setSink([this](std::string_view line) { logLines.emplace_back(line); });
 
         user = school::Util::getCurrentUserInfo();
         user->uid = std::to_string(kMe);
@@ -150,25 +156,12 @@ protected:
         ASSERT_TRUE(socket->connectToHost("127.0.0.1", 8007, core::seconds(2)));
         fake->acceptConnect();
         fake->clearWritten();
-
-        core::NotificationCenter::defaultCenter().addObserver(
-            observer, "receivedAMsg",
-            [this](const core::Notification& n) { announced.push_back(n.userInfo); });
     }
 
     void TearDown() override {
         window.reset();
         tabs.reset();
         home.reset();
-        core::Log::setSink(previousSink);
-        school::SocketShared::resetForTesting();
-        school::Util::resetSharedInstancesForTesting();
-        foundation::UserDefaults::resetStandard();
-        foundation::Paths::setDataRoot("");
-        (void)foundation::setDefaultTimeZone("");
-        ui::Application::shared().reset();
-        ui::Screen::main().reset();
-        graphics::FontMetrics::setCurrent(previousMetrics);
     }
 
     // The main screen's shape: the home at index 0, the chat stack at 1, the circle at 3.
@@ -219,25 +212,12 @@ protected:
         ASSERT_TRUE(user->db->run(sql, values)) << sql;
     }
 
-    bool logged(std::string_view line) const {
-        return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
-    }
-    bool anyLogContains(std::string_view text) const {
-        return std::any_of(logLines.begin(), logLines.end(),
-                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
 
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
-    foundation::TemporaryDirectory dataDir;
-    std::shared_ptr<const graphics::FontMetrics> previousMetrics;
-    std::shared_ptr<net::FakeSocketClient> fake;
     std::shared_ptr<school::UserData> user;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::TabBarController> tabs;
     std::shared_ptr<HomePageViewController> home;
     std::vector<Value> announced;
-    std::vector<std::string> logLines;
-    core::Log::Sink previousSink;
     std::shared_ptr<int> observer = std::make_shared<int>(0);
 };
 

@@ -167,11 +167,7 @@ TEST_F(ServerPushTest, CircleNewsRaisesTheCountAndItsDotAndOutlivesARestart) {
     EXPECT_TRUE(dotShown(3));
 
     // A new process: a new session record, the defaults read again from their file.
-    school::Util::resetSharedInstancesForTesting();
-    foundation::UserDefaults::resetStandard();
-    user = school::Util::getCurrentUserInfo();
-    user->setPassword(kPasswordDigest);
-    user->Pi = kPassPhrase;
+    restartApp();
     start();
     EXPECT_TRUE(dotShown(3));
     push(605, Value::array({Value::object({{"type", 1}})}));

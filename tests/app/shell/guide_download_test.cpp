@@ -1,13 +1,13 @@
 #include "tests/support/guide_fixture.h"
+#include "common/session/AppConfig.h"
 #include "platform/foundation/Json.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/FakeHttpTransport.h"
 #include "shell/HtmlGuaid.h"
 #include "shell/ZipArchive.h"
-#include "tests/platform/net/TestHttpServer.h"
 
 #include <algorithm>
 #include <map>
-#include <mutex>
+#include <optional>
 
 using namespace school;
 
@@ -15,57 +15,49 @@ namespace {
 
 using namespace guide_test;
 
-// Plays the API server's "/getResources" and serves archives under "/guide/".
+// Plays the API server's "/getResources" and serves archives under "/guide/", at its origin.
 class GuideServer {
 public:
-    GuideServer() {
-        http.server().Post("/v2/getResources", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(m_mutex);
-            bodies.push_back(req.body);
-            res.set_content(answer, "application/json");
-        });
-        http.server().Get(R"(/guide/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(m_mutex);
-            archiveRequests.push_back(req.matches[1]);
-            auto it = archives.find(req.matches[1]);
-            if (it == archives.end()) {
-                res.status = 404;
-                return;
-            }
-            res.set_content(it->second, "application/zip");
-        });
-        http.start();
-    }
+    explicit GuideServer(std::string origin = "http://127.0.0.1:8080") : m_origin(std::move(origin)) {}
 
-    std::string url(const std::string& path) const { return http.url(path); }
-    void setAnswer(const Value& value) {
-        std::lock_guard lock(m_mutex);
-        answer = foundation::json::write(value).value();
-    }
-    void setAnswerText(std::string text) {
-        std::lock_guard lock(m_mutex);
-        answer = std::move(text);
-    }
-    void serve(const std::string& name, std::string bytes) {
-        std::lock_guard lock(m_mutex);
-        archives[name] = std::move(bytes);
-    }
-    std::vector<std::string> requestedArchives() {
-        std::lock_guard lock(m_mutex);
-        return archiveRequests;
-    }
-    std::vector<std::string> requestBodies() {
-        std::lock_guard lock(m_mutex);
-        return bodies;
+    std::string url(const std::string& path) const { return m_origin + path; }
+    void setAnswer(const Value& value) { answer = foundation::json::write(value).value(); }
+    void setAnswerText(std::string text) { answer = std::move(text); }
+    void serve(const std::string& name, std::string bytes) { archives[name] = std::move(bytes); }
+    const std::vector<std::string>& requestedArchives() const { return archiveRequests; }
+    const std::vector<Value>& requestBodies() const { return bodies; }
+
+    // The answer when the request is for this server.
+    std::optional<net::HttpResponse> respond(const net::FakeHttpTransport::Request& request) {
+        if (!request.url.starts_with(m_origin + "/")) return std::nullopt;
+        const std::string path = request.path();
+        if (request.method == "POST" && path == "/v2/getResources") {
+            bodies.push_back(request.body);
+            return net::FakeHttpTransport::jsonText(answer);
+        }
+        const std::string prefix = "/guide/";
+        if (request.method != "GET" || !path.starts_with(prefix)) return std::nullopt;
+        const std::string name = path.substr(prefix.size());
+        archiveRequests.push_back(name);
+        net::HttpResponse response;
+        auto it = archives.find(name);
+        if (it == archives.end()) {
+            response.failure = net::HttpFailure::Status;
+            response.status = 404;
+            response.error = "HTTP 404";
+            return response;
+        }
+        response.status = 200;
+        response.body = it->second;
+        return response;
     }
 
 private:
-    net::test::TestHttpServer http;
-    std::mutex m_mutex;
+    std::string m_origin;
     std::string answer = R"({"err":0,"data":[]})";
     std::map<std::string, std::string> archives;
     std::vector<std::string> archiveRequests;
-    std::vector<std::string> bodies;
+    std::vector<Value> bodies;
 };
 
 Value item(const Value& id, const Value& version, const std::string& url,
@@ -92,24 +84,27 @@ protected:
         foundation::Config config;
         config.apiServer = server.url("/v2");
         AppConfig::set(config);
-        guaid->setHttpClient(client);
+        http->setResponder([this](const net::FakeHttpTransport::Request& request) {
+            for (GuideServer* s : servers)
+                if (auto response = s->respond(request)) return *response;
+            return net::FakeHttpTransport::transportFailure();
+        });
     }
-    ~GuideDownloadTest() override { HtmlGuaid::resetForTesting(); }
 
     std::string archiveUrl(const std::string& name) const { return server.url("/guide/" + name + ".zip"); }
-    // One fetch after a log-in, run until its transfers are over.
+    // One fetch after a log-in, with its answers and downloads.
     void fetch() {
         guaid->selectHtmlInfo();
-        ASSERT_TRUE(loop.runUntil([&] { return guaid->transfersInFlight() == 0; }, core::seconds(5)));
+        loop.runUntilIdle();
+        ASSERT_EQ(guaid->transfersInFlight(), 0u);
     }
     std::string readPage(const std::string& fileName) const {
         return foundation::FileManager::readTextFile(documents() + "/" + fileName + "/index.html")
             .valueOr("(none)");
     }
 
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
     GuideServer server;
-    std::shared_ptr<net::HttpClient> client = std::make_shared<net::HttpClient>(loop);
+    std::vector<GuideServer*> servers{&server};
     std::shared_ptr<HtmlGuaid> guaid = HtmlGuaid::HtmlGuaidObj();
 };
 
@@ -123,7 +118,8 @@ TEST_F(GuideDownloadTest, FetchStoresRowsAndUnpacksEachPageOnce) {
                     item("5", "1", archiveUrl("5_1"), "2016-04-01 00:00:00", "2016-06-01 00:00:00", -1)}));
     fetch();
 
-    EXPECT_EQ(server.requestBodies(), std::vector<std::string>{""}) << "the list request has no body";
+    ASSERT_EQ(server.requestBodies().size(), 1u);
+    EXPECT_TRUE(server.requestBodies()[0].isNothing()) << "the list request has no body";
     EXPECT_EQ(rows(), (std::vector<std::string>{"1:2:1_2", "5:1:5_1"}));
     const Value stored = HtmlDatabase::selectHtmlInfo();
     EXPECT_EQ(stored[0]["url"].text(), archiveUrl("1_2"));
@@ -183,7 +179,8 @@ TEST_F(GuideDownloadTest, OverdueRowGoesWithItsFolderOnlyAfterAnAcceptedAnswer) 
 }
 
 TEST_F(GuideDownloadTest, RefusesForeignAddressesBadIdsAndEscapingArchives) {
-    GuideServer elsewhere;
+    GuideServer elsewhere("http://127.0.0.1:9090");
+    servers.push_back(&elsewhere);
     elsewhere.serve("9_1.zip", makeZip({{"index.html", page("外")}}));
     server.serve("7_1.zip", makeZip({{"index.html", page("坏")}, {"../escaped.html", "x"}}));
     server.serve("8_1.zip", makeZip({{"index.html", page("好")}}));

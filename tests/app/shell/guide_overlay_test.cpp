@@ -52,17 +52,7 @@ public:
 
 class GuideOverlayTest : public GuideTest {
 protected:
-    GuideOverlayTest() {
-        previousMetrics = graphics::FontMetrics::setCurrent(graphics::FontMetrics::fixed());
-        ui::Application::shared().reset();
-        ui::Screen::main().reset();
-        HostController::ends = 0;
-    }
-    ~GuideOverlayTest() override {
-        ui::Application::shared().reset();
-        ui::Screen::main().reset();
-        graphics::FontMetrics::setCurrent(previousMetrics);
-    }
+    GuideOverlayTest() { HostController::ends = 0; }
 
     // Starts the screen over the stored rows and lets a loaded page finish.
     void start() {
@@ -83,8 +73,6 @@ protected:
         return web && driver->isVisible(*web);
     }
 
-    core::RunLoop loop{std::make_shared<core::ManualClock>()};
-    std::shared_ptr<const graphics::FontMetrics> previousMetrics;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<HostController> host;
     std::shared_ptr<ui::NavigationController> nav;

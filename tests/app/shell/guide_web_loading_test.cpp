@@ -1,8 +1,7 @@
 #include "platform/core/RunLoop.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/FakeHttpTransport.h"
 #include "platform/ui/WebView.h"
 #include "common/requests/WebLoading.h"
-#include "tests/platform/net/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +15,36 @@ struct Recorder : ui::WebViewDelegate {
     void webViewDidFailLoad(ui::WebView&, const core::Error&) override { events.push_back("fail"); }
 };
 
-TEST(GuideWebLoading, WebViewsLoadNetworkPagesThroughTheAppsClient) {
+TEST(GuideWebLoading, WebViewsLoadNetworkPagesThroughTheAppsTransport) {
     core::RunLoop loop{std::make_shared<core::ManualClock>()};
-    net::test::TestHttpServer http;
-    http.server().Get("/update", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("<title>更新</title><p>说明</p>", "text/html; charset=utf-8");
+    auto transport = std::make_shared<net::FakeHttpTransport>(loop);
+    transport->setResponder([](const net::FakeHttpTransport::Request& request) {
+        net::HttpResponse response;
+        if (request.url != "http://127.0.0.1:8080/update") {
+            response.failure = net::HttpFailure::Status;
+            response.status = 404;
+            response.error = "HTTP 404";
+            return response;
+        }
+        response.status = 200;
+        response.body = "<title>更新</title><p>说明</p>";
+        return response;
     });
-    http.start();
-    auto client = std::make_shared<net::HttpClient>(loop);
-    WebLoading::install(client);
+    WebLoading::install(transport);
     auto web = ui::WebView::create({0, 0, 320, 480});
     auto recorder = std::make_shared<Recorder>();
     web->setDelegate(recorder);
 
-    web->loadRequest(http.url("/update"));
-    ASSERT_TRUE(loop.runUntil([&] { return !web->isLoading(); }, core::seconds(5)));
-    web->loadRequest(http.url("/missing"));
-    ASSERT_TRUE(loop.runUntil([&] { return !web->isLoading(); }, core::seconds(5)));
-    client.reset();
-    web->loadRequest(http.url("/update"));
-    ASSERT_TRUE(loop.runUntil([&] { return !web->isLoading(); }, core::seconds(5)));
+    web->loadRequest("http://127.0.0.1:8080/update");
+    loop.runUntilIdle();
+    EXPECT_FALSE(web->isLoading());
+    web->loadRequest("http://127.0.0.1:8080/missing");
+    loop.runUntilIdle();
+    EXPECT_FALSE(web->isLoading());
+    transport.reset();
+    web->loadRequest("http://127.0.0.1:8080/update");
+    loop.runUntilIdle();
+    EXPECT_FALSE(web->isLoading());
     WebLoading::uninstall();
 
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"finish 更新", "fail", "fail"}));

@@ -113,8 +113,7 @@ TEST_F(MainTabBar, LogOutClearsTheSessionKeepsTheRestAndReturnsToAnEmptyLogInScr
     user->isLogining = false; // as the "me" tab does before it posts
     logOut();
 
-    // The request leaves on the HTTP worker: wait for it to reach the service.
-    ASSERT_TRUE(waitUntil([&] { return service.count("/v2/logout") == 1; }));
+    ASSERT_EQ(service.count("/v2/logout"), 1u);
     EXPECT_EQ(service.bodies("/v2/logout"), (std::vector<Value>{Value::object({{"ssid", ssid}})}));
     EXPECT_EQ(tabs->tmpSsid(), ssid);
     // Cleared.
@@ -164,7 +163,6 @@ TEST_F(MainTabBar, LogOutWithoutANetworkSendsNothing) {
     user->networkStatus = 0;
     user->isLogining = false;
     logOut();
-    loop.runUntilIdle();
     EXPECT_EQ(service.count("/v2/logout"), 0u);
     EXPECT_TRUE(user->ssid().empty());
     EXPECT_EQ(nav->topViewController(), login);
@@ -195,7 +193,8 @@ TEST_F(MainTabBar, SessionExpiryStartsOneSilentReLogin) {
     user->isLogining = false;
     core::NotificationCenter::defaultCenter().post("relogin");
     EXPECT_TRUE(user->isLogining);
-    ASSERT_TRUE(waitUntil([&] { return user->ssid() == "ssid-renewed-24680"; }));
+    settle();
+    ASSERT_EQ(user->ssid(), "ssid-renewed-24680");
     EXPECT_TRUE(user->isLogining);
     const std::string digest = crypto::md5Hex(kTeacher.password);
     EXPECT_EQ(service.bodies("/v2/login"),
@@ -210,7 +209,6 @@ TEST_F(MainTabBar, SessionExpiryStartsOneSilentReLogin) {
 
     // The second expiry during the same screen's life starts nothing.
     core::NotificationCenter::defaultCenter().post("relogin");
-    loop.runUntil([] { return false; }, core::seconds(0.1));
     EXPECT_EQ(service.count("/v2/login"), 1u);
 }
 

@@ -25,13 +25,17 @@ void rememberLogin(const DemoAccount& a) {
 
 TEST_F(LoginTest, ManualLogInReachesTheFiveTabsAndKeepsOnlyTheDigest) {
     showLoginScreen();
+    http->hold("/v2/login");
     enterAndTapLogin("  20230101 ", kStudent.password);
     // The wait view covers the screen and the button waits; the request left after 0.5 s.
+    ASSERT_TRUE(http->isHolding("/v2/login"));
     ASSERT_TRUE(login->waitView());
     EXPECT_FALSE(login->loginBtn()->isEnabled());
-    ASSERT_TRUE(waitForMainTabBar());
+    http->release();
+    ASSERT_TRUE(settleOnMainTabBar());
     // The device upload runs beside the account lookup; the tabs need not wait for it.
-    ASSERT_TRUE(waitUntil([&] { return service.count("/v2/pushVersion") == 1; }));
+    settle();
+    ASSERT_TRUE(service.count("/v2/pushVersion") == 1);
 
     // The log-in first, then the account lookup and the device upload, which run side by side;
     // the account trimmed and the password as its digest.
@@ -106,13 +110,16 @@ TEST_F(LoginTest, EachLogInStateShowsItsAlert) {
         {R"({"state":11})", "帐号已被禁用"},
         {R"({"state":12})", ""},
         {R"({"info":{}})", "登录失败，请重试"},
+        // A success without its session is no success.
+        {R"({"state":0,"info":{"uid":1001}})", "登录失败，请重试"},
     };
     showLoginScreen();
     for (const auto& c : cases) {
         service.setAnswer("/v2/login", c.answer);
         user->isLogining = false;
         enterAndTapLogin(kStudent.account, kStudent.password);
-        ASSERT_TRUE(waitUntil([&] { return driver->hasAlert(); })) << c.answer;
+        settle();
+        ASSERT_TRUE(driver->hasAlert()) << c.answer;
         auto alert = std::dynamic_pointer_cast<ui::AlertView>(frontAlert());
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->title(), "登录失败");
@@ -137,7 +144,8 @@ TEST_F(LoginTest, TransportFailuresShowTheirToasts) {
     useUnreachableServer();
     user->isLogining = true;
     enterAndTapLogin(kStudent.account, kStudent.password);
-    ASSERT_TRUE(waitUntil([&] { return !toastsOn(*login->view()).empty(); }));
+    settle();
+    ASSERT_TRUE(!toastsOn(*login->view()).empty());
     EXPECT_EQ(toastsOn(*login->view()), std::vector<std::string>{"登录失败，请重试"});
     const auto toast = Toast::toastsOn(*login->view()).front();
     EXPECT_DOUBLE_EQ(toast->center().y, login->view()->bounds().height() / 2 - 30) << "center";
@@ -155,7 +163,8 @@ TEST_F(LoginTest, TransportFailuresShowTheirToasts) {
     login->account()->setText("");
     login->password()->setText("");
     enterAndTapLogin(kStudent.account, kStudent.password);
-    ASSERT_TRUE(waitUntil([&] { return !toastsOn(*login->view()).empty(); }));
+    settle();
+    ASSERT_TRUE(!toastsOn(*login->view()).empty());
     EXPECT_EQ(toastsOn(*login->view()), std::vector<std::string>{"获取用户信息失败"});
     EXPECT_EQ(user->ssid(), FakeService::ssidOf(kStudent));
     EXPECT_TRUE(user->db) << "the database stays open";
@@ -180,12 +189,8 @@ protected:
         showLoginScreen();
         manualLogin(kParent);
         nav->popToRootViewController(false);
-        Util::resetSharedInstancesForTesting();
-        user = Util::getCurrentUserInfo();
-        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
-        user->AccountUidInfoDic = foundation::PropertyList::readFile(user->AccountUidInfoDicPath).value();
+        restartApp();
         user->networkStatus = 0;
-        service.clearRequests();
         // No record: the screen waits for the user.
         ASSERT_TRUE(foundation::UserDefaults::standard().removeObject(LastLoginRecord::kDefaultsKey));
         showLoginScreen();
@@ -250,13 +255,7 @@ TEST_F(LoginTest, AutomaticLogInFromTheLastRecordAfterARestart) {
     showLoginScreen();
     manualLogin(kTeacher);
     // A new start of the program: a new session record, the defaults read from the file.
-    closeWindow();
-    Util::resetSharedInstancesForTesting();
-    foundation::UserDefaults::resetStandard();
-    user = Util::getCurrentUserInfo();
-    user->networkStatus = 2;
-    user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
-    service.clearRequests();
+    restartApp();
     logLines.clear();
 
     showLoginScreen();
@@ -273,7 +272,7 @@ TEST_F(LoginTest, AutomaticLogInFromTheLastRecordAfterARestart) {
     EXPECT_FALSE(anyLogContains(digest));
 
     core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
-    ASSERT_TRUE(waitForMainTabBar());
+    ASSERT_TRUE(settleOnMainTabBar());
     EXPECT_EQ(service.bodies("/v2/login").front(),
               Value::object({{"account", kTeacher.account}, {"password", digest}}));
     EXPECT_EQ(user->password(), digest);
@@ -292,7 +291,8 @@ TEST_F(LoginTest, EditingTheRememberedPasswordStartsANewOne) {
     driver->dismissKeyboard();
     login->beforePerformLogin();
     driver->advance(0.5);
-    ASSERT_TRUE(waitUntil([&] { return driver->hasAlert(); }));
+    settle();
+    ASSERT_TRUE(driver->hasAlert());
     EXPECT_EQ(service.bodies("/v2/login").front()["password"], Value(crypto::md5Hex(std::string("xyz"))));
 }
 
@@ -327,12 +327,7 @@ TEST_F(LoginTest, OfflineThenOnlineLogInPushesTheMainTabBarOnce) {
     showLoginScreen();
     manualLogin(kStudent);
     nav->popToRootViewController(false);
-    closeWindow();
-    Util::resetSharedInstancesForTesting();
-    user = Util::getCurrentUserInfo();
-    user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
-    user->AccountUidInfoDic = foundation::PropertyList::readFile(user->AccountUidInfoDicPath).value();
-    service.clearRequests();
+    restartApp();
 
     // No network at the start, and a guide page on the screen.
     user->networkStatus = 0;
@@ -350,15 +345,18 @@ TEST_F(LoginTest, OfflineThenOnlineLogInPushesTheMainTabBarOnce) {
     // The network comes back: the version check lets the online log-in run as well. The
     // guide page ends while the user's record is on its way.
     user->networkStatus = 2;
-    service.hold("/v2/GetUserByUid");
+    http->hold("/v2/GetUserByUid");
     core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
-    ASSERT_TRUE(waitUntil([&] { return service.isHolding("/v2/GetUserByUid") && !user->ssid().empty(); }));
+    settle();
+    ASSERT_TRUE(http->isHolding("/v2/GetUserByUid"));
+    ASSERT_FALSE(user->ssid().empty());
     login->guidePageDidEnd();
     driver->advance(0.4);
     ASSERT_TRUE(mainTabBar());
 
-    service.release();
-    ASSERT_TRUE(waitUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }));
+    http->release();
+    settle();
+    ASSERT_EQ(http->activeTransfers(), 0u);
     driver->advance(0.4);
     EXPECT_EQ(user->ssid(), FakeService::ssidOf(kStudent));
     EXPECT_EQ(mainTabBarsInStack(), 1u);
@@ -370,11 +368,7 @@ TEST_F(LoginTest, AGuidePageHoldsTheMainTabBarUntilItEnds) {
     showLoginScreen();
     manualLogin(kStudent);
     nav->popToRootViewController(false);
-    closeWindow();
-    Util::resetSharedInstancesForTesting();
-    user = Util::getCurrentUserInfo();
-    user->networkStatus = 2;
-    user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+    restartApp();
     HtmlDatabase::openHtmlDatabase();
     HtmlDatabase::createDataTable();
     guide_test::storeGuidePage(7, 1, "2000-01-01 00:00:00", "2099-12-31 23:59:59", 3,
@@ -383,7 +377,8 @@ TEST_F(LoginTest, AGuidePageHoldsTheMainTabBarUntilItEnds) {
     showLoginScreen();
     EXPECT_FALSE(login->isHtmlEnd());
     core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
-    ASSERT_TRUE(waitUntil([&] { return login->isPush(); }));
+    settle();
+    ASSERT_TRUE(login->isPush());
     driver->advance(0.4);
     EXPECT_FALSE(mainTabBar()) << "the page is still showing";
 
@@ -426,7 +421,8 @@ TEST_F(LoginTest, AuthenticationAnswerAndTheScreensReLogin) {
         user->isLogining = false;
         core::NotificationCenter::defaultCenter().post("444Authentication");
         EXPECT_TRUE(user->isLogining);
-        ASSERT_TRUE(waitUntil([&] { return posted->count("againGetBannerPic") == banners + 1; })) << c.answer;
+        settle();
+        ASSERT_TRUE(posted->count("againGetBannerPic") == banners + 1) << c.answer;
         EXPECT_EQ(user->ssid(), c.ssid) << c.answer;
         EXPECT_EQ(user->AccountUidInfoDic.contains("lastLogin"), c.mapEntryKept) << c.answer;
         EXPECT_TRUE(user->isLogining);
@@ -445,7 +441,8 @@ TEST_F(LoginTest, AuthenticationAnswerAndTheScreensReLogin) {
     user->networkStatus = 2;
     useUnreachableServer();
     core::NotificationCenter::defaultCenter().post("444Authentication");
-    ASSERT_TRUE(waitUntil([&] { return !user->isLogining; }));
+    settle();
+    ASSERT_TRUE(!user->isLogining);
 }
 
 } // namespace

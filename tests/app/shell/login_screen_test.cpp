@@ -152,7 +152,8 @@ TEST_F(LoginTest, SignUpSheetRecordsTheRoleAndOpensTheScanScreen) {
         std::optional<int> utype;
     } cases[] = {{0, 4}, {1, 1}, {2, 2}, {3, std::nullopt}};
     for (const auto& c : cases) {
-        Util::resetSharedInstancesForTesting();
+        // A fresh sign-up pad for each choice.
+        restartApp();
         showLoginScreen();
         ASSERT_TRUE(driver->tap("Button'新用户？立即注册>'"));
         ASSERT_TRUE(driver->hasAlert());

@@ -17,20 +17,13 @@ protected:
         LoginTest::SetUp();
         showLoginScreen();
     }
-    void TearDown() override {
-        foundation::Bundle::main().reset();
-        LoginTest::TearDown();
-    }
-    // Runs one check against the answer and waits until it is handled.
+    // Runs one check against the answer until it is handled.
     void check(const std::string& answer) {
         service.setAnswer("/v2/app/version", answer);
         logLines.clear();
         CheckVersionModel::checkVersioinWith(nullptr);
-        ASSERT_TRUE(waitUntil([&] {
-            return std::any_of(logLines.begin(), logLines.end(), [](const std::string& l) {
-                return l.rfind("HTTPS Response: ", 0) == 0 || l.rfind("GetVersion Error: ", 0) == 0;
-            });
-        }));
+        settle();
+        ASSERT_TRUE(loggedStartingWith("HTTPS Response: ") || loggedStartingWith("GetVersion Error: "));
     }
     std::size_t opened() const { return ui::Application::shared().openedURLs().size(); }
 };
@@ -158,7 +151,8 @@ TEST_F(VersionCheck, DeviceBodyAndItsUploads) {
         service.setAnswer("/v2/pushVersion", a.answer);
         logLines.clear();
         pushVersion::applePush();
-        ASSERT_TRUE(waitUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }));
+        settle();
+        ASSERT_EQ(http->activeTransfers(), 0u);
         EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(), [](const std::string& l) {
             return l.rfind("pushVersion Request >>> ", 0) == 0;
         }));
@@ -178,7 +172,8 @@ TEST_F(VersionCheck, DeviceBodyAndItsUploads) {
     // The token upload carries the whole device body.
     auto appDelegate = std::make_shared<AppDelegate>();
     appDelegate->pushToken();
-    ASSERT_TRUE(waitUntil([&] { return service.count("/v2/app/putToken") == 1; }));
+    settle();
+    ASSERT_TRUE(service.count("/v2/app/putToken") == 1);
     EXPECT_EQ(service.bodies("/v2/app/putToken").front(), pushVersion::deviceBody());
 }
 

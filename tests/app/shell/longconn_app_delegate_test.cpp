@@ -117,10 +117,8 @@ TEST_F(AppDelegateTest, HeartBeatEveryTenSeconds) {
     const auto start = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SocketShared::setFactoryForTesting([this](core::RunLoop& l) {
-            fake = std::make_shared<net::FakeSocketClient>(l);
-            return fake;
-        });
+        appDelegate.reset();
+        restartApp();
         foundation::setCurrentDateForTesting(start);
         appDelegate = std::make_shared<AppDelegate>();
         appDelegate->startLongConnectionServices();

@@ -2,9 +2,6 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "shell/AppDelegate.h"
-#include "tests/platform/net/TestHttpServer.h"
-
-#include <mutex>
 
 using namespace school;
 
@@ -13,39 +10,33 @@ namespace {
 
 using foundation::Value;
 
-// "/v2/login" of a security server on loopback, answering what the test sets.
+// "/v2/login" of the security server, answering what the test sets; any other address
+// fails in transport.
 class LoginServer {
 public:
-    LoginServer() {
-        server.server().Post("/v2/login",
-                             [this](const httplib::Request& request, httplib::Response& response) {
-                                 std::lock_guard lock(mutex);
-                                 bodies.push_back(request.body);
-                                 response.set_content(answer, "application/json");
-                             });
-        server.start();
+    static constexpr const char* kBase = "https://127.0.0.1:8090/v2";
+
+    net::FakeHttpTransport::Responder responder() {
+        return [this](const net::FakeHttpTransport::Request& request) {
+            if (request.url != std::string(kBase) + "/login") return net::FakeHttpTransport::transportFailure();
+            bodies.push_back(request.body);
+            return net::FakeHttpTransport::jsonText(answer);
+        };
     }
-    void setAnswer(std::string text) {
-        std::lock_guard lock(mutex);
-        answer = std::move(text);
-    }
-    std::vector<std::string> requests() {
-        std::lock_guard lock(mutex);
-        return bodies;
-    }
-    std::string base() const { return server.url("/v2"); }
+    void setAnswer(std::string text) { answer = std::move(text); }
+    const std::vector<Value>& requests() const { return bodies; }
+    std::string base() const { return kBase; }
 
 private:
-    net::test::TestHttpServer server;
-    std::mutex mutex;
     std::string answer = "{}";
-    std::vector<std::string> bodies;
+    std::vector<Value> bodies;
 };
 
 class ReLoginTest : public LongConnFixture {
 protected:
     void SetUp() override {
         LongConnFixture::SetUp();
+        http->setResponder(login.responder());
         useSecurityServer(login.base());
         appDelegate = std::make_shared<AppDelegate>();
         appDelegate->startLongConnectionServices();
@@ -77,15 +68,13 @@ protected:
         foundation::Config config = AppConfig::current();
         config.securityServer = base;
         AppConfig::set(config);
-        HttpManager::resetForTesting();
     }
 
     // Runs the re-login until its answer has been handled.
-    void reLoginAndWait() {
+    void reLoginAndAnswer() {
         appDelegate->reLogin();
-        ASSERT_TRUE(loop.runUntil([this] { return HttpManager::shared()->activeTransfers() == 0; },
-                                  core::seconds(5)));
         loop.runUntilIdle();
+        ASSERT_EQ(http->activeTransfers(), 0u);
     }
 
     LoginServer login;
@@ -95,13 +84,11 @@ protected:
 
 TEST_F(ReLoginTest, SendsTheAccountAndPasswordDigestAndMasksThemInTheLog) {
     login.setAnswer(R"({"state":7})");
-    reLoginAndWait();
+    reLoginAndAnswer();
     const auto requests = login.requests();
     ASSERT_EQ(requests.size(), 1u);
-    const auto body = foundation::json::parse(requests[0]);
-    ASSERT_TRUE(body);
     const std::string digest = crypto::md5Hex(std::string("secret-pw"));
-    EXPECT_EQ(*body, Value::object({{"account", "13800000001"}, {"password", digest}}));
+    EXPECT_EQ(requests[0], Value::object({{"account", "13800000001"}, {"password", digest}}));
 
     EXPECT_TRUE(loggedStartingWith("reLogin Request >>> " + login.base() + "/login\n"));
     EXPECT_FALSE(anyLogContains(digest));
@@ -126,7 +113,7 @@ TEST_F(ReLoginTest, ActsOnTheAnswersState) {
         startFresh();
         const int connectsBefore = fake ? fake->connectCount() : 0;
         login.setAnswer(c.answer);
-        reLoginAndWait();
+        reLoginAndAnswer();
 
         EXPECT_TRUE(user->isLogining);
         EXPECT_FALSE(user->didLogin);
@@ -154,7 +141,7 @@ TEST_F(ReLoginTest, ActsOnTheAnswersState) {
 
 TEST_F(ReLoginTest, ATransportFailureEndsTheLogIn) {
     useSecurityServer("http://127.0.0.1:1/v2");
-    reLoginAndWait();
+    reLoginAndAnswer();
     EXPECT_FALSE(user->isLogining);
     EXPECT_TRUE(user->didLogin);
     EXPECT_EQ(notifications.count("againGetBannerPic"), 0u);
@@ -182,7 +169,7 @@ TEST_F(ReLoginTest, TheConnectionBackAfterTheNetworkReturnedLogsInAgain) {
     EXPECT_TRUE(user->isOnline);
     EXPECT_EQ(core::NotificationCenter::defaultCenter().observerCount("didConnectToHost"),
               1u); // the test's log only
-    ASSERT_TRUE(loop.runUntil([this] { return !login.requests().empty(); }, core::seconds(5)));
+    EXPECT_EQ(login.requests().size(), 1u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ObjectStore.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -18,9 +19,6 @@
 #include "shell/DRNewFeatureController.h"
 #include "shell/HtmlDatabase.h"
 #include "shell/LoginViewController.h"
-#include "tests/platform/net/TestHttpServer.h"
-
-#include <atomic>
 
 using namespace school;
 
@@ -32,23 +30,24 @@ class StartupTest : public LongConnFixture {
 protected:
     void SetUp() override {
         LongConnFixture::SetUp();
-        ui::Application::shared().reset();
         ui::Screen::main().setSize({375, 667});
         // The API server, which counts the version checks it is asked for.
-        versionServer.server().Post("/v2/app/version", [this](const httplib::Request&, httplib::Response& r) {
+        http->setResponder([this](const net::FakeHttpTransport::Request& request) {
+            if (request.url != "http://127.0.0.1:8080/v2/app/version")
+                return net::FakeHttpTransport::transportFailure();
             ++versionChecks;
-            r.set_content(R"({"status":0})", "application/json");
+            return net::FakeHttpTransport::json(foundation::Value::object({{"status", 0}}));
         });
-        versionServer.start();
         foundation::Config config = AppConfig::current();
-        config.apiServer = versionServer.url("/v2");
+        config.apiServer = "http://127.0.0.1:8080/v2";
         AppConfig::set(config);
     }
-    void TearDown() override {
-        ui::Application::shared().reset();
-        ui::Screen::main().reset();
+
+    // A new start of the program on the same data root and screen.
+    void restartApp() {
         delegate.reset();
-        LongConnFixture::TearDown();
+        LongConnFixture::restartApp();
+        ui::Screen::main().setSize({375, 667});
     }
 
     // A launch as the program makes it, on a delegate of its own.
@@ -67,13 +66,14 @@ protected:
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
-    bool waitForVersionChecks(int n) {
-        return loop.runUntil([&] { return versionChecks == n; }, core::seconds(5));
+    // The checks asked for once the loop has run what is ready.
+    int versionChecksAnswered() {
+        loop.runUntilIdle();
+        return versionChecks;
     }
 
     std::shared_ptr<AppDelegate> delegate;
-    net::test::TestHttpServer versionServer;
-    std::atomic<int> versionChecks{0};
+    int versionChecks = 0;
 };
 
 TEST_F(StartupTest, SameVersionShowsTheLogInScreenAndAKeyWindow) {
@@ -95,7 +95,7 @@ TEST_F(StartupTest, SameVersionShowsTheLogInScreenAndAKeyWindow) {
 TEST_F(StartupTest, TheSameVersionChecksItAndOpensTheGuidePageDatabase) {
     (void)foundation::UserDefaults::standard().setObject("oldVersion", AppDelegate::shortVersion());
     launch();
-    EXPECT_TRUE(waitForVersionChecks(1));
+    EXPECT_EQ(versionChecksAnswered(), 1);
     ASSERT_TRUE(user->Htmldb && user->Htmldb->isOpen());
     EXPECT_EQ(user->HtmldbPath, foundation::Paths::documentsDirectory() + "/htmlDatabase/htmlDatabase.db");
     EXPECT_TRUE(user->Htmldb->query("SELECT * FROM htmlInfo"));
@@ -155,7 +155,7 @@ TEST_F(StartupTest, ANewVersionShowsThePagerWhoseLastPageLeadsToTheLogInScreen) 
     auto nav = delegate->window()->rootViewController<ui::NavigationController>();
     ASSERT_TRUE(nav);
     EXPECT_TRUE(std::dynamic_pointer_cast<LoginViewController>(nav->topViewController()));
-    EXPECT_TRUE(waitForVersionChecks(1));
+    EXPECT_EQ(versionChecksAnswered(), 1);
 }
 
 TEST(NewFeaturePager, PicturesFollowTheScreenSize) {
@@ -206,9 +206,7 @@ TEST_F(StartupTest, TheDeviceTokenIsMadeOnceAndKeptUnderTheDataRoot) {
     EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_TRUE(ui::Application::shared().isRegisteredForRemoteNotifications());
 
-    ui::Application::shared().reset();
-    Util::resetSharedInstancesForTesting();
-    user = Util::getCurrentUserInfo();
+    restartApp();
     launch();
     EXPECT_EQ(user->deviceToken, first);
 }

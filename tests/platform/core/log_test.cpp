@@ -42,3 +42,27 @@ TEST_F(CapturedLog, ShortTextsAreNotTreatedAsSecretsAndRemovedSecretsShowAgain) 
     Log::line("code 12 token-1");
     EXPECT_EQ(lines.at(0), "code 12 token-1");
 }
+
+TEST_F(CapturedLog, AScopeHasItsOwnSinkAndForgetsItsSecretsAtItsEnd) {
+    Log::addSecret("kept-secret");
+    std::vector<std::string> inside;
+    {
+        Log::Scope scope([&](std::string_view l) { inside.emplace_back(l); });
+        Log::addSecret("scoped-secret");
+        Log::line("kept-secret scoped-secret");
+    }
+    Log::line("kept-secret scoped-secret");
+    {
+        Log::Scope keepsTheSink({});
+        Log::line("through the sink of before");
+    }
+    EXPECT_EQ(inside, std::vector<std::string>{"****** ******"});
+    EXPECT_EQ(lines, (std::vector<std::string>{"****** scoped-secret", "through the sink of before"}))
+        << "the sink and secrets of before";
+}
+
+TEST_F(CapturedLog, FailedLogsTheErrorOfAFailedStatusOnly) {
+    EXPECT_FALSE(Log::failed(core::Status::success()));
+    EXPECT_TRUE(Log::failed(core::makeError("cannot write AccountUidInfo.plist")));
+    EXPECT_EQ(lines, std::vector<std::string>{"cannot write AccountUidInfo.plist"});
+}

@@ -139,3 +139,23 @@ TEST_F(ManualLoop, DelayedCallIsSkippedWhenItsTargetIsGone) {
     loop.advance(seconds(2));
     EXPECT_TRUE(events.empty());
 }
+
+TEST(RunLoop, PosterReachesTheLoopFromAnotherThreadAndNothingOnceItHasEnded) {
+    LoopPoster poster;
+    EXPECT_FALSE(poster.post([] {})) << "a poster of no loop";
+    bool ran = false;
+    {
+        RunLoop loop;
+        poster = loop.poster();
+        bool posted = false;
+        std::thread worker([&] { posted = poster.post([&ran] { ran = true; }); });
+        worker.join();
+        EXPECT_TRUE(posted);
+        EXPECT_TRUE(loop.runUntil([&] { return ran; }, seconds(5)));
+    }
+    // The loop has gone: a late worker's answer is dropped, nothing runs and nothing crashes.
+    ran = false;
+    std::thread late([&] { EXPECT_FALSE(poster.post([&ran] { ran = true; })); });
+    late.join();
+    EXPECT_FALSE(ran);
+}

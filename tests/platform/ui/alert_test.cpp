@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "tests/support/ui_fixture.h"
 #include "platform/core/Log.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"

@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "tests/support/ui_fixture.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -2,7 +2,7 @@
 // checks what the renderer draws at known points; with SC_SAMPLE_PNG set it also writes
 // the screen, drawn with the installed CJK font, to that file (scripts/sample-table
 // refreshes docs/sample-table.png that way).
-#include "UiFixture.h"
+#include "tests/support/ui_fixture.h"
 #include "platform/graphics/Painter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"

@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "tests/support/ui_fixture.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ViewControllerHooks.h"

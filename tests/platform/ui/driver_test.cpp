@@ -1,6 +1,6 @@
 #include "platform/ui/test/Driver.h"
 
-#include "UiFixture.h"
+#include "tests/support/ui_fixture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DriverHooks.h"
 #include "platform/ui/Label.h"

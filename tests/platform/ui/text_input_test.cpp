@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "tests/support/ui_fixture.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"

@@ -1,6 +1,6 @@
 #include "platform/net/HttpClient.h"
 
-#include "TestHttpServer.h"
+#include "tests/support/test_http_server.h"
 #include "platform/core/RunLoop.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "UiFixture.h"
+#include "tests/support/ui_fixture.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 

@@ -1,6 +1,6 @@
 #include "platform/net/FakeSocketClient.h"
 
-#include "SocketRecorder.h"
+#include "tests/support/socket_recorder.h"
 #include "platform/core/RunLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "TestHttpServer.h"
+#include "tests/support/test_http_server.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/WebView.h"
 
-#include "UiFixture.h"
+#include "tests/support/ui_fixture.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/ScrollView.h"

@@ -1,0 +1,147 @@
+// The endpoints' request types: where they go, what they send, and how their answers are
+// read (loose types, required fields).
+
+#include "common/requests/AppVersionRequest.h"
+#include "common/requests/GetResourcesRequest.h"
+#include "common/requests/GetUserByUidRequest.h"
+#include "common/requests/LoginRequest.h"
+#include "common/requests/LogoutRequest.h"
+#include "common/requests/PushVersionRequest.h"
+#include "common/requests/PutTokenRequest.h"
+#include "common/session/AppConfig.h"
+#include "platform/foundation/Json.h"
+#include "tests/support/app_test.h"
+
+#include <gtest/gtest.h>
+
+using namespace school;
+
+namespace {
+
+using foundation::Value;
+
+Value json(const char* text) {
+    return foundation::json::parse(text).valueOr(Value());
+}
+
+class Requests : public school::test::AppTest {
+protected:
+    void SetUp() override {
+        foundation::Config config;
+        config.securityServer = "https://security.test:8090/v2";
+        config.apiServer = "http://api.test/v2";
+        AppConfig::set(config);
+        http->setResponder(
+            [](const net::FakeHttpTransport::Request&) { return net::FakeHttpTransport::json({}); });
+    }
+};
+
+TEST_F(Requests, EachGoesToItsServerWithItsBody) {
+    const Value device = Value::object({{"version", 205}, {"type", 1}});
+    send(LoginRequest{"20230101", "d1g35t"}, {});
+    send(GetUserByUidRequest{"ssid-1", "1001"}, {});
+    send(AppVersionRequest{device}, {});
+    send(PutTokenRequest{device}, {});
+    send(PushVersionRequest{"ssid-1", Value::object({{"systemType", 1}})}, {});
+    send(GetResourcesRequest{}, {});
+    send(LogoutRequest{"ssid-1"}, {});
+
+    const struct {
+        const char* url;
+        Value body;
+    } expected[] = {
+        {"https://security.test:8090/v2/login",
+         Value::object({{"account", "20230101"}, {"password", "d1g35t"}})},
+        {"https://security.test:8090/v2/GetUserByUid",
+         Value::object({{"ssid", "ssid-1"}, {"data", Value::object({{"uid", "1001"}})}})},
+        {"http://api.test/v2/app/version", device},
+        {"http://api.test/v2/app/putToken", device},
+        {"https://security.test:8090/v2/pushVersion",
+         Value::object({{"ssid", "ssid-1"}, {"data", Value::object({{"systemType", 1}})}})},
+        {"http://api.test/v2/getResources", Value()},
+        {"https://security.test:8090/v2/logout", Value::object({{"ssid", "ssid-1"}})},
+    };
+    const auto& sent = http->requests();
+    ASSERT_EQ(sent.size(), std::size(expected));
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].method, "POST");
+        EXPECT_EQ(sent[i].url, expected[i].url);
+        EXPECT_EQ(sent[i].body, expected[i].body) << expected[i].url;
+    }
+    EXPECT_TRUE(sent[5].body.isNothing()) << "the guide list goes without a body";
+}
+
+TEST(RequestAnswers, LogInNeedsAStateAndASessionWithASuccess) {
+    const struct {
+        const char* answer;
+        bool usable;
+        int state;
+        const char* ssid;
+        const char* uid;
+    } cases[] = {
+        {R"({"state":0,"info":{"ssid":"s-1","uid":1001}})", true, 0, "s-1", "1001"},
+        {R"({"state":"0","info":{"ssid":"s-1","uid":"1001"}})", true, 0, "s-1", "1001"},
+        {R"({"state":9})", true, 9, "", ""},
+        {R"({"state":10,"info":{"ssid":"s-2"}})", true, 10, "s-2", ""},
+        {R"({"info":{"ssid":"s-1","uid":1001}})", false, 0, "", ""},
+        {R"({"state":[0]})", false, 0, "", ""},
+        {R"({"state":0,"info":{"uid":1001}})", false, 0, "", ""},
+        {R"({"state":0,"info":{"ssid":"s-1"}})", false, 0, "", ""},
+        {"[]", false, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        const auto answer = LoginRequest::read(json(c.answer));
+        ASSERT_EQ(answer.ok(), c.usable) << c.answer;
+        if (!c.usable) {
+            EXPECT_NE(answer.error().message.find("the answer has no usable"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(answer->state, c.state) << c.answer;
+        EXPECT_EQ(answer->ssid, c.ssid) << c.answer;
+        EXPECT_EQ(answer->uid, c.uid) << c.answer;
+    }
+    EXPECT_EQ(LoginRequest::read(json(R"({"info":{"uid":7}})")).error().message,
+              "the answer has no usable \"state\"");
+    EXPECT_EQ(LoginRequest::sessionIdIn(json(R"({"info":{"ssid":"s-9"}})")), "s-9") << "even without a state";
+}
+
+TEST(RequestAnswers, TheUsersRecordNeedsItsIdOnlyWhenItCame) {
+    const auto record = GetUserByUidRequest::read(json(
+        R"({"err":0,"data":{"uid":1001,"sjhm":"137","xbm":"1","nick":"小洋","xm":"刘小洋","icon":"i1","utype":4}})"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->uid, "1001");
+    EXPECT_EQ(record->nick, "小洋");
+    EXPECT_EQ(record->icon, std::optional<std::string>("i1"));
+    EXPECT_EQ(record->topIcon, std::nullopt) << "no cover";
+    EXPECT_EQ(record->utype, Value(4));
+
+    EXPECT_TRUE(GetUserByUidRequest::read(json(R"({"err":2})"))) << "a refusal without a record";
+    EXPECT_FALSE(GetUserByUidRequest::read(json(R"({"data":{"uid":1001}})"))) << "no err";
+    EXPECT_FALSE(GetUserByUidRequest::read(json(R"({"err":0,"data":{"xm":"刘"}})")))
+        << "a record without its id";
+}
+
+TEST(RequestAnswers, OptionalAndRequiredCodesOfTheSmallerEndpoints) {
+    const auto version = AppVersionRequest::read(json("{}"));
+    ASSERT_TRUE(version) << "a missing status counts as 0";
+    EXPECT_EQ(version->status, 0);
+    EXPECT_EQ(version->url, "");
+    EXPECT_EQ(AppVersionRequest::read(json(R"({"status":"3","url":"https://u.test"})"))->status, 3);
+
+    EXPECT_FALSE(PushVersionRequest::read(json("{}")));
+    EXPECT_EQ(PushVersionRequest::read(json(R"({"status":7})"))->status, 7);
+
+    EXPECT_FALSE(GetResourcesRequest::read(json(R"({"data":[]})")));
+    EXPECT_TRUE(GetResourcesRequest::read(json(R"({"err":0})"))->items.empty());
+    const auto list = GetResourcesRequest::read(
+        json(R"({"err":0,"data":[{"id":3,"version":"2","url":"http://a/3_2.zip","showTime":-1}]})"));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->items.size(), 1u);
+    EXPECT_EQ(list->items[0].id, Value(3));
+    EXPECT_EQ(list->items[0].version, Value("2"));
+    EXPECT_EQ(list->items[0].showTime, Value(-1));
+    EXPECT_TRUE(list->items[0].startTime.isNil());
+    EXPECT_EQ(list->items[0].entry["url"], Value("http://a/3_2.zip"));
+}
+
+} // namespace
