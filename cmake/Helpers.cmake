@@ -20,8 +20,7 @@ function(sc_test name dir)
     message(FATAL_ERROR "sc_test(${name}): no test sources in ${dir}")
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE SC_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                             SC_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} sc_build_paths GTest::gtest GTest::gtest_main
+                        GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
