@@ -8,9 +8,8 @@
 // the construction before every later read. A suppression by module would also hide the races
 // of the route handlers that the library calls, and ignoring the library's interceptor calls
 // would drop its socket writes, which order a handler's work before the client's answer.
-#include <httplib.h>
-
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,7 +37,8 @@ bool buildStatics() {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const char request[] = "GET / HTTP/1.1\r\nHost: localhost\r\nRange: bytes=0-0\r\nConnection: close\r\n\r\n";
+    const char request[] =
+        "GET / HTTP/1.1\r\nHost: localhost\r\nRange: bytes=0-0\r\nConnection: close\r\n\r\n";
     const bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
                       ::send(fd, request, sizeof request - 1, 0) == static_cast<ssize_t>(sizeof request - 1);
     if (sent) server.listen_after_bind();
