@@ -241,6 +241,8 @@ void LoginViewController::waitViewHide() {
 }
 
 void LoginViewController::textFieldDidChange() {
+    // The password field clears when editing begins: it no longer stands for the record.
+    if (m_password->text().empty()) m_rememberedDigest.reset();
     m_loginBtn->setEnabled(!m_account->text().empty() && !m_password->text().empty());
 }
 
