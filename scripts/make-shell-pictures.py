@@ -6,27 +6,23 @@ size ("h5_bg_4s.png" 320 x 480, "h5_bg_5s.png" 320 x 568, "h5_bg_6.png" 375 x 66
 "h5_bg_6p.png" 414 x 736, "h5_bg_pad.png" 768 x 1024).
 
 Run from anywhere: python3 scripts/make-shell-pictures.py [images folder]
-Only the standard library is used; the output is the same bytes on every run.
+Only the standard library is used; the output is the same bytes on every run. The PNG writer,
+the shapes and the file writer are those of make-login-pictures.py (its shapes take any
+coordinates; these are pixels).
 """
+import importlib.util
 import os
-import struct
 import sys
-import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+_spec = importlib.util.spec_from_file_location("login_pictures", os.path.join(HERE, "make-login-pictures.py"))
+pics = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(pics)
+png, disc, box, union, minus, write = pics.png, pics.disc, pics.box, pics.union, pics.minus, pics.write
 
 SAMPLES = 4  # per pixel side, for smooth edges
 WHITE = (255, 255, 255)
 
-
-def png(width, height, rows):
-    """rows: a list of height byte strings, each width RGBA pixels."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + row for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
 
 
 class Canvas:
@@ -80,29 +76,7 @@ def transparent(_y):
     return (0.0, 0.0, 0.0, 0.0)
 
 
-# --- Shapes in pixel coordinates.
-
-def disc(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def box(x0, y0, x1, y1, radius=0.0):
-    def inside(x, y):
-        if not (x0 <= x <= x1 and y0 <= y <= y1):
-            return False
-        cx = min(max(x, x0 + radius), x1 - radius)
-        cy = min(max(y, y0 + radius), y1 - radius)
-        return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
-    return inside
-
-
-def union(*parts):
-    return lambda x, y: any(p(x, y) for p in parts)
-
-
-def minus(a, b):
-    return lambda x, y: a(x, y) and not b(x, y)
-
+# --- Shapes in pixel coordinates (beside those of make-login-pictures.py).
 
 def hill(cx, base, half_width, height):
     """A rounded hill standing on the line y = base."""
@@ -143,10 +117,6 @@ def guide_cover(width, height):
     c.paint(WHITE, lines, (x0, y0, x1, y1))
     return c.png()
 
-
-def write(folder, name, data):
-    with open(os.path.join(folder, name), "wb") as f:
-        f.write(data)
 
 
 def main():
