@@ -69,6 +69,7 @@ AppEnvironment::AppEnvironment() : AppEnvironment(Options{}) {}
 
 AppEnvironment::AppEnvironment(Options options)
     : m_platform(std::make_unique<Platform>(options)), m_previous(g_current) {
+    core::Log::failed(foundation::Paths::makeDataRootPrivate());
     setConfig(std::move(options.config));
     g_current = this;
 }
