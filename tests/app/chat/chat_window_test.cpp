@@ -8,7 +8,13 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PopupMenu.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/graphics/FontMetrics.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace chat_window_test {
 namespace {
@@ -255,6 +261,59 @@ TEST_F(ChatWindow, AGroupWindowFetchesItsMembersAndSaysWhyNot) {
     user->networkStatus = 0;
     open("501", "1");
     EXPECT_EQ(http->requests().size(), asked);
+}
+
+} // namespace
+} // namespace chat_window_test
+
+namespace chat_window_test {
+namespace {
+
+// The window as a person sees it: a conversation with a sent, a received, a failed and a
+// sending message; then with the tool panel open; then with the right button's menu. With
+// SC_SCREENS_DIR set, the screens are written there with the installed CJK font
+// (scripts/screens refreshes docs/screens/ that way).
+class ChatWindowScreens : public ChatWindow {};
+
+TEST_F(ChatWindowScreens, AConversationItsToolsAndItsMenu) {
+    const char* dir = std::getenv("SC_SCREENS_DIR");
+    if (dir) {
+        auto font = graphics::FontMetrics::freetype();
+        ASSERT_TRUE(font);
+        graphics::FontMetrics::setCurrent(font);
+    }
+    const std::int64_t me = home_test::kMe;
+    store(11, 2001, me, 0, "明天下午三点开家长会，请准时参加。", "2016-05-01 07:50:00");
+    store(12, me, 2001, 0, "好的，一定准时到[微笑]", "2016-05-01 07:51:00");
+    store(-3, me, 2001, 0, "需要带什么材料吗？", "2016-05-01 07:52:00", "2");
+    auto chat = open("2001");
+    chat->setTitle("张老师");
+    sendText("我可能会晚到十分钟");
+    driver->dismissKeyboard();
+    driver->advance(0.3);
+
+    const auto write = [&](const char* name) {
+        if (!dir) return;
+        const std::string file = std::string(dir) + "/" + name;
+        EXPECT_TRUE(ui::Renderer::writePng(*window, file, 2.0)) << file;
+    };
+    const auto texts = driver->visibleTexts();
+    for (const char* text : {"张老师", "明天下午三点开家长会，请准时参加。", "好的，一定准时到\U0001F60A",
+                             "需要带什么材料吗？", "我可能会晚到十分钟", "发送"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    EXPECT_FALSE(cellAt(*chat, 2)->repeatBtn->isHidden());
+    EXPECT_TRUE(cellAt(*chat, 3)->active->isAnimating());
+    write("chatwindow-320x568.png");
+
+    ASSERT_TRUE(driver->tap(bar()->addBtn));
+    EXPECT_TRUE(driver->exists("Label'相册'"));
+    EXPECT_TRUE(driver->exists("Label'拍照'"));
+    write("chatwindow-tools-320x568.png");
+
+    ASSERT_TRUE(driver->tap(chat->nextButton()));
+    EXPECT_TRUE(driver->exists("Button'查看好友信息'"));
+    EXPECT_TRUE(driver->exists("Button'删除聊天记录'"));
+    write("chatwindow-menu-320x568.png");
 }
 
 } // namespace
