@@ -1,5 +1,6 @@
 // The conversation window against the stand-in over loopback: a teacher logged in through the
-// log-in screen sends to a parent, and the stand-in's own store says what reached the parent.
+// log-in screen sends to a parent (and a group), the parent answers through the stand-in, and
+// the stand-in's own store says what reached whom.
 // The send state machine runs through the stand-in's socket faults (answers withheld for a
 // while, error answers without carrying the request out); the 15.0 s waits run on the manual
 // clock, socket and HTTP I/O for real through runUntil.
@@ -12,7 +13,12 @@
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/storage/UserDatabase.h"
 #include "common/widgets/mainNavViewController.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/graphics/Image.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Paths.h"
@@ -116,10 +122,11 @@ protected:
         return std::dynamic_pointer_cast<ui::NavigationController>(tabs()->viewControllers()[1]);
     }
 
-    void openWithParent() {
+    void openWithParent() { openChat(std::to_string(kParent), "0"); }
+    void openChat(const std::string& destId, const std::string& destType) {
         tabs()->setSelectedIndex(1);
-        chat = ChatWindowViewController::initWithID(std::to_string(kParent), "0");
-        chat->setTitle("刘洋");
+        chat = ChatWindowViewController::initWithID(destId, destType);
+        chat->setTitle("会话");
         chat->setHidesBottomBarWhenPushed(true);
         chatStack()->pushViewController(chat, false);
         driver->settle();
@@ -173,6 +180,18 @@ protected:
             "WHERE m.hash=? AND d.recipient=?",
             {Value(hash), Value(kParent)});
         return rows && !rows->empty() ? static_cast<std::size_t>((*rows)[0]["n"].integerValue()) : 0;
+    }
+
+    std::vector<Value> rowsOf(std::int64_t conversation) {
+        return user->db->query("SELECT * FROM Msg WHERE with=? ORDER BY rowid", {Value(conversation)}).valueOr({});
+    }
+    // Recipients of the stand-in's messages with that hash, and how often each got it.
+    std::vector<Value> recipients(const std::string& hash) {
+        return service->store()
+            .query("SELECT d.recipient AS uid, count(*) AS n FROM messages m JOIN deliveries d ON d.messageId = m.id "
+                   "WHERE m.hash=? GROUP BY d.recipient ORDER BY d.recipient",
+                   {Value(hash)})
+            .valueOr({});
     }
 
     foundation::TemporaryDirectory standinDir;
@@ -283,6 +302,110 @@ TEST_F(ChatE2E, AnAcknowledgementAfterTheWindowClosedMarksTheRowSent) {
     ASSERT_EQ(chat->cellFrames().size(), 1u);
     EXPECT_EQ(chat->cellFrames()[0]->isSuccess, "1") << "shown as sent, with no resend button";
     EXPECT_EQ(deliveredToParent(hash), 1u);
+}
+
+// A teacher and a parent who are friends: texts with an emoticon both ways, a picture and a
+// message to a group of three; the history is there after a new start, and deleting it takes
+// its rows and the conversation's row.
+TEST_F(ChatE2E, FriendsExchangeTextsAPictureAndAGroupMessage) {
+    ASSERT_TRUE(user->emojiDic.isDictionary() && !user->emojiDic.dict().empty()) << "the emoticons after log-in";
+    const auto& [emoticonKey, emoticonValue] = *user->emojiDic.dict().begin();
+    const std::string emoticon = emoticonValue.stringValue();
+    openWithParent();
+
+    // Typed with the emoticon's text; it travels as its key and shows as its text.
+    const std::string hello = send("周五见" + emoticon);
+    ASSERT_TRUE(waitForState(hello, "1"));
+    auto taken = service->store().query("SELECT content FROM messages WHERE hash=?", {Value(hello)}).valueOr({});
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0]["content"].stringValue(), "周五见" + emoticonKey);
+    EXPECT_EQ(chat->cellFrames().back()->chartMessage()->content, "周五见" + emoticon);
+    EXPECT_EQ(recipients(hello).size(), 1u);
+
+    // The parent answers: it shows once in the open window.
+    standin::ChatMessage answer;
+    answer.senderId = kParent;
+    answer.destId = kTeacher;
+    answer.content = "好的" + emoticonKey;
+    answer.hash = "answer-from-the-parent";
+    ASSERT_TRUE(service->longConnection()->sendChat(answer));
+    ASSERT_TRUE(loop.runUntil([&] { return chat->cellFrames().size() == 2; }, kWait));
+    driver->settle();
+    EXPECT_EQ(chat->cellFrames().back()->chartMessage()->content, "好的" + emoticon);
+    EXPECT_EQ(chat->cellFrames().back()->chartMessage()->messageType, 0);
+
+    // A picture from the album: uploaded to the file server, then sent by its key.
+    auto& album = media::PhotoLibrary::shared();
+    ASSERT_TRUE(foundation::FileManager::createDirectories(album.folder()));
+    auto photo = graphics::Image::create(1200, 900, 1.0, graphics::Color::rgb(30, 140, 200));
+    ASSERT_TRUE(album.save(*photo->jpegData(0.9), "jpg"));
+    ASSERT_TRUE(driver->tap(KeyBordVIew::customKeyboard()->addBtn));
+    auto albumLabel = driver->find("Label'相册'");
+    ASSERT_TRUE(albumLabel && driver->tap(albumLabel->superview()->shared()));
+    driver->advance(0.4);
+    ASSERT_TRUE(driver->tap("#1"));
+    ASSERT_TRUE(driver->pressAlertButton(0)) << "发送";
+    driver->advance(0.4);
+    ASSERT_EQ(chat->cellFrames().size(), 3u);
+    const std::string picture = chat->cellFrames().back()->msgHash;
+    ASSERT_TRUE(waitForState(picture, "1"));
+    const std::string key = chat->cellFrames().back()->chartMessage()->content;
+    auto files = service->store().query("SELECT location FROM files WHERE key=?", {Value(key)}).valueOr({});
+    ASSERT_EQ(files.size(), 1u) << key;
+    EXPECT_EQ(files[0]["location"].stringValue(), "chat");
+    EXPECT_EQ(ownRows(picture)[0]["content"].stringValue(), key);
+    EXPECT_EQ(recipients(picture).size(), 1u);
+    leave();
+
+    // To the group of three: each other member gets it once.
+    openChat("504", "1");
+    const std::string toGroup = send("家委会周五开会");
+    ASSERT_TRUE(waitForState(toGroup, "1"));
+    const auto got = recipients(toGroup);
+    ASSERT_EQ(got.size(), 2u);
+    for (const auto& r : got)
+        EXPECT_EQ(r["n"].integerValue(), 1) << r["uid"].describe();
+    leave();
+    EXPECT_EQ(rowsOf(kParent).size(), 3u);
+
+    // A new start on the same files: the conversation's history is there, sent and received.
+    const Value emoticons = user->emojiDic;
+    chat.reset();
+    driver.reset();
+    window->setRootViewController(nullptr);
+    window.reset();
+    nav.reset();
+    login.reset();
+    appDelegate.reset();
+    restart();
+    user = Util::getCurrentUserInfo();
+    user->uid = std::to_string(kTeacher);
+    user->emojiDic = emoticons; // as the log-in loads them
+    ASSERT_TRUE(UserDatabase(user).dataBase());
+    window = std::make_shared<ui::Window>();
+    auto stack = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    window->setRootViewController(stack);
+    window->makeKeyAndVisible();
+    driver = std::make_unique<ui::test::Driver>(window);
+    chat = ChatWindowViewController::initWithID(std::to_string(kParent), "0");
+    stack->pushViewController(chat, false);
+    driver->settle();
+    ASSERT_EQ(chat->cellFrames().size(), 3u);
+    EXPECT_EQ(chat->cellFrames()[1]->chartMessage()->content, "好的" + emoticon);
+    EXPECT_EQ(chat->cellFrames()[2]->chartMessage()->content, key);
+    for (const auto& f : chat->cellFrames())
+        EXPECT_EQ(f->isSuccess, "1");
+
+    // Deleting the history: its rows and the conversation's row go, the group's stay.
+    ASSERT_TRUE(driver->tap(chat->nextButton()));
+    ASSERT_TRUE(driver->tap("Button'删除聊天记录'"));
+    ASSERT_TRUE(driver->pressAlertButton(1)) << "确定";
+    EXPECT_TRUE(chat->cellFrames().empty());
+    EXPECT_TRUE(rowsOf(kParent).empty());
+    EXPECT_TRUE(user->db->query("SELECT * FROM UID WHERE uid=?", {Value(kParent)}).valueOr({}).empty());
+    EXPECT_EQ(rowsOf(504).size(), 1u);
+    stack->popViewController(false);
+    driver->settle();
 }
 
 } // namespace
