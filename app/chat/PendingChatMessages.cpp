@@ -93,10 +93,12 @@ void PendingChatMessages::markRowSent(const chatCacheModel& entry, const ChatAck
 }
 
 Value PendingChatMessages::logSummary() const {
-    Value list = Value(foundation::Array{});
+    // One text per entry: the list is logged at every acknowledgement and may be long.
+    foundation::Array list;
+    list.reserve(m_entries.size());
     for (const auto& entry : m_entries)
-        list.append(Value::object({{"msgIdStr", entry.msgIdStr}, {"hashStr", entry.hashStr}}));
-    return list;
+        list.emplace_back(entry.msgIdStr + " " + entry.hashStr);
+    return Value(std::move(list));
 }
 
 // Acknowledgements of messages whose window has gone; an open window settles its own.
