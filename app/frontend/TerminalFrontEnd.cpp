@@ -1,5 +1,6 @@
 #include "frontend/TerminalFrontEnd.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
@@ -56,6 +57,9 @@ std::string TerminalFrontEnd::helpText() {
            "  swipe DIRECTION   drag a finger left, right, up or down across the middle of the\n"
            "                    screen (swipe left turns to the next page)\n"
            "  back              go back one screen\n"
+           "  notifications on|off  allow or forbid the app's notifications in the system settings\n"
+           "                    (the app goes to the background and comes back meanwhile)\n"
+           "  calls             list the telephone addresses the app has offered to dial\n"
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
            "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it)\n"
            "  shot FILE.png     save a screenshot\n"
@@ -120,6 +124,21 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
     if (command == "back") {
         if (auto outcome = back(); outcome != Outcome::Ok) return outcome;
         return settleAndPrint();
+    }
+    if (command == "notifications") {
+        if (arg != "on" && arg != "off") return fail("notifications takes on or off");
+        // As a person does it: out to the system settings, the switch, and back.
+        auto& app = ui::Application::shared();
+        app.enterBackground();
+        app.setUserNotificationTypes(arg == "on" ? ui::UserNotificationType::All : ui::UserNotificationType::None);
+        app.enterForeground();
+        return settleAndPrint();
+    }
+    if (command == "calls") {
+        for (const auto& url : ui::Application::shared().telephoneURLs())
+            m_out << url << "\n";
+        m_out << std::flush;
+        return Outcome::Ok;
     }
     if (command == "wait") {
         if (auto outcome = wait(arg); outcome != Outcome::Ok) return outcome;

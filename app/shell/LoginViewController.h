@@ -6,6 +6,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,7 +109,7 @@ private:
     void loginAnswered(const net::HttpResponse& response, const std::string& account,
                        const std::string& digest);
     void accountInfoAnswered(const net::HttpResponse& response);
-    void reLoginAnswered(const net::HttpResponse& response);
+    void reLoginAnswered(const net::HttpResponse& response, std::uint64_t logoutCountAtStart);
     void offlineLogin(const std::string& accountText, const std::string& digest);
     void loginFailedWithAlert(const std::string& message);
     // The log-in has completed: the main tab bar comes now, or at the guide page's end.
