@@ -1,5 +1,6 @@
 #include "chat/KeyBordVIew.h"
 #include "common/environment/AppEnvironment.h"
+#include "common/widgets/TextHelpers.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -39,21 +40,6 @@ double animationDuration(const core::Notification& note) {
 
 ui::Rect keyboardEndFrame(const core::Notification& note) {
     return ui::rectFromValue(note.userInfo[ui::kKeyboardFrameEndUserInfoKey]);
-}
-
-// Where a text longer than the limit is cut: the end of the character that holds the
-// limit's last unit, so that no character is split (an emoji straddling the limit stays
-// whole, one or more units past it).
-std::size_t cutLength(const std::string& text, std::size_t limit) {
-    std::size_t units = 0;
-    std::size_t previous = 0;
-    for (std::size_t boundary : foundation::text::graphemeBoundaries(text)) {
-        if (boundary == 0) continue;
-        units += foundation::text::utf16Length(std::string_view(text).substr(previous, boundary - previous));
-        previous = boundary;
-        if (units >= limit) return units;
-    }
-    return units;
 }
 
 } // namespace
@@ -250,7 +236,7 @@ void KeyBordVIew::textViewDidChange(ui::TextView& textView) {
     if (textView.hasMarkedText()) return;
     const std::string& text = textView.text();
     if (foundation::text::utf16Length(text) <= kMaxTextLength) return;
-    textView.setText(foundation::text::substring(text, {0, cutLength(text, kMaxTextLength)}));
+    textView.setText(cutToUnits(text, kMaxTextLength));
 }
 
 void KeyBordVIew::textDidChanged(const core::Notification&) {

@@ -4,6 +4,7 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/Application.h"
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -63,6 +64,9 @@ std::string TerminalFrontEnd::helpText() {
            "  back              go back one screen\n"
            "  chat ID [TYPE]    open the conversation with user ID (TYPE 0) or group ID (TYPE 1)\n"
            "                    on the chat tab, as the chat tab's rows do\n"
+           "  notifications on|off  allow or forbid the app's notifications in the system settings\n"
+           "                    (the app goes to the background and comes back meanwhile)\n"
+           "  calls             list the telephone addresses the app has offered to dial\n"
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
            "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it)\n"
            "  count N TEXT      fail unless TEXT shows exactly N times now\n"
@@ -132,6 +136,21 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
     if (command == "chat") {
         if (auto outcome = openChat(arg); outcome != Outcome::Ok) return outcome;
         return settleAndPrint();
+    }
+    if (command == "notifications") {
+        if (arg != "on" && arg != "off") return fail("notifications takes on or off");
+        // As a person does it: out to the system settings, the switch, and back.
+        auto& app = ui::Application::shared();
+        app.enterBackground();
+        app.setUserNotificationTypes(arg == "on" ? ui::UserNotificationType::All : ui::UserNotificationType::None);
+        app.enterForeground();
+        return settleAndPrint();
+    }
+    if (command == "calls") {
+        for (const auto& url : ui::Application::shared().telephoneURLs())
+            m_out << url << "\n";
+        m_out << std::flush;
+        return Outcome::Ok;
     }
     if (command == "wait") {
         if (auto outcome = wait(arg); outcome != Outcome::Ok) return outcome;

@@ -108,14 +108,16 @@ void AppDelegate::reLogin() {
     const LoginRequest request{user->account, user->password()};
     core::Log::addSecret(request.password);
     core::Log::line(format("reLogin Request >>> %@\n%@", urlOf<LoginRequest>(), request.body()));
-    send(request,
-        net::weakCompletion(shared_from_this(), [](AppDelegate& self, const net::HttpResponse& response) {
-            self.reLoginAnswered(response);
-        }));
+    send(request, net::weakCompletion(shared_from_this(), [started = user->logoutCount()](
+                                                             AppDelegate& self, const net::HttpResponse& response) {
+             self.reLoginAnswered(response, started);
+         }));
 }
 
-void AppDelegate::reLoginAnswered(const net::HttpResponse& response) {
+void AppDelegate::reLoginAnswered(const net::HttpResponse& response, std::uint64_t started) {
     auto user = Util::getCurrentUserInfo();
+    // The session logged out meanwhile: its answer must not bring it back.
+    if (user->logoutCount() != started) return;
     if (!response.ok()) {
         core::Log::line(format("Error: %@", response.error));
         user->isLogining = false;

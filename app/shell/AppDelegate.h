@@ -125,7 +125,7 @@ public:
 
 private:
     void connectAndAuthenticate();
-    void reLoginAnswered(const net::HttpResponse& response);
+    void reLoginAnswered(const net::HttpResponse& response, std::uint64_t logoutCountAtStart);
 
     std::shared_ptr<net::SocketClient> m_socket;
     std::shared_ptr<core::Timer> m_heartBeatTimer;

@@ -441,13 +441,16 @@ void LoginViewController::reLogin() {
     user->isLogining = true;
     // The session keeps the digest: it is the credential as it is.
     send(LoginRequest{user->account, user->password()},
-        net::weakCompletion(
-            sharedAs<LoginViewController>(),
-            [](LoginViewController& self, const net::HttpResponse& r) { self.reLoginAnswered(r); }));
+        net::weakCompletion(sharedAs<LoginViewController>(),
+                            [started = user->logoutCount()](LoginViewController& self, const net::HttpResponse& r) {
+                                self.reLoginAnswered(r, started);
+                            }));
 }
 
-void LoginViewController::reLoginAnswered(const net::HttpResponse& response) {
+void LoginViewController::reLoginAnswered(const net::HttpResponse& response, std::uint64_t started) {
     auto user = Util::getCurrentUserInfo();
+    // The session logged out meanwhile: its answer must not bring it back.
+    if (user->logoutCount() != started) return;
     if (!response.ok()) {
         core::Log::line(format("Error: %@", response.error));
         user->isLogining = false;

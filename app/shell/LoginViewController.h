@@ -6,6 +6,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,7 +114,7 @@ private:
                        const std::string& digest);
     // uid: the user whose record was asked for.
     void accountInfoAnswered(const net::HttpResponse& response, const std::string& uid);
-    void reLoginAnswered(const net::HttpResponse& response);
+    void reLoginAnswered(const net::HttpResponse& response, std::uint64_t logoutCountAtStart);
     void offlineLogin(const std::string& accountText, const std::string& digest);
     void loginFailedWithAlert(const std::string& message);
     // The log-in has completed: the main tab bar comes now, or at the guide page's end.

@@ -1,6 +1,6 @@
 #include "shell/MainTabBarViewController.h"
 
-#include "account/MeMainViewController.h"
+#include "me/MeMainViewController.h"
 #include "apps/appViewController.h"
 #include "chat/ChatMainViewController.h"
 #include "circle/NewFriendViewController.h"
@@ -187,13 +187,17 @@ void MainTabBarViewController::relogin() {
     core::Log::addSecret(request.password);
     core::Log::line(format("relogin Request >>> %@\n%@", urlOf<LoginRequest>(), request.body()));
     send(request,
-        net::weakCompletion(
-            sharedAs<MainTabBarViewController>(),
-            [](MainTabBarViewController& self, const net::HttpResponse& r) { self.reloginAnswered(r); }));
+        net::weakCompletion(sharedAs<MainTabBarViewController>(),
+                            [started = user->logoutCount()](MainTabBarViewController& self,
+                                                            const net::HttpResponse& r) {
+                                self.reloginAnswered(r, started);
+                            }));
 }
 
-void MainTabBarViewController::reloginAnswered(const net::HttpResponse& response) {
+void MainTabBarViewController::reloginAnswered(const net::HttpResponse& response, std::uint64_t started) {
     auto user = Util::getCurrentUserInfo();
+    // The session logged out meanwhile: its answer must not bring it back.
+    if (user->logoutCount() != started) return;
     if (!response.ok()) {
         core::Log::line(format("relogin Error: %@", response.error));
         user->isLogining = false;

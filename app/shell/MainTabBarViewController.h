@@ -4,6 +4,7 @@
 #include "platform/net/SocketClient.h"
 #include "common/widgets/KRTabBarController.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -60,7 +61,7 @@ public:
     static constexpr int kPhotoBrowserTag = 1000;
 
 private:
-    void reloginAnswered(const net::HttpResponse& response);
+    void reloginAnswered(const net::HttpResponse& response, std::uint64_t logoutCountAtStart);
 
     std::shared_ptr<mainNavViewController> m_mainNav1;
     std::shared_ptr<mainNavViewController> m_mainNav2;

@@ -25,6 +25,12 @@ bool Application::openURL(const std::string& url) {
     return true;
 }
 
+bool Application::openTelephoneURL(const std::string& url) {
+    if (url.rfind("tel:", 0) != 0) return false;
+    m_telephoneURLs.push_back(url);
+    return true;
+}
+
 bool Application::launch(const foundation::Value& options) {
     bool ok = true;
     if (m_delegate) ok = m_delegate->didFinishLaunching(*this, options);

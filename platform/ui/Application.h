@@ -27,6 +27,12 @@ class ApplicationDelegate {
 
 enum class ApplicationState { Active, Inactive, Background };
 
+// The kinds of notification the user lets this application show, as the system settings
+// hold them; none at all means notifications are off.
+namespace UserNotificationType {
+enum : unsigned { None = 0, Badge = 1 << 0, Sound = 1 << 1, Alert = 1 << 2, All = Badge | Sound | Alert };
+}
+
 // The one application of the process: its delegate, key window, icon badge and the
 // addresses it was asked to open (recorded, so tests and the command front-end can see
 // them). The life-cycle calls are made by the program's main and by tests.
@@ -50,6 +56,16 @@ class Application {
     bool canOpenURL(const std::string& url) const;
     const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
 
+    // A "tel:" address handed to the system, which asks the user before it dials; recorded,
+    // since there is no telephone here. Anything else is refused.
+    bool openTelephoneURL(const std::string& url);
+    const std::vector<std::string>& telephoneURLs() const { return m_telephoneURLs; }
+
+    // What the system settings allow this application to notify with. Tests and the command
+    // front end set it, as a person would in the settings.
+    unsigned currentUserNotificationTypes() const { return m_notificationTypes; }
+    void setUserNotificationTypes(unsigned types) { m_notificationTypes = types; }
+
     void registerForRemoteNotifications() { m_registeredForRemoteNotifications = true; }
     bool isRegisteredForRemoteNotifications() const { return m_registeredForRemoteNotifications; }
     bool isStatusBarHidden() const { return m_statusBarHidden; }
@@ -68,7 +84,8 @@ class Application {
     void terminate();
 
     // Back to a fresh, unlaunched application (between tests): no delegate, no key
-    // window, badge 0, nothing opened, keyboard down, no first responder.
+    // window, badge 0, nothing opened or dialled, every notification allowed, keyboard
+    // down, no first responder.
     void reset();
 
   private:
@@ -76,6 +93,8 @@ class Application {
     std::weak_ptr<Window> m_keyWindow;
     int m_badge = 0;
     std::vector<std::string> m_openedURLs;
+    std::vector<std::string> m_telephoneURLs;
+    unsigned m_notificationTypes = UserNotificationType::All;
     bool m_registeredForRemoteNotifications = false;
     bool m_statusBarHidden = false;
     ApplicationState m_state = ApplicationState::Inactive;

@@ -42,6 +42,11 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     void setEnabled(bool enabled);
     bool cancelsTouchesInView() const { return m_cancelsTouchesInView; }
     void setCancelsTouchesInView(bool cancels) { m_cancelsTouchesInView = cancels; }
+    // The delegate's say on a new touch (its hit view, its place): false leaves the touch to
+    // the views and the other recognizers. None: every touch.
+    using ShouldReceiveTouch = std::function<bool(const Touch&)>;
+    void setShouldReceiveTouch(ShouldReceiveTouch filter) { m_shouldReceiveTouch = std::move(filter); }
+    bool shouldReceiveTouch(const Touch& touch) const { return !m_shouldReceiveTouch || m_shouldReceiveTouch(touch); }
     // Where the touch is (or was last), in v's coordinates (null: window).
     graphics::Point locationInView(const View* v) const;
     virtual std::string className() const { return "GestureRecognizer"; }
@@ -78,6 +83,7 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     GestureState m_state = GestureState::Possible;
     bool m_enabled = true;
     bool m_cancelsTouchesInView = true;
+    ShouldReceiveTouch m_shouldReceiveTouch;
     std::vector<Target> m_targets;
     Touch m_lastTouch;
     bool m_hasTouch = false;

@@ -333,14 +333,20 @@ void TableView::updateSectionViews() {
                 views.header = delegate ? delegate->viewForHeaderInSection(*this, s) : nullptr;
                 if (!views.header && source) {
                     auto title = source->titleForHeaderInSection(*this, s);
-                    if (hasText(title)) views.header = makeTitleView(*title, true);
+                    if (hasText(title)) {
+                        views.header = makeTitleView(*title, true);
+                        views.headerIsTitle = true;
+                    }
                 }
             }
             if (sec.footerHeight > 0) {
                 views.footer = delegate ? delegate->viewForFooterInSection(*this, s) : nullptr;
                 if (!views.footer && source) {
                     auto title = source->titleForFooterInSection(*this, s);
-                    if (hasText(title)) views.footer = makeTitleView(*title, false);
+                    if (hasText(title)) {
+                        views.footer = makeTitleView(*title, false);
+                        views.footerIsTitle = true;
+                    }
                 }
             }
             if (views.header) addSubview(views.header);
@@ -356,7 +362,7 @@ void TableView::updateSectionViews() {
             header->setFrame({0, y, width, sec.headerHeight});
             bringSubviewToFront(header.get());
             // The label of a title header keeps a margin.
-            if (header->subviews().size() == 1) {
+            if (it->second.headerIsTitle && header->subviews().size() == 1) {
                 if (auto* label = dynamic_cast<Label*>(header->subviews().front().get())) {
                     const double h = m_style == TableViewStyle::Grouped ? std::min(sec.headerHeight, 28.0)
                                                                         : sec.headerHeight;
@@ -366,7 +372,7 @@ void TableView::updateSectionViews() {
         }
         if (auto& footer = it->second.footer) {
             footer->setFrame({0, sec.footerTop, width, sec.footerHeight});
-            if (footer->subviews().size() == 1) {
+            if (it->second.footerIsTitle && footer->subviews().size() == 1) {
                 if (auto* label = dynamic_cast<Label*>(footer->subviews().front().get())) {
                     label->setFrame({15, 0, width - 30, std::min(sec.footerHeight, 28.0)});
                 }

@@ -230,6 +230,10 @@ class TableView : public ScrollView {
     struct SectionViews {
         std::shared_ptr<View> header;
         std::shared_ptr<View> footer;
+        // Made by the table for a title: their label is placed by the table. A delegate's
+        // views keep their own layout.
+        bool headerIsTitle = false;
+        bool footerIsTitle = false;
     };
 
     void setNeedsReload();

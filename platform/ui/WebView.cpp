@@ -4,6 +4,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"
 
 #include <algorithm>
@@ -153,6 +154,11 @@ std::string WebView::fileURL(const std::string& path) {
 }
 
 void WebView::loadRequest(const std::string& url) {
+    // A telephone address is no page: the system offers the call and the view stays as it is.
+    if (startsWith(url, "tel:")) {
+        Application::shared().openTelephoneURL(url);
+        return;
+    }
     const std::uint64_t generation = ++m_generation;
     m_url = url;
     m_loading = true;

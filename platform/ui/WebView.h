@@ -62,6 +62,8 @@ class WebView : public View {
     static std::string fileURL(const std::string& path);
 
     // Starts loading the address, dropping a load under way (its result is never reported).
+    // A "tel:" address goes to the application (Application::openTelephoneURL) and loads
+    // nothing.
     void loadRequest(const std::string& url);
     void stopLoading();
     bool isLoading() const { return m_loading; }

@@ -18,6 +18,8 @@ public:
     static const std::string& circleServer() { return current().circleServer; }
     static const std::string& fileServer() { return current().fileServer; }
     static const std::string& webServer() { return current().webServer; }
+    // The operator's telephone line, shown and dialled by the about page.
+    static const std::string& serviceHotline() { return current().serviceHotline; }
 };
 
 }  // namespace school

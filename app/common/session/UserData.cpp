@@ -90,6 +90,7 @@ void UserData::dropImageViews() {
 }
 
 void UserData::clearForLogout() {
+    ++m_logoutCount;
     uRdHnt = Value(Dictionary{});
     unReadPullCount = 0;
     if (db) db->close();

@@ -134,6 +134,10 @@ public:
     // picture maps, xm, icon, emoticons and the circle count stay until the next log-in.
     // isOnline is left to the socket's disconnect callback.
     void clearForLogout();
+    // How many sessions have ended by log-out in this run. A request started for a session
+    // (a silent re-login) keeps the count of its start; an answer that comes after a
+    // log-out finds it changed and must not bring the ended session back.
+    std::uint64_t logoutCount() const { return m_logoutCount; }
 
     // The multi-line text for logs. Secrets in it are masked by the log itself.
     std::string description() const;
@@ -149,6 +153,7 @@ private:
     // Whether the current views were given the stored key's picture.
     bool m_iconShown = false;
     bool m_coverShown = false;
+    std::uint64_t m_logoutCount = 0;
 };
 
 }  // namespace school

@@ -24,4 +24,17 @@ std::string documentPathWith(const foundation::Value& component) {
     return foundation::Paths::documentsDirectory() + "/" + name;
 }
 
+std::string cutToUnits(const std::string& text, std::size_t limit) {
+    if (foundation::text::utf16Length(text) <= limit) return text;
+    std::size_t units = 0;
+    std::size_t previous = 0;
+    for (std::size_t boundary : foundation::text::graphemeBoundaries(text)) {
+        if (boundary == 0) continue;
+        units += foundation::text::utf16Length(std::string_view(text).substr(previous, boundary - previous));
+        previous = boundary;
+        if (units >= limit) return text.substr(0, boundary);
+    }
+    return text;
+}
+
 }  // namespace school

@@ -23,4 +23,9 @@ std::size_t getByteCount(std::string_view text);
 // documents directory: it gives the empty path, which callers treat as no file.
 std::string documentPathWith(const foundation::Value& component);
 
+// A text cut back to `limit` UTF-16 units without splitting a character: it ends with the
+// character that holds the limit's last unit, so a character straddling the limit (an
+// emoji) stays whole, one or more units past it. A text within the limit stays as it is.
+std::string cutToUnits(const std::string& text, std::size_t limit);
+
 }  // namespace school

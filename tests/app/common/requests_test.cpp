@@ -2,12 +2,14 @@
 // read (loose types, required fields).
 
 #include "common/requests/AppVersionRequest.h"
+#include "common/requests/FeedbackRequest.h"
 #include "common/requests/GetResourcesRequest.h"
 #include "common/requests/GetUserByUidRequest.h"
 #include "common/requests/LoginRequest.h"
 #include "common/requests/LogoutRequest.h"
 #include "common/requests/PushVersionRequest.h"
 #include "common/requests/PutTokenRequest.h"
+#include "common/requests/UpdatePswOnlineRequest.h"
 #include "common/session/AppConfig.h"
 #include "platform/foundation/Json.h"
 #include "tests/support/app_test.h"
@@ -45,6 +47,8 @@ TEST_F(Requests, EachGoesToItsServerWithItsBody) {
     send(PushVersionRequest{"ssid-1", Value::object({{"systemType", 1}})}, {});
     send(GetResourcesRequest{}, {});
     send(LogoutRequest{"ssid-1"}, {});
+    send(UpdatePswOnlineRequest{"0ld", "n3w", "ssid-1"}, {});
+    send(FeedbackRequest{"ssid-1", " 建议 ", "h45h"}, {});
 
     const struct {
         const char* url;
@@ -60,6 +64,11 @@ TEST_F(Requests, EachGoesToItsServerWithItsBody) {
          Value::object({{"ssid", "ssid-1"}, {"data", Value::object({{"systemType", 1}})}})},
         {"http://api.test/v2/getResources", Value()},
         {"https://security.test:8090/v2/logout", Value::object({{"ssid", "ssid-1"}})},
+        {"https://security.test:8090/v2/updatePswOnline",
+         Value::object({{"oldpassword", "0ld"}, {"password", "n3w"}, {"ssid", "ssid-1"}})},
+        {"https://security.test:8090/v2/feedback",
+         Value::object(
+             {{"ssid", "ssid-1"}, {"data", Value::object({{"content", " 建议 "}, {"hash", "h45h"}})}})},
     };
     const auto& sent = http->requests();
     ASSERT_EQ(sent.size(), std::size(expected));
@@ -142,6 +151,11 @@ TEST(RequestAnswers, OptionalAndRequiredCodesOfTheSmallerEndpoints) {
     EXPECT_EQ(list->items[0].showTime, Value(-1));
     EXPECT_TRUE(list->items[0].startTime.isNil());
     EXPECT_EQ(list->items[0].entry["url"], Value("http://a/3_2.zip"));
+
+    EXPECT_FALSE(UpdatePswOnlineRequest::read(json(R"({"err":0})")));
+    EXPECT_EQ(UpdatePswOnlineRequest::read(json(R"({"state":"13"})"))->state, 13);
+    EXPECT_FALSE(FeedbackRequest::read(json(R"({"state":0})")));
+    EXPECT_EQ(FeedbackRequest::read(json(R"({"err":3})"))->err, 3);
 }
 
 } // namespace

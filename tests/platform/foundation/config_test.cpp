@@ -47,6 +47,7 @@ TEST_F(ConfigTest, ReadsEveryField) {
         "circleServer": "http://circle.example/v2",
         "fileServer": "http://files.example:8999/",
         "webServer": "http://www.example",
+        "serviceHotline": "010-12345678",
         "socketHost": "socket.example",
         "socketPort": 9007,
         "socketPassPhrase": "long pass phrase",
@@ -61,6 +62,7 @@ TEST_F(ConfigTest, ReadsEveryField) {
     EXPECT_EQ(c->circleServer, "http://circle.example/v2");
     EXPECT_EQ(c->fileServer, "http://files.example:8999/");
     EXPECT_EQ(c->webServer, "http://www.example");
+    EXPECT_EQ(c->serviceHotline, "010-12345678");
     EXPECT_EQ(c->socketHost, "socket.example");
     EXPECT_EQ(c->socketPort, 9007);
     EXPECT_EQ(c->socketPassPhrase, "long pass phrase");

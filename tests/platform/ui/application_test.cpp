@@ -41,3 +41,15 @@ TEST_F(UiTest, OpenURLAcceptsWebAddressesOnly) {
     app.setApplicationIconBadgeNumber(-3);
     EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
 }
+
+TEST_F(UiTest, NotificationPermissionIsSetLikeTheSystemSettingsAndResetToAllowed) {
+    auto& app = Application::shared();
+    EXPECT_EQ(app.currentUserNotificationTypes(), UserNotificationType::All);
+    app.setUserNotificationTypes(UserNotificationType::None);
+    EXPECT_EQ(app.currentUserNotificationTypes(), UserNotificationType::None);
+    EXPECT_FALSE(app.openTelephoneURL("http://example.org"));
+    EXPECT_TRUE(app.openTelephoneURL("tel:110"));
+    app.reset();
+    EXPECT_EQ(app.currentUserNotificationTypes(), UserNotificationType::All);
+    EXPECT_TRUE(app.telephoneURLs().empty());
+}

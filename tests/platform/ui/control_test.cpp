@@ -200,6 +200,25 @@ TEST_F(UiTest, ControlKeepsItsTapUnderAnAncestorsTapRecognizer) {
     EXPECT_EQ(states.size(), 1u);
 }
 
+TEST_F(UiTest, ARecognizerTakesOnlyTheTouchesItsDelegateLetsItHave) {
+    auto back = View::create({0, 0, 320, 568});
+    window->addSubview(back);
+    auto inner = std::make_shared<TouchLog>();
+    inner->setFrame({10, 10, 100, 100});
+    back->addSubview(inner);
+    std::vector<GestureState> states;
+    auto tap = attach<TapGestureRecognizer>(*back, states);
+    tap->setShouldReceiveTouch([&](const Touch& t) { return t.view.lock() != inner; });
+
+    window->touchDown({20, 20});
+    window->touchUp({20, 20});
+    EXPECT_TRUE(states.empty());
+    EXPECT_EQ(inner->log, (std::vector<std::string>{"began", "ended"})) << "the touch stays the view's";
+    window->touchDown({200, 300});
+    window->touchUp({200, 300});
+    EXPECT_EQ(states, std::vector<GestureState>{GestureState::Ended});
+}
+
 TEST_F(UiTest, LongPressBeginsWhenItsTimeHasPassed) {
     auto view = std::make_shared<TouchLog>();
     view->setFrame({0, 0, 200, 200});

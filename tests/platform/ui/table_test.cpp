@@ -145,6 +145,14 @@ TEST_F(TableTest, SectionsHeadersFootersAndHeightsLayOutTopToBottom) {
             label->setText("应用");
             return label;
         }
+        // A view of the delegate's own keeps the frames it gives its label.
+        std::shared_ptr<View> viewForFooterInSection(TableView&, int s) override {
+            if (s == 0) return nullptr;
+            auto footer = View::create({0, 0, 320, 17});
+            footer->addSubview(Label::create({20, 1, 200, 15}));
+            std::static_pointer_cast<Label>(footer->subviews().front())->setText("共三项");
+            return footer;
+        }
     };
     auto grouped = std::make_shared<Headers>(std::vector<int>{2, 3});
     grouped->heights = rows->heights;
@@ -165,6 +173,9 @@ TEST_F(TableTest, SectionsHeadersFootersAndHeightsLayOutTopToBottom) {
     EXPECT_EQ(sectionHeader->frame(), Rect(0, 100.1 + 88 + 17, 320, 35));
     EXPECT_TRUE(driver.exists("TableView/Label'应用'"));
     EXPECT_EQ(header->frame(), Rect(0, 0, 320, 100));
+    auto footerLabel = driver.find("TableView/View/Label'共三项'");
+    ASSERT_TRUE(footerLabel);
+    EXPECT_EQ(footerLabel->frame(), Rect(20, 1, 200, 15));
 }
 
 TEST_F(TableTest, PlainTitleHeadersStayAtTheTopWhileTheirRowsScroll) {

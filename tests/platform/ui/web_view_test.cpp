@@ -126,6 +126,17 @@ TEST_F(WebViewTest, ANewLoadDropsTheOneUnderWay) {
     EXPECT_EQ(web->title(), "B");
 }
 
+TEST_F(WebViewTest, ATelephoneAddressGoesToTheApplicationAndLoadsNoPage) {
+    load("tel://4008000000");
+    EXPECT_TRUE(recorder->events.empty());
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(Application::shared().telephoneURLs(), std::vector<std::string>{"tel://4008000000"});
+    // Only "tel:" is dialled; other schemes fail as before.
+    load("sms:4008000000");
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "fail"}));
+    EXPECT_EQ(Application::shared().telephoneURLs().size(), 1u);
+}
+
 TEST_F(WebViewTest, NetworkPagesGoThroughTheInstalledLoader) {
     load("http://127.0.0.1:1/none.html");
     ASSERT_EQ(recorder->errors.size(), 1u) << "no loader installed";

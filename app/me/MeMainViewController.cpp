@@ -1,0 +1,289 @@
+#include "me/MeMainViewController.h"
+
+#include "apps/aboutWebPageViewController.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/Toast.h"
+#include "common/widgets/ViewHelpers.h"
+#include "contacts/BindingViewController.h"
+#include "contacts/UserTypeView.h"
+#include "me/AccountLook.h"
+#include "me/aboutViewController.h"
+#include "me/changePswViewController.h"
+#include "me/settingsViewController.h"
+#include "me/userCenterViewController.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableViewCell.h"
+
+#include <algorithm>
+
+namespace school {
+
+namespace {
+
+// Sections of the list: the profile header, the account rows, help and about, the
+// message settings, and the log-out row.
+enum Section { kProfile = 0, kAccount = 1, kHelp = 2, kSettings = 3, kLogOut = 4, kSectionCount = 5 };
+
+double screenWidth() {
+    return ui::Screen::main().size().width;
+}
+
+} // namespace
+
+bool MeMainViewController::isParent() {
+    return (Util::getCurrentUserInfo()->utype.intValue() & 1) != 0;
+}
+
+void MeMainViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    setAutomaticallyAdjustsScrollViewInsets(false);
+    const ui::Rect bounds = view()->bounds();
+    m_funcList = std::make_shared<ui::TableView>(
+        ui::Rect{0, 64, bounds.width(), bounds.height() - 68 - 44}, ui::TableViewStyle::Plain);
+    m_funcList->setBackgroundColor(AccountLook::background());
+    auto self = sharedAs<MeMainViewController>();
+    m_funcList->setDelegate(self);
+    m_funcList->setDataSource(self);
+    ViewHelpers::cleanClear(*m_funcList);
+    view()->addSubview(m_funcList);
+
+    struct Row {
+        const char* title;
+        const char* icon;
+    };
+    std::vector<Row> rows = {{"个人中心", "ic_me_personage.png"}, {"修改密码", "ic_me_password.png"}};
+    if (isParent()) rows.push_back({"绑定学生", "ic_me_binding.png"});
+    rows.insert(rows.end(), {{"使用帮助", "ic_me_help.png"}, {"关于禾岚", "ic_me_about.png"}, {"消息设置", "ic_me_set.png"}});
+    for (const Row& row : rows) {
+        m_funcNames.emplace_back(row.title);
+        m_funcPics.push_back(graphics::Image::named(row.icon));
+    }
+
+    m_nicknameLab = ui::Label::create();
+    m_nicknameLab->setFont(ui::Font::systemFont(16));
+    m_nicknameLab->setTextColor(ui::Color::black());
+    m_nicknameLab->setNumberOfLines(1);
+    m_nicknameLab->setLineBreakMode(ui::LineBreakMode::TruncateTail);
+    m_nameLab = ui::Label::create();
+    m_nameLab->setFont(ui::Font::systemFont(13));
+    m_nameLab->setTextColor(ui::Color::gray());
+    m_logoutLab = ui::Label::create();
+    m_logoutLab->setText("退出登录");
+    m_logoutLab->setTextColor(ui::Color::red());
+    m_logoutLab->setTextAlignment(ui::TextAlignment::Center);
+}
+
+void MeMainViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    // The header shows what the personal centre may have changed meanwhile.
+    m_funcList->reloadData();
+    m_funcList->setUserInteractionEnabled(true);
+}
+
+int MeMainViewController::numberOfSectionsInTableView(ui::TableView&) {
+    return kSectionCount;
+}
+
+int MeMainViewController::numberOfRowsInSection(ui::TableView&, int section) {
+    switch (section) {
+    case kProfile:
+        return 1;
+    case kAccount:
+        return isParent() ? 3 : 2;
+    case kHelp:
+        return 2;
+    case kSettings:
+    case kLogOut:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int MeMainViewController::listPosition(const ui::IndexPath& indexPath) {
+    switch (indexPath.section) {
+    case kAccount:
+        return indexPath.row;
+    case kHelp:
+        return indexPath.row + (isParent() ? 3 : 2);
+    case kSettings:
+        return indexPath.row + (isParent() ? 5 : 4);
+    default:
+        return -1;
+    }
+}
+
+std::optional<double> MeMainViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    return indexPath.section == kProfile ? kHeaderRowHeight : AccountLook::kRowHeight;
+}
+
+std::optional<double> MeMainViewController::heightForHeaderInSection(ui::TableView&, int) {
+    return kSectionHeaderHeight;
+}
+
+std::optional<double> MeMainViewController::heightForFooterInSection(ui::TableView&, int section) {
+    if (section == kLogOut) return 1.0;
+    return std::nullopt;
+}
+
+std::shared_ptr<ui::View> MeMainViewController::viewForHeaderInSection(ui::TableView&, int) {
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, screenWidth(), kSectionHeaderHeight});
+    header->setBackgroundColor(AccountLook::background());
+    return header;
+}
+
+void MeMainViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath&) {
+    // Separators run the full width.
+    cell.setSeparatorInset({});
+}
+
+std::shared_ptr<ui::TableViewCell> MeMainViewController::cellForRowAtIndexPath(ui::TableView&,
+                                                                               const ui::IndexPath& indexPath) {
+    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default);
+    for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(cell->contentView()->subviews()))
+        sub->removeFromSuperview();
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    cell->textLabel()->setFont(ui::Font::systemFont(AccountLook::kTitleFontSize));
+    switch (indexPath.section) {
+    case kProfile:
+        configureProfile(*cell);
+        break;
+    case kLogOut:
+        configureLogOut(*cell);
+        break;
+    default:
+        configureFunction(*cell, indexPath);
+        break;
+    }
+    return cell;
+}
+
+void MeMainViewController::addEdgeLines(ui::TableViewCell& cell, const ui::IndexPath& indexPath, double rowHeight) {
+    auto& content = *cell.contentView();
+    if (indexPath.row == 0) AccountLook::addHairline(content, 0, screenWidth());
+    if (indexPath.row == numberOfRowsInSection(*m_funcList, indexPath.section) - 1)
+        AccountLook::addHairline(content, rowHeight - 0.5, screenWidth());
+}
+
+void MeMainViewController::configureFunction(ui::TableViewCell& cell, const ui::IndexPath& indexPath) {
+    const int position = listPosition(indexPath);
+    // The lists keep the user type of the view's loading: a row beyond them shows nothing.
+    if (position >= 0 && position < static_cast<int>(m_funcNames.size())) {
+        const bool small = isParent() && (indexPath.section == kHelp || indexPath.section == kSettings);
+        const double side = small ? 20 : 22;
+        ViewHelpers::cellImage(cell, m_funcPics[position], {side, side});
+        cell.textLabel()->setText(m_funcNames[position]);
+    }
+    addEdgeLines(cell, indexPath, AccountLook::kRowHeight);
+}
+
+void MeMainViewController::configureProfile(ui::TableViewCell& cell) {
+    auto user = Util::getCurrentUserInfo();
+    cell.setAccessoryType(ui::TableViewCellAccessoryType::None);
+    addEdgeLines(cell, {kProfile, 0}, kHeaderRowHeight);
+
+    auto own = user->iconImageView()->image();
+    ViewHelpers::cellImage(cell, own ? own : graphics::Image::named("ic_head"), {kHeadSize, kHeadSize});
+    cell.imageView()->setContentMode(ui::ContentMode::ScaleAspectFill);
+
+    const double top = (kHeaderRowHeight - kHeadSize) / 2;
+    m_nicknameLab->setText(user->nickname);
+    const ui::Size limit{screenWidth() - (kHeadSize + 15 + 10) - 30, kHeadSize / 2};
+    const ui::Size fits = m_nicknameLab->sizeThatFits(limit);
+    m_nicknameLab->setFrame(
+        {kHeadSize + 25, top, std::min(fits.width, limit.width), std::min(fits.height, limit.height)});
+    cell.contentView()->addSubview(m_nicknameLab);
+
+    m_nameLab->setText(user->xm);
+    m_nameLab->setFrame({kHeadSize + 25, m_nicknameLab->frame().maxY() + 5, screenWidth() - (kHeadSize + 25),
+                         kHeadSize / 2});
+    cell.contentView()->addSubview(m_nameLab);
+
+    auto badges = UserTypeView::userTypeView()->initViewWithOriginX(
+        m_nicknameLab->frame().width() + kHeadSize + 10, top + 2, {15, 15}, user->utype, false, true);
+    cell.contentView()->addSubview(badges);
+}
+
+void MeMainViewController::configureLogOut(ui::TableViewCell& cell) {
+    cell.setAccessoryType(ui::TableViewCellAccessoryType::None);
+    addEdgeLines(cell, {kLogOut, 0}, AccountLook::kRowHeight);
+    m_logoutLab->setFrame({0, 0, view()->bounds().width(), AccountLook::kRowHeight});
+    cell.contentView()->addSubview(m_logoutLab);
+}
+
+void MeMainViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    // The section headers scroll away with the rows instead of sticking to the top.
+    const double y = scrollView.contentOffset().y;
+    if (y < 0) return;
+    ui::EdgeInsets inset = scrollView.contentInset();
+    inset.top = y <= kTopInsetLimit ? -y : -kTopInsetLimit;
+    scrollView.setContentInset(inset);
+}
+
+void MeMainViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, false);
+    if (indexPath.section == kProfile) return;
+    if (indexPath.section == kLogOut) {
+        if (auto cell = tableView.cellForRowAtIndexPath(indexPath)) cell->setUserInteractionEnabled(false);
+        m_tuiChuindex = indexPath;
+        tableView.setUserInteractionEnabled(false);
+        showLogOutConfirmation();
+        return;
+    }
+    const int position = listPosition(indexPath);
+    if (position < 0 || position >= static_cast<int>(m_funcNames.size())) return;
+    const std::string& title = m_funcNames[position];
+    if (title == "绑定学生" && Util::getCurrentUserInfo()->networkStatus == 0) {
+        Toast::makeToastOnKeyWindow("无法连接到服务器", 1.0, "center");
+        return;
+    }
+    tableView.setUserInteractionEnabled(false);
+    open(title);
+}
+
+void MeMainViewController::open(const std::string& title) {
+    std::shared_ptr<ui::ViewController> screen;
+    if (title == "个人中心")
+        screen = std::make_shared<userCenterViewController>();
+    else if (title == "修改密码")
+        screen = std::make_shared<changePswViewController>();
+    else if (title == "绑定学生")
+        screen = std::make_shared<BindingViewController>();
+    else if (title == "使用帮助")
+        screen = aboutWebPageViewController::initWithUrl(AppConfig::webServer() + "/phone/help/help.html");
+    else if (title == "关于禾岚")
+        screen = std::make_shared<aboutViewController>();
+    else if (title == "消息设置")
+        screen = std::make_shared<settingsViewController>();
+    auto nav = navigationController();
+    if (!screen || !nav) return;
+    screen->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(screen, true);
+}
+
+void MeMainViewController::showLogOutConfirmation() {
+    auto alert = std::make_shared<ui::AlertView>("退出登录", "", nullptr, "取消", std::vector<std::string>{"确定"});
+    alert->setDelegate(sharedAs<MeMainViewController>());
+    alert->show();
+}
+
+void MeMainViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int buttonIndex) {
+    if (buttonIndex == 1) {
+        Util::getCurrentUserInfo()->isLogining = false;
+        core::NotificationCenter::defaultCenter().post("LogOut");
+    }
+    if (m_tuiChuindex) {
+        if (auto cell = m_funcList->cellForRowAtIndexPath(*m_tuiChuindex)) cell->setUserInteractionEnabled(true);
+        m_tuiChuindex.reset();
+    }
+    m_funcList->setUserInteractionEnabled(true);
+}
+
+} // namespace school
