@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -135,8 +137,23 @@ CodePoint decode(std::string_view text, std::size_t offset) {
 }
 
 bool isValidUtf8(std::string_view text) {
-    return std::all_of(CodePoints(text).begin(), CodePoints(text).end(),
-                       [](const CodePoint& cp) { return cp.valid; });
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // ASCII (the bulk of the wire's JSON) eight bytes at a time, then byte by byte up
+        // to the next lead byte, which is decoded in full.
+        for (std::uint64_t word; i + 8 <= size; i += 8) {
+            std::memcpy(&word, text.data() + i, 8);
+            if (word & 0x8080808080808080ull) break;
+        }
+        while (i < size && static_cast<unsigned char>(text[i]) < 0x80)
+            ++i;
+        if (i == size) break;
+        const CodePoint cp = decode(text, i);
+        if (!cp.valid) return false;
+        i += cp.size;
+    }
+    return true;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
