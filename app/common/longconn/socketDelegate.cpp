@@ -78,7 +78,8 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
         core::Log::line("socketDelagate--decJsonData是空的");
         return;
     }
-    core::Log::line(format("socketDelagate--decJsonData = %@", *text));
+    // Every frame passes here: its lines are built only when a sink takes them.
+    if (core::Log::enabled()) core::Log::line(format("socketDelagate--decJsonData = %@", *text));
 
     auto parsed = foundation::json::parse(*text);
     if (!parsed) {
@@ -101,12 +102,14 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
     user->receiveData = envelope["data"];
     user->err = envelope["err"];
 
-    core::Log::line(format("socketDelagate--Delegate收到的解密数据包：%@", envelope));
-    core::Log::line(format("socketDelagate--Delegate[re objectForKey:@\"err\"]错误码：%@", user->err));
-    core::Log::line(format(
-        "socketDelagate--\nDelegate接收完成：%@\n处理后的数据信息[re objectForKey:@\"data\"]=receiveData：%@",
-        *text, user->receiveData));
-    core::Log::line(format("socketDelagate--Delegate回应，发送NSNotification代码:%@", envelope["code"]));
+    if (core::Log::enabled()) {
+        core::Log::line(format("socketDelagate--Delegate收到的解密数据包：%@", envelope));
+        core::Log::line(format("socketDelagate--Delegate[re objectForKey:@\"err\"]错误码：%@", user->err));
+        core::Log::line(format(
+            "socketDelagate--\nDelegate接收完成：%@\n处理后的数据信息[re objectForKey:@\"data\"]=receiveData：%@",
+            *text, user->receiveData));
+        core::Log::line(format("socketDelagate--Delegate回应，发送NSNotification代码:%@", envelope["code"]));
+    }
 
     const int code = envelope["code"].intValue();
     if (code == 990) {
@@ -135,7 +138,7 @@ void socketDelegate::didDisconnect(net::SocketClient& socket, const std::optiona
 }
 
 void socketDelegate::didWriteData(net::SocketClient&, long tag) {
-    core::Log::line(format("socketDelagate--已发送信息tag：%li", tag));
+    if (core::Log::enabled()) core::Log::line(format("socketDelagate--已发送信息tag：%li", tag));
 }
 
 }  // namespace school
