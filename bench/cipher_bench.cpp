@@ -18,6 +18,7 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -64,7 +65,7 @@ struct Fixture {
         const Data frame = EncryptManager::encodeData(envelopeText);
         frameBase64.assign(frame.begin() + 1, frame.end() - 1);
         frameKey = crypto::md5Hex(user->Pi);
-        passwordKey = crypto::md5Hex(crypto::md5Hex(user->password()));
+        passwordKey = crypto::md5Hex(user->password()); // the session keeps the digest
     }
 };
 
@@ -92,8 +93,11 @@ class RawCipher {
                          static_cast<int>(text.size()));
         EVP_CipherFinal_ex(m_ctx, m_buffer.data() + n1, &n2);
         const int size = n1 + n2;
-        Data out(before + static_cast<std::size_t>((size + 2) / 3 * 4) + after);
+        const auto encoded = static_cast<std::size_t>((size + 2) / 3 * 4);
+        // EVP_EncodeBlock ends its text with a NUL: one byte more, cut again when unused.
+        Data out(before + encoded + std::max<std::size_t>(after, 1));
         EVP_EncodeBlock(out.data() + before, m_buffer.data(), size);
+        out.resize(before + encoded + after);
         return out;
     }
 

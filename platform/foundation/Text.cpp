@@ -137,21 +137,39 @@ CodePoint decode(std::string_view text, std::size_t offset) {
 }
 
 bool isValidUtf8(std::string_view text) {
+    // The ranges of decode(), inline: every decrypted frame and payload passes here, most of
+    // it ASCII (taken eight bytes at a time) and the rest mostly three-byte Chinese.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
+    const auto continuation = [&](std::size_t at) { return (p[at] & 0xC0) == 0x80; };
     std::size_t i = 0;
     while (i < size) {
-        // ASCII (the bulk of the wire's JSON) eight bytes at a time, then byte by byte up
-        // to the next lead byte, which is decoded in full.
         for (std::uint64_t word; i + 8 <= size; i += 8) {
-            std::memcpy(&word, text.data() + i, 8);
+            std::memcpy(&word, p + i, 8);
             if (word & 0x8080808080808080ull) break;
         }
-        while (i < size && static_cast<unsigned char>(text[i]) < 0x80)
-            ++i;
         if (i == size) break;
-        const CodePoint cp = decode(text, i);
-        if (!cp.valid) return false;
-        i += cp.size;
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+        } else if (inRange(lead, 0xC2, 0xDF)) {
+            if (i + 1 >= size || !continuation(i + 1)) return false;
+            i += 2;
+        } else if (inRange(lead, 0xE0, 0xEF)) {
+            // No overlong forms (E0 80..9F) and no surrogates (ED A0..BF).
+            if (i + 2 >= size || !inRange(p[i + 1], lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) ||
+                !continuation(i + 2))
+                return false;
+            i += 3;
+        } else if (inRange(lead, 0xF0, 0xF4)) {
+            // No overlong forms (F0 80..8F) and nothing past U+10FFFF (F4 90..).
+            if (i + 3 >= size || !inRange(p[i + 1], lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF) ||
+                !continuation(i + 2) || !continuation(i + 3))
+                return false;
+            i += 4;
+        } else {
+            return false;
+        }
     }
     return true;
 }
