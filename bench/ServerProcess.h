@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace bench {
 
@@ -39,6 +40,11 @@ class ServerProcess {
         if (m_pid == 0) {
             ::close(up[0]);
             ::close(down[1]);
+            // The other servers' control pipes: held open here, they would never see the
+            // parent go.
+            for (const int fd : controls())
+                ::close(fd);
+            controls().clear();
             Started started = serve();
             const std::string line = started.line + "\n";
             writeAll(up[1], line);
@@ -53,6 +59,7 @@ class ServerProcess {
         ::close(up[1]);
         ::close(down[0]);
         m_control = down[1];
+        controls().push_back(m_control);
         if (m_pid < 0) {
             ::close(up[0]);
             return;
@@ -62,7 +69,10 @@ class ServerProcess {
     }
 
     ~ServerProcess() {
-        if (m_control >= 0) ::close(m_control);
+        if (m_control >= 0) {
+            std::erase(controls(), m_control);
+            ::close(m_control);
+        }
         if (m_pid > 0) {
             int status = 0;
             ::waitpid(m_pid, &status, 0);
@@ -79,6 +89,12 @@ class ServerProcess {
     pid_t pid() const { return m_pid; }
 
   private:
+    // The parent's ends of every control pipe.
+    static std::vector<int>& controls() {
+        static std::vector<int> fds;
+        return fds;
+    }
+
     static void writeAll(int fd, const std::string& text) {
         std::size_t done = 0;
         while (done < text.size()) {

@@ -123,6 +123,8 @@ class LongConnection {
         return info;
     }
 
+    // The environment's HTTP client and sockets take the thread's loop when they are made.
+    core::RunLoop& m_loop = loop();
     foundation::TemporaryDirectory m_clientDir;
     std::unique_ptr<AppEnvironment> m_env;
     std::shared_ptr<AppDelegate> m_appDelegate;
