@@ -2,7 +2,7 @@
 // placed in them: what the list recomputes each time the friend list loads) beside its
 // floor: an ICU collator of the locale zh sorting the same 5,000 names. The run ends with
 // the ratio of the two.
-#include "RatioReporter.h"
+#include "Suite.h"
 #include "contacts/contactsView.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Value.h"
@@ -52,7 +52,7 @@ std::vector<std::string> names() {
 }
 
 // Index letters, letter groups and the placed records of the session's 5,000 friends.
-void BM_ContactsRefresh5000(benchmark::State& state) {
+void contactsRefresh5000(benchmark::State& state) {
     core::RunLoop loop{std::make_shared<core::ManualClock>()};
     AppEnvironment env;
     auto user = Util::getCurrentUserInfo();
@@ -73,10 +73,9 @@ void BM_ContactsRefresh5000(benchmark::State& state) {
     }
     state.counters["sections"] = double(list->indexArray().size());
 }
-BENCHMARK(BM_ContactsRefresh5000)->Unit(benchmark::kMillisecond);
 
 // The same names sorted by the zh collator (pinyin order), compared as UTF-8.
-void BM_IcuCollatorSortZh5000(benchmark::State& state) {
+void icuCollatorSortZh5000(benchmark::State& state) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale("zh"), status));
     if (U_FAILURE(status)) {
@@ -93,18 +92,15 @@ void BM_IcuCollatorSortZh5000(benchmark::State& state) {
         benchmark::DoNotOptimize(sorted.data());
     }
 }
-BENCHMARK(BM_IcuCollatorSortZh5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     ui::Application::shared().reset();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("contacts refresh / zh collator sort", "BM_ContactsRefresh5000",
-                        "BM_IcuCollatorSortZh5000");
-    benchmark::Shutdown();
-    return 0;
+    const auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
+    bench::Suite suite;
+    suite.add("BM_ContactsRefresh5000", contactsRefresh5000, ms);
+    suite.add("BM_IcuCollatorSortZh5000", icuCollatorSortZh5000, ms);
+    suite.compare("contacts refresh / zh collator sort", "BM_ContactsRefresh5000", "BM_IcuCollatorSortZh5000");
+    return suite.run(argc, argv);
 }

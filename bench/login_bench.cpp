@@ -2,9 +2,13 @@
 // (typing, the tap, the 0.5 s wait on the manual clock, "/login", the user's database and
 // files, "/GetUserByUid", the device upload, the main tab bar, the authenticated long
 // connection), beside its floor: the same three exchanges made raw ("/login",
-// "/GetUserByUid" over the same HTTPS client, the 444 authentication over a bare socket).
-// The run ends with the ratio of the two.
-#include "RatioReporter.h"
+// "/GetUserByUid" over an HTTPS client of the same kind, the 444 authentication over a bare
+// socket). The stand-in runs in a child process with its data in memory: the CPU column is
+// the client's, every thread (the HTTP worker, the password hash). The log-ins are the same
+// account's again and again, as when a user logs out and in: the offline check's hash of the
+// password is made for the first only.
+#include "StandinProcess.h"
+#include "Suite.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -29,12 +33,9 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/mainNavViewController.h"
-#include "standin/Service.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ public:
 
     bool ready() const { return m_ready; }
     core::RunLoop& loop() { return m_loop; }
+    net::HttpClient& rawHttp() { return *m_rawHttp; }
+
+    // Made in main before the first thread: the stand-in's process is forked.
+    static void startStandin() { standin(); }
 
     // A fresh log-in screen at the root of a window, as at start-up or after a log-out.
     void showLoginScreen() {
@@ -115,8 +120,8 @@ public:
         m_nav.reset();
         m_login.reset();
         m_appDelegate.reset();
+        m_rawHttp.reset();
         m_env.reset();
-        m_service.reset();
     }
 
 private:
@@ -124,23 +129,23 @@ private:
         static std::unique_ptr<Bench> bench;
         return bench;
     }
+    static bench::StandinProcess& standin() {
+        static bench::StandinProcess process("/dev/shm", kPassPhrase);
+        return process;
+    }
+
+    bench::StandinProcess& m_standin = standin();
 
     Bench() {
-        standin::Settings settings;
-        settings.dataDir = m_standinDir.path();
-        settings.setPortBase(0);
-        settings.socketPassPhrase = kPassPhrase;
-        settings.adminToken = "bench-login-admin-token-0123456789";
-        m_service = std::make_unique<standin::Service>(settings);
-        if (!m_service->start()) return;
-
-        auto config = foundation::Config::fromValue(m_service->clientConfig(), "stand-in");
+        auto config = m_standin.config();
         if (!config) return;
         AppEnvironment::Options options;
         options.dataRoot = m_clientDir.path();
         options.config = std::move(config).value();
         options.fontMetrics = graphics::FontMetrics::fixed();
         m_env = std::make_unique<AppEnvironment>(std::move(options));
+        m_rawHttp = std::make_unique<net::HttpClient>(m_loop);
+        m_rawHttp->configure(AppConfig::current());
 
         auto user = Util::getCurrentUserInfo();
         user->networkStatus = 2;
@@ -153,13 +158,13 @@ private:
         m_ready = true;
     }
 
-    // The stand-in's lines and the client's are not wanted.
-    core::Log::Scope m_quiet{[](std::string_view) {}};
+    // The client's lines are not wanted.
+    core::Log::Scope m_quiet{core::Log::discard()};
     core::RunLoop m_loop{std::make_shared<core::ManualClock>()};
-    foundation::TemporaryDirectory m_standinDir;
     foundation::TemporaryDirectory m_clientDir;
-    std::unique_ptr<standin::Service> m_service;
     std::unique_ptr<AppEnvironment> m_env;
+    // The floor's own client, kept for the run as the app keeps its own.
+    std::unique_ptr<net::HttpClient> m_rawHttp;
     std::shared_ptr<AppDelegate> m_appDelegate;
     std::shared_ptr<int> m_observer = std::make_shared<int>(0);
     std::size_t m_authenticated = 0;
@@ -211,36 +216,25 @@ Value postAndWait(core::RunLoop& loop, net::HttpClient& client, const std::strin
     return answer;
 }
 
-void BM_LogInToTheFiveTabs(benchmark::State& state) {
+void logInToTheFiveTabs(benchmark::State& state) {
     auto& bench = Bench::shared();
-    if (!bench.ready()) {
-        state.SkipWithError("the stand-in did not start");
-        return;
-    }
+    if (!bench.ready()) return state.SkipWithError("the stand-in did not start");
     for (auto _ : state) {
         state.PauseTiming();
         bench.showLoginScreen();
         state.ResumeTiming();
-        if (!bench.logIn()) {
-            state.SkipWithError("the five tabs or the authenticated connection did not come");
-            return;
-        }
+        if (!bench.logIn()) return state.SkipWithError("the five tabs or the authenticated connection did not come");
         state.PauseTiming();
         bench.logOut();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LogInToTheFiveTabs)->Unit(benchmark::kMillisecond);
 
-void BM_RawLoginUserRecordAndAuthentication(benchmark::State& state) {
+void rawLoginUserRecordAndAuthentication(benchmark::State& state) {
     auto& bench = Bench::shared();
-    if (!bench.ready()) {
-        state.SkipWithError("the stand-in did not start");
-        return;
-    }
+    if (!bench.ready()) return state.SkipWithError("the stand-in did not start");
     auto& loop = bench.loop();
-    net::HttpClient http(loop);
-    http.configure(AppConfig::current());
+    auto& http = bench.rawHttp();
     const std::string base = AppConfig::securityServer();
     const Value credentials =
         Value::object({{"account", kAccount}, {"password", crypto::md5Hex(std::string(kPassword))}});
@@ -250,42 +244,32 @@ void BM_RawLoginUserRecordAndAuthentication(benchmark::State& state) {
         const Value record = postAndWait(
             loop, http, base + "/GetUserByUid",
             Value::object({{"ssid", ssid}, {"data", Value::object({{"uid", login["info"]["uid"]}})}}));
-        if (ssid.empty() || record["err"].intValue() != 0) {
-            state.SkipWithError("the raw log-in was refused");
-            return;
-        }
+        if (ssid.empty() || record["err"].intValue() != 0) return state.SkipWithError("the raw log-in was refused");
         auto socket = std::make_shared<net::AsioSocketClient>(loop);
         auto reader = std::make_shared<FrameReader>();
         socket->setDelegate(reader);
         if (!socket->connectToHost(AppConfig::current().socketHost, AppConfig::current().socketPort,
-                                   core::seconds(2))) {
-            state.SkipWithError("no connection");
-            return;
-        }
+                                   core::seconds(2)))
+            return state.SkipWithError("no connection");
         socket->writeData(authenticationFrame(ssid), net::SocketClient::kNoTimeout, 444);
         socket->readData(net::SocketClient::kNoTimeout, 444);
-        if (!loop.runUntil([&] { return reader->ended; }, kWait)) {
-            state.SkipWithError("no authentication answer");
-            return;
-        }
+        if (!loop.runUntil([&] { return reader->ended; }, kWait))
+            return state.SkipWithError("no authentication answer");
         socket->disconnect();
     }
 }
-BENCHMARK(BM_RawLoginUserRecordAndAuthentication)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // On a memory-backed folder the disk's flush time does not hide what the log-in costs.
-    // TMPDIR set by the caller wins.
-    if (std::filesystem::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("log-in to the five tabs / raw requests", "BM_LogInToTheFiveTabs",
-                        "BM_RawLoginUserRecordAndAuthentication");
+    Bench::startStandin();
+    const auto io = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+    bench::Suite suite;
+    suite.add("BM_LogInToTheFiveTabs", logInToTheFiveTabs, io);
+    suite.add("BM_RawLoginUserRecordAndAuthentication", rawLoginUserRecordAndAuthentication, io);
+    suite.compare("log-in to the five tabs / raw requests", "BM_LogInToTheFiveTabs",
+                  "BM_RawLoginUserRecordAndAuthentication", 1.5);
+    const int status = suite.run(argc, argv);
     Bench::release();
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

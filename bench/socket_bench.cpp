@@ -1,22 +1,23 @@
-// A burst of 200 chat frames through the shared socket and its delegate to the stand-in,
-// each answered by its acknowledgement (code 200), beside its floor: the same bytes echoed
-// by a bare TCP server on loopback. The run ends with the ratio of the two. The CPU column
-// of the first is the client's own work (the stand-in runs on threads of its own).
-#include "RatioReporter.h"
+// 200 chat frames through the shared socket and its delegate to the stand-in, each answered
+// by its acknowledgement (code 200, stored by the stand-in before it answers), beside the
+// floor: the same 200 frames as 200 writes to a bare TCP echo on loopback, once each awaited
+// before the next and once pipelined (all written, then all read back). The stand-in keeps
+// its data in memory (/dev/shm) for one pair and on the disk (/var/tmp) for the other. The
+// stand-in and the echo run in child processes: the CPU column is the client's, every thread.
+#include "StandinProcess.h"
+#include "Suite.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
-#include "platform/foundation/Config.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "common/environment/AppEnvironment.h"
-#include "common/session/AppConfig.h"
-#include "shell/AppDelegate.h"
-#include "common/requests/HttpManager.h"
 #include "common/longconn/SocketShared.h"
+#include "common/requests/HttpManager.h"
+#include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "standin/Service.h"
+#include "shell/AppDelegate.h"
 
 #include <asio/connect.hpp>
 #include <asio/io_context.hpp>
@@ -24,8 +25,6 @@
 #include <asio/read.hpp>
 #include <asio/write.hpp>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,57 +41,20 @@ constexpr int kFrames = 200;
 constexpr const char* kPassPhrase = "bench-pass-phrase-0123456789-abcdefghijklmnopqrstuvw";
 const core::Duration kWait = core::seconds(30);
 
-// The stand-in, a logged-in client with its authenticated long connection, and the 200
-// frames a chat would write. Made once for the whole run.
+core::RunLoop& loop() {
+    static core::RunLoop instance;
+    return instance;
+}
+
+// A logged-in client with its authenticated long connection to one stand-in, and the 200
+// frames a chat would write. Made for each run of a benchmark, outside the timed part.
 class LongConnection {
-public:
-    static LongConnection& shared() {
-        static LongConnection instance;
-        return instance;
-    }
-
-    bool ready() const { return m_ready; }
-    const std::vector<Data>& frames() const { return m_frames; }
-    std::size_t bytes() const {
-        std::size_t n = 0;
-        for (const auto& f : m_frames)
-            n += f.size();
-        return n;
-    }
-
-    // Writes every frame as the conversation window does and waits for all acknowledgements.
-    bool roundTrip() {
-        const std::size_t target = m_acks + kFrames;
-        auto socket = SocketShared::sharedSocket();
-        for (const auto& frame : m_frames) {
-            socket->writeData(frame, net::SocketClient::kNoTimeout, 200);
-            socket->readData(net::SocketClient::kNoTimeout, 200);
-        }
-        return m_loop.runUntil([&] { return m_acks >= target; }, kWait) && m_failures == 0;
-    }
-
-    ~LongConnection() {
-        m_appDelegate.reset();
-        // Its socket and HTTP client live on this loop: they go before it does.
-        m_env.reset();
-        m_service.reset();
-    }
-
-private:
-    LongConnection() {
-        standin::Settings settings;
-        settings.dataDir = m_standinDir.path();
-        settings.setPortBase(0);
-        settings.socketPassPhrase = kPassPhrase;
-        settings.adminToken = "bench-admin-token-0123456789";
-        m_service = std::make_unique<standin::Service>(settings);
-        if (!m_service->start()) return;
-
-        auto config = foundation::Config::fromValue(m_service->clientConfig(), "stand-in");
-        if (!config) return;
+  public:
+    explicit LongConnection(const foundation::Config& config) {
         AppEnvironment::Options options;
         options.dataRoot = m_clientDir.path();
-        options.config = std::move(config).value();
+        options.config = config;
+        options.logSink = core::Log::discard();
         m_env = std::make_unique<AppEnvironment>(std::move(options));
 
         const Value teacher = login("13800000001", "teach001");
@@ -108,27 +70,45 @@ private:
         core::NotificationCenter::defaultCenter().addObserver(m_observer, "200SendMsgSuc",
                                                               [this, user](const core::Notification&) {
                                                                   ++m_acks;
-                                                                  if (user->err.intValue() != -1)
-                                                                      ++m_failures;
+                                                                  if (user->err.intValue() != -1) ++m_failures;
                                                               });
         m_appDelegate = std::make_shared<AppDelegate>();
         m_appDelegate->startLongConnectionServices();
         m_appDelegate->reconnectSocketService();
-        if (!m_loop.runUntil([&] { return m_auth > 0; }, kWait) || user->err.intValue() != -1) return;
+        if (!loop().runUntil([&] { return m_auth > 0; }, kWait) || user->err.intValue() != -1) return;
 
         for (int i = 0; i < kFrames; ++i) {
-            const Value payload =
-                Value::object({{"destId", parent["uid"]},
-                               {"destType", 0},
-                               {"msgType", 0},
-                               {"content", "明天的数学作业是第 35 页练习题 1-6，请家长签字。"},
-                               {"hash", crypto::md5Hex("bench-" + std::to_string(i))}});
-            m_frames.push_back(Util::encDataWithDic(Value::object(
-                {{"code", 200}, {"ssid", user->ssid()}, {"data", Util::encDataWithPswDic(payload)}})));
+            const Value payload = Value::object({{"destId", parent["uid"]},
+                                                 {"destType", 0},
+                                                 {"msgType", 0},
+                                                 {"content", "明天的数学作业是第 35 页练习题 1-6，请家长签字。"},
+                                                 {"hash", crypto::md5Hex("bench-" + std::to_string(i))}});
+            m_frames.push_back(Util::encDataWithDic(
+                Value::object({{"code", 200}, {"ssid", user->ssid()}, {"data", Util::encDataWithPswDic(payload)}})));
         }
         m_ready = true;
     }
 
+    ~LongConnection() {
+        m_appDelegate.reset();
+        m_env.reset();
+    }
+
+    bool ready() const { return m_ready; }
+    const std::vector<Data>& frames() const { return m_frames; }
+
+    // Writes every frame as the conversation window does and waits for all acknowledgements.
+    bool roundTrip() {
+        const std::size_t target = m_acks + kFrames;
+        auto socket = SocketShared::sharedSocket();
+        for (const auto& frame : m_frames) {
+            socket->writeData(frame, net::SocketClient::kNoTimeout, 200);
+            socket->readData(net::SocketClient::kNoTimeout, 200);
+        }
+        return loop().runUntil([&] { return m_acks >= target; }, kWait) && m_failures == 0;
+    }
+
+  private:
     Value login(const std::string& account, const std::string& password) {
         Value info;
         bool done = false;
@@ -139,16 +119,13 @@ private:
                 info = response.json["info"];
                 done = true;
             });
-        m_loop.runUntil([&] { return done; }, kWait);
+        loop().runUntil([&] { return done; }, kWait);
         return info;
     }
 
-    // The stand-in's lines and the client's are not wanted.
-    core::Log::Scope m_quiet{[](std::string_view) {}};
-    core::RunLoop m_loop;
-    foundation::TemporaryDirectory m_standinDir;
+    // The environment's HTTP client and sockets take the thread's loop when they are made.
+    core::RunLoop& m_loop = loop();
     foundation::TemporaryDirectory m_clientDir;
-    std::unique_ptr<standin::Service> m_service;
     std::unique_ptr<AppEnvironment> m_env;
     std::shared_ptr<AppDelegate> m_appDelegate;
     std::shared_ptr<int> m_observer = std::make_shared<int>(0);
@@ -159,94 +136,132 @@ private:
     bool m_ready = false;
 };
 
-// A bare TCP echo on loopback: one connection, every byte sent straight back.
+// A bare TCP echo: every byte of each connection sent straight back, a thread per connection.
+bench::ServerProcess::Started serveEcho() {
+    auto io = std::make_shared<asio::io_context>();
+    asio::error_code ec;
+    auto acceptor = std::make_shared<asio::ip::tcp::acceptor>(*io);
+    acceptor->open(asio::ip::tcp::v4(), ec);
+    acceptor->set_option(asio::ip::tcp::no_delay(true), ec);
+    acceptor->bind({asio::ip::make_address("127.0.0.1"), 0}, ec);
+    acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return {};
+    std::thread([io, acceptor] {
+        for (;;) {
+            auto peer = std::make_shared<asio::ip::tcp::socket>(*io);
+            asio::error_code error;
+            acceptor->accept(*peer, error);
+            if (error) return;
+            peer->set_option(asio::ip::tcp::no_delay(true), error);
+            std::thread([peer] {
+                std::vector<std::uint8_t> buffer(64 * 1024);
+                asio::error_code e;
+                while (!e) {
+                    const std::size_t n = peer->read_some(asio::buffer(buffer), e);
+                    if (!e) asio::write(*peer, asio::buffer(buffer.data(), n), e);
+                }
+            }).detach();
+        }
+    }).detach();
+    return {std::to_string(acceptor->local_endpoint().port()), {}};
+}
+
+// A client of the echo with the frames of a logged-in client, each frame its own write.
 class Echo {
-public:
-    Echo() : m_acceptor(m_serverIo, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
-        m_thread = std::thread([this] {
-            asio::ip::tcp::socket peer(m_serverIo);
-            asio::error_code ec;
-            m_acceptor.accept(peer, ec);
-            std::vector<std::uint8_t> buffer(64 * 1024);
-            while (!ec) {
-                const std::size_t n = peer.read_some(asio::buffer(buffer), ec);
-                if (!ec) asio::write(peer, asio::buffer(buffer.data(), n), ec);
-            }
-        });
-        m_client.connect(m_acceptor.local_endpoint());
-    }
-    ~Echo() {
-        asio::error_code ignored;
-        m_client.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-        m_client.close(ignored);
-        m_thread.join();
-    }
-
-    bool roundTrip(const Data& bytes) {
+  public:
+    Echo(int port, std::vector<Data> frames) : m_frames(std::move(frames)) {
         asio::error_code ec;
-        asio::write(m_client, asio::buffer(bytes), ec);
-        m_back.resize(bytes.size());
-        asio::read(m_client, asio::buffer(m_back), ec);
-        return !ec && m_back == bytes;
+        m_socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+        if (!ec) m_socket.set_option(asio::ip::tcp::no_delay(true), ec);
+        m_connected = !ec;
+        for (const auto& f : m_frames)
+            m_bytes += f.size();
+    }
+    bool connected() const { return m_connected; }
+
+    bool awaited() {
+        asio::error_code ec;
+        for (const auto& frame : m_frames) {
+            asio::write(m_socket, asio::buffer(frame), ec);
+            m_back.resize(frame.size());
+            asio::read(m_socket, asio::buffer(m_back), ec);
+            if (ec || m_back != frame) return false;
+        }
+        return true;
     }
 
-private:
-    asio::io_context m_serverIo;
-    asio::ip::tcp::acceptor m_acceptor;
-    asio::io_context m_clientIo;
-    asio::ip::tcp::socket m_client{m_clientIo};
-    std::thread m_thread;
+    bool pipelined() {
+        asio::error_code ec;
+        for (const auto& frame : m_frames)
+            asio::write(m_socket, asio::buffer(frame), ec);
+        m_back.resize(m_bytes);
+        asio::read(m_socket, asio::buffer(m_back), ec);
+        return !ec && m_back.front() == m_frames.front().front() && m_back.back() == 0x00;
+    }
+
+  private:
+    asio::io_context m_io;
+    asio::ip::tcp::socket m_socket{m_io};
+    std::vector<Data> m_frames;
+    std::size_t m_bytes = 0;
     Data m_back;
+    bool m_connected = false;
 };
 
-void BM_LongConnection200FramesAcknowledged(benchmark::State& state) {
-    auto& link = LongConnection::shared();
-    if (!link.ready()) {
-        state.SkipWithError("the stand-in or the authenticated connection did not come up");
-        return;
-    }
-    for (auto _ : state) {
-        if (!link.roundTrip()) {
-            state.SkipWithError("not every frame was acknowledged");
-            return;
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * link.bytes()));
-}
-BENCHMARK(BM_LongConnection200FramesAcknowledged)->Unit(benchmark::kMillisecond);
+struct Servers {
+    std::unique_ptr<bench::StandinProcess> memory, disk;
+    std::unique_ptr<bench::ServerProcess> echo;
+    // The frames the echo sends back: those of a client of the stand-in in memory.
+    std::vector<Data> frames;
+};
+Servers servers;
 
-void BM_RawTcpEcho200Frames(benchmark::State& state) {
-    auto& link = LongConnection::shared();
-    Data bytes;
-    for (const auto& frame : link.frames())
-        bytes.insert(bytes.end(), frame.begin(), frame.end());
-    if (bytes.empty()) {
-        state.SkipWithError("no frames to echo");
-        return;
-    }
-    Echo echo;
-    for (auto _ : state) {
-        if (!echo.roundTrip(bytes)) {
-            state.SkipWithError("the echo did not come back whole");
-            return;
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+void longConnection(benchmark::State& state, bench::StandinProcess& standin) {
+    const auto config = standin.config();
+    if (!config) return state.SkipWithError("the stand-in did not start");
+    LongConnection link(*config);
+    if (!link.ready()) return state.SkipWithError("the authenticated connection did not come up");
+    if (servers.frames.empty()) servers.frames = link.frames();
+    for (auto _ : state)
+        if (!link.roundTrip()) return state.SkipWithError("not every frame was acknowledged");
 }
-BENCHMARK(BM_RawTcpEcho200Frames)->Unit(benchmark::kMillisecond);
+
+void echo(benchmark::State& state, bool pipelined) {
+    if (servers.frames.empty()) {
+        if (const auto config = servers.memory->config()) servers.frames = LongConnection(*config).frames();
+    }
+    const auto line = servers.echo->line();
+    if (!line || servers.frames.empty()) return state.SkipWithError("no echo, or no frames to echo");
+    Echo client(std::stoi(*line), servers.frames);
+    if (!client.connected()) return state.SkipWithError("no connection to the echo");
+    for (auto _ : state)
+        if (!(pipelined ? client.pipelined() : client.awaited()))
+            return state.SkipWithError("the echo did not come back whole");
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // The stand-in stores each chat message; on a memory-backed folder the disk's flush time
-    // does not hide what the connection itself costs. TMPDIR set by the caller wins.
-    if (std::filesystem::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("long connection / raw TCP echo", "BM_LongConnection200FramesAcknowledged",
-                        "BM_RawTcpEcho200Frames");
-    benchmark::Shutdown();
-    return 0;
+    // Before the first thread: the children are forked.
+    servers.memory = std::make_unique<bench::StandinProcess>("/dev/shm", kPassPhrase);
+    servers.disk = std::make_unique<bench::StandinProcess>("/var/tmp", kPassPhrase);
+    servers.echo = std::make_unique<bench::ServerProcess>(serveEcho);
+
+    const auto io = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+    bench::Suite suite;
+    suite.add("BM_LongConnection200Frames_Memory", [](auto& s) { longConnection(s, *servers.memory); }, io);
+    suite.add("BM_RawEcho200Frames_Awaited", [](auto& s) { echo(s, false); }, io);
+    suite.add("BM_RawEcho200Frames_Pipelined", [](auto& s) { echo(s, true); }, io);
+    suite.add("BM_LongConnection200Frames_Disk", [](auto& s) { longConnection(s, *servers.disk); }, io);
+    suite.compare("long connection, data in memory / raw echo awaited", "BM_LongConnection200Frames_Memory",
+                  "BM_RawEcho200Frames_Awaited", 1.3, bench::Suite::Measure::Wall);
+    suite.compare("long connection, data in memory / raw echo pipelined", "BM_LongConnection200Frames_Memory",
+                  "BM_RawEcho200Frames_Pipelined", 2.0, bench::Suite::Measure::Wall);
+    suite.compare("long connection, data on disk / raw echo awaited", "BM_LongConnection200Frames_Disk",
+                  "BM_RawEcho200Frames_Awaited", 1.3, bench::Suite::Measure::Wall);
+    suite.compare("long connection, data on disk / raw echo pipelined", "BM_LongConnection200Frames_Disk",
+                  "BM_RawEcho200Frames_Pipelined", 2.0, bench::Suite::Measure::Wall);
+    const int status = suite.run(argc, argv);
+    servers = {};
+    return status;
 }

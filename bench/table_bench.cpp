@@ -1,7 +1,12 @@
 // A screen of 30 table rows with mixed Chinese and Latin text: a real TableView with
 // subtitle cells inside a navigation stack, laid out (cells asked for, texts measured) and
-// rendered. Compare with text_bench (the raw FreeType, line breaking and cairo work of the
-// same rows) and ui_bench (the same rows as plain views, without table or controllers).
+// rendered, each beside its floor: the same rows done with FreeType and cairo alone. The
+// raw layout measures each row's title and detail with FreeType and cuts the detail to the
+// row's width with an ellipsis; the raw drawing makes the same 320 x 1864 surface at scale
+// 2 and draws what the screen shows (the white sheet, the bar with its title and hairline,
+// each row's texts laid out again, its chevron and its separator).
+#include "Suite.h"
+#include "platform/graphics/FontFile.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/graphics/Painter.h"
 #include "platform/ui/Label.h"
@@ -11,7 +16,13 @@
 #include "platform/ui/Window.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include <memory>
+#include <unicode/utf8.h>
 #include <string>
 #include <vector>
 
@@ -94,7 +105,7 @@ bool useFreeType(benchmark::State& state) {
 constexpr double kThirtyRowsHeight = kBarBottom + 30 * kRowHeight;
 
 // Making the controllers and the table, asking for the 30 cells and laying them out.
-void BM_Table30RowsBuildAndLayout(benchmark::State& state) {
+void table30RowsBuildAndLayout(benchmark::State& state) {
     if (!useFreeType(state)) return;
     std::size_t cells = 0;
     for (auto _ : state) {
@@ -104,10 +115,23 @@ void BM_Table30RowsBuildAndLayout(benchmark::State& state) {
     }
     state.counters["cells"] = double(cells);
 }
-BENCHMARK(BM_Table30RowsBuildAndLayout)->Unit(benchmark::kMicrosecond);
+
+// The 30 rows laid out again, as when the list reloads: the cells come back from the pool,
+// take their texts and are laid out.
+void table30RowsLayout(benchmark::State& state) {
+    if (!useFreeType(state)) return;
+    Screen screen(30, kThirtyRowsHeight);
+    auto table = screen.messages->table;
+    for (auto _ : state) {
+        table->reloadData();
+        screen.window->layoutIfNeeded();
+        benchmark::DoNotOptimize(table->visibleCells().size());
+    }
+    if (table->visibleCells().size() != 30) state.SkipWithError("not every row was laid out");
+}
 
 // Rendering the laid-out 30 rows (and the bar) at scale 2.
-void BM_Table30RowsRender(benchmark::State& state) {
+void table30RowsRender(benchmark::State& state) {
     if (!useFreeType(state)) return;
     Screen screen(30, kThirtyRowsHeight);
     for (auto _ : state) {
@@ -116,11 +140,10 @@ void BM_Table30RowsRender(benchmark::State& state) {
         benchmark::DoNotOptimize(painter.pixelAt({1, 1}));
     }
 }
-BENCHMARK(BM_Table30RowsRender)->Unit(benchmark::kMillisecond);
 
 // Scrolling a phone screen through 300 rows a page at a time: cells go back to the pool
 // and come out again for the rows that come into view.
-void BM_TableScrollPage(benchmark::State& state) {
+void tableScrollPage(benchmark::State& state) {
     if (!useFreeType(state)) return;
     Screen screen(300, 568);
     auto table = screen.messages->table;
@@ -134,6 +157,181 @@ void BM_TableScrollPage(benchmark::State& state) {
         benchmark::DoNotOptimize(table->visibleCells().size());
     }
 }
-BENCHMARK(BM_TableScrollPage)->Unit(benchmark::kMicrosecond);
+
+// The floor: FreeType's faces (the same font file, bold made by cairo as the app's is) and
+// the rows' glyphs placed by hand.
+class RawRows {
+  public:
+    struct Run {
+        std::vector<cairo_glyph_t> glyphs;
+        double width = 0;
+    };
+    struct Row {
+        Run title, detail;
+    };
+
+    RawRows() {
+        const auto* file = graphics::FontFile::shared();
+        if (!file || FT_Init_FreeType(&m_library) != 0) return;
+        if (FT_New_Face(m_library, file->path().c_str(), 0, &m_face) != 0) return;
+        m_regular = cairo_ft_font_face_create_for_ft_face(m_face, 0);
+        m_bold = cairo_ft_font_face_create_for_ft_face(m_face, 0);
+        cairo_ft_font_face_set_synthesize(m_bold, CAIRO_FT_SYNTHESIZE_BOLD);
+        m_options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(m_options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(m_options, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_antialias(m_options, CAIRO_ANTIALIAS_GRAY);
+    }
+    ~RawRows() {
+        if (m_options) cairo_font_options_destroy(m_options);
+        if (m_bold) cairo_font_face_destroy(m_bold);
+        if (m_regular) cairo_font_face_destroy(m_regular);
+        if (m_face) FT_Done_Face(m_face);
+        if (m_library) FT_Done_FreeType(m_library);
+    }
+    bool ready() const { return m_regular != nullptr; }
+
+    // The glyphs of a text at a size, from x, cut with "…" to fit maxWidth.
+    Run layout(const std::string& text, double size, double x, double baseline, double maxWidth) {
+        const double scale = size / m_face->units_per_EM;
+        const auto advanceOf = [&](FT_UInt glyph) {
+            FT_Fixed units = 0;
+            FT_Get_Advance(m_face, glyph, FT_LOAD_NO_SCALE, &units);
+            return static_cast<double>(units) * scale;
+        };
+        Run run;
+        std::vector<double> advances;
+        const char* s = text.data();
+        const auto n = static_cast<int32_t>(text.size());
+        for (int32_t i = 0; i < n;) {
+            UChar32 c;
+            U8_NEXT(s, i, n, c);
+            const FT_UInt glyph = FT_Get_Char_Index(m_face, static_cast<FT_ULong>(c < 0 ? 0xFFFD : c));
+            const double advance = advanceOf(glyph);
+            run.glyphs.push_back({glyph, x + run.width, baseline});
+            advances.push_back(advance);
+            run.width += advance;
+        }
+        if (run.width > maxWidth) {
+            const FT_UInt ellipsis = FT_Get_Char_Index(m_face, 0x2026);
+            const double ellipsisWidth = advanceOf(ellipsis);
+            while (!run.glyphs.empty() && run.width + ellipsisWidth > maxWidth) {
+                run.width -= advances.back();
+                advances.pop_back();
+                run.glyphs.pop_back();
+            }
+            run.glyphs.push_back({ellipsis, x + run.width, baseline});
+            run.width += ellipsisWidth;
+        }
+        return run;
+    }
+
+    // The 30 rows of the screen, each title in one line, each detail cut to the row.
+    std::vector<Row> layoutRows(int rows) {
+        std::vector<Row> out;
+        out.reserve(static_cast<std::size_t>(rows));
+        const double room = 320 - kAccessoryRoom - 30;
+        for (int i = 0; i < rows; ++i) {
+            const double y = kBarBottom + i * kRowHeight;
+            out.push_back({layout(kNames[i % 5], 17, 15, y + 27, room),
+                           layout(kDetails[(i * 3) % 5], 14, 15, y + 46, room)});
+        }
+        return out;
+    }
+
+    void draw(cairo_t* cr, int rows) {
+        cairo_set_font_options(cr, m_options);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
+        cairo_rectangle(cr, 0, 0, 320, kBarBottom);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 178 / 255.0, 178 / 255.0, 178 / 255.0);
+        cairo_rectangle(cr, 0, kBarBottom - 0.5, 320, 0.5);
+        cairo_fill(cr);
+        const Run title = layout("消息", 17, 0, 20 + 28, 320);
+        showGlyphs(cr, m_bold, 17, title, 0, 0, 0, (320 - title.width) / 2);
+
+        const auto laidOut = layoutRows(rows);
+        for (int i = 0; i < rows; ++i) {
+            const double y = kBarBottom + i * kRowHeight;
+            showGlyphs(cr, m_bold, 17, laidOut[std::size_t(i)].title, 0, 0, 0, 0);
+            showGlyphs(cr, m_regular, 14, laidOut[std::size_t(i)].detail, 0.33, 0.33, 0.33, 0);
+            // The chevron, then the separator.
+            const double cx = 320 - 15 - 8, cy = y + (kRowHeight - 13) / 2;
+            cairo_set_source_rgb(cr, 199 / 255.0, 199 / 255.0, 204 / 255.0);
+            cairo_set_line_width(cr, 2);
+            cairo_move_to(cr, cx + 1, cy + 1);
+            cairo_line_to(cr, cx + 7, cy + 6.5);
+            cairo_line_to(cr, cx + 1, cy + 12);
+            cairo_stroke(cr);
+            cairo_set_source_rgb(cr, 200 / 255.0, 199 / 255.0, 204 / 255.0);
+            cairo_rectangle(cr, 15, y + kRowHeight - 0.5, 305, 0.5);
+            cairo_fill(cr);
+        }
+    }
+
+  private:
+    static constexpr double kAccessoryRoom = 33;
+
+    static void showGlyphs(cairo_t* cr, cairo_font_face_t* face, double size, const Run& run, double r, double g,
+                           double b, double dx) {
+        cairo_set_font_face(cr, face);
+        cairo_set_font_size(cr, size);
+        cairo_set_source_rgb(cr, r, g, b);
+        if (dx == 0) {
+            cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+            return;
+        }
+        auto moved = run.glyphs;
+        for (auto& glyph : moved)
+            glyph.x += dx;
+        cairo_show_glyphs(cr, moved.data(), static_cast<int>(moved.size()));
+    }
+
+    FT_Library m_library = nullptr;
+    FT_Face m_face = nullptr;
+    cairo_font_face_t* m_regular = nullptr;
+    cairo_font_face_t* m_bold = nullptr;
+    cairo_font_options_t* m_options = nullptr;
+};
+
+void rawLayout30Rows(benchmark::State& state) {
+    RawRows raw;
+    if (!raw.ready()) return state.SkipWithError("no CJK font installed");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.layoutRows(30));
+}
+
+void rawRender30Rows(benchmark::State& state) {
+    RawRows raw;
+    if (!raw.ready()) return state.SkipWithError("no CJK font installed");
+    for (auto _ : state) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, int(kThirtyRowsHeight * 2));
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        raw.draw(cr, 30);
+        cairo_surface_flush(surface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[4]);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+}
 
 } // namespace
+
+int main(int argc, char** argv) {
+    const auto us = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); };
+    bench::Suite suite;
+    suite.add("BM_Table30RowsBuildAndLayout", table30RowsBuildAndLayout, us);
+    suite.add("BM_Table30RowsLayout", table30RowsLayout, us);
+    suite.add("BM_Raw30RowsLayout", rawLayout30Rows, us);
+    suite.add("BM_Table30RowsRender", table30RowsRender, us);
+    suite.add("BM_Raw30RowsRender", rawRender30Rows, us);
+    suite.add("BM_TableScrollPage", tableScrollPage, us);
+    suite.compare("table of 30 rows laid out / raw layout", "BM_Table30RowsLayout", "BM_Raw30RowsLayout", 1.3);
+    suite.compare("table of 30 rows built and laid out / raw layout", "BM_Table30RowsBuildAndLayout",
+                  "BM_Raw30RowsLayout");
+    suite.compare("table of 30 rows rendered / raw drawing", "BM_Table30RowsRender", "BM_Raw30RowsRender", 1.3);
+    return suite.run(argc, argv);
+}

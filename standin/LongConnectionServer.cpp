@@ -17,6 +17,8 @@ namespace {
 
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 constexpr auto kSweepPeriod = std::chrono::seconds(1);
+// Answers put in one write at most (the buffers of a gathered send).
+constexpr std::size_t kMaxFramesPerWrite = 64;
 // Not Base64, so no client can mistake it for an answer.
 constexpr std::string_view kGarbledFrame{"#garbled#\0", 10};
 
@@ -453,25 +455,33 @@ void ServerCore::pump(const ConnectionPtr& conn) {
         }
         return;
     }
+    // Every answer that is due goes in one write: a batch of frames is answered with one
+    // send, not one per frame.
+    std::vector<asio::const_buffer> buffers;
+    for (const Outbound& out : conn->queue) {
+        if (out.notBefore > now || buffers.size() == kMaxFramesPerWrite) break;
+        buffers.push_back(asio::buffer(out.bytes));
+    }
     conn->writing = true;
-    asio::async_write(conn->socket, asio::buffer(head.bytes),
-                      [weak = weak_from_this(), conn](std::error_code ec, std::size_t) {
-                          conn->writing = false;
-                          auto self = weak.lock();
-                          if (!self || conn->closed) return;
-                          if (!conn->queue.empty()) {
-                              const std::size_t size = conn->queue.front().bytes.size();
-                              conn->queuedBytes -= size;
-                              self->m_queuedTotal -= size;
-                              conn->queue.pop_front();
-                          }
-                          if (ec) {
-                              self->close(conn);
-                              return;
-                          }
-                          if (conn->queuedBytes <= self->m_options.readPauseBytes) self->read(conn);
-                          self->pump(conn);
-                      });
+    conn->framesInFlight = buffers.size();
+    asio::async_write(conn->socket, buffers, [weak = weak_from_this(), conn](std::error_code ec, std::size_t) {
+        conn->writing = false;
+        auto self = weak.lock();
+        if (!self || conn->closed) return;
+        for (; conn->framesInFlight > 0 && !conn->queue.empty(); --conn->framesInFlight) {
+            const std::size_t size = conn->queue.front().bytes.size();
+            conn->queuedBytes -= size;
+            self->m_queuedTotal -= size;
+            conn->queue.pop_front();
+        }
+        conn->framesInFlight = 0;
+        if (ec) {
+            self->close(conn);
+            return;
+        }
+        if (conn->queuedBytes <= self->m_options.readPauseBytes) self->read(conn);
+        self->pump(conn);
+    });
 }
 
 // ---- Admin

@@ -21,6 +21,13 @@ public:
     // Replaces the sink; an empty sink restores standard error. Returns the previous one.
     static Sink setSink(Sink sink);
 
+    // A sink that takes no line (benchmarks, the fuzz harness): while it is the sink,
+    // line() neither masks nor writes, and enabled() is false.
+    static Sink discard();
+    // Whether a line would be written anywhere. A line built only to be logged, on a path
+    // that runs for every frame, is built only when this holds.
+    static bool enabled();
+
     // Registers a secret to mask in every later line. Texts shorter than four characters
     // are not registered: masking them would blank ordinary numbers and words.
     static void addSecret(std::string_view secret);

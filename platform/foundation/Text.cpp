@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -135,8 +137,41 @@ CodePoint decode(std::string_view text, std::size_t offset) {
 }
 
 bool isValidUtf8(std::string_view text) {
-    return std::all_of(CodePoints(text).begin(), CodePoints(text).end(),
-                       [](const CodePoint& cp) { return cp.valid; });
+    // The ranges of decode(), inline: every decrypted frame and payload passes here, most of
+    // it ASCII (taken eight bytes at a time) and the rest mostly three-byte Chinese.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    const auto continuation = [&](std::size_t at) { return (p[at] & 0xC0) == 0x80; };
+    std::size_t i = 0;
+    while (i < size) {
+        for (std::uint64_t word; i + 8 <= size; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull) break;
+        }
+        if (i == size) break;
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+        } else if (inRange(lead, 0xC2, 0xDF)) {
+            if (i + 1 >= size || !continuation(i + 1)) return false;
+            i += 2;
+        } else if (inRange(lead, 0xE0, 0xEF)) {
+            // No overlong forms (E0 80..9F) and no surrogates (ED A0..BF).
+            if (i + 2 >= size || !inRange(p[i + 1], lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) ||
+                !continuation(i + 2))
+                return false;
+            i += 3;
+        } else if (inRange(lead, 0xF0, 0xF4)) {
+            // No overlong forms (F0 80..8F) and nothing past U+10FFFF (F4 90..).
+            if (i + 3 >= size || !inRange(p[i + 1], lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF) ||
+                !continuation(i + 2) || !continuation(i + 3))
+                return false;
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
+#include <map>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace net::detail {
@@ -36,6 +38,94 @@ std::string trimmed(std::string_view s) {
 
 } // namespace
 
+// The trusted certificates of each set of extra CA files: the system's (the CA file and
+// directory curl would load) and the set's files, read into one store when a set is first
+// used and shared by every later handshake with it. Curl itself would read the system's file
+// again for each connection (its own cache is off whenever a CA directory is set, as it is by
+// default, and it could not keep stores of different sets apart). A store is read again when
+// one of its files has changed since (a service that made itself a new CA at the same path).
+class HttpWorker::CaStores {
+  public:
+    CaStores() {
+        if (CURL* probe = curl_easy_init()) {
+            char* path = nullptr;
+            if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &path) == CURLE_OK && path) m_systemFile = path;
+            path = nullptr;
+            if (curl_easy_getinfo(probe, CURLINFO_CAPATH, &path) == CURLE_OK && path) m_systemDirectory = path;
+            curl_easy_cleanup(probe);
+        }
+    }
+    ~CaStores() {
+        for (auto& [files, kept] : m_stores)
+            X509_STORE_free(kept.store);
+    }
+    CaStores(const CaStores&) = delete;
+    CaStores& operator=(const CaStores&) = delete;
+
+    // The store of the set, made now when it is new or one of its files changed, taking the
+    // verification settings of `model` (what curl set on the handshake's own store); null
+    // when a file cannot be read, whose name goes to badFile. Nothing failed is kept: a file
+    // put right is read next time.
+    X509_STORE* storeFor(const std::vector<std::string>& files, X509_STORE* model, std::string& badFile) {
+        std::vector<Stamp> stamps = stampsOf(files);
+        if (auto it = m_stores.find(files); it != m_stores.end()) {
+            if (it->second.stamps == stamps) return it->second.store;
+            X509_STORE_free(it->second.store);
+            m_stores.erase(it);
+        }
+        X509_STORE* store = X509_STORE_new();
+        if (!store) return nullptr;
+        X509_VERIFY_PARAM_set1(X509_STORE_get0_param(store), X509_STORE_get0_param(model));
+        const auto load = [&](const std::string& path, bool directory) {
+            if ((directory ? X509_STORE_load_path(store, path.c_str()) : X509_STORE_load_file(store, path.c_str())) ==
+                1)
+                return true;
+            ERR_clear_error();
+            badFile = path;
+            return false;
+        };
+        bool loaded = (m_systemFile.empty() || load(m_systemFile, false)) &&
+                      (m_systemDirectory.empty() || load(m_systemDirectory, true));
+        for (auto it = files.begin(); loaded && it != files.end(); ++it)
+            loaded = load(*it, false);
+        if (!loaded) {
+            X509_STORE_free(store);
+            return nullptr;
+        }
+        return m_stores.emplace(files, Kept{store, std::move(stamps)}).first->second.store;
+    }
+
+  private:
+    // What tells a changed file: its size and time of change (0 and 0 when it is missing).
+    struct Stamp {
+        off_t size = 0;
+        std::int64_t changedNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Kept {
+        X509_STORE* store;
+        std::vector<Stamp> stamps;
+    };
+
+    std::vector<Stamp> stampsOf(const std::vector<std::string>& files) const {
+        std::vector<Stamp> stamps;
+        stamps.reserve(files.size() + 1);
+        const auto stampOf = [](const std::string& path) {
+            struct stat st{};
+            if (path.empty() || ::stat(path.c_str(), &st) != 0) return Stamp{};
+            return Stamp{st.st_size, std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+        };
+        stamps.push_back(stampOf(m_systemFile));
+        for (const auto& file : files)
+            stamps.push_back(stampOf(file));
+        return stamps;
+    }
+
+    std::string m_systemFile;
+    std::string m_systemDirectory;
+    std::map<std::vector<std::string>, Kept> m_stores;
+};
+
 struct HttpWorker::Transfer {
     std::unique_ptr<HttpJob> job;
     CURL* easy = nullptr;
@@ -49,6 +139,7 @@ struct HttpWorker::Transfer {
     bool tooLarge = false;
     std::uint64_t written = 0;
     std::string badCaFile;
+    CaStores* caStores = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -100,17 +191,13 @@ struct HttpWorker::Transfer {
         return size * count;
     }
 
-    // Adds the configured CA files to the store that curl filled from the system's.
+    // Puts the store of the configured CA files (and the system's) in place of curl's.
     static CURLcode onSslContext(CURL*, void* sslContext, void* user) {
         auto* t = static_cast<Transfer*>(user);
-        X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-        for (const auto& file : t->job->caFiles) {
-            if (X509_STORE_load_file(store, file.c_str()) != 1) {
-                ERR_clear_error();
-                t->badCaFile = file;
-                return CURLE_SSL_CACERT_BADFILE;
-            }
-        }
+        auto* ctx = static_cast<SSL_CTX*>(sslContext);
+        X509_STORE* store = t->caStores->storeFor(t->job->caFiles, SSL_CTX_get_cert_store(ctx), t->badCaFile);
+        if (!store) return CURLE_SSL_CACERT_BADFILE;
+        SSL_CTX_set1_cert_store(ctx, store);
         return CURLE_OK;
     }
 };
@@ -118,6 +205,7 @@ struct HttpWorker::Transfer {
 HttpWorker::HttpWorker(Deliver deliver) : m_deliver(std::move(deliver)) {
     initCurlOnce();
     m_multi = curl_multi_init();
+    m_caStores = std::make_unique<CaStores>();
     m_thread = std::thread([this] { run(); });
 }
 
@@ -218,12 +306,14 @@ void HttpWorker::begin(std::unique_ptr<HttpJob> job) {
     if (j.maxBytes > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(j.maxBytes));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!j.caFiles.empty()) {
-        // The cached store would keep certificates added for another configuration.
-        curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Transfer::onSslContext);
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, t.get());
-    }
+    // Curl reads no certificates of its own (nor keeps a store of its own): each handshake
+    // gets the store of its set of CA files from caStores.
+    curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Transfer::onSslContext);
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, t.get());
+    t->caStores = m_caStores.get();
     if (j.timeout > core::Duration::zero()) {
         const long ms = static_cast<long>(std::max<std::int64_t>(
             1, std::chrono::duration_cast<std::chrono::milliseconds>(j.timeout).count()));

@@ -47,6 +47,7 @@ class HttpWorker {
     void cancel(std::uint64_t id);
 
     struct Transfer;
+    class CaStores;
 
   private:
     void run();
@@ -61,6 +62,7 @@ class HttpWorker {
     std::vector<std::uint64_t> m_cancelled;
     bool m_stop = false;
     std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> m_transfers; // worker thread only
+    std::unique_ptr<CaStores> m_caStores;                                      // worker thread only
     std::thread m_thread;
 };
 

@@ -61,6 +61,7 @@ struct Connection {
     FrameReader reader;
     std::deque<Outbound> queue;
     std::size_t queuedBytes = 0;
+    std::size_t framesInFlight = 0; // at the queue's head, in the write under way
     bool writing = false;
     bool reading = false;
     bool closed = false;

@@ -61,10 +61,15 @@ Data bytesOf(std::string_view text) {
     return Data(text.begin(), text.end());
 }
 
-std::optional<std::string> encipherToBase64(std::string_view text, const Key& k) {
+// The Base64 of the text's cipher text, written after `before` bytes and followed by `after`
+// bytes of the result, so that a frame is made in one buffer; nothing when it does not encipher.
+std::optional<Data> encipherToBase64(std::string_view text, const Key& k, std::size_t before = 0,
+                                     std::size_t after = 0) {
     auto cipher = DataAES::AES128CBCEncryptWithKey(bytesOf(text), k.key(), k.iv());
     if (!cipher) return std::nullopt;
-    return foundation::base64::encode(*cipher);
+    Data out(before + foundation::base64::encodedSize(cipher->size()) + after);
+    foundation::base64::encodeTo(cipher->data(), cipher->size(), out.data() + before);
+    return out;
 }
 
 std::optional<std::string> decipherBase64(std::string_view base64Text, const Key& k) {
@@ -90,12 +95,9 @@ std::string EncryptManager::encodeMD5(std::string_view text) {
 Data EncryptManager::encodeData(std::string_view jsonText) {
     const std::uint8_t marker =
         jsonText.find(kAuthenticationCode) != std::string_view::npos ? kAuthenticationMarker : kMessageMarker;
-    const std::string base64 = encipherToBase64(jsonText, frameKey()).value_or(std::string());
-    Data frame;
-    frame.reserve(base64.size() + 2);
-    frame.push_back(marker);
-    frame.insert(frame.end(), base64.begin(), base64.end());
-    frame.push_back(kFrameEnd);
+    Data frame = encipherToBase64(jsonText, frameKey(), 1, 1).value_or(Data(2));
+    frame.front() = marker;
+    frame.back() = kFrameEnd;
     return frame;
 }
 
@@ -108,7 +110,7 @@ std::optional<std::string> EncryptManager::decodeData(std::string_view base64Tex
 }
 
 Data EncryptManager::encodeDataWithPwd(std::string_view text) {
-    return bytesOf(encipherToBase64(text, passwordKey()).value_or(std::string()));
+    return encipherToBase64(text, passwordKey()).value_or(Data());
 }
 
 std::optional<std::string> EncryptManager::decodeDataWithPwd(const Data& base64Text) {
@@ -120,7 +122,7 @@ std::optional<std::string> EncryptManager::decodeDataWithPwd(std::string_view ba
 }
 
 Data EncryptManager::encodeDataToLocal(std::string_view text) {
-    return bytesOf(encipherToBase64(text, frameKey()).value_or(std::string()));
+    return encipherToBase64(text, frameKey()).value_or(Data());
 }
 
 std::string EncryptManager::compressString(std::string_view text) const {

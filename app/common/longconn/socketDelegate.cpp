@@ -86,7 +86,8 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
         endUndecodableRun();
     else if (!startsUndecodableRun())
         return;
-    core::Log::line(format("socketDelagate--decJsonData = %@", *text));
+    // Every frame passes here: its line is built only when a sink takes it.
+    if (core::Log::enabled()) core::Log::line(format("socketDelagate--decJsonData = %@", *text));
     if (!parsed) {
         core::Log::line(format("ProcessDataPackage Error: %@", parsed.error().message));
         return;
@@ -111,12 +112,14 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
     user->receiveData = envelope["data"];
     user->err = envelope["err"];
 
-    core::Log::line(format("socketDelagate--Delegate收到的解密数据包：%@", envelope));
-    core::Log::line(format("socketDelagate--Delegate[re objectForKey:@\"err\"]错误码：%@", user->err));
-    core::Log::line(format(
-        "socketDelagate--\nDelegate接收完成：%@\n处理后的数据信息[re objectForKey:@\"data\"]=receiveData：%@",
-        *text, user->receiveData));
-    core::Log::line(format("socketDelagate--Delegate回应，发送NSNotification代码:%@", envelope["code"]));
+    if (core::Log::enabled()) {
+        core::Log::line(format("socketDelagate--Delegate收到的解密数据包：%@", envelope));
+        core::Log::line(format("socketDelagate--Delegate[re objectForKey:@\"err\"]错误码：%@", user->err));
+        core::Log::line(format(
+            "socketDelagate--\nDelegate接收完成：%@\n处理后的数据信息[re objectForKey:@\"data\"]=receiveData：%@",
+            *text, user->receiveData));
+        core::Log::line(format("socketDelagate--Delegate回应，发送NSNotification代码:%@", envelope["code"]));
+    }
 
     if (code == 990) {
         con();
@@ -164,7 +167,7 @@ void socketDelegate::didDisconnect(net::SocketClient& socket, const std::optiona
 }
 
 void socketDelegate::didWriteData(net::SocketClient&, long tag) {
-    core::Log::line(format("socketDelagate--已发送信息tag：%li", tag));
+    if (core::Log::enabled()) core::Log::line(format("socketDelagate--已发送信息tag：%li", tag));
 }
 
 void socketDelegate::awaitAuthentication() {

@@ -94,7 +94,8 @@ Data Util::encDataWithDic(const Value& envelope) {
         return {};
     }
     // The session id inside is registered with the log's mask when it is set (UserData::setSsid).
-    core::Log::line(foundation::format("Encode Data: %@", *text));
+    // Every frame passes here: the line is built only when a sink takes it.
+    if (core::Log::enabled()) core::Log::line(foundation::format("Encode Data: %@", *text));
     return EncryptManager::encodeData(*text);
 }
 

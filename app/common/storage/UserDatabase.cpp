@@ -7,7 +7,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "common/storage/DataPacker.h"
-#include "common/security/PasswordHash.h"
+#include "common/environment/AppEnvironment.h"
+#include "common/storage/PasswordHashWriter.h"
 #include "common/storage/PlistFileDictionary.h"
 #include "common/session/UserData.h"
 
@@ -152,11 +153,17 @@ void UserDatabase::createDBTable() {
 void UserDatabase::insertData() {
     auto& user = *m_user;
     if (!user.db) return;
+    // The password column stays as it is; the writer brings the hash of this digest when the
+    // column does not hold it yet.
+    std::string stored;
+    if (auto rows = user.db->query("SELECT pwd FROM UserInfo WHERE uid = ?", {Value(user.uid)}); rows && !rows->empty())
+        stored = rows->front()["pwd"].stringValue();
     core::Log::failed(user.db->run(
         "INSERT OR REPLACE INTO UserInfo (uid,xm,account,pwd,icon,utype,nickname,sjhm,xbm) VALUES "
         "(?,?,?,?,?,?,?,?,?)",
-        {Value(user.uid), Value(user.xm), Value(user.account), Value(PasswordHash::make(user.password())),
-         Value(user.icon()), user.utype, Value(user.nickname), Value(user.sjhm), Value(user.xbm)}));
+        {Value(user.uid), Value(user.xm), Value(user.account), Value(stored), Value(user.icon()), user.utype,
+         Value(user.nickname), Value(user.sjhm), Value(user.xbm)}));
+    AppEnvironment::current().instance<PasswordHashWriter>()->update(user, stored);
 }
 
 void UserDatabase::seleceLastMsgId() {

@@ -38,7 +38,8 @@ public:
     void createDBTable();
     // Writes the UserInfo row of the session's user. The password column keeps a salted
     // hash of the session's password digest for the offline log-in (see PasswordHash),
-    // never the digest itself, which is the log-in credential.
+    // never the digest itself, which is the log-in credential; a new digest's hash is made
+    // off the main thread and follows at a later turn of the loop (PasswordHashWriter).
     void insertData();
     // lastMsgID = the largest stored chat message id; unchanged without messages.
     void seleceLastMsgId();

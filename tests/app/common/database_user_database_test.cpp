@@ -6,7 +6,9 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "common/environment/AppEnvironment.h"
 #include "common/security/PasswordHash.h"
+#include "common/storage/PasswordHashWriter.h"
 #include "common/session/UserData.h"
 #include "common/storage/UserDatabase.h"
 #include "common/storage/PlistFileDictionary.h"
@@ -124,6 +126,8 @@ TEST_F(UserDatabaseTest, TwoUsersKeepSeparateFiles) {
 
 TEST_F(UserDatabaseTest, ThePasswordColumnHoldsASlowSaltedHash) {
     auto user = logIn("1001", "pw-1234");
+    auto writer = AppEnvironment::current().instance<PasswordHashWriter>();
+    ASSERT_TRUE(loop.runUntil([&] { return !writer->busy(); }, core::seconds(30)));
     auto rows = user->db->query("SELECT pwd FROM UserInfo");
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 1u);
@@ -143,6 +147,35 @@ TEST_F(UserDatabaseTest, ThePasswordColumnHoldsASlowSaltedHash) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(PasswordHash::verify("pw-1234", bad));
     }
+}
+
+// The hash is made off the main thread, once per digest: logging in again with the same
+// password keeps the row's hash, a new password brings a new one, and of two digests asked
+// for in a row the newer is the one written.
+TEST_F(UserDatabaseTest, ThePasswordHashIsMadeOncePerDigest) {
+    auto writer = AppEnvironment::current().instance<PasswordHashWriter>();
+    auto pwdOf = [](const std::shared_ptr<UserData>& user) {
+        auto rows = user->db->query("SELECT pwd FROM UserInfo WHERE uid = ?", {Value(user->uid)});
+        return rows && rows->size() == 1 ? (*rows)[0]["pwd"].stringValue() : std::string("(no row)");
+    };
+
+    auto user = logIn("1001", "pw-1234");
+    EXPECT_TRUE(writer->busy());
+    ASSERT_TRUE(loop.runUntil([&] { return !writer->busy(); }, core::seconds(30)));
+    const std::string first = pwdOf(user);
+    EXPECT_TRUE(PasswordHash::verify("pw-1234", first));
+
+    user = logIn("1001", "pw-1234");
+    EXPECT_FALSE(writer->busy()) << "the same digest is not hashed again";
+    EXPECT_EQ(pwdOf(user), first);
+
+    logIn("1001", "pw-5678");
+    user = logIn("1001", "pw-9999");
+    EXPECT_EQ(pwdOf(user), first) << "the row keeps its hash until the new one is made";
+    ASSERT_TRUE(loop.runUntil([&] { return !writer->busy(); }, core::seconds(30)));
+    const std::string last = pwdOf(user);
+    EXPECT_TRUE(PasswordHash::verify("pw-9999", last));
+    EXPECT_FALSE(PasswordHash::verify("pw-5678", last));
 }
 
 TEST_F(UserDatabaseTest, OnlyADigitUserIdNamesADirectory) {

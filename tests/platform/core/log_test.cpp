@@ -66,3 +66,21 @@ TEST_F(CapturedLog, FailedLogsTheErrorOfAFailedStatusOnly) {
     EXPECT_TRUE(Log::failed(core::makeError("cannot write AccountUidInfo.plist")));
     EXPECT_EQ(lines, std::vector<std::string>{"cannot write AccountUidInfo.plist"});
 }
+
+TEST_F(CapturedLog, ADiscardingSinkTakesNoLineUntilItsScopeEnds) {
+    EXPECT_TRUE(Log::enabled());
+    {
+        Log::Scope quiet(Log::discard());
+        EXPECT_FALSE(Log::enabled());
+        Log::line("dropped");
+        {
+            Log::Scope capture([this](std::string_view l) { lines.emplace_back(l); });
+            EXPECT_TRUE(Log::enabled()) << "a sink inside takes lines again";
+            Log::line("inside");
+        }
+        EXPECT_FALSE(Log::enabled());
+    }
+    EXPECT_TRUE(Log::enabled());
+    Log::line("after");
+    EXPECT_EQ(lines, (std::vector<std::string>{"inside", "after"}));
+}

@@ -135,6 +135,26 @@ TEST(TextTest, DecodesWellFormedAndIllFormedSequences) {
     EXPECT_EQ(decode(text, 100).size, 0u);
 }
 
+// The check skips ASCII a word at a time: a sequence wherever it falls against the words (and
+// the text's end) is judged as the decoder judges it.
+TEST(TextTest, ValidityDoesNotDependOnWhereASequenceFalls) {
+    const std::pair<std::string, bool> sequences[] = {
+        {"\xE4\xB8\xAD", true},       {"\xF0\x9F\x98\x80", true}, {"\xC3\xA9", true},
+        {"\x80", false},             {"\xC3", false},            {"\xE4\xB8", false}, // cut short
+        {"\xC0\xAF", false},         {"\xED\xA0\x80", false},    {"\xF4\x90\x80\x80", false},
+        {"\xFF", false},
+    };
+    for (const auto& [sequence, valid] : sequences) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            for (const std::string after : {"", "x", "abcdefghijklmnop"}) {
+                const std::string text = std::string(before, 'a') + sequence + after;
+                EXPECT_EQ(isValidUtf8(text), valid) << before << " " << after.size();
+                EXPECT_EQ(isValidUtf8(text + text), valid);
+            }
+        }
+    }
+}
+
 TEST(TextTest, ConvertsBetweenUtf8AndUtf16) {
     EXPECT_EQ(toUtf16(kMixed), u"a中😀b");
     EXPECT_EQ(toUtf8(u"a中😀b"), kMixed);

@@ -67,8 +67,8 @@ template <class Write> void writePem(const fs::path& path, Write write) {
 
 // A test CA and a server certificate it signed, as PEM files in a folder of their own.
 struct TestPki {
-    TestPki() {
-        dir = fs::temp_directory_path() / ("net-pki-" + std::to_string(::getpid()));
+    explicit TestPki(const std::string& name = "pki") {
+        dir = fs::temp_directory_path() / ("net-" + name + "-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         KeyPtr caKey(EVP_EC_gen("P-256"), EVP_PKEY_free);
         KeyPtr serverKey(EVP_EC_gen("P-256"), EVP_PKEY_free);
@@ -206,6 +206,51 @@ TEST(HttpsTest, RedirectsNeverLeaveHttpsAndJsonPostsFollowNone) {
             EXPECT_EQ(inTheClear, 0) << "nothing reached the plain server";
         }
     }
+
+// A server serving the PKI's certificate, answering "/v2/login".
+struct TlsServer {
+    explicit TlsServer(const TestPki& pki)
+        : https(std::make_unique<httplib::SSLServer>(pki.certFile().c_str(), pki.keyFile().c_str())) {
+        https.tls = true;
+        https.server().Post("/v2/login", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"state":0})", "application/json");
+        });
+        https.start();
+    }
+    test::TestHttpServer https;
+};
+
+std::optional<HttpResponse> postAndWait(core::RunLoop& loop, HttpClient& client, const std::string& url) {
+    std::optional<HttpResponse> got;
+    client.postJson(url, foundation::Value::object({}), [&](const HttpResponse& r) { got = r; });
+    EXPECT_TRUE(loop.runUntil([&] { return got.has_value(); }, core::seconds(5)));
+    return got;
+}
+
+// The certificates of a set of CA files are read once and kept, but a file that changed
+// since (a service that made itself a new CA at the same path) is read again.
+TEST(HttpsTest, AChangedCaFileIsReadAgain) {
+    TestPki first("first"), second("second");
+    TlsServer one(first), two(second);
+    const fs::path configured = first.dir / "configured-ca.pem";
+    fs::copy_file(first.caFile(), configured);
+
+    core::RunLoop loop;
+    foundation::Config config;
+    config.caFiles = {configured.string()};
+    HttpClient client(loop);
+    client.configure(config);
+    auto got = postAndWait(loop, client, one.https.url("/v2/login"));
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->ok()) << got->error;
+    got = postAndWait(loop, client, two.https.url("/v2/login"));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->failure, HttpFailure::Transport) << "the second CA is not trusted yet";
+
+    fs::copy_file(second.caFile(), configured, fs::copy_options::overwrite_existing);
+    got = postAndWait(loop, client, two.https.url("/v2/login"));
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->ok()) << got->error;
 }
 
 } // namespace

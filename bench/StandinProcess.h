@@ -1,0 +1,60 @@
+#pragma once
+
+// The stand-in in a child process (ServerProcess), its data in a fresh folder under `base`:
+// /dev/shm keeps it in memory, /var/tmp on the disk. The parent gets the client's
+// configuration.
+#include "ServerProcess.h"
+#include "platform/core/Log.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "standin/Service.h"
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace bench {
+
+class StandinProcess {
+  public:
+    StandinProcess(const std::string& base, const std::string& passPhrase)
+        : m_process([&] {
+              ::setenv("TMPDIR", base.c_str(), 1);
+              auto running = std::make_shared<Running>();
+              standin::Settings settings;
+              settings.dataDir = running->dir.path();
+              settings.setPortBase(0);
+              settings.socketPassPhrase = passPhrase;
+              settings.adminToken = "bench-admin-token-0123456789";
+              running->service = std::make_unique<standin::Service>(settings);
+              if (running->dir.path().empty() || !running->service->start()) return ServerProcess::Started{};
+              return ServerProcess::Started{
+                  foundation::json::write(running->service->clientConfig()).valueOr(std::string()),
+                  [running] { running->service.reset(); }};
+          }) {}
+
+    // The client's configuration; nothing when the stand-in did not start.
+    std::optional<foundation::Config> config() const {
+        const auto line = m_process.line();
+        if (!line) return std::nullopt;
+        auto doc = foundation::json::parse(*line);
+        if (!doc) return std::nullopt;
+        auto config = foundation::Config::fromValue(doc.value(), "stand-in");
+        if (!config) return std::nullopt;
+        return std::move(config).value();
+    }
+
+  private:
+    struct Running {
+        // The stand-in's lines are not wanted.
+        core::Log::Scope quiet{core::Log::discard()};
+        foundation::TemporaryDirectory dir;
+        std::unique_ptr<standin::Service> service;
+    };
+
+    ServerProcess m_process;
+};
+
+} // namespace bench
