@@ -3,7 +3,7 @@
 // same requests written straight on the shared socket and answered by the same
 // acknowledgements, with no window. The run ends with the ratio of the two. The stand-in runs
 // on threads of its own.
-#include "RatioReporter.h"
+#include "Suite.h"
 #include "chat/ChartCellFrame.h"
 #include "chat/ChatWindowViewController.h"
 #include "chat/PendingChatMessages.h"
@@ -194,7 +194,6 @@ void BM_ChatWindow1000TextsAcknowledged(benchmark::State& state) {
         }
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
-BENCHMARK(BM_ChatWindow1000TextsAcknowledged)->Unit(benchmark::kMillisecond);
 
 void BM_Raw1000ChatFramesAcknowledged(benchmark::State& state) {
     auto& conversation = Conversation::shared();
@@ -209,7 +208,6 @@ void BM_Raw1000ChatFramesAcknowledged(benchmark::State& state) {
         }
     state.SetItemsProcessed(state.iterations() * kMessages);
 }
-BENCHMARK(BM_Raw1000ChatFramesAcknowledged)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -217,12 +215,10 @@ int main(int argc, char** argv) {
     // The stand-in and the client store each message; a memory-backed folder keeps the
     // disk's flush time out of what is measured. TMPDIR set by the caller wins.
     if (std::filesystem::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("window / raw frames", "BM_ChatWindow1000TextsAcknowledged",
-                        "BM_Raw1000ChatFramesAcknowledged");
-    benchmark::Shutdown();
-    return 0;
+    bench::Suite suite;
+    const auto io = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+    suite.add("BM_ChatWindow1000TextsAcknowledged", BM_ChatWindow1000TextsAcknowledged, io);
+    suite.add("BM_Raw1000ChatFramesAcknowledged", BM_Raw1000ChatFramesAcknowledged, io);
+    suite.compare("window / raw frames", "BM_ChatWindow1000TextsAcknowledged", "BM_Raw1000ChatFramesAcknowledged");
+    return suite.run(argc, argv);
 }

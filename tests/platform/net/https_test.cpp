@@ -206,6 +206,7 @@ TEST(HttpsTest, RedirectsNeverLeaveHttpsAndJsonPostsFollowNone) {
             EXPECT_EQ(inTheClear, 0) << "nothing reached the plain server";
         }
     }
+}
 
 // A server serving the PKI's certificate, answering "/v2/login".
 struct TlsServer {
