@@ -33,6 +33,8 @@ public:
 
     // Takes the shared socket and starts listening to the answers and pushes, for `owner`.
     void attach(const std::shared_ptr<HomePageViewController>& owner);
+    // The session has ended: nothing more is heard or sent.
+    void detach();
 
     // --- The unread pull
     // lastMsgID = the largest id among the messages the user sent; unchanged without any.
@@ -82,13 +84,14 @@ public:
     const std::vector<NewMenuDO>& NewAppsMsgArr() const { return m_NewAppsMsgArr; }
     const std::vector<NewMenuDO>& NewSchoolMsgArr() const { return m_NewSchoolMsgArr; }
     const std::vector<NewMenuDO>& NewDalrunMsgArr() const { return m_NewDalrunMsgArr; }
+    // The list of a category, 1 to 4; null for any other.
+    std::vector<NewMenuDO>* listOfCategory(int category);
 
 private:
     void send(int code, const foundation::Value& payload);
     void handleUnreadItem(const foundation::Value& item, int destType);
     std::string showTimeFor(const foundation::Value& item, int destType, std::int64_t conversation);
     void alertTest(const foundation::Array& list, int destType);
-    std::vector<NewMenuDO>* listOfCategory(int category);
     void showNoticeDot();
 
     std::weak_ptr<HomePageViewController> m_owner;
