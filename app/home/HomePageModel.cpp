@@ -466,32 +466,8 @@ void HomePageModel::deleteDataFromBlogWithMsgid(const Value& postId) {
 }
 
 void HomePageModel::loadDataFromDB() {
-    m_NewStudentMsgArr.clear();
-    m_NewAppsMsgArr.clear();
-    m_NewSchoolMsgArr.clear();
-    m_NewDalrunMsgArr.clear();
-    for (NewMenuDO& notice : NoticeTables::select("SELECT * FROM NewMenu ORDER BY DATE(time) desc,TIME(time) DESC")) {
-        // Categories are compared as texts here: "1" to "4".
-        const std::string category = notice.category.stringValue();
-        if (category.size() == 1 && category[0] >= '1' && category[0] <= '4')
-            listOfCategory(category[0] - '0')->push_back(std::move(notice));
-    }
+    m_lists.fill(NoticeTables::select("SELECT * FROM NewMenu ORDER BY DATE(time) desc,TIME(time) DESC"));
     if (auto owner = m_owner.lock()) owner->reloadTable();
-}
-
-std::vector<NewMenuDO>* HomePageModel::listOfCategory(int category) {
-    switch (category) {
-    case 1:
-        return &m_NewStudentMsgArr;
-    case 2:
-        return &m_NewAppsMsgArr;
-    case 3:
-        return &m_NewSchoolMsgArr;
-    case 4:
-        return &m_NewDalrunMsgArr;
-    default:
-        return nullptr;
-    }
 }
 
 void HomePageModel::showNoticeDot() {

@@ -183,38 +183,15 @@ void SubPageViewController::stopControls() {
 }
 
 void SubPageViewController::selectData() {
-    m_studentMsgArr.clear();
-    m_appsMsgArr.clear();
-    m_schoolMsgArr.clear();
-    m_dalrunMsgArr.clear();
-    m_menuArr.clear();
-    for (NewMenuDO& notice : NoticeTables::select("SELECT * FROM NewSubMenu ORDER BY DATE(time) DESC,TIME(time) DESC")) {
-        const std::string category = notice.category.stringValue();
-        if (category.size() == 1 && category[0] >= '1' && category[0] <= '4')
-            listOfCategory(category[0] - '0')->push_back(std::move(notice));
-    }
-    if (auto* list = listOfCategory(m_index)) m_menuArr = *list;
+    m_lists.fill(NoticeTables::select("SELECT * FROM NewSubMenu ORDER BY DATE(time) DESC,TIME(time) DESC"));
+    const auto* list = m_lists.of(m_index);
+    m_menuArr = list ? *list : std::vector<NewMenuDO>{};
     waitViewHide();
     reloadTab();
     m_table->reloadData();
     if (m_isFirstLoad && canLoad()) {
         m_isFirstLoad = false;
         loadData();
-    }
-}
-
-std::vector<NewMenuDO>* SubPageViewController::listOfCategory(int category) {
-    switch (category) {
-    case 1:
-        return &m_studentMsgArr;
-    case 2:
-        return &m_appsMsgArr;
-    case 3:
-        return &m_schoolMsgArr;
-    case 4:
-        return &m_dalrunMsgArr;
-    default:
-        return nullptr;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "home/NewMenuDO.h"
+#include "home/NoticeLists.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -74,16 +75,13 @@ private:
     void takeCursors();
     void answered(const net::HttpResponse& response);
     void stopControls();
-    std::vector<NewMenuDO>* listOfCategory(int category);
 
     int m_index = 0;
     int m_msgBelonging = 0;
     std::shared_ptr<ui::TableView> m_table;
     std::vector<NewMenuDO> m_menuArr;
-    std::vector<NewMenuDO> m_studentMsgArr;
-    std::vector<NewMenuDO> m_appsMsgArr;
-    std::vector<NewMenuDO> m_schoolMsgArr;
-    std::vector<NewMenuDO> m_dalrunMsgArr;
+    // studentMsgArr, appsMsgArr, schoolMsgArr and dalrunMsgArr: the cache of every category.
+    NoticeLists m_lists;
     std::string m_whereMsgIdNew = "0";
     std::string m_whereMsgIdOld = "0";
     bool m_isXiaLa = true;
