@@ -178,9 +178,9 @@ private:
                 const std::string sendTime =
                     foundation::format("2016-05-%02d %02d:%02d:%02d", 1 + seconds / 86400, seconds / 3600 % 24,
                                        seconds / 60 % 60, seconds % 60);
-                // Short texts: a page of 100 fits in one frame, so the pages are whole and the
-                // client asks for each one itself.
-                const std::string content = "作业第 " + std::to_string(i % 90 + 1) + " 页";
+                // Long enough that the service cuts its pages and sends the rest after each
+                // acknowledgement.
+                const std::string content = "明天的数学作业是第 " + std::to_string(i % 90 + 1) + " 页，请家长签字。";
                 message->reset();
                 message->bindAll({Value(sender), Value(m_receiverUid), Value(content),
                                   Value(crypto::md5Hex(foundation::format("bench-%d-%d", m_round, i))), Value(sendTime)});
