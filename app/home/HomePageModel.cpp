@@ -4,9 +4,9 @@
 #include "common/longconn/SocketShared.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "common/storage/DataPacker.h"
 #include "common/widgets/Toast.h"
 #include "home/HomePageViewController.h"
+#include "home/NoticeTables.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/DateFormat.h"
@@ -152,6 +152,11 @@ void HomePageModel::attach(const std::shared_ptr<HomePageViewController>& owner)
     observePush("606dataRecall", &HomePageModel::getDataRecallSucs);
 }
 
+void HomePageModel::detach() {
+    core::NotificationCenter::defaultCenter().removeObserver(this);
+    m_socket.reset();
+}
+
 // --- The unread pull
 
 void HomePageModel::seleceLastMsgId() {
@@ -195,6 +200,9 @@ void HomePageModel::getUnreadMsgSuc() {
                               {"list", logSummary((*answer)["list"], {"msgId", "uid", "destId"})}})));
 
     m_destTypeFlag = (*answer)["destType"].intValue();
+    // A page's rows go to disk together: one write instead of one per row.
+    auto db = userDatabase();
+    const bool batched = db && db->exec("BEGIN");
     for (const Value& item : list) {
         // An element that is no item carries no id to store, count or acknowledge.
         if (item.isDictionary()) handleUnreadItem(item, m_destTypeFlag);
@@ -203,6 +211,7 @@ void HomePageModel::getUnreadMsgSuc() {
     auto session = user();
     for (const auto& [key, count] : session->uRdCnt.dict())
         insertDataToUnreadMsg(Value(foundation::integerValueOfText(key)), count);
+    if (batched && !db->exec("COMMIT")) (void)db->exec("ROLLBACK");
     if (auto owner = m_owner.lock()) owner->setChatBadge(session->unreadCount);
 
     didReceiceUnreadMsg(m_unreadMsgArray, m_destTypeFlag);
@@ -361,14 +370,9 @@ void HomePageModel::getPushDataSucs(const core::Notification&) {
         session->uRdHnt.set(id, Value(1));
         insertDataToUnreadPullMsg(id, 1);
 
-        Value archived;
-        if (!notice.msg.isNil()) {
-            foundation::Data packed = DataPacker::dataPack(notice.msg);
-            if (!packed.empty()) archived = Value(std::move(packed));
-        }
         insertDataToNewMenu(notice.ID, notice.category, notice.icon, notice.deleteAfterOpen,
-                            notice.operationType, notice.time, notice.title, notice.subTitle, archived,
-                            notice.relateType, notice.relateId);
+                            notice.operationType, notice.time, notice.title, notice.subTitle,
+                            NoticeTables::archivedPayload(notice.msg), notice.relateType, notice.relateId);
 
         const int category = notice.category.intValue();
         if (auto* list = listOfCategory(category)) {
@@ -444,20 +448,16 @@ void HomePageModel::insertDataToNewMenu(const Value& msgid, const Value& categor
                                         const Value& deleteAfterOpen, const Value& operationType,
                                         const Value& time, const Value& title, const Value& subTitle,
                                         const Value& msg, const Value& relateType, const Value& relateId) {
-    run("INSERT OR REPLACE INTO NewMenu "
-        "(msgid,category,icon,deleteAfterOpen,operationType,time,title,subTitle,"
-        "msg,relateType,relateId) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-        {msgid, category, icon, deleteAfterOpen, operationType, time, title, subTitle, msg, relateType,
-         relateId});
+    NoticeTables::insertRow(NoticeTables::Table::NewMenu, {msgid, category, icon, deleteAfterOpen, operationType,
+                                                           time, title, subTitle, msg, relateType, relateId});
 }
 
 void HomePageModel::insertDataToUnreadPullMsg(const std::string& msgid, int account) {
-    run("INSERT OR REPLACE INTO UnreadPullMsg (msgid,account) VALUES (?,?)", {Value(msgid), Value(account)});
+    NoticeTables::insertUnreadPullMsg(msgid, account);
 }
 
 void HomePageModel::deleteDataFromNewMenuWithMsgid(const Value& msgid) {
-    run("DELETE  FROM NewMenu WHERE msgid=?", {msgid});
-    run("DELETE  FROM NewSubMenu WHERE msgid=?", {msgid});
+    NoticeTables::deleteNotice(msgid);
 }
 
 void HomePageModel::deleteDataFromBlogWithMsgid(const Value& postId) {
@@ -470,48 +470,13 @@ void HomePageModel::deleteDataFromBlogWithMsgid(const Value& postId) {
 }
 
 void HomePageModel::loadDataFromDB() {
-    m_NewStudentMsgArr.clear();
-    m_NewAppsMsgArr.clear();
-    m_NewSchoolMsgArr.clear();
-    m_NewDalrunMsgArr.clear();
-    if (auto db = userDatabase()) {
-        auto rows = db->query("SELECT * FROM NewMenu ORDER BY DATE(time) desc,TIME(time) DESC");
-        for (const Value& row : rows ? *rows : std::vector<Value>{}) {
-            Value dict = Value::object({{"id", row["msgid"].stringValue()}});
-            for (const char* column : {"category", "icon", "deleteAfterOpen", "operationType", "time",
-                                       "title", "subTitle", "relateType", "relateId"})
-                dict.set(column, Value(row[column].stringValue()));
-            const Value& archived = row["msg"];
-            dict.set("msg", archived.isData() ? DataPacker::dataUnpack(archived.data()) : Value(""));
-            const NewMenuDO notice = NewMenuDO::initWithDict(dict);
-            // Categories are compared as texts here: "1" to "4".
-            const std::string category = notice.category.stringValue();
-            if (category.size() == 1 && category[0] >= '1' && category[0] <= '4')
-                listOfCategory(category[0] - '0')->push_back(notice);
-        }
-    }
+    m_lists.fill(NoticeTables::select("SELECT * FROM NewMenu ORDER BY DATE(time) desc,TIME(time) DESC"));
     if (auto owner = m_owner.lock()) owner->reloadTable();
 }
 
-std::vector<NewMenuDO>* HomePageModel::listOfCategory(int category) {
-    switch (category) {
-    case 1:
-        return &m_NewStudentMsgArr;
-    case 2:
-        return &m_NewAppsMsgArr;
-    case 3:
-        return &m_NewSchoolMsgArr;
-    case 4:
-        return &m_NewDalrunMsgArr;
-    default:
-        return nullptr;
-    }
-}
-
 void HomePageModel::showNoticeDot() {
-    auto session = user();
-    session->unReadPullCount = sumOfEntries(session->uRdHnt);
-    if (auto owner = m_owner.lock()) owner->setNoticeDot(session->unReadPullCount != 0);
+    const bool unread = NoticeTables::recountUnread();
+    if (auto owner = m_owner.lock()) owner->setNoticeDot(unread);
 }
 
 } // namespace school

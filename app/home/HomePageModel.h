@@ -1,6 +1,7 @@
 #pragma once
 
 #include "home/NewMenuDO.h"
+#include "home/NoticeLists.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/SocketClient.h"
@@ -33,6 +34,8 @@ public:
 
     // Takes the shared socket and starts listening to the answers and pushes, for `owner`.
     void attach(const std::shared_ptr<HomePageViewController>& owner);
+    // The session has ended: nothing more is heard or sent.
+    void detach();
 
     // --- The unread pull
     // lastMsgID = the largest id among the messages the user sent; unchanged without any.
@@ -78,27 +81,26 @@ public:
     int destTypeFlag() const { return m_destTypeFlag; }
     // Ids received since the friend pass began; emptied when the group pass ends.
     const std::vector<std::int64_t>& unreadMsgArray() const { return m_unreadMsgArray; }
-    const std::vector<NewMenuDO>& NewStudentMsgArr() const { return m_NewStudentMsgArr; }
-    const std::vector<NewMenuDO>& NewAppsMsgArr() const { return m_NewAppsMsgArr; }
-    const std::vector<NewMenuDO>& NewSchoolMsgArr() const { return m_NewSchoolMsgArr; }
-    const std::vector<NewMenuDO>& NewDalrunMsgArr() const { return m_NewDalrunMsgArr; }
+    const std::vector<NewMenuDO>& NewStudentMsgArr() const { return *m_lists.of(1); }
+    const std::vector<NewMenuDO>& NewAppsMsgArr() const { return *m_lists.of(2); }
+    const std::vector<NewMenuDO>& NewSchoolMsgArr() const { return *m_lists.of(3); }
+    const std::vector<NewMenuDO>& NewDalrunMsgArr() const { return *m_lists.of(4); }
+    // The list of a category, 1 to 4; null for any other.
+    std::vector<NewMenuDO>* listOfCategory(int category) { return m_lists.of(category); }
 
 private:
     void send(int code, const foundation::Value& payload);
     void handleUnreadItem(const foundation::Value& item, int destType);
     std::string showTimeFor(const foundation::Value& item, int destType, std::int64_t conversation);
     void alertTest(const foundation::Array& list, int destType);
-    std::vector<NewMenuDO>* listOfCategory(int category);
     void showNoticeDot();
 
     std::weak_ptr<HomePageViewController> m_owner;
     std::shared_ptr<net::SocketClient> m_socket;
     int m_destTypeFlag = 0;
     std::vector<std::int64_t> m_unreadMsgArray;
-    std::vector<NewMenuDO> m_NewStudentMsgArr;
-    std::vector<NewMenuDO> m_NewAppsMsgArr;
-    std::vector<NewMenuDO> m_NewSchoolMsgArr;
-    std::vector<NewMenuDO> m_NewDalrunMsgArr;
+    // NewStudentMsgArr, NewAppsMsgArr, NewSchoolMsgArr and NewDalrunMsgArr.
+    NoticeLists m_lists;
 };
 
 } // namespace school

@@ -1,46 +1,265 @@
 #include "home/HomePageViewController.h"
 
+#include "common/environment/AppEnvironment.h"
+#include "common/images/ImageDownloader.h"
+#include "common/requests/GetAdvertisementPicRequest.h"
+#include "common/requests/V4AllRequest.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/TabBarDots.h"
 #include "home/HomePageModel.h"
+#include "home/NoticeActions.h"
+#include "home/NoticeTables.h"
+#include "home/SubPageViewController.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 
+#include <cstdlib>
+
 namespace school {
+
+using foundation::format;
+using foundation::Value;
 
 HomePageViewController::HomePageViewController() : m_model(std::make_shared<HomePageModel>()) {}
 
-HomePageViewController::~HomePageViewController() = default;
+HomePageViewController::~HomePageViewController() {
+    if (m_checkTimer) m_checkTimer->invalidate();
+}
 
 void HomePageViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto user = Util::getCurrentUserInfo();
+    m_userType = user->utype.intValue();
+
+    std::weak_ptr<HomePageViewController> weak = sharedAs<HomePageViewController>();
+    m_checkTimer = core::Timer::scheduled(core::seconds(kNetworkCheckInterval), true, weak_from_this(),
+                                          [weak](core::Timer&) {
+                                              if (auto self = weak.lock()) self->checkNetWork();
+                                          });
+
     m_model->attach(sharedAs<HomePageViewController>());
+    auto& center = core::NotificationCenter::defaultCenter();
+    center.removeObserver(this, "againGetBannerPic");
+    center.addObserver(shared_from_this(), "againGetBannerPic", [weak](const core::Notification&) {
+        if (auto self = weak.lock()) self->loadBannerData();
+    });
+
+    view()->setBackgroundColor(ui::Color::rgb(239, 239, 244));
+    m_imageArr = {"studentQuestion.png", "studentQuestion.png", "apply.png", "school.png", "dalRun.png"};
+    m_nameArr = {"学讯", "学讯", "应用", "学校", "禾岚"};
+
     m_model->seleceLastMsgId();
     if (user->networkStatus != 0 && !user->ssid().empty()) {
         m_model->getUnreadMsg();
+        loadBannerData();
+        loadData();
     } else {
-        m_model->loadDataFromDB();
+        loadDataFromDB();
         setChatBadge(user->unreadCount);
     }
 
+    initTableView();
+    creatTableViewHeadView();
+
     // The circle count outlives the process in the defaults; the session takes it back, so
     // that the next circle news adds to it instead of starting again from nothing.
-    const std::int64_t storedBlogCount =
-        foundation::UserDefaults::standard().integerForKey("unReadBlogCount");
+    const std::int64_t storedBlogCount = foundation::UserDefaults::standard().integerForKey("unReadBlogCount");
     if (storedBlogCount > 0 && user->unReadBlogCount < static_cast<std::uint64_t>(storedBlogCount))
         user->unReadBlogCount = static_cast<std::uint64_t>(storedBlogCount);
     setCircleDot(storedBlogCount != 0);
 }
 
+void HomePageViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    view()->setUserInteractionEnabled(true);
+    if (m_bannerView) m_bannerView->setAutoScroll(true);
+    loadDataFromDB();
+}
+
+void HomePageViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    if (m_bannerView) m_bannerView->setAutoScroll(false);
+}
+
+void HomePageViewController::endSession() {
+    m_sessionEnded = true;
+    if (m_checkTimer) m_checkTimer->invalidate();
+    m_checkTimer.reset();
+    m_model->detach();
+    core::NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_bannerView) m_bannerView->setAutoScroll(false);
+}
+
+bool HomePageViewController::hasCheckTimer() const {
+    return m_checkTimer && m_checkTimer->isValid();
+}
+
+// --- The network check
+
+int HomePageViewController::currntNetworkType() const {
+    return AppEnvironment::current().reachability()->currentStatus();
+}
+
+void HomePageViewController::checkNetWork() {
+    auto root = view();
+    const bool shown = m_tip && m_tip->superview() == root.get();
+    const int status = currntNetworkType();
+    if (status != 0 && shown) {
+        auto tip = m_tip;
+        auto table = m_tabelView;
+        ui::View::animate(
+            0,
+            [tip, table] {
+                tip->setFrame(tip->frame().offsetBy(0, -kOfflineBannerHeight));
+                ui::Rect f = table->frame();
+                table->setFrame({f.x(), f.y() - kOfflineBannerHeight, f.width(), f.height() + kOfflineBannerHeight});
+            },
+            [tip](bool) { tip->removeFromSuperview(); });
+        m_tip.reset();
+    } else if (status == 0 && !shown) {
+        m_tip = ui::Button::create(ui::ButtonType::Custom, {0, 20, root->bounds().width(), kOfflineBannerHeight});
+        m_tip->setBackgroundColor(ui::Color::rgb(255, 246, 223));
+        m_tip->setTitle(std::string(kOfflineText));
+        m_tip->setTitleColor(ui::Color::black());
+        m_tip->titleLabel()->setFont(ui::Font::systemFont(13));
+        m_tip->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+        // The text starts right of the prompt picture.
+        m_tip->setTitleEdgeInsets({0, 40, 0, 0});
+        auto prompt = ui::ImageView::create({10, 12, 20, 20});
+        prompt->setImage(graphics::Image::named("ic_prompt.png"));
+        m_tip->addSubview(prompt);
+        root->addSubview(m_tip);
+        auto tip = m_tip;
+        auto table = m_tabelView;
+        ui::View::animate(0.5, [tip, table] {
+            tip->setFrame(tip->frame().offsetBy(0, kOfflineBannerHeight));
+            if (!table) return;
+            ui::Rect f = table->frame();
+            table->setFrame({f.x(), f.y() + kOfflineBannerHeight, f.width(), f.height() - kOfflineBannerHeight});
+        });
+    }
+}
+
+// --- Notices
+
+void HomePageViewController::loadData() {
+    send(V4AllRequest{Util::getCurrentUserInfo()->ssid()},
+         net::weakCompletion(sharedAs<HomePageViewController>(),
+                             [](HomePageViewController& self, const net::HttpResponse& response) {
+                                 self.noticesAnswered(response);
+                             }));
+}
+
+void HomePageViewController::noticesAnswered(const net::HttpResponse& response) {
+    if (m_sessionEnded) return;
+    if (!response.ok()) {
+        core::Log::line(format("Error: %@", response.error));
+        return;
+    }
+    const auto answer = V4AllRequest::read(response.json);
+    if (!answer || answer->err != 0) return;
+    for (const Value& dict : answer->notices) {
+        if (dict.isNull()) {
+            core::Log::line("---NULL---");
+            continue;
+        }
+        if (!dict.isDictionary()) continue;
+        // Stored without an unread mark.
+        NoticeTables::insert(NoticeTables::Table::NewMenu, NewMenuDO::initWithDict(dict));
+    }
+    // The lists again from the database: appended to what the appearance already listed, the
+    // notices would show twice.
+    loadDataFromDB();
+}
+
+void HomePageViewController::loadDataFromDB() {
+    m_model->loadDataFromDB();
+}
+
+void HomePageViewController::reloadTable() {
+    if (m_tabelView) m_tabelView->reloadData();
+}
+
+bool HomePageViewController::category(const std::vector<NewMenuDO>& notices) const {
+    for (const auto& notice : notices)
+        if (NoticeTables::isUnread(notice)) return true;
+    return false;
+}
+
+void HomePageViewController::goSubPage(int tag) {
+    if (tag < 1 || tag > 4) return;
+    auto nav = navigationController();
+    if (!nav) return;
+    // Until the home shows again, a second tap opens no second page.
+    view()->setUserInteractionEnabled(false);
+    auto page = std::make_shared<SubPageViewController>();
+    page->setHidesBottomBarWhenPushed(true);
+    page->setTitle(m_nameArr[static_cast<std::size_t>(tag)]);
+    page->setIndex(tag);
+    page->setMsgBelonging(tag);
+    nav->pushViewController(page, true);
+}
+
+// --- The banner
+
+void HomePageViewController::loadBannerData() {
+    m_bannerPicUrl.clear();
+    m_bannerDetailUrl.clear();
+    GetAdvertisementPicRequest request;
+    request.ssid = Util::getCurrentUserInfo()->ssid();
+    request.showType = 1;
+    send(request, net::weakCompletion(sharedAs<HomePageViewController>(),
+                                      [](HomePageViewController& self, const net::HttpResponse& response) {
+                                          self.bannerAnswered(response);
+                                      }));
+}
+
+void HomePageViewController::bannerAnswered(const net::HttpResponse& response) {
+    if (m_sessionEnded) return;
+    if (!response.ok()) {
+        core::Log::line(format("Error: %@", response.error));
+        return;
+    }
+    const auto answer = GetAdvertisementPicRequest::read(response.json);
+    if (!answer || answer->err != 0) return;
+    m_bannerPicUrl.clear();
+    m_bannerDetailUrl.clear();
+    for (const auto& pic : answer->pics) {
+        m_bannerPicUrl.push_back(pic.picUrl);
+        m_bannerDetailUrl.push_back(Value::object({{pic.picUrl, pic.url}}));
+    }
+    if (!m_bannerView) return;
+    m_bannerView->setImageURLs(m_bannerPicUrl);
+    if (m_bannerView->numberOfItems() != 1)
+        m_bannerView->setAutoScrollTimeInterval(std::strtod(answer->showTime.describe().c_str(), nullptr));
+}
+
+void HomePageViewController::carouselViewDidSelectItemAtIndex(ui::CarouselView&, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_bannerPicUrl.size()) return;
+    const std::string& picture = m_bannerPicUrl[static_cast<std::size_t>(index)];
+    const Value& link = m_bannerDetailUrl[static_cast<std::size_t>(index)][picture];
+    if (!link.isText() || link.text().empty()) return;
+    if (auto nav = navigationController()) NoticeActions::openWebPage(link.text(), *nav);
+}
+
+// --- Marks on the tab bar
+
 std::optional<std::string> HomePageViewController::chatBadgeValue(std::uint64_t unreadCount) {
     if (unreadCount == 0) return std::nullopt;
     if (unreadCount >= 100) return "99+";
-    return foundation::format("%lu", unreadCount);
+    return format("%lu", unreadCount);
 }
 
 void HomePageViewController::setChatBadge(std::uint64_t unreadCount) {

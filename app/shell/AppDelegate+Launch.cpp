@@ -21,6 +21,7 @@
 #include "shell/DRNewFeatureController.h"
 #include "shell/HtmlDatabase.h"
 #include "shell/LoginViewController.h"
+#include "common/environment/AppEnvironment.h"
 #include "common/longconn/SocketShared.h"
 #include "common/widgets/Toast.h"
 #include "common/session/UserData.h"
@@ -79,7 +80,7 @@ bool AppDelegate::didFinishLaunching(ui::Application& app, const Value& options)
 }
 
 void AppDelegate::startMonitoringNetworkStatus() {
-    m_reachability = std::make_shared<net::Reachability>(core::RunLoop::current());
+    m_reachability = AppEnvironment::current().reachability();
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     m_reachability->setChangeHandler([weak](int status) {
         if (auto self = weak.lock()) self->reachabilityChanged(status);

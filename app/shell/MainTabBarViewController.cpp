@@ -239,10 +239,11 @@ void MainTabBarViewController::onLogOut() {
     auto nav = navigationController();
     if (nav) nav->popToRootViewController(true);
 
-    // The message home of the ended session handles no further notification, whatever the
-    // user type.
+    // The message home of the ended session handles no further notification and stops its
+    // network check, whatever the user type.
     if (m_mainNav1 && !m_mainNav1->viewControllers().empty())
-        core::NotificationCenter::defaultCenter().removeObserver(m_mainNav1->viewControllers().front().get());
+        if (auto home = std::dynamic_pointer_cast<HomePageViewController>(m_mainNav1->viewControllers().front()))
+            home->endSession();
 
     doLogOutAction();
 

@@ -16,6 +16,7 @@
 #include "platform/media/SystemSound.h"
 #include "platform/net/AsioSocketClient.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MenuController.h"
@@ -87,6 +88,7 @@ AppEnvironment::~AppEnvironment() {
     while (!m_instances.empty())
         m_instances.pop_back();
     m_imageDownloader.reset();
+    m_reachability.reset();
     // The socket calls its delegate on the way out; it has none by then.
     if (m_socket) m_socket->setDelegate({});
     m_socket.reset();
@@ -169,6 +171,11 @@ void AppEnvironment::setSocketDelegate(std::shared_ptr<net::SocketClientDelegate
     auto client = socket();
     m_socketDelegate = std::move(delegate);
     client->setDelegate(m_socketDelegate);
+}
+
+std::shared_ptr<net::Reachability> AppEnvironment::reachability() {
+    if (!m_reachability) m_reachability = std::make_shared<net::Reachability>(core::RunLoop::current());
+    return m_reachability;
 }
 
 std::shared_ptr<RSA> AppEnvironment::rsa() {

@@ -19,6 +19,9 @@ class RunLoop;
 namespace graphics {
 class FontMetrics;
 }
+namespace net {
+class Reachability;
+}
 
 namespace school {
 
@@ -31,7 +34,7 @@ class UserData;
 // application with its keyboard, the bundle, the user defaults, the data root, the text
 // metrics, the log's sink) and the app's services (the configuration, the session record and
 // the sign-up pad, the HTTP transport, the image downloader, the long connection's socket and
-// its delegate, the device key pair, and the one instance of each model such as the guide list
+// its delegate, the device key pair, the network's reachability, and the one instance of each model such as the guide list
 // and the version check). The program's main makes one; so does each benchmark and the test
 // base, one per test, so that nothing of a test reaches the next.
 //
@@ -92,6 +95,9 @@ public:
     void setSocketDelegate(std::shared_ptr<net::SocketClientDelegate> delegate);
     std::shared_ptr<net::SocketClientDelegate> socketDelegate() const { return m_socketDelegate; }
     std::shared_ptr<RSA> rsa();
+    // The one monitor of the network's reachability, which the application delegate starts
+    // and the screens' network checks read.
+    std::shared_ptr<net::Reachability> reachability();
 
     // The environment's one instance of T (a model of the shell or a subsystem), made on first
     // use with T's default constructor.
@@ -124,6 +130,7 @@ private:
     std::shared_ptr<net::SocketClient> m_socket;
     std::shared_ptr<net::SocketClientDelegate> m_socketDelegate;
     std::shared_ptr<RSA> m_rsa;
+    std::shared_ptr<net::Reachability> m_reachability;
     std::vector<Instance> m_instances;
 
     AppEnvironment* m_previous = nullptr;

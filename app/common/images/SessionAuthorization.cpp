@@ -87,6 +87,16 @@ bool isFileServerURL(const std::string& url) {
     return target && fileServer && *target == *fileServer;
 }
 
+bool isServiceURL(const std::string& url) {
+    const auto target = originOf(url);
+    if (!target) return false;
+    const auto& config = AppConfig::current();
+    for (const std::string* server : {&config.securityServer, &config.apiServer, &config.circleServer,
+                                      &config.fileServer, &config.webServer})
+        if (const auto origin = originOf(*server); origin && *origin == *target) return true;
+    return false;
+}
+
 std::optional<std::string> sessionBasicAuthorizationForURL(const std::string& url) {
     if (!isFileServerURL(url)) return std::nullopt;
     return sessionBasicAuthorization();

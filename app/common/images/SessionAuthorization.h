@@ -20,4 +20,8 @@ std::optional<std::string> sessionBasicAuthorizationForURL(const std::string& ur
 // ("http://a@b/") never are.
 bool isFileServerURL(const std::string& url);
 
+// Whether url is on one of the service's own configured origins (the security, API, circle,
+// file and web servers), by the same reading of the address.
+bool isServiceURL(const std::string& url);
+
 }  // namespace school

@@ -10,13 +10,16 @@
 
 namespace school {
 
-// The service's servers, by the configuration's base addresses.
-enum class Server { Security, Api, Circle, File };
+// The service's servers, by the configuration's base addresses. The notices live at the
+// security server's root, beside its base path.
+enum class Server { Security, SecurityRoot, Api, Circle, File };
 
-inline const std::string& baseAddress(Server server) {
+inline std::string baseAddress(Server server) {
     switch (server) {
     case Server::Security:
         return AppConfig::securityServer();
+    case Server::SecurityRoot:
+        return foundation::Config::originOf(AppConfig::securityServer());
     case Server::Api:
         return AppConfig::apiServer();
     case Server::Circle:

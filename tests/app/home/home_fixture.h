@@ -23,6 +23,7 @@
 #include "platform/graphics/FontMetrics.h"
 #include "platform/media/SystemSound.h"
 #include "platform/net/FakeSocketClient.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBar.h"
@@ -147,6 +148,7 @@ protected:
         user->setPassword(kPasswordDigest);
         user->Pi = kPassPhrase;
         user->networkStatus = 2;
+        env().reachability()->setStatusForTesting(net::Reachability::ReachableViaWiFi);
         school::UserDatabase database(user);
         ASSERT_TRUE(database.dataBase());
         database.createDBTable();

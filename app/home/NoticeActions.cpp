@@ -1,0 +1,109 @@
+#include "home/NoticeActions.h"
+
+#include "apps/aboutWebPageViewController.h"
+#include "common/images/SessionAuthorization.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "contacts/authInfoViewController.h"
+#include "home/FDEtailViewController.h"
+#include "platform/core/Log.h"
+#include "platform/foundation/Format.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+
+namespace school {
+
+using foundation::format;
+using foundation::Value;
+
+namespace {
+
+void push(const std::shared_ptr<ui::ViewController>& screen, ui::NavigationController& nav) {
+    screen->setHidesBottomBarWhenPushed(true);
+    nav.pushViewController(screen, true);
+}
+
+// The key of the new-friends screen: the home's and the category pages' differ.
+const char* newFriendsKey(NoticeActions::Page page) {
+    return page == NoticeActions::Page::Home ? "chat.contact.new" : "chat.contact.newFriend";
+}
+
+void openScreen(const NewMenuDO& notice, ui::NavigationController& nav, NoticeActions::Page page) {
+    const Value& open = notice.msg["open"];
+    const Value& ui = open["ui"];
+    if (!ui.isText()) return;
+    const std::string& key = ui.text();
+    if (key == "common.viewText") {
+        auto detail = std::make_shared<FDEtailViewController>();
+        detail->setMenu(notice);
+        push(detail, nav);
+    } else if (key == "common.viewHtml") {
+        // The text alone: no address to resolve it against and no bridge to the app.
+        auto page = aboutWebPageViewController::initWithUrl(std::nullopt);
+        page->setHTMLStr(open["data"]["content"].stringValue());
+        push(page, nav);
+    } else if (key == "common.viewWebpage") {
+        const std::string url = open["data"]["url"].stringValue();
+        if (page == NoticeActions::Page::Category) core::Log::line(format("url : %@", url));
+        NoticeActions::openWebPage(url, nav);
+    } else if (key == newFriendsKey(page)) {
+        push(std::make_shared<authInfoViewController>(), nav);
+    }
+}
+
+} // namespace
+
+void NoticeActions::perform(const NewMenuDO& notice, ui::NavigationController& nav, Page page) {
+    switch (notice.operationType.intValue()) {
+    case 0:
+        core::Log::line("do nothing!");
+        break;
+    case 1:
+        core::Log::line("open the app!");
+        core::Log::line(format("%@", notice.msg));
+        processOperationTypeOpenApp(notice.msg, nav);
+        break;
+    case 2:
+        openScreen(notice, nav, page);
+        break;
+    default:
+        break;
+    }
+}
+
+void NoticeActions::processOperationTypeOpenApp(const Value& payload, ui::NavigationController& nav) {
+    const Value& app = payload["app"];
+    if (app["platform"].isText() && app["platform"].text() == "web") {
+        const std::string openUrl = app["openUrl"].stringValue();
+        // The session id goes to the service's own pages only.
+        if (!isServiceURL(openUrl)) {
+            core::Log::line(format("notice--不是本服务的地址，不打开：%@", openUrl));
+            return;
+        }
+        push(aboutWebPageViewController::initWithUrl(appEntryURL(openUrl, Util::getCurrentUserInfo()->ssid())),
+             nav);
+        return;
+    }
+    core::Log::line("Jump to app store");
+    const Value& iosUrl = app["iosUrl"];
+    if (!iosUrl.isText() || iosUrl.text().size() < 7) return;
+    // The system opens http and https addresses only.
+    if (!ui::Application::shared().openURL(iosUrl.text()))
+        core::Log::line(format("notice--不是 http 或 https 地址，不打开：%@", iosUrl.text()));
+}
+
+std::string NoticeActions::appEntryURL(const std::string& openUrl, const std::string& ssid) {
+    return format("%@=%@", openUrl.substr(0, openUrl.find('=')), ssid);
+}
+
+bool NoticeActions::openWebPage(const std::string& url, ui::NavigationController& nav) {
+    if (url.empty()) return false;
+    if (!isServiceURL(url)) {
+        core::Log::line(format("notice--不是本服务的地址，不打开：%@", url));
+        return false;
+    }
+    push(aboutWebPageViewController::initWithUrl(url), nav);
+    return true;
+}
+
+} // namespace school

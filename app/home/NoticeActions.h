@@ -1,0 +1,39 @@
+#pragma once
+
+#include "home/NewMenuDO.h"
+#include "platform/foundation/Value.h"
+
+#include <string>
+
+namespace ui {
+class NavigationController;
+}
+
+namespace school {
+
+// What opening a notice does, by its operation type: nothing (0), its app (1), or the
+// screen its UI key names (2); and what a tap on a banner picture opens. Each screen opened
+// is pushed, animated and without the bottom bar, on the navigation controller given.
+//
+// Addresses from notices and banners open in the in-app web page only when they are on one of
+// the service's own origins, and only such an app address gets the session id; anything else
+// opens nothing and is logged. Addresses handed to the system must be http or https.
+class NoticeActions {
+public:
+    // The message home and the category pages differ in the key of the new-friends screen.
+    enum class Page { Home, Category };
+
+    NoticeActions() = delete;
+
+    static void perform(const NewMenuDO& notice, ui::NavigationController& nav, Page page);
+    // Action 1, with the notice's payload: a web app in the in-app web page, a native one by
+    // its store address.
+    static void processOperationTypeOpenApp(const foundation::Value& payload, ui::NavigationController& nav);
+    // The app's entry address: openUrl up to its first "=", then "=" and the session id.
+    static std::string appEntryURL(const std::string& openUrl, const std::string& ssid);
+    // The link of a banner picture or a notice in the in-app web page; false when it was not
+    // opened (empty, or not the service's own).
+    static bool openWebPage(const std::string& url, ui::NavigationController& nav);
+};
+
+} // namespace school

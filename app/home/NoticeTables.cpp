@@ -1,0 +1,109 @@
+#include "home/NoticeTables.h"
+
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/storage/DataPacker.h"
+#include "platform/foundation/Database.h"
+
+namespace school {
+
+using foundation::Value;
+
+namespace {
+
+std::shared_ptr<foundation::Database> userDatabase() {
+    auto db = Util::getCurrentUserInfo()->db;
+    return db && db->isOpen() ? db : nullptr;
+}
+
+void run(std::string_view sql, const std::vector<Value>& values) {
+    if (auto db = userDatabase()) (void)db->run(sql, values);
+}
+
+} // namespace
+
+void NoticeTables::insert(Table table, const NewMenuDO& notice) {
+    insertRow(table, {notice.ID, notice.category, notice.icon, notice.deleteAfterOpen, notice.operationType,
+                      notice.time, notice.title, notice.subTitle, archivedPayload(notice.msg), notice.relateType,
+                      notice.relateId});
+}
+
+void NoticeTables::insertRow(Table table, const std::vector<Value>& columns) {
+    if (table == Table::NewMenu)
+        run("INSERT OR REPLACE INTO NewMenu "
+            "(msgid,category,icon,deleteAfterOpen,operationType,time,title,subTitle,"
+            "msg,relateType,relateId) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+            columns);
+    else
+        run("INSERT OR REPLACE INTO NewSubMenu "
+            "(msgid,category,icon,deleteAfterOpen,operationType,time,title,subTitle,"
+            "msg,relateType,relateId) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+            columns);
+}
+
+Value NoticeTables::archivedPayload(const Value& msg) {
+    if (msg.isNil()) return {};
+    foundation::Data packed = DataPacker::dataPack(msg);
+    if (packed.empty()) return {};
+    return Value(std::move(packed));
+}
+
+void NoticeTables::insertUnreadPullMsg(const std::string& msgid, int account) {
+    run("INSERT OR REPLACE INTO UnreadPullMsg (msgid,account) VALUES (?,?)", {Value(msgid), Value(account)});
+}
+
+void NoticeTables::deleteNotice(const Value& msgid) {
+    run("DELETE  FROM NewMenu WHERE msgid=?", {msgid});
+    run("DELETE  FROM NewSubMenu WHERE msgid=?", {msgid});
+}
+
+void NoticeTables::deleteCategoryCache(int category) {
+    run("DELETE FROM  NewSubMenu where category=?", {Value(std::to_string(category))});
+}
+
+std::vector<NewMenuDO> NoticeTables::select(std::string_view sql) {
+    std::vector<NewMenuDO> notices;
+    auto db = userDatabase();
+    if (!db) return notices;
+    auto rows = db->query(sql);
+    if (!rows) return notices;
+    for (const Value& row : *rows) {
+        Value dict = Value::object({{"id", row["msgid"].stringValue()}});
+        for (const char* column : {"category", "icon", "deleteAfterOpen", "operationType", "time", "title",
+                                   "subTitle", "relateType", "relateId"})
+            dict.set(column, Value(row[column].stringValue()));
+        const Value& archived = row["msg"];
+        dict.set("msg", archived.isData() ? DataPacker::dataUnpack(archived.data()) : Value(""));
+        notices.push_back(NewMenuDO::initWithDict(dict));
+    }
+    return notices;
+}
+
+bool NoticeTables::isUnread(const NewMenuDO& notice) {
+    return Util::getCurrentUserInfo()->uRdHnt[notice.ID.describe()].intValue() == 1;
+}
+
+bool NoticeTables::markRead(const Value& id) {
+    auto session = Util::getCurrentUserInfo();
+    const std::string key = id.describe();
+    bool changed = false;
+    if (session->uRdHnt[key].intValue() == 1) {
+        session->uRdHnt.set(key, Value(0));
+        recountUnread();
+        changed = true;
+    }
+    insertUnreadPullMsg(key, 0);
+    return changed;
+}
+
+bool NoticeTables::recountUnread() {
+    auto session = Util::getCurrentUserInfo();
+    // An entry below zero counts as none, so the count never goes below zero.
+    std::uint64_t sum = 0;
+    for (const auto& [key, value] : session->uRdHnt.dict())
+        if (const std::int64_t n = value.integerValue(); n > 0) sum += static_cast<std::uint64_t>(n);
+    session->unReadPullCount = sum;
+    return sum != 0;
+}
+
+} // namespace school

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "home/NewMenuDO.h"
+#include "platform/foundation/Value.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace school {
+
+// The notices' rows in the user's database, shared by the message home and the category
+// pages: NewMenu (the home's notices), NewSubMenu (the category pages' cache) and
+// UnreadPullMsg (the unread marks, mirrored in the session's uRdHnt). Every statement binds
+// its values; a statement that fails is logged by the database and the caller goes on.
+class NoticeTables {
+public:
+    enum class Table { NewMenu, NewSubMenu };
+
+    NoticeTables() = delete;
+
+    // One notice row (insert or replace), its payload stored as a keyed archive.
+    static void insert(Table table, const NewMenuDO& notice);
+    // The eleven columns of a notice row, "msg" already archived.
+    static void insertRow(Table table, const std::vector<foundation::Value>& columns);
+    // The keyed archive of a payload dictionary; nothing for no payload.
+    static foundation::Value archivedPayload(const foundation::Value& msg);
+    static void insertUnreadPullMsg(const std::string& msgid, int account);
+    // A notice goes from NewMenu, then from NewSubMenu.
+    static void deleteNotice(const foundation::Value& msgid);
+    // Empties one category of the category pages' cache.
+    static void deleteCategoryCache(int category);
+    // Notices of the rows a query gives, in its order ("id" from column msgid, NULL columns as
+    // "", the payload unpacked).
+    static std::vector<NewMenuDO> select(std::string_view sql);
+
+    // Whether the session marks the notice unread (uRdHnt at its id "%@" holds 1).
+    static bool isUnread(const NewMenuDO& notice);
+    // A notice opened: its mark drops to 0 when it was 1 (the sum of the marks with it), and
+    // its read row is written whatever it was. True when the mark changed.
+    static bool markRead(const foundation::Value& id);
+    // unReadPullCount again from the marks; whether the notice dot shows.
+    static bool recountUnread();
+};
+
+} // namespace school
