@@ -55,6 +55,8 @@ void RosterListViewController::makeTable() {
 }
 
 void RosterListViewController::load() {
+    // The list lives in the screen's view.
+    if (!m_listtable) return;
     waitViewHide();
     std::vector<Value> records = cachedRecords();
     // A name that is missing or no text lists as the empty name; the record says so too, so
