@@ -97,7 +97,8 @@ void BindingStateViewController::answered(const net::HttpResponse& response) {
 void BindingStateViewController::addtable() {
     if (m_table) return;
     const ui::Size screen = ui::Screen::main().size();
-    m_table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
+    m_table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64},
+                                              ui::TableViewStyle::Plain);
     m_table->setDataSource(sharedAs<BindingStateViewController>());
     m_table->setDelegate(sharedAs<BindingStateViewController>());
     m_table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -117,8 +118,8 @@ int BindingStateViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(m_uids.size());
 }
 
-std::shared_ptr<ui::TableViewCell> BindingStateViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                     const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell>
+BindingStateViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<ContTableViewCell>(
         tableView.dequeueReusableCellWithIdentifier(ContTableViewCell::kReuseIdentifier));
     if (!cell) cell = std::make_shared<ContTableViewCell>();
@@ -130,7 +131,8 @@ std::shared_ptr<ui::TableViewCell> BindingStateViewController::cellForRowAtIndex
     return cell;
 }
 
-std::optional<double> BindingStateViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+std::optional<double> BindingStateViewController::heightForRowAtIndexPath(ui::TableView&,
+                                                                          const ui::IndexPath&) {
     return kRowHeight;
 }
 
@@ -157,7 +159,8 @@ std::shared_ptr<ui::View> BindingStateViewController::viewForHeaderInSection(ui:
     return header;
 }
 
-void BindingStateViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+void BindingStateViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                         const ui::IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row < m_uids.size()) {
         const std::string uid = m_uids[row].describe();

@@ -29,7 +29,8 @@ public:
     static constexpr const char* kEmptyText = "Ta的家长还没来哦";
 
     // The student's id as a number or its decimal text; its integer value is sent.
-    static std::shared_ptr<BindingStateViewController> initWithStuID(foundation::Value stuID, std::string stuName);
+    static std::shared_ptr<BindingStateViewController> initWithStuID(foundation::Value stuID,
+                                                                     std::string stuName);
     BindingStateViewController(foundation::Value stuID, std::string stuName);
 
     const foundation::Value& stuID() const { return m_stuID; }
@@ -52,12 +53,12 @@ public:
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
                                                              const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
+                                                  const ui::IndexPath& indexPath) override;
     std::optional<double> heightForHeaderInSection(ui::TableView& tableView, int section) override;
     std::optional<double> heightForFooterInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& tableView, int section) override;
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-
 
 private:
     void answered(const net::HttpResponse& response);

@@ -14,7 +14,8 @@ std::shared_ptr<ui::View> hairline(const ui::Rect& frame) {
 
 } // namespace
 
-ContTableViewCell::ContTableViewCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
+ContTableViewCell::ContTableViewCell()
+    : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
     const double width = ui::Screen::main().bounds().width();
     const double bottom = kRowHeight - kLineHeight;
     iconImage = ui::ImageView::create({15, 10, 45, 45});

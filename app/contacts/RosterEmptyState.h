@@ -18,7 +18,8 @@ class RosterEmptyState {
 public:
     static constexpr double kPictureSide = 161;
 
-    RosterEmptyState(std::string picture, std::string text) : m_picture(std::move(picture)), m_text(std::move(text)) {}
+    RosterEmptyState(std::string picture, std::string text)
+        : m_picture(std::move(picture)), m_text(std::move(text)) {}
 
     // Added once: while shown, showing again changes nothing.
     void show(ui::TableView& table);

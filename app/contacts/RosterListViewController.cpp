@@ -20,11 +20,13 @@ namespace school {
 using foundation::Value;
 
 RosterListViewController::RosterListViewController(Texts texts, std::string nameKey)
-    : m_texts(std::move(texts)), m_nameKey(std::move(nameKey)), m_emptyState(m_texts.emptyPicture, m_texts.emptyText) {}
+    : m_texts(std::move(texts)), m_nameKey(std::move(nameKey)),
+      m_emptyState(m_texts.emptyPicture, m_texts.emptyText) {}
 
 const std::vector<std::string>& RosterListViewController::indexTitles() {
-    static const std::vector<std::string> titles{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N",
-                                                 "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "#"};
+    static const std::vector<std::string> titles{"A", "B", "C", "D", "E", "F", "G", "H", "I",
+                                                 "J", "K", "L", "M", "N", "O", "P", "Q", "R",
+                                                 "S", "T", "U", "V", "W", "X", "Y", "Z", "#"};
     return titles;
 }
 
@@ -44,8 +46,8 @@ void RosterListViewController::viewDidLoad() {
 
 void RosterListViewController::makeTable() {
     const ui::Size screen = ui::Screen::main().size();
-    m_listtable = std::make_shared<ui::TableView>(ui::Rect{0, kBarBottom, screen.width, screen.height - kBarBottom},
-                                                  ui::TableViewStyle::Plain);
+    m_listtable = std::make_shared<ui::TableView>(
+        ui::Rect{0, kBarBottom, screen.width, screen.height - kBarBottom}, ui::TableViewStyle::Plain);
     m_listtable->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     m_listtable->setSectionIndexBackgroundColor(ui::Color::clear());
     ViewHelpers::cleanClear(*m_listtable);
@@ -163,15 +165,15 @@ int RosterListViewController::numberOfRowsInSection(ui::TableView&, int section)
     return static_cast<int>(m_listArray[static_cast<std::size_t>(section)].size());
 }
 
-std::shared_ptr<ui::TableViewCell> RosterListViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                   const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell>
+RosterListViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const auto& group = m_listArray[static_cast<std::size_t>(indexPath.section)];
     return cellForRecord(tableView, group[static_cast<std::size_t>(indexPath.row)], indexPath.row,
                          static_cast<int>(group.size()));
 }
 
-std::shared_ptr<ui::TableViewCell> RosterListViewController::cellForRecord(ui::TableView& tableView,
-                                                                           const Value& record, int row, int rows) {
+std::shared_ptr<ui::TableViewCell>
+RosterListViewController::cellForRecord(ui::TableView& tableView, const Value& record, int row, int rows) {
     auto cell = std::dynamic_pointer_cast<ContTableViewCell>(
         tableView.dequeueReusableCellWithIdentifier(ContTableViewCell::kReuseIdentifier));
     if (!cell) cell = std::make_shared<ContTableViewCell>();
@@ -207,11 +209,13 @@ int RosterListViewController::sectionForSectionIndexTitle(ui::TableView&, const 
     return 0;
 }
 
-std::optional<double> RosterListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+std::optional<double> RosterListViewController::heightForRowAtIndexPath(ui::TableView&,
+                                                                        const ui::IndexPath&) {
     return rowHeight();
 }
 
-void RosterListViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+void RosterListViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                       const ui::IndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, deselectsAnimated());
     if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= m_listArray.size()) return;
     const auto& group = m_listArray[static_cast<std::size_t>(indexPath.section)];

@@ -87,7 +87,8 @@ public:
     std::optional<std::string> titleForHeaderInSection(ui::TableView& tableView, int section) override;
     std::vector<std::string> sectionIndexTitlesForTableView(ui::TableView& tableView) override;
     int sectionForSectionIndexTitle(ui::TableView& tableView, const std::string& title, int index) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
+                                                  const ui::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
 protected:
@@ -100,8 +101,8 @@ protected:
     virtual void sendRequest() = 0;
     // The cell of a record, row `row` of a section of `rows` rows: by default a roster cell,
     // its lines set for the row, filled by fillCell().
-    virtual std::shared_ptr<ui::TableViewCell> cellForRecord(ui::TableView& tableView, const foundation::Value& record,
-                                                             int row, int rows);
+    virtual std::shared_ptr<ui::TableViewCell>
+    cellForRecord(ui::TableView& tableView, const foundation::Value& record, int row, int rows);
     virtual void fillCell(ContTableViewCell& /*cell*/, const foundation::Value& /*record*/) {}
     virtual double rowHeight() const;
     // Whether the letter index shows also while there is no section.
@@ -114,7 +115,8 @@ protected:
     // "err" 0 with a list runs `store` (which must not hold the screen), then the loader; an
     // answer without a usable list counts as an unknown "err". Any other answer and a
     // transport failure leave the cache as it is.
-    template <class R> void sendRoster(const R& request, std::function<void(const foundation::Value& list)> store) {
+    template <class R>
+    void sendRoster(const R& request, std::function<void(const foundation::Value& list)> store) {
         core::Log::line(foundation::format("HTTPS Request >>> %@\n%@", urlOf<R>(), request.body()));
         std::weak_ptr<RosterListViewController> weak = sharedAs<RosterListViewController>();
         send(request, [weak, store = std::move(store)](const net::HttpResponse& response) {

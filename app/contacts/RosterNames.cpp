@@ -23,7 +23,8 @@ void RosterNames::remember(const Value& records, Maps maps) {
     auto user = Util::getCurrentUserInfo();
     const bool nicknames = maps == Maps::FullNamesAsNicknames;
     if (!user->UidXmInfoDic.isDictionary()) user->UidXmInfoDic = Value(foundation::Dictionary{});
-    if (nicknames && !user->UidNickInfoDic.isDictionary()) user->UidNickInfoDic = Value(foundation::Dictionary{});
+    if (nicknames && !user->UidNickInfoDic.isDictionary())
+        user->UidNickInfoDic = Value(foundation::Dictionary{});
     for (const Value& record : records.items()) {
         if (!record.isDictionary() || record["uid"].isNil()) continue;
         ContactsImages::rememberIconKey(record["icon"], record["uid"]);

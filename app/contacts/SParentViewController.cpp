@@ -45,12 +45,13 @@ std::vector<Value> SParentViewController::cachedRecords() {
     return records;
 }
 
-void SParentViewController::insertTojhrList(const Value& uid, const Value& xm, const Value& xbm, const Value& relation,
-                                            const Value& status, const Value& icon) {
+void SParentViewController::insertTojhrList(const Value& uid, const Value& xm, const Value& xbm,
+                                            const Value& relation, const Value& status, const Value& icon) {
     const auto db = Util::getCurrentUserInfo()->db;
     if (!db) return;
-    core::Log::failed(db->run("INSERT OR REPLACE INTO JHRList (uid,xm,xbm,relation,status,icon) VALUES (?,?,?,?,?,?)",
-                              {uid, xm, xbm, relation, status, icon}));
+    core::Log::failed(
+        db->run("INSERT OR REPLACE INTO JHRList (uid,xm,xbm,relation,status,icon) VALUES (?,?,?,?,?,?)",
+                {uid, xm, xbm, relation, status, icon}));
 }
 
 void SParentViewController::sendRequestOfLoadParentList() {
@@ -62,8 +63,8 @@ void SParentViewController::sendRequestOfLoadParentList() {
         RosterNames::remember(list, RosterNames::Maps::FullNamesAsNicknames);
         for (const Value& guardian : list.items()) {
             if (!guardian.isDictionary() || guardian["uid"].isNil()) continue;
-            insertTojhrList(guardian["uid"], guardian["xm"], guardian["xbm"], guardian["relation"], guardian["status"],
-                            guardian["icon"]);
+            insertTojhrList(guardian["uid"], guardian["xm"], guardian["xbm"], guardian["relation"],
+                            guardian["status"], guardian["icon"]);
         }
     });
 }
@@ -84,7 +85,8 @@ void SParentViewController::didChooseRecord(const Value& record) {
     user->uRdCnt.set(key, Value("0"));
     user->unreadCount -= std::min(user->unreadCount, static_cast<std::uint64_t>(count));
 
-    auto chat = ChatWindowViewController::initWithID(record["uid"].describe(), ChatWindowViewController::kPerson);
+    auto chat =
+        ChatWindowViewController::initWithID(record["uid"].describe(), ChatWindowViewController::kPerson);
     chat->setTitle(record["xm"].stringValue());
     chat->setHidesBottomBarWhenPushed(true);
     if (auto nav = navigationController()) nav->pushViewController(chat, true);

@@ -22,10 +22,9 @@ public:
 
     void sendRequestOfLoadParentList();
     void loadjhrList();
-    static void insertTojhrList(const foundation::Value& uid, const foundation::Value& xm, const foundation::Value& xbm,
-                                const foundation::Value& relation, const foundation::Value& status,
-                                const foundation::Value& icon);
-
+    static void insertTojhrList(const foundation::Value& uid, const foundation::Value& xm,
+                                const foundation::Value& xbm, const foundation::Value& relation,
+                                const foundation::Value& status, const foundation::Value& icon);
 
 protected:
     std::vector<foundation::Value> cachedRecords() override;

@@ -29,7 +29,8 @@ void stuTeacherListViewController::loadStuTeacherList() {
 std::vector<Value> stuTeacherListViewController::cachedRecords() {
     const auto db = Util::getCurrentUserInfo()->db;
     if (!db) return {};
-    auto rows = db->query("SELECT * FROM StuTeacher where uid=?", {Value(foundation::integerValueOfText(m_gpid))});
+    auto rows =
+        db->query("SELECT * FROM StuTeacher where uid=?", {Value(foundation::integerValueOfText(m_gpid))});
     if (!rows || rows->empty()) return {};
     const Value& blob = rows->front()["list"];
     if (!blob.isData()) return {};
@@ -40,8 +41,9 @@ std::vector<Value> stuTeacherListViewController::cachedRecords() {
 void stuTeacherListViewController::insertStuTeacher(const Value& list, const std::string& uid) {
     const auto db = Util::getCurrentUserInfo()->db;
     if (!db) return;
-    core::Log::failed(db->run("INSERT OR REPLACE INTO StuTeacher (uid,list) VALUES (?,?)",
-                              {Value(foundation::integerValueOfText(uid)), Value(DataPacker::dataPack(list))}));
+    core::Log::failed(
+        db->run("INSERT OR REPLACE INTO StuTeacher (uid,list) VALUES (?,?)",
+                {Value(foundation::integerValueOfText(uid)), Value(DataPacker::dataPack(list))}));
 }
 
 void stuTeacherListViewController::sendRequestOFTeatcherList() {

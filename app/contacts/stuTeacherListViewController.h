@@ -23,7 +23,6 @@ public:
     // Replaces the student's cached list.
     static void insertStuTeacher(const foundation::Value& list, const std::string& uid);
 
-
 protected:
     std::vector<foundation::Value> cachedRecords() override;
     void sendRequest() override { sendRequestOFTeatcherList(); }

@@ -3,8 +3,8 @@
 
 #include "common/requests/AppVersionRequest.h"
 #include "common/requests/GetGuardianInfoRequest.h"
-#include "common/requests/GetTeachersByStudentRequest.h"
 #include "common/requests/GetResourcesRequest.h"
+#include "common/requests/GetTeachersByStudentRequest.h"
 #include "common/requests/GetUserByUidRequest.h"
 #include "common/requests/LoginRequest.h"
 #include "common/requests/LogoutRequest.h"
@@ -158,9 +158,12 @@ TEST_F(Requests, TheRostersSendTheStudentAsANumberAndReadOnlyAListAsTheirList) {
 
     EXPECT_FALSE(GetTeachersByStudentRequest::read(json(R"({"data":{"list":[]}})")));
     EXPECT_EQ(GetTeachersByStudentRequest::read(json(R"({"err":"5"})"))->err, 5);
-    for (const char* list : {R"({"err":0})", R"({"err":0,"data":{"list":null}})", R"({"err":0,"data":{"list":{}}})"})
+    for (const char* list :
+         {R"({"err":0})", R"({"err":0,"data":{"list":null}})", R"({"err":0,"data":{"list":{}}})"})
         EXPECT_FALSE(GetTeachersByStudentRequest::read(json(list))->list) << list;
-    EXPECT_EQ(GetTeachersByStudentRequest::read(json(R"({"err":0,"data":{"list":[{"uid":1}]}})"))->list->size(), 1u);
+    EXPECT_EQ(
+        GetTeachersByStudentRequest::read(json(R"({"err":0,"data":{"list":[{"uid":1}]}})"))->list->size(),
+        1u);
     EXPECT_FALSE(GetGuardianInfoRequest::read(json(R"({"err":0,"info":{"list":"x"}})"))->list);
     EXPECT_EQ(GetGuardianInfoRequest::read(json(R"({"err":0,"info":{"list":[{},{}]}})"))->list->size(), 2u);
 }

@@ -19,7 +19,8 @@ protected:
     BindingStateTest() { user->uid = "10101"; } // a guardian, looking at the child's page
     bool showsEmptyState(const BindingStateViewController& screen) {
         return driver->exists(std::string("'") + BindingStateViewController::kEmptyText + "'") &&
-               screen.emptyState().imageView() && screen.emptyState().imageView()->superview() == screen.table().get();
+               screen.emptyState().imageView() &&
+               screen.emptyState().imageView()->superview() == screen.table().get();
     }
 };
 
@@ -37,7 +38,8 @@ TEST_F(BindingStateTest, WhatEachAnswerLeavesOnTheScreen) {
         {"an empty list", true, none, true, true},
         {"a transport failure", true, Value(), true, true},
         {"another code", true, Value::object({{"err", 1}}), false, false},
-        {"a null list", true, Value::object({{"err", 0}, {"info", Value::object({{"list", Value::null()}})}}), false, false},
+        {"a null list", true, Value::object({{"err", 0}, {"info", Value::object({{"list", Value::null()}})}}),
+         false, false},
         {"offline", false, none, false, false},
     };
     for (const auto& c : cases) {
@@ -62,8 +64,13 @@ TEST_F(BindingStateTest, WhatEachAnswerLeavesOnTheScreen) {
 TEST_F(BindingStateTest, RowsHeadingAndWhereATapLeads) {
     answers[kPath] = Value::object(
         {{"err", 0},
-         {"info", Value::object({{"list", Value::array({Value::object({{"uid", 10101}, {"xm", "刘洋"}, {"relation", "父亲"}, {"icon", "i1"}}),
-                                                        Value::object({{"uid", "10121"}, {"xm", "周敏"}, {"relation", "母亲"}, {"icon", "i2"}})})}})}});
+         {"info",
+          Value::object(
+              {{"list",
+                Value::array(
+                    {Value::object({{"uid", 10101}, {"xm", "刘洋"}, {"relation", "父亲"}, {"icon", "i1"}}),
+                     Value::object(
+                         {{"uid", "10121"}, {"xm", "周敏"}, {"relation", "母亲"}, {"icon", "i2"}})})}})}});
     auto screen = open(BindingStateViewController::initWithStuID(Value(10201), "刘小洋"));
     settle();
     EXPECT_EQ(screen->title(), "学生家长");
@@ -95,7 +102,8 @@ TEST_F(BindingStateTest, TheStudentIdGoesAsANumberAndAnEmptyNameHeadsTheList) {
     for (const Value& id : {Value("1234"), Value(1234)}) {
         auto screen = open(BindingStateViewController::initWithStuID(id, ""));
         settle();
-        EXPECT_EQ(http->bodies(kPath).back(), Value::object({{"ssid", "ssid-of-the-session"}, {"uid", 1234}}));
+        EXPECT_EQ(http->bodies(kPath).back(),
+                  Value::object({{"ssid", "ssid-of-the-session"}, {"uid", 1234}}));
         EXPECT_EQ(screen->headerText(), "的绑定家长");
         close();
     }

@@ -114,7 +114,11 @@ protected:
 };
 
 inline Value teacher(Value uid, Value nick, const char* xm, Value kcmc, const char* icon = "icon-t") {
-    return Value::object({{"uid", std::move(uid)}, {"nick", std::move(nick)}, {"xm", xm}, {"icon", icon}, {"kcmc", std::move(kcmc)}});
+    return Value::object({{"uid", std::move(uid)},
+                          {"nick", std::move(nick)},
+                          {"xm", xm},
+                          {"icon", icon},
+                          {"kcmc", std::move(kcmc)}});
 }
 
 } // namespace roster_test

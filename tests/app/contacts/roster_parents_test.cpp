@@ -14,7 +14,12 @@ using school::SParentViewController;
 const char* const kPath = "/v2/get_guardian_info";
 
 Value guardian(Value uid, const char* xm, const char* relation) {
-    return Value::object({{"uid", std::move(uid)}, {"xm", xm}, {"xbm", 1}, {"relation", relation}, {"status", 1}, {"icon", "icon-g"}});
+    return Value::object({{"uid", std::move(uid)},
+                          {"xm", xm},
+                          {"xbm", 1},
+                          {"relation", relation},
+                          {"status", 1},
+                          {"icon", "icon-g"}});
 }
 Value listAnswer(Value list) {
     return Value::object({{"err", 0}, {"info", Value::object({{"list", std::move(list)}})}});
@@ -23,7 +28,8 @@ Value listAnswer(Value list) {
 class ParentsTest : public RosterFixture {};
 
 TEST_F(ParentsTest, GuardiansAreListedStoredAndNeverDeleted) {
-    answers[kPath] = listAnswer(Value::array({guardian(10101, "刘洋", "父亲"), guardian("10121", "", "母亲")}));
+    answers[kPath] =
+        listAnswer(Value::array({guardian(10101, "刘洋", "父亲"), guardian("10121", "", "母亲")}));
     http->hold(kPath);
     auto screen = open(SParentViewController::initWihtUID(kStudent));
     ASSERT_TRUE(screen->HUD());
@@ -68,7 +74,8 @@ TEST_F(ParentsTest, ARowOpensTheConversationAndTheBadgeFollows) {
         std::optional<std::string> badge;
         std::uint64_t left;
     };
-    const std::vector<Case> cases{{5, 3, "2", 2}, {3, 3, std::nullopt, 0}, {150, 3, "99+", 147}, {3, 5, std::nullopt, 0}};
+    const std::vector<Case> cases{
+        {5, 3, "2", 2}, {3, 3, std::nullopt, 0}, {150, 3, "99+", 147}, {3, 5, std::nullopt, 0}};
     answers[kPath] = listAnswer(Value::array({guardian(10101, "刘洋", "父亲")}));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.total) + " and " + std::to_string(c.count));

@@ -25,14 +25,19 @@ protected:
     RosterScreens() {
         teachers = Value::object(
             {{"err", 0},
-             {"data", Value::object({{"list", Value::array({teacher(10001, "王老师", "王丽", "语文"),
-                                                           teacher(10002, "张老师", "张伟", "数学"),
-                                                           teacher(10002, "张老师", "张伟", "科学"),
-                                                           teacher(10004, "Tom", "唐明", Value::null())})}})}});
+             {"data",
+              Value::object({{"list", Value::array({teacher(10001, "王老师", "王丽", "语文"),
+                                                    teacher(10002, "张老师", "张伟", "数学"),
+                                                    teacher(10002, "张老师", "张伟", "科学"),
+                                                    teacher(10004, "Tom", "唐明", Value::null())})}})}});
         answers["/v2/get_guardian_info"] = Value::object(
             {{"err", 0},
-             {"info", Value::object({{"list", Value::array({Value::object({{"uid", 10101}, {"xm", "刘洋"}, {"relation", "父亲"}}),
-                                                            Value::object({{"uid", 10121}, {"xm", "周敏"}, {"relation", "母亲"}})})}})}});
+             {"info",
+              Value::object(
+                  {{"list",
+                    Value::array(
+                        {Value::object({{"uid", 10101}, {"xm", "刘洋"}, {"relation", "父亲"}}),
+                         Value::object({{"uid", 10121}, {"xm", "周敏"}, {"relation", "母亲"}})})}})}});
     }
 
     struct Screen {
@@ -42,11 +47,14 @@ protected:
     };
     std::vector<Screen> screens() {
         return {
-            {"roster-teachers", [] { return stuTeacherListViewController::initWithGPID(kStudent); }, "'张老师'"},
+            {"roster-teachers", [] { return stuTeacherListViewController::initWithGPID(kStudent); },
+             "'张老师'"},
             {"roster-parents", [] { return SParentViewController::initWihtUID(kStudent); }, "'周敏'"},
-            {"roster-binding", [] { return BindingStateViewController::initWithStuID(Value(10201), "刘小洋"); },
+            {"roster-binding",
+             [] { return BindingStateViewController::initWithStuID(Value(10201), "刘小洋"); },
              "'刘小洋的绑定家长'"},
-            {"roster-empty", [] { return stuTeacherListViewController::initWithGPID("10299"); }, "'别着急，老师就快到啦'"},
+            {"roster-empty", [] { return stuTeacherListViewController::initWithGPID("10299"); },
+             "'别着急，老师就快到啦'"},
         };
     }
     void show(const Screen& screen) {
@@ -68,7 +76,8 @@ TEST_F(RosterScreens, TeachersParentsBindingStateAndAnEmptyList) {
         EXPECT_TRUE(driver->exists(screen.shows));
     }
     // The empty list's own picture, not a grey box.
-    auto picture = std::dynamic_pointer_cast<stuTeacherListViewController>(stack->topViewController())->noMessageView();
+    auto picture =
+        std::dynamic_pointer_cast<stuTeacherListViewController>(stack->topViewController())->noMessageView();
     ASSERT_TRUE(picture && picture->image());
     EXPECT_FALSE(picture->image()->isPlaceholder());
 

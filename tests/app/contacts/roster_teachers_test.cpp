@@ -33,8 +33,10 @@ protected:
     int emptyLabels() { return static_cast<int>(driver->findAll("'别着急，老师就快到啦'").size()); }
 };
 
-const Value kCached = Value::array({teacher(10001, "王老师", "王丽", "语文"), teacher(10003, "孙老师", "孙芳", "数学")});
-const Value kFresh = Value::array({teacher(10001, "王老师", "王丽", "语文"), teacher(10002, "张老师", "张伟", Value::null())});
+const Value kCached =
+    Value::array({teacher(10001, "王老师", "王丽", "语文"), teacher(10003, "孙老师", "孙芳", "数学")});
+const Value kFresh =
+    Value::array({teacher(10001, "王老师", "王丽", "语文"), teacher(10002, "张老师", "张伟", Value::null())});
 const std::vector<std::vector<std::string>> kCachedRows{{"孙老师/数学"}, {"王老师/语文"}};
 const std::vector<std::vector<std::string>> kFreshRows{{"王老师/语文"}, {"张老师/"}};
 
@@ -45,7 +47,7 @@ TEST_F(TeachersTest, TheCycleByNetworkCacheAndAnswer) {
         bool online;
         bool cached;
         Answer answer;
-        bool waitShown;                                    // while the request runs
+        bool waitShown;                                   // while the request runs
         std::vector<std::vector<std::string>> rowsBefore; // before the answer
         std::vector<std::vector<std::string>> rowsAfter;
         bool emptyAfter;
@@ -61,7 +63,8 @@ TEST_F(TeachersTest, TheCycleByNetworkCacheAndAnswer) {
         {"online, cached, none (5) keeps it", true, true, Five, false, kCachedRows, kCachedRows, false},
         {"online, cached, another code keeps it", true, true, Other, false, kCachedRows, kCachedRows, false},
         {"online, cached, a failure keeps it", true, true, Failure, false, kCachedRows, kCachedRows, false},
-        {"online, cached, a null list keeps it", true, true, ZeroNullList, false, kCachedRows, kCachedRows, false},
+        {"online, cached, a null list keeps it", true, true, ZeroNullList, false, kCachedRows, kCachedRows,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,13 +72,26 @@ TEST_F(TeachersTest, TheCycleByNetworkCacheAndAnswer) {
         if (c.cached) cache(kStudent, kCached);
         user->networkStatus = c.online ? 2 : 0;
         switch (c.answer) {
-        case Zero: answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}}); break;
-        case ZeroEmpty: answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", Value::array({})}})}}); break;
-        case ZeroNullList: answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", Value::null()}})}}); break;
-        case Five: answers[kPath] = Value::object({{"err", 5}}); break;
-        case Other: answers[kPath] = Value::object({{"err", 1}}); break;
+        case Zero:
+            answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}});
+            break;
+        case ZeroEmpty:
+            answers[kPath] =
+                Value::object({{"err", 0}, {"data", Value::object({{"list", Value::array({})}})}});
+            break;
+        case ZeroNullList:
+            answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", Value::null()}})}});
+            break;
+        case Five:
+            answers[kPath] = Value::object({{"err", 5}});
+            break;
+        case Other:
+            answers[kPath] = Value::object({{"err", 1}});
+            break;
         case None:
-        case Failure: answers[kPath] = Value(); break;
+        case Failure:
+            answers[kPath] = Value();
+            break;
         }
         http->clearRequests();
         http->hold(kPath);
@@ -124,7 +140,8 @@ TEST_F(TeachersTest, TheRequestAndWhatAGoodAnswerTeachesTheMaps) {
 
 TEST_F(TeachersTest, EachStudentsTeachersAreCachedApart) {
     const Value own = Value::array({teacher(10001, "王老师", "王丽", "语文")});
-    const Value bound = Value::array({teacher(10002, "张老师", "张伟", "数学"), teacher(10004, "李老师", "李华", "英语")});
+    const Value bound =
+        Value::array({teacher(10002, "张老师", "张伟", "数学"), teacher(10004, "李老师", "李华", "英语")});
     answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", own}})}});
     open(stuTeacherListViewController::initWithGPID(kStudent));
     settle();
@@ -223,7 +240,8 @@ TEST_F(TeachersTest, IndexTitlesOnlyWithASectionAndTheNearestSectionBefore) {
     auto& table = *screen->listtable();
     EXPECT_EQ(screen->sectionIndexTitlesForTableView(table).size(), 27u);
     EXPECT_EQ(screen->indexArray(), (std::vector<std::string>{" ", "#", "C", "W"}));
-    const std::vector<std::pair<std::string, int>> titles{{"C", 2}, {"W", 3}, {"A", 0}, {"D", 2}, {"Z", 3}, {"#", 1}};
+    const std::vector<std::pair<std::string, int>> titles{{"C", 2}, {"W", 3}, {"A", 0},
+                                                          {"D", 2}, {"Z", 3}, {"#", 1}};
     for (const auto& [title, section] : titles)
         EXPECT_EQ(screen->sectionForSectionIndexTitle(table, title, 0), section) << title;
 }
@@ -231,7 +249,8 @@ TEST_F(TeachersTest, IndexTitlesOnlyWithASectionAndTheNearestSectionBefore) {
 TEST_F(TeachersTest, AReusedCellShowsTheLinesOfItsNewRow) {
     ContTableViewCell cell;
     auto lines = [&] {
-        return std::string(cell.topLine->isHidden() ? "" : "top ") + (cell.shortBottomLine->isHidden() ? "" : "short ") +
+        return std::string(cell.topLine->isHidden() ? "" : "top ") +
+               (cell.shortBottomLine->isHidden() ? "" : "short ") +
                (cell.longBottomLine->isHidden() ? "" : "long");
     };
     const std::vector<std::tuple<int, int, std::string>> rows{
