@@ -61,7 +61,9 @@ public:
     const std::vector<std::vector<Value>>& msgRows() const { return m_rows; }
     const std::string& dataDir() const { return m_clientDir.path(); }
 
-    // Every message undelivered again on the service; none stored on the client.
+    // 10,000 new messages waiting on the service; none stored on the client. New ones each
+    // round rather than the same ones undelivered again: an acknowledgement of the last round
+    // still on its way would otherwise mark them delivered before they were sent.
     bool reset() {
         auto user = Util::getCurrentUserInfo();
         for (const char* sql : {"DELETE FROM Msg", "DELETE FROM UID", "DELETE FROM UnreadMsg"})
@@ -69,18 +71,23 @@ public:
         user->uRdCnt = Value(foundation::Dictionary{});
         user->unreadCount = 0;
         user->lastMsgID.clear();
-        return static_cast<bool>(
-            m_service->store().run("UPDATE deliveries SET delivered=0 WHERE recipient=?", {Value(m_receiverUid)}));
+        // The first round takes the messages seeded at the start.
+        return undelivered() == kMessages || seed();
     }
 
-    // One pull, until the group pass has ended and the service has every message delivered.
+    // One pull, until everything is stored and acknowledged with both passes ended. A page cut
+    // short by the frame's size ends a pass early; the service sends the rest after the
+    // acknowledgement and the client goes on with it, so the passes may end more than once.
     bool pull() {
         auto& model = *m_home->model();
         model.reloadUnreadMsg();
-        const bool ended = m_loop.runUntil(
-            [&] { return model.destTypeFlag() == 1 && model.unreadMsgArray().empty(); }, kWait);
-        return ended && m_loop.runUntil([&] { return undelivered() == 0; }, kWait) &&
-               storedCount() == kMessages && Util::getCurrentUserInfo()->unreadCount == kMessages;
+        return m_loop.runUntil(
+                   [&] {
+                       return model.destTypeFlag() == 1 && model.unreadMsgArray().empty() &&
+                              storedCount() == kMessages && undelivered() == 0;
+                   },
+                   kWait) &&
+               Util::getCurrentUserInfo()->unreadCount == kMessages;
     }
 
     std::int64_t undelivered() {
@@ -150,8 +157,11 @@ private:
         m_ready = true;
     }
 
-    // 10,000 messages from the five friends, a few seconds apart, stored once on the service.
+    // 10,000 messages from the five friends, a few seconds apart, waiting on the service. The
+    // rows the client makes of the first ones are kept for the raw inserts.
     bool seed() {
+        const bool keepRows = m_rows.empty();
+        ++m_round;
         std::vector<std::int64_t> senders;
         for (const char* account : kSenders)
             senders.push_back(m_service->store().userByAccount(account)->uid);
@@ -168,10 +178,12 @@ private:
                 const std::string sendTime =
                     foundation::format("2016-05-%02d %02d:%02d:%02d", 1 + seconds / 86400, seconds / 3600 % 24,
                                        seconds / 60 % 60, seconds % 60);
+                // Long enough that the service cuts its pages and sends the rest after each
+                // acknowledgement.
                 const std::string content = "明天的数学作业是第 " + std::to_string(i % 90 + 1) + " 页，请家长签字。";
                 message->reset();
                 message->bindAll({Value(sender), Value(m_receiverUid), Value(content),
-                                  Value(crypto::md5Hex("bench-" + std::to_string(i))), Value(sendTime)});
+                                  Value(crypto::md5Hex(foundation::format("bench-%d-%d", m_round, i))), Value(sendTime)});
                 message->step();
                 if (auto s = message->status(); !s) return s;
                 const std::int64_t id = db.lastInsertRowId();
@@ -179,7 +191,8 @@ private:
                 delivery->bindAll({Value(id), Value(m_receiverUid)});
                 delivery->step();
                 if (auto s = delivery->status(); !s) return s;
-                m_rows.push_back({Value(id), Value(sender), Value("家长"), Value(content), Value(0),
+                if (keepRows)
+                    m_rows.push_back({Value(id), Value(sender), Value("家长"), Value(content), Value(0),
                                   Value(m_receiverUid), Value(0), Value(""), Value("1"), Value(sendTime),
                                   Value(sender)});
             }
@@ -209,6 +222,7 @@ private:
     foundation::TemporaryDirectory m_clientDir;
     std::unique_ptr<standin::Service> m_service;
     std::int64_t m_receiverUid = 0;
+    int m_round = 0;
     std::vector<std::vector<Value>> m_rows;
     std::unique_ptr<AppEnvironment> m_env;
     std::shared_ptr<AppDelegate> m_appDelegate;

@@ -361,11 +361,14 @@ void ServerCore::sendPage(const ConnectionPtr& conn, std::int64_t uid, int destT
     for (;;) {
         auto frame = pageFrame(items, count, destType, key);
         if (frame) {
-            auto& more = conn->moreAfterAck[static_cast<std::size_t>(destType)];
-            if (count < items.size())
+            const auto type = static_cast<std::size_t>(destType);
+            auto& more = conn->moreAfterAck[type];
+            if (count < items.size()) {
                 more = uid;
-            else
+                conn->cutPageLastId[type] = items[count - 1].id;
+            } else {
                 more.reset();
+            }
             sendFrame(conn, std::move(*frame), kCodeUnread);
             return;
         }

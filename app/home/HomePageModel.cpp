@@ -200,6 +200,9 @@ void HomePageModel::getUnreadMsgSuc() {
                               {"list", logSummary((*answer)["list"], {"msgId", "uid", "destId"})}})));
 
     m_destTypeFlag = (*answer)["destType"].intValue();
+    // A page's rows go to disk together: one write instead of one per row.
+    auto db = userDatabase();
+    const bool batched = db && db->exec("BEGIN");
     for (const Value& item : list) {
         // An element that is no item carries no id to store, count or acknowledge.
         if (item.isDictionary()) handleUnreadItem(item, m_destTypeFlag);
@@ -208,6 +211,7 @@ void HomePageModel::getUnreadMsgSuc() {
     auto session = user();
     for (const auto& [key, count] : session->uRdCnt.dict())
         insertDataToUnreadMsg(Value(foundation::integerValueOfText(key)), count);
+    if (batched && !db->exec("COMMIT")) (void)db->exec("ROLLBACK");
     if (auto owner = m_owner.lock()) owner->setChatBadge(session->unreadCount);
 
     didReceiceUnreadMsg(m_unreadMsgArray, m_destTypeFlag);

@@ -1,5 +1,7 @@
 #include "standin/longconn/Handlers.h"
 
+#include <algorithm>
+
 namespace standin::longconn {
 
 using foundation::Value;
@@ -34,7 +36,8 @@ void acknowledge(const Exchange& ex) {
     // follows here, unasked.
     for (int type : {kDestUser, kDestGroup}) {
         auto& more = ex.conn->moreAfterAck[static_cast<std::size_t>(type)];
-        if (more && *more == ex.uid) {
+        const std::int64_t cutLast = ex.conn->cutPageLastId[static_cast<std::size_t>(type)];
+        if (more && *more == ex.uid && std::find(ids.begin(), ids.end(), cutLast) != ids.end()) {
             more.reset();
             ex.server.sendPage(ex.conn, ex.uid, type, ex.key);
         }

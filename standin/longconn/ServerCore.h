@@ -71,8 +71,11 @@ struct Connection {
     std::optional<std::int64_t> uid;
     std::string ssid;
     CipherKey key;
-    // A page of this destination type was cut to fit; the rest follows the acknowledgement.
+    // A page of this destination type was cut to fit; the rest follows the acknowledgement
+    // of that page (one that lists its last id: a repeated acknowledgement of earlier pages
+    // would bring the same rest twice).
     std::array<std::optional<std::int64_t>, 2> moreAfterAck;
+    std::array<std::int64_t, 2> cutPageLastId{};
 };
 using ConnectionPtr = std::shared_ptr<Connection>;
 

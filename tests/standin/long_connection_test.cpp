@@ -137,6 +137,8 @@ TEST_F(LongConnectionTest, PagesAreCutToWhatTheClientReadsAndTheRestFollowsEachA
         }
         received.insert(received.end(), page.begin(), page.end());
         bob->send(Client::request(202, kBob, acknowledgement(page, 0)));
+        // The client acknowledges again at the end of its group pass; the rest comes once.
+        bob->send(Client::request(202, kBob, acknowledgement(page, 1)));
     }
     EXPECT_EQ(received, seeded);
     for (auto size : bob->frameSizes())
