@@ -2,7 +2,8 @@
 """Writes the pictures of the contacts list into resources/images/: the icons of its entry
 rows (new friends, groups, bound students, classes, parents, teachers) as white signs on
 rounded coloured squares, the grey head picture shown until a friend's own has come
-("ic_head.png"), and the round picture of a chat group ("bg_chat_group.png").
+("ic_head.png"), the round picture of a chat group ("bg_chat_group.png") and the pictures
+that stand for an empty roster (a student's teachers, parents, and a student's guardians).
 
 Run from anywhere: python3 scripts/make-contacts-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run.
@@ -147,6 +148,15 @@ def main():
     write(folder, "bg_chat_group.png",
           png(size, size, layered(size, [((90, 170, 240), disc(0.5, 0.5, 0.5)),
                                          (WHITE, union(person(0.36, 0.26, 0.95), person(0.64, 0.26, 0.95)))])))
+
+    # Empty rosters: a light sign on a pale disc, 161 points square.
+    pale, light = (236, 238, 242), (196, 202, 210)
+    empty = 161
+    for name, sign in (("Chat_myteacher.png", ENTRIES["chat_myTeacher_new"][1]),
+                       ("Chat_myfamily.png", ENTRIES["chat_myParents_new"][1]),
+                       ("Chat_familes.png", union(person(0.3, 0.24, 1.0), person(0.54, 0.2, 1.2),
+                                                  person(0.76, 0.42, 0.7)))):
+        write(folder, name, png(empty, empty, layered(empty, [(pale, disc(0.5, 0.5, 0.5)), (light, sign)])))
 
 
 if __name__ == "__main__":

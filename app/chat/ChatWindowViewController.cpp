@@ -5,6 +5,7 @@
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
 #include "common/longconn/SocketShared.h"
+#include "common/widgets/ChatBadge.h"
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
-#include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
 
 namespace school {
@@ -29,8 +29,6 @@ using foundation::format;
 using foundation::Value;
 
 namespace {
-
-constexpr int kChatTabIndex = 1;
 
 std::shared_ptr<UserData> user() {
     return Util::getCurrentUserInfo();
@@ -162,14 +160,7 @@ void ChatWindowViewController::clearUnreadCount() {
         core::Log::failed(db->run("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {Value(key), Value(0)}));
     session->unreadCount = unreadTotal(session->uRdCnt);
 
-    auto tabs = tabBarController();
-    if (!tabs || tabs->viewControllers().size() <= kChatTabIndex) return;
-    std::optional<std::string> badge;
-    if (session->unreadCount >= 100)
-        badge = "99+";
-    else if (session->unreadCount > 0)
-        badge = format("%lu", session->unreadCount);
-    tabs->viewControllers()[kChatTabIndex]->tabBarItem()->setBadgeValue(badge);
+    if (auto tabs = tabBarController()) ChatBadge::show(*tabs, session->unreadCount);
 }
 
 // --- History

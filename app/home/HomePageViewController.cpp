@@ -1,6 +1,7 @@
 #include "home/HomePageViewController.h"
 
 #include "common/environment/AppEnvironment.h"
+#include "common/widgets/ChatBadge.h"
 #include "common/images/ImageDownloader.h"
 #include "common/requests/GetAdvertisementPicRequest.h"
 #include "common/requests/V4AllRequest.h"
@@ -257,9 +258,7 @@ void HomePageViewController::carouselViewDidSelectItemAtIndex(ui::CarouselView&,
 // --- Marks on the tab bar
 
 std::optional<std::string> HomePageViewController::chatBadgeValue(std::uint64_t unreadCount) {
-    if (unreadCount == 0) return std::nullopt;
-    if (unreadCount >= 100) return "99+";
-    return format("%lu", unreadCount);
+    return ChatBadge::value(unreadCount);
 }
 
 void HomePageViewController::setChatBadge(std::uint64_t unreadCount) {

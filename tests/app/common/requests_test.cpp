@@ -3,7 +3,9 @@
 
 #include "common/requests/AppVersionRequest.h"
 #include "common/requests/FeedbackRequest.h"
+#include "common/requests/GetGuardianInfoRequest.h"
 #include "common/requests/GetResourcesRequest.h"
+#include "common/requests/GetTeachersByStudentRequest.h"
 #include "common/requests/GetUserByUidRequest.h"
 #include "common/requests/LoginRequest.h"
 #include "common/requests/LogoutRequest.h"
@@ -156,6 +158,28 @@ TEST(RequestAnswers, OptionalAndRequiredCodesOfTheSmallerEndpoints) {
     EXPECT_EQ(UpdatePswOnlineRequest::read(json(R"({"state":"13"})"))->state, 13);
     EXPECT_FALSE(FeedbackRequest::read(json(R"({"state":0})")));
     EXPECT_EQ(FeedbackRequest::read(json(R"({"err":3})"))->err, 3);
+}
+
+TEST_F(Requests, TheRostersSendTheStudentAsANumberAndReadOnlyAListAsTheirList) {
+    send(GetTeachersByStudentRequest{"ssid-1", 10201}, {});
+    send(GetGuardianInfoRequest{"ssid-1", 10201}, {});
+    const auto& sent = http->requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].url, "https://security.test:8090/v2/GetTeachersByStudent");
+    EXPECT_EQ(sent[0].body, Value::object({{"ssid", "ssid-1"}, {"data", Value::object({{"uid", 10201}})}}));
+    EXPECT_EQ(sent[1].url, "https://security.test:8090/v2/get_guardian_info");
+    EXPECT_EQ(sent[1].body, Value::object({{"ssid", "ssid-1"}, {"uid", 10201}}));
+
+    EXPECT_FALSE(GetTeachersByStudentRequest::read(json(R"({"data":{"list":[]}})")));
+    EXPECT_EQ(GetTeachersByStudentRequest::read(json(R"({"err":"5"})"))->err, 5);
+    for (const char* list :
+         {R"({"err":0})", R"({"err":0,"data":{"list":null}})", R"({"err":0,"data":{"list":{}}})"})
+        EXPECT_FALSE(GetTeachersByStudentRequest::read(json(list))->list) << list;
+    EXPECT_EQ(
+        GetTeachersByStudentRequest::read(json(R"({"err":0,"data":{"list":[{"uid":1}]}})"))->list->size(),
+        1u);
+    EXPECT_FALSE(GetGuardianInfoRequest::read(json(R"({"err":0,"info":{"list":"x"}})"))->list);
+    EXPECT_EQ(GetGuardianInfoRequest::read(json(R"({"err":0,"info":{"list":[{},{}]}})"))->list->size(), 2u);
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+#include "common/requests/GetGuardianInfoRequest.h"
+
+#include "common/requests/AnswerFields.h"
+
+namespace school {
+
+foundation::Value GetGuardianInfoRequest::body() const {
+    using foundation::Value;
+    return Value::object({{"ssid", ssid}, {"uid", uid}});
+}
+
+core::Result<GetGuardianInfoRequest::Answer> GetGuardianInfoRequest::read(const foundation::Value& json) {
+    AnswerFields fields(json);
+    Answer answer;
+    answer.err = fields.integer("err", Need::Required);
+    const foundation::Value& list = fields.value("info.list", Need::Optional);
+    if (list.isArray()) answer.list = list;
+    return fields.result(std::move(answer));
+}
+
+} // namespace school

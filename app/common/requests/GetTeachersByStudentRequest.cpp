@@ -1,0 +1,22 @@
+#include "common/requests/GetTeachersByStudentRequest.h"
+
+#include "common/requests/AnswerFields.h"
+
+namespace school {
+
+foundation::Value GetTeachersByStudentRequest::body() const {
+    using foundation::Value;
+    return Value::object({{"ssid", ssid}, {"data", Value::object({{"uid", uid}})}});
+}
+
+core::Result<GetTeachersByStudentRequest::Answer>
+GetTeachersByStudentRequest::read(const foundation::Value& json) {
+    AnswerFields fields(json);
+    Answer answer;
+    answer.err = fields.integer("err", Need::Required);
+    const foundation::Value& list = fields.value("data.list", Need::Optional);
+    if (list.isArray()) answer.list = list;
+    return fields.result(std::move(answer));
+}
+
+} // namespace school

@@ -1,0 +1,96 @@
+#include "contacts/SParentViewController.h"
+
+#include "chat/ChatWindowViewController.h"
+#include "common/requests/GetGuardianInfoRequest.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/ChatBadge.h"
+#include "contacts/ContTableViewCell.h"
+#include "contacts/ContactsImages.h"
+#include "contacts/RosterNames.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+
+#include <algorithm>
+
+namespace school {
+
+using foundation::Value;
+
+std::shared_ptr<SParentViewController> SParentViewController::initWihtUID(std::string uid) {
+    return std::make_shared<SParentViewController>(std::move(uid));
+}
+
+SParentViewController::SParentViewController(std::string uid)
+    : RosterListViewController({"我的家长", "Chat_myfamily.png", "你的家长呢", "数据加载中..."}, "xm"),
+      m_uid(std::move(uid)) {}
+
+void SParentViewController::loadjhrList() {
+    load();
+}
+
+std::vector<Value> SParentViewController::cachedRecords() {
+    const auto db = Util::getCurrentUserInfo()->db;
+    if (!db) return {};
+    auto rows = db->query("select * from JHRList");
+    if (!rows) return {};
+    std::vector<Value> records;
+    for (const Value& row : *rows) {
+        Value record{foundation::Dictionary{}};
+        for (const char* column : {"uid", "xm", "xbm", "relation", "icon"})
+            if (!row[column].isNil()) record.set(column, Value(row[column].describe()));
+        if (record["xm"].stringValue().empty()) record.set("xm", Value(kAnonymous));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+void SParentViewController::insertTojhrList(const Value& uid, const Value& xm, const Value& xbm,
+                                            const Value& relation, const Value& status, const Value& icon) {
+    const auto db = Util::getCurrentUserInfo()->db;
+    if (!db) return;
+    core::Log::failed(
+        db->run("INSERT OR REPLACE INTO JHRList (uid,xm,xbm,relation,status,icon) VALUES (?,?,?,?,?,?)",
+                {uid, xm, xbm, relation, status, icon}));
+}
+
+void SParentViewController::sendRequestOfLoadParentList() {
+    GetGuardianInfoRequest request;
+    request.ssid = Util::getCurrentUserInfo()->ssid();
+    request.uid = foundation::integerValueOfText(m_uid);
+    sendRoster(request, [](const Value& list) {
+        Util::getCurrentUserInfo()->stuParentList = list;
+        RosterNames::remember(list, RosterNames::Maps::FullNamesAsNicknames);
+        for (const Value& guardian : list.items()) {
+            if (!guardian.isDictionary() || guardian["uid"].isNil()) continue;
+            insertTojhrList(guardian["uid"], guardian["xm"], guardian["xbm"], guardian["relation"],
+                            guardian["status"], guardian["icon"]);
+        }
+    });
+}
+
+void SParentViewController::fillCell(ContTableViewCell& cell, const Value& record) {
+    ContactsImages::loadHeadPicture(cell.iconImage, record["icon"], "ic_head.png");
+    cell.titleLab->setText(record["xm"].stringValue());
+    cell.detailLab->setText(record["relation"].stringValue());
+}
+
+void SParentViewController::didChooseRecord(const Value& record) {
+    auto user = Util::getCurrentUserInfo();
+    // The conversation's unread messages are read now: they leave the total, which never
+    // goes below zero.
+    const std::string key = std::to_string(record["uid"].integerValue());
+    const std::int64_t count = std::max<std::int64_t>(0, user->uRdCnt[key].integerValue());
+    if (!user->uRdCnt.isDictionary()) user->uRdCnt = Value(foundation::Dictionary{});
+    user->uRdCnt.set(key, Value("0"));
+    user->unreadCount -= std::min(user->unreadCount, static_cast<std::uint64_t>(count));
+
+    auto chat =
+        ChatWindowViewController::initWithID(record["uid"].describe(), ChatWindowViewController::kPerson);
+    chat->setTitle(record["xm"].stringValue());
+    chat->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(chat, true);
+    if (auto tabs = tabBarController()) ChatBadge::show(*tabs, user->unreadCount);
+}
+
+} // namespace school
