@@ -42,6 +42,11 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     void setEnabled(bool enabled);
     bool cancelsTouchesInView() const { return m_cancelsTouchesInView; }
     void setCancelsTouchesInView(bool cancels) { m_cancelsTouchesInView = cancels; }
+    // Asked when a touch goes down, before any view has it (the delegate's "should receive
+    // touch"); false leaves the touch to the others. None: every touch.
+    using ShouldReceiveTouch = std::function<bool(const Touch&)>;
+    void setShouldReceiveTouch(ShouldReceiveTouch ask) { m_shouldReceiveTouch = std::move(ask); }
+    bool shouldReceiveTouch(const Touch& touch) const { return !m_shouldReceiveTouch || m_shouldReceiveTouch(touch); }
     // Where the touch is (or was last), in v's coordinates (null: window).
     graphics::Point locationInView(const View* v) const;
     virtual std::string className() const { return "GestureRecognizer"; }
@@ -79,6 +84,7 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     bool m_enabled = true;
     bool m_cancelsTouchesInView = true;
     std::vector<Target> m_targets;
+    ShouldReceiveTouch m_shouldReceiveTouch;
     Touch m_lastTouch;
     bool m_hasTouch = false;
     // Set by the window during a touch, told when this recognizer begins or ends.

@@ -133,6 +133,7 @@ void Window::deliver(TouchPhase phase, Point point) {
             for (auto& r : v->gestureRecognizers()) {
                 if (!r->isEnabled()) continue;
                 if (hitIsControl && v != hit.get() && dynamic_cast<TapGestureRecognizer*>(r.get())) continue;
+                if (!r->shouldReceiveTouch(touch)) continue;
                 if (r->isFinished()) r->reset();
                 m_tracking.recognizers.push_back(r);
             }
