@@ -1,5 +1,6 @@
 // The client program: reads the configuration, launches the app and drives it through a
 // desktop window where there is a display, else from the terminal (a script or typed commands).
+#include "frontend/LogFile.h"
 #include "frontend/ProgramOptions.h"
 #include "frontend/SdlAudio.h"
 #include "frontend/TerminalFrontEnd.h"
@@ -44,15 +45,16 @@ int main(int argc, char** argv) {
     }
 
     // The log file outlives the environment whose sink writes into it.
-    std::ofstream logFile;
+    std::unique_ptr<LogFile> logFile;
     core::Log::Sink logSink;
     if (!options.logFile.empty()) {
-        logFile.open(options.logFile, std::ios::app);
-        if (!logFile) {
-            std::cerr << "client: cannot write the log file " << options.logFile << "\n";
+        auto opened = LogFile::open(options.logFile);
+        if (!opened) {
+            std::cerr << "client: " << opened.error().message << "\n";
             return 2;
         }
-        logSink = [&logFile](std::string_view line) { logFile << line << "\n" << std::flush; };
+        logFile = std::move(opened).value();
+        logSink = [file = logFile.get()](std::string_view line) { file->write(line); };
     }
 
     auto config = ProgramOptions::loadConfig(options);

@@ -3,7 +3,8 @@
 ("bg_dialog_others.png" white with its tail on the left, "bg_dialog_me.png" green with its
 tail on the right), the resend mark, the sound icon with its
 three animation frames on each side, and the input bar's toggle, add button and the small
-picture beneath it.
+picture beneath it; the conversation window's right buttons and its tool panel's camera and
+album buttons.
 
 Run from anywhere: python3 scripts/make-chat-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run.
@@ -167,6 +168,37 @@ def small_add():
     return draw(s, s, [(TOOL, ring(9, 9, 8.5, 7.3)), (TOOL, plus)])
 
 
+# --- The conversation window's right button and its tool panel.
+
+def three_points():
+    s = 88  # 44 points at scale 2
+    return draw(s, s, [(WHITE, union(*[disc(28 + 16 * i, 44, 4.5) for i in range(3)]))])
+
+
+def group_nav():
+    s = 50  # 25 points at scale 2
+    back = union(disc(32, 15, 6.5), rounded(21, 24, 43, 40, 8))
+    front = union(disc(20, 18, 8), rounded(6, 29, 34, 46, 9))
+    return draw(s, s, [(WHITE, minus(back, rounded(4, 27, 36, 48, 10))), (WHITE, front)])
+
+
+def tool_button(glyph):
+    s = 50
+    frame = minus(rounded(0.5, 0.5, 49.5, 49.5, 8), rounded(1.5, 1.5, 48.5, 48.5, 7))
+    return draw(s, s, [(WHITE, rounded(0.5, 0.5, 49.5, 49.5, 8)), (BORDER, frame), (TOOL, glyph)])
+
+
+def camera_glyph():
+    body = minus(rounded(10, 17, 40, 38, 3), disc(25, 27.5, 6.5))
+    return union(body, box(19, 13, 31, 17), disc(25, 27.5, 4))
+
+
+def picture_glyph():
+    frame = minus(rounded(10, 13, 40, 37, 2), rounded(12, 15, 38, 35, 1))
+    hill = triangle(13, 34, 23, 22, 31, 34)
+    return union(frame, hill, triangle(24, 34, 30, 27, 37, 34), disc(32, 20, 2.5))
+
+
 def pictures():
     yield "bg_dialog_others.png", bubble_others()
     yield "bg_dialog_me.png", bubble_me()
@@ -180,6 +212,10 @@ def pictures():
     yield "ToolViewKeyboardHL@2x.png", toolbar_circle(TOOL_HL, keyboard_glyph())
     yield "MyAppAddAppHL@2x.png", add_button()
     yield "icon_0040_Shape-36.png", small_add()
+    yield "threePoint_normal@2x.png", three_points()
+    yield "chat_group_nav@2x.png", group_nav()
+    yield "btn_camera_unchecked.png", tool_button(camera_glyph())
+    yield "btn_picture_unchecked.png", tool_button(picture_glyph())
 
 
 def main():

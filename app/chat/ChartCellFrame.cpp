@@ -1,6 +1,7 @@
 #include "chat/ChartCellFrame.h"
 
 #include "chat/ChartMessage.h"
+#include "chat/ChatEmoticons.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
@@ -16,20 +17,6 @@ namespace {
 
 // As high as any text can be: the layout's own "no limit".
 constexpr double kUnbounded = graphics::TextLayoutOptions{}.maxHeight;
-
-// Every occurrence of each emoticon key, in the dictionary's order. Keys and texts are
-// whole UTF-8 sequences, so a byte search never matches inside a character.
-void replaceEmoticonKeys(std::string& content) {
-    const auto& emoticons = Util::getCurrentUserInfo()->emojiDic;
-    if (!emoticons.isDictionary()) return;
-    for (const auto& [key, value] : emoticons.dict()) {
-        if (key.empty()) continue;
-        const std::string text = value.stringValue();
-        for (std::size_t at = content.find(key); at != std::string::npos;
-             at = content.find(key, at + text.size()))
-            content.replace(at, key.size(), text);
-    }
-}
 
 } // namespace
 

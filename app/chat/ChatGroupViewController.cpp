@@ -1,6 +1,7 @@
 #include "chat/ChatGroupViewController.h"
 
 #include "chat/ChatMainViewController.h"
+#include "chat/ChatWindowViewController.h"
 #include "common/requests/QueryCtgListRequest.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -206,9 +207,8 @@ void ChatGroupViewController::didSelectRowAtIndexPath(ui::TableView& tableView, 
     if (auto tabs = tabBarController(); tabs && tabs->viewControllers().size() > std::size_t(ChatMainViewController::kChatTabIndex))
         tabs->viewControllers()[ChatMainViewController::kChatTabIndex]->tabBarItem()->setBadgeValue(
             ChatMainViewController::chatBadgeValue(user->unreadCount));
-    // FIXME: the conversation window is not in this tree yet; a plain screen of its title
-    // stands in until it is.
-    auto window = std::make_shared<ui::ViewController>();
+    auto window = ChatWindowViewController::initWithID(key, "1");
+    window->deleteRow = key;
     window->setTitle(record["name"].isNil() ? "" : record["name"].describe());
     window->setHidesBottomBarWhenPushed(true);
     if (auto nav = navigationController()) nav->pushViewController(window, true);

@@ -2,6 +2,7 @@
 // cached in the user's database and name files, shown in the contacts segment.
 #include "chat/ChatGroupViewController.h"
 #include "chat/ChatMainViewController.h"
+#include "chat/ChatWindowViewController.h"
 #include "common/requests/DeleteFriendContactRequest.h"
 #include "common/requests/GetContactListRequest.h"
 #include "common/requests/GetStuInfoRequest.h"
@@ -393,12 +394,8 @@ void ChatMainViewController::openContactsRow(const ui::IndexPath& indexPath) {
 
 void ChatMainViewController::pushConversation(const std::string& id, const std::string& destType,
                                               const std::string& deleteRow, const std::string& title) {
-    // FIXME: the conversation window is not in this tree yet; a plain screen of its title
-    // stands in until it is.
-    (void)id;
-    (void)destType;
-    (void)deleteRow;
-    auto window = std::make_shared<ui::ViewController>();
+    auto window = ChatWindowViewController::initWithID(id, destType);
+    window->deleteRow = deleteRow;
     window->setTitle(title);
     push(window);
 }

@@ -4,6 +4,7 @@
 #include "chat/ChartCellFrame.h"
 #include "chat/ChartMessage.h"
 #include "chat/KeyBordVIew.h"
+#include "chat/PendingChatMessages.h"
 #include "common/images/SessionAuthorization.h"
 #include "common/longconn/StringMd5.h"
 #include "common/requests/HttpManager.h"
@@ -249,7 +250,8 @@ void ChatVoice::finishRecord() {
         media::AmrConverter::wavToAmr(filePath.c_str(), amrPath.c_str());
         core::Log::line(foundation::format("chatWindow--\n%@\n%@", filePath, amrPath));
 
-        const std::string msgId = "-" + now("mmssSSS");
+        // A temporary id unique in the process, as every own message gets one.
+        const std::string msgId = PendingChatMessages::shared()->temporaryMessageId();
         const std::string stamp = stringFromDate();
         const std::string hash = md5HexDigest(stamp + stringFromDate());
 

@@ -1,5 +1,10 @@
 #include "frontend/TerminalFrontEnd.h"
 
+#include "chat/ChatWindowViewController.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "platform/foundation/Value.h"
+
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
@@ -56,8 +61,11 @@ std::string TerminalFrontEnd::helpText() {
            "  swipe DIRECTION   drag a finger left, right, up or down across the middle of the\n"
            "                    screen (swipe left turns to the next page)\n"
            "  back              go back one screen\n"
+           "  chat ID [TYPE]    open the conversation with user ID (TYPE 0) or group ID (TYPE 1)\n"
+           "                    on the chat tab, as the chat tab's rows do\n"
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
            "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it)\n"
+           "  count N TEXT      fail unless TEXT shows exactly N times now\n"
            "  shot FILE.png     save a screenshot\n"
            "  dump              print the screen\n"
            "  help              this list\n"
@@ -121,12 +129,17 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         if (auto outcome = back(); outcome != Outcome::Ok) return outcome;
         return settleAndPrint();
     }
+    if (command == "chat") {
+        if (auto outcome = openChat(arg); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
     if (command == "wait") {
         if (auto outcome = wait(arg); outcome != Outcome::Ok) return outcome;
         printScreen();
         return Outcome::Ok;
     }
     if (command == "expect") return expect(unquote(arg));
+    if (command == "count") return count(arg);
     if (command == "shot") {
         if (arg.empty()) return fail("shot needs a file name");
         if (auto status = m_driver.screenshot(unquote(arg)); !status)
@@ -210,6 +223,53 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::back() {
         return Outcome::Ok;
     }
     return fail("nothing to go back from");
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::count(const std::string& arg) {
+    const auto space = arg.find_first_of(" \t");
+    const auto wanted = parseNumber(arg.substr(0, space));
+    const std::string text = space == std::string::npos ? std::string() : unquote(trim(arg.substr(space)));
+    if (!wanted || *wanted < 0 || text.empty()) return fail("count takes a number and a text");
+    m_driver.settle();
+    const auto texts = m_driver.visibleTexts();
+    const auto shown = std::count(texts.begin(), texts.end(), text);
+    if (static_cast<double>(shown) == *wanted) {
+        m_out << "ok: '" << text << "' shows " << shown << " times\n" << std::flush;
+        return Outcome::Ok;
+    }
+    printScreen();
+    return fail("'" + text + "' shows " + std::to_string(shown) + " times, not " + arg.substr(0, space));
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::openChat(const std::string& arg) {
+    const auto space = arg.find_first_of(" \t");
+    const std::string destId = arg.substr(0, space);
+    const std::string destType = space == std::string::npos ? "0" : trim(arg.substr(space));
+    const bool digits = !destId.empty() && std::all_of(destId.begin(), destId.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (!digits || (destType != "0" && destType != "1")) return fail("chat takes an id and 0 (person) or 1 (group)");
+    // The main tab bar is the top of the root navigation stack once logged in.
+    std::shared_ptr<ui::TabBarController> tabs;
+    if (auto root = std::dynamic_pointer_cast<ui::NavigationController>(m_driver.window().rootViewController()))
+        tabs = std::dynamic_pointer_cast<ui::TabBarController>(root->topViewController());
+    if (!tabs || tabs->viewControllers().size() < 2) return fail("log in first: there is no chat tab");
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[1]);
+    if (!stack) return fail("the chat tab has no navigation stack");
+    tabs->setSelectedIndex(1);
+    auto chat = ChatWindowViewController::initWithID(destId, destType);
+    chat->setTitle(destId);
+    chat->deleteRow = destId;
+    chat->setHidesBottomBarWhenPushed(true);
+    // Opening reads the conversation: its count leaves the total.
+    auto user = Util::getCurrentUserInfo();
+    const std::int64_t unread = std::max<std::int64_t>(0, user->uRdCnt[destId].integerValue());
+    user->uRdCnt.set(destId, foundation::Value("0"));
+    user->unreadCount = user->unreadCount > static_cast<std::uint64_t>(unread)
+                            ? user->unreadCount - static_cast<std::uint64_t>(unread)
+                            : 0;
+    stack->pushViewController(chat, true);
+    return Outcome::Ok;
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::wait(const std::string& arg) {

@@ -45,6 +45,8 @@ private:
     Outcome tap(const std::string& arg);
     Outcome swipe(const std::string& direction);
     Outcome back();
+    Outcome openChat(const std::string& arg);
+    Outcome count(const std::string& arg);
     Outcome wait(const std::string& arg);
     Outcome expect(const std::string& arg);
     void printScreen();

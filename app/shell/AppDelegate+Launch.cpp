@@ -131,10 +131,31 @@ void AppDelegate::loadAccountUidInfoDic() {
             user->AccountUidInfoDic = std::move(map).value();
             return;
         }
-        core::Log::line(format("AccountUidInfo.plist unreadable: %@", user->AccountUidInfoDicPath));
+        // Every account's offline log-in is in it: kept aside for a person to look at, never
+        // overwritten by the empty map that replaces it.
+        const std::string aside = setAside(user->AccountUidInfoDicPath);
+        if (aside.empty()) {
+            core::Log::line("AccountUidInfo.plist unreadable, left in place");
+            user->AccountUidInfoDic = Value::object({});
+            return;
+        }
+        core::Log::line(format("AccountUidInfo.plist unreadable, kept as %@", aside));
     }
     user->AccountUidInfoDic = Value::object({});
     core::Log::failed(foundation::PropertyList::writeFile(user->AccountUidInfoDicPath, user->AccountUidInfoDic));
+}
+
+std::string AppDelegate::setAside(const std::string& path) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = n == 1 ? path + ".unreadable" : format("%@.unreadable-%d", path, n);
+        if (foundation::FileManager::exists(aside)) continue;
+        if (auto moved = foundation::FileManager::move(path, aside); !moved) {
+            core::Log::line(moved.error().message);
+            return {};
+        }
+        return aside;
+    }
+    return {};
 }
 
 void AppDelegate::registerForRemoteNotifications() {

@@ -9,6 +9,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "common/session/AppConfig.h"
 #include "common/requests/LoginRequest.h"
+#include "common/longconn/SocketAuthentication.h"
 #include "common/longconn/SocketShared.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -75,17 +76,7 @@ void AppDelegate::connectAndAuthenticate() {
     }
     // Online from the attempt on: the authentication below is queued until the socket opens.
     user->isOnline = true;
-
-    if (user->ssid().empty()) return;
-    const Value message = Value::object({
-        {"code", 444},
-        {"ssid", user->ssid()},
-        {"data", Value::object({{"system", Value::object({{"type", "iphone"}, {"version", 3}})}})},
-    });
-    const foundation::Data frame = Util::encDataWithDic(message);
-    socket->writeData(frame, net::SocketClient::kNoTimeout, 444);
-    core::Log::line(format("===发送socket认证===%@", Value(frame)));
-    socket->readData(net::SocketClient::kNoTimeout, 444);
+    SocketAuthentication::send();
 }
 
 void AppDelegate::checkHeartBeat() {

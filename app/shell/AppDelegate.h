@@ -80,7 +80,12 @@ public:
     // A reachability change: lost closes the connection, back reconnects while keep-online.
     void reachabilityChanged(int status);
     // Loads Documents/AccountUidInfo.plist into the session, making an empty one when absent.
+    // An unreadable file is renamed aside (".unreadable", then ".unreadable-2" ...) and
+    // logged; the session goes on with an empty map.
     void loadAccountUidInfoDic();
+    // Renames the file to the first free ".unreadable" name beside it; that path, or empty
+    // when it could not be moved (then it is left where it is).
+    static std::string setAside(const std::string& path);
     // Our push layer: the device token is made once per data root and kept under it.
     void registerForRemoteNotifications();
     void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& tokenText);

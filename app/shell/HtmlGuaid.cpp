@@ -25,6 +25,10 @@ constexpr std::size_t kMaxDigits = 18;
 
 } // namespace
 
+ZipArchive::Limits HtmlGuaid::archiveLimits() {
+    return ZipArchive::Limits{};
+}
+
 std::shared_ptr<HtmlGuaid> HtmlGuaid::HtmlGuaidObj() {
     return AppEnvironment::current().instance<HtmlGuaid>();
 }
@@ -133,7 +137,8 @@ void HtmlGuaid::downloadHtmlFile() {
                 if (auto self = weak.lock()) self->pageDownloaded(fileName, zip);
             },
             // The page stays missing; the next fetch downloads it again.
-            [weak, fileName](const net::HttpResponse&) {
+            [weak, fileName](const net::HttpResponse& r) {
+                core::Log::line(foundation::format("Guide page download of %@: %@", fileName, r.error));
                 if (auto self = weak.lock()) self->m_downloading.erase(fileName);
             });
     }
@@ -143,7 +148,7 @@ void HtmlGuaid::downloadHtmlFile() {
 void HtmlGuaid::pageDownloaded(const std::string& fileName, const std::string& zipPath) {
     m_downloading.erase(fileName);
     const std::string dir = HtmlDatabase::pagePath(fileName);
-    if (auto s = ZipArchive::extract(zipPath, dir); s)
+    if (auto s = ZipArchive::extract(zipPath, dir, archiveLimits()); s)
         core::Log::line(foundation::format("文件解压路径：%@", dir));
     else
         core::Log::line(foundation::format("Guide page archive refused: %@", s.error().message));
@@ -152,6 +157,8 @@ void HtmlGuaid::pageDownloaded(const std::string& fileName, const std::string& z
 
 void HtmlGuaid::downloadFileWithOption(const std::string& url, const std::string& savedPath,
                                        DownloadSuccess success, DownloadFailure failure) {
+    net::HttpOptions options;
+    options.maxBytes = kMaxArchiveBytes;
     HttpManager::shared()->download(
         url, savedPath,
         [success = std::move(success), failure = std::move(failure)](const net::HttpResponse& r) {
@@ -162,7 +169,8 @@ void HtmlGuaid::downloadFileWithOption(const std::string& url, const std::string
                 core::Log::line("下载失败");
                 if (failure) failure(r);
             }
-        });
+        },
+        options);
 }
 
 void HtmlGuaid::deleteOverdueFile() {

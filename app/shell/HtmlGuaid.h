@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpResponse.h"
+#include "shell/ZipArchive.h"
 
 #include <functional>
 #include <memory>
@@ -18,12 +19,16 @@ namespace school {
 //
 // Only archives from the service's own configured origins are fetched, only ids and
 // versions made of digits name folders, and an archive with an entry that would leave its
-// folder is refused whole.
+// folder, or one past the size limits (downloaded or unpacked), is refused whole.
 class HtmlGuaid : public std::enable_shared_from_this<HtmlGuaid> {
 public:
     using Value = foundation::Value;
     using DownloadSuccess = std::function<void(const net::HttpResponse&)>;
     using DownloadFailure = std::function<void(const net::HttpResponse&)>;
+
+    // What a guide page may weigh: its archive as downloaded, and unpacked.
+    static constexpr std::uint64_t kMaxArchiveBytes = 8u << 20;
+    static ZipArchive::Limits archiveLimits();
 
     // The one instance (the environment's), made on first use.
     static std::shared_ptr<HtmlGuaid> HtmlGuaidObj();
@@ -42,7 +47,8 @@ public:
     // Starts the downloads of the listed pages whose folders are missing, then removes the
     // pages past their end (without waiting for the downloads).
     void downloadHtmlFile();
-    // One GET of url into the file savedPath; logs "下载成功" or "下载失败".
+    // One GET of url into the file savedPath (at most kMaxArchiveBytes); logs "下载成功" or
+    // "下载失败".
     void downloadFileWithOption(const std::string& url, const std::string& savedPath, DownloadSuccess success,
                                 DownloadFailure failure);
     void deleteOverdueFile();

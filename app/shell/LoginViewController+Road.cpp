@@ -26,6 +26,9 @@
 #include "common/session/Util.h"
 #include "shell/pushVersion.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace school {
 
 using foundation::format;
@@ -66,12 +69,14 @@ void writeAccountMap(UserData& user) {
         core::Log::line(status.error().message);
 }
 
-// Sums the counts of a map of unread counts (as 32-bit integers), as the counter it mirrors.
+// Sums the counts of a map of unread counts as 32-bit integers, into the counter it mirrors.
+// The sum wraps around as a 32-bit one does, in unsigned arithmetic: large or damaged counts
+// must not overflow a signed int.
 void sumInto(const Value& map, std::uint64_t& counter) {
-    int sum = 0;
+    std::uint32_t sum = 0;
     for (const auto& [key, value] : map.dict()) {
-        sum += value.intValue();
-        counter = static_cast<std::uint64_t>(static_cast<std::int64_t>(sum));
+        sum += static_cast<std::uint32_t>(value.intValue());
+        counter = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(sum)));
     }
 }
 
@@ -139,6 +144,8 @@ std::string LoginViewController::passwordDigest() const {
 
 void LoginViewController::performLogin() {
     auto user = Util::getCurrentUserInfo();
+    m_awaitsMainTabBar = false;
+    m_pendingSessionEvent.clear();
     const std::string accountText = trimmed(m_account->text());
     m_account->setText(accountText);
     if (accountText.empty() || m_password->text().empty()) {
@@ -248,6 +255,9 @@ void LoginViewController::loginAnswered(const net::HttpResponse& response, const
     switch (answer->state) {
     case 0: {
         core::Log::line("登录成功");
+        // Events of an earlier session are not this one's.
+        m_awaitsMainTabBar = true;
+        m_pendingSessionEvent.clear();
         user->setSsid(answer->ssid);
         user->uid = answer->uid;
         user->didLogin = true;
@@ -305,9 +315,10 @@ void LoginViewController::selectUnreadMsg() {
 void LoginViewController::getAccountInfo() {
     auto user = Util::getCurrentUserInfo();
     send(GetUserByUidRequest{user->ssid(), user->uid},
-        net::weakCompletion(
-            sharedAs<LoginViewController>(),
-            [](LoginViewController& self, const net::HttpResponse& r) { self.accountInfoAnswered(r); }));
+        net::weakCompletion(sharedAs<LoginViewController>(),
+                            [uid = user->uid](LoginViewController& self, const net::HttpResponse& r) {
+                                self.accountInfoAnswered(r, uid);
+                            }));
     if (!user->isOnline) {
         core::Log::line("socket是未连接状态，发送重连通知");
         if (!m_observesDidConnectToHost) {
@@ -325,12 +336,18 @@ void LoginViewController::getAccountInfo() {
     }
 }
 
-void LoginViewController::accountInfoAnswered(const net::HttpResponse& response) {
+void LoginViewController::accountInfoAnswered(const net::HttpResponse& response, const std::string& uid) {
     auto user = Util::getCurrentUserInfo();
     if (!response.ok()) core::Log::line(format("GetUserByUid Error: %@", response.error));
     const auto answer = GetUserByUidRequest::read(response.json);
+    // The user id names the user's folder and keys every row: a record of another user
+    // is refused like a failed one.
+    const bool otherUser = answer && answer->err == 0 && answer->uid != uid;
+    if (otherUser) core::Log::line("GetUserByUid Error: the record is not the logged-in user's");
     // An answer without "err", or a record without its user id, is no record either.
-    if (!response.ok() || !answer || answer->err != 0) {
+    if (!response.ok() || !answer || answer->err != 0 || otherUser) {
+        m_awaitsMainTabBar = false;
+        m_pendingSessionEvent.clear();
         waitViewHide();
         m_loginBtn->setEnabled(true);
         toast("获取用户信息失败", 2.0, "center");
@@ -361,18 +378,42 @@ void LoginViewController::guidePageDidEnd() {
     if (m_isPush) pushMainTabBar();
 }
 
+bool LoginViewController::showsMainTabBar() const {
+    auto nav = navigationController();
+    auto shown = m_mainTabBar.lock();
+    if (!nav || !shown) return false;
+    const auto& stack = nav->viewControllers();
+    return std::find(stack.begin(), stack.end(), shown) != stack.end();
+}
+
 void LoginViewController::pushMainTabBar() {
     auto nav = navigationController();
     if (!nav) return;
     // One main tab bar per log-in: an offline log-in followed by the online one (or a guide
-    // page that ended in between) finds it already there.
-    if (auto shown = m_mainTabBar.lock()) {
-        const auto& stack = nav->viewControllers();
-        if (std::find(stack.begin(), stack.end(), shown) != stack.end()) return;
+    // page that ended in between) finds it already there, and it heard the session itself.
+    if (showsMainTabBar()) {
+        m_awaitsMainTabBar = false;
+        return;
     }
     auto tabBar = std::make_shared<MainTabBarViewController>();
     m_mainTabBar = tabBar;
     nav->pushViewController(tabBar, true);
+
+    m_awaitsMainTabBar = false;
+    const std::string event = std::exchange(m_pendingSessionEvent, {});
+    if (event.empty()) return;
+    // What the session heard before the tab bar observed it, handled now that it does.
+    tabBar->view();
+    if (event == "306loginedSomewhere")
+        tabBar->loginedSomewhere();
+    else
+        tabBar->beingLoginedSomewhere();
+}
+
+void LoginViewController::sessionEventBeforeMainTabBar(const std::string& name) {
+    if (!m_awaitsMainTabBar || showsMainTabBar()) return;
+    core::Log::line(foundation::format("%@ before the main tab bar: kept for it", name));
+    if (m_pendingSessionEvent != "306loginedSomewhere") m_pendingSessionEvent = name;
 }
 
 void LoginViewController::didConnectToHost() {

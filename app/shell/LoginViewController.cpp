@@ -69,6 +69,13 @@ void LoginViewController::viewDidLoad() {
     center.addObserver(shared_from_this(), "444Authentication", [weak](const core::Notification&) {
         if (auto self = weak.lock()) self->Authentication();
     });
+    // The main tab bar handles these, but it comes only after the authentication answer.
+    for (const char* name : {"306loginedSomewhere", "relogin"}) {
+        center.removeObserver(this, name);
+        center.addObserver(shared_from_this(), name, [weak](const core::Notification& n) {
+            if (auto self = weak.lock()) self->sessionEventBeforeMainTabBar(n.name);
+        });
+    }
 }
 
 void LoginViewController::setBackGroundImage() {
@@ -241,6 +248,8 @@ void LoginViewController::waitViewHide() {
 }
 
 void LoginViewController::textFieldDidChange() {
+    // The password field clears when editing begins: it no longer stands for the record.
+    if (m_password->text().empty()) m_rememberedDigest.reset();
     m_loginBtn->setEnabled(!m_account->text().empty() && !m_password->text().empty());
 }
 

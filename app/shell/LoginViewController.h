@@ -93,6 +93,10 @@ public:
     void setIsHtmlEnd(bool ended) { m_isHtmlEnd = ended; }
     // The guide page has ended: pushes the main tab bar when the log-in has completed.
     void guidePageDidEnd();
+    // "306loginedSomewhere" or "relogin" while a log-in waits for its main tab bar: kept,
+    // and handed to the main tab bar when it comes (a log-in elsewhere outranks an expiry).
+    void sessionEventBeforeMainTabBar(const std::string& name);
+    const std::string& pendingSessionEvent() const { return m_pendingSessionEvent; }
     bool canLogin() const { return m_canLogin; }
 
     // --- Views
@@ -107,13 +111,15 @@ public:
 private:
     void loginAnswered(const net::HttpResponse& response, const std::string& account,
                        const std::string& digest);
-    void accountInfoAnswered(const net::HttpResponse& response);
+    // uid: the user whose record was asked for.
+    void accountInfoAnswered(const net::HttpResponse& response, const std::string& uid);
     void reLoginAnswered(const net::HttpResponse& response);
     void offlineLogin(const std::string& accountText, const std::string& digest);
     void loginFailedWithAlert(const std::string& message);
     // The log-in has completed: the main tab bar comes now, or at the guide page's end.
     void completeLogin();
     void pushMainTabBar();
+    bool showsMainTabBar() const;
     // The digest of what the password field stands for.
     std::string passwordDigest() const;
     void observeFillInLastLoginData();
@@ -142,6 +148,9 @@ private:
     // The main tab bar this screen pushed, while it lives: a second completion of the same
     // log-in (offline, then online) does not push another.
     std::weak_ptr<MainTabBarViewController> m_mainTabBar;
+    // From a session id of "/login" to the push of the main tab bar.
+    bool m_awaitsMainTabBar = false;
+    std::string m_pendingSessionEvent;
 };
 
 }  // namespace school

@@ -23,6 +23,7 @@
 #include "common/requests/LoginRequest.h"
 #include "common/requests/LogoutRequest.h"
 #include "shell/LastLoginRecord.h"
+#include "common/longconn/SocketAuthentication.h"
 #include "common/longconn/SocketShared.h"
 #include "common/widgets/Toast.h"
 #include "common/session/UserData.h"
@@ -207,6 +208,10 @@ void MainTabBarViewController::reloginAnswered(const net::HttpResponse& response
         core::Log::line("登录成功");
         user->setSsid(answer->ssid);
         user->uid = answer->uid;
+        // The connection that reported the ended session is still open but bound to no user:
+        // it is authenticated again with the new session id. A closed one authenticates when
+        // the heartbeat connects it anew.
+        if (m_socket && !m_socket->isDisconnected()) SocketAuthentication::send();
     }
 }
 

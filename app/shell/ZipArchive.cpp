@@ -28,11 +28,21 @@ core::Error archiveError(const std::string& archive, const std::string& why) {
     return core::makeError(archive + ": " + why);
 }
 
-// The names of the archive's entries, in order; an error when the archive cannot be read.
-core::Result<std::vector<std::string>> entryNames(unzFile zip, const std::string& archive) {
-    std::vector<std::string> names;
+struct Entry {
+    std::string name;
+    std::uint64_t size = 0; // as the archive states it
+};
+
+// The entries of the archive, in order; an error when the archive cannot be read or states
+// more than the limits allow.
+core::Result<std::vector<Entry>> entriesOf(unzFile zip, const std::string& archive,
+                                           const ZipArchive::Limits& limits) {
+    std::vector<Entry> entries;
+    std::uint64_t total = 0;
     int rc = unzGoToFirstFile(zip);
     while (rc == UNZ_OK) {
+        if (entries.size() == limits.entries)
+            return archiveError(archive, "more than " + std::to_string(limits.entries) + " entries");
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return archiveError(archive, "unreadable entry");
@@ -40,29 +50,45 @@ core::Result<std::vector<std::string>> entryNames(unzFile zip, const std::string
         if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
                                     nullptr, 0) != UNZ_OK)
             return archiveError(archive, "unreadable entry");
-        names.push_back(std::move(name));
+        if (info.uncompressed_size > limits.entryBytes)
+            return archiveError(archive, "entry \"" + name + "\" is too large");
+        total += info.uncompressed_size;
+        if (total > limits.totalBytes) return archiveError(archive, "too large once unpacked");
+        entries.push_back({std::move(name), info.uncompressed_size});
         rc = unzGoToNextFile(zip);
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE) return archiveError(archive, "damaged directory");
-    return names;
+    return entries;
 }
 
-// Writes the current entry to path.
-core::Status writeEntry(unzFile zip, const std::string& path, const std::string& archive) {
+// Writes the current entry to path, at most `allowed` bytes of it (the entry's own limit and
+// what is left of the archive's): an entry that inflates past what it stated is refused.
+core::Status writeEntry(unzFile zip, const std::string& path, const std::string& archive, std::uint64_t allowed,
+                        std::uint64_t& written) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) return archiveError(archive, "cannot open an entry");
     std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.c_str(), "wb"));
     bool ok = out != nullptr;
+    bool tooLarge = false;
+    std::uint64_t count = 0;
     std::vector<char> buffer(64 * 1024);
     while (ok) {
         const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (n < 0) ok = false;
         if (n <= 0) break;
+        count += static_cast<std::uint64_t>(n);
+        if (count > allowed) {
+            tooLarge = true;
+            ok = false;
+            break;
+        }
         ok = std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out.get()) ==
              static_cast<std::size_t>(n);
     }
     if (out && std::fclose(out.release()) != 0) ok = false;
     // Closing checks the entry's CRC-32 once it has been read to its end.
     if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+    written += count;
+    if (tooLarge) return archiveError(archive, "an entry inflates past its size");
     if (!ok) return archiveError(archive, "cannot extract to " + path);
     return {};
 }
@@ -81,13 +107,18 @@ bool ZipArchive::isSafeEntryName(std::string_view name) {
 }
 
 core::Status ZipArchive::extract(const std::string& archivePath, const std::string& directory) {
+    return extract(archivePath, directory, Limits{});
+}
+
+core::Status ZipArchive::extract(const std::string& archivePath, const std::string& directory,
+                                const Limits& limits) {
     UnzipFile zip(unzOpen64(archivePath.c_str()));
     if (!zip) return archiveError(archivePath, "not a zip archive");
-    auto names = entryNames(zip.get(), archivePath);
-    if (!names) return names.error();
-    for (const auto& name : *names)
-        if (!isSafeEntryName(name))
-            return archiveError(archivePath, "entry \"" + name + "\" leaves its folder");
+    auto entries = entriesOf(zip.get(), archivePath, limits);
+    if (!entries) return entries.error();
+    for (const auto& entry : *entries)
+        if (!isSafeEntryName(entry.name))
+            return archiveError(archivePath, "entry \"" + entry.name + "\" leaves its folder");
 
     const std::string staging = directory + ".partial";
     if (auto s = FileManager::remove(staging); !s) return s;
@@ -97,10 +128,11 @@ core::Status ZipArchive::extract(const std::string& archivePath, const std::stri
         return status;
     };
 
+    std::uint64_t written = 0;
     std::size_t index = 0;
-    for (int rc = unzGoToFirstFile(zip.get()); rc == UNZ_OK && index < names->size();
+    for (int rc = unzGoToFirstFile(zip.get()); rc == UNZ_OK && index < entries->size();
          rc = unzGoToNextFile(zip.get()), ++index) {
-        const std::string& name = (*names)[index];
+        const std::string& name = (*entries)[index].name;
         const std::string path = staging + "/" + name;
         const bool isFolder = name.back() == '/' || name.back() == '\\';
         const std::string folder = isFolder ? path : std::filesystem::path(path).parent_path().string();
@@ -108,7 +140,9 @@ core::Status ZipArchive::extract(const std::string& archivePath, const std::stri
         if (isFolder) continue;
         if (FileManager::isDirectory(path))
             return fail(archiveError(archivePath, "entry \"" + name + "\" is a folder"));
-        if (auto s = writeEntry(zip.get(), path, archivePath); !s) return fail(s);
+        const std::uint64_t allowed =
+            std::min({(*entries)[index].size, limits.entryBytes, limits.totalBytes - written});
+        if (auto s = writeEntry(zip.get(), path, archivePath, allowed, written); !s) return fail(s);
     }
     if (auto s = FileManager::remove(directory); !s) return fail(s);
     if (auto s = FileManager::move(staging, directory); !s) return fail(s);

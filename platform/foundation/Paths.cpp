@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <cerrno>
+#include <cstring>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -67,6 +70,14 @@ Paths::Scope::Scope(std::string root) {
 
 Paths::Scope::~Scope() {
     setDataRoot(std::move(m_previous));
+}
+
+core::Status Paths::makeDataRootPrivate() {
+    const std::string root = dataRoot();
+    if (auto status = FileManager::createDirectories(root); !status) return status;
+    if (::chmod(root.c_str(), 0700) != 0)
+        return core::makeError("cannot make " + root + " private: " + std::strerror(errno));
+    return {};
 }
 
 std::string Paths::documentsDirectory() {

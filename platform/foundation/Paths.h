@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Result.h"
+
 #include <string>
 
 namespace foundation {
@@ -30,6 +32,11 @@ class Paths {
     private:
         std::string m_previous;
     };
+
+    // Makes the data root when it is missing and leaves it to its owner alone (0700): it holds
+    // every user's messages, the account map and the log-in record. A root made earlier with
+    // wider access is narrowed.
+    static core::Status makeDataRootPrivate();
 
     static std::string documentsDirectory();
     static std::string libraryDirectory();

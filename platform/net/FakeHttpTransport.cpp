@@ -85,6 +85,9 @@ HttpTask FakeHttpTransport::start(Request request, Completion done) {
     const std::uint64_t id = m_completions->add(std::move(done));
     HttpResponse response = m_responder ? m_responder(request) : transportFailure();
     if (response.finalUrl.empty() && response.ok()) response.finalUrl = request.url;
+    if (!request.downloadPath.empty() && request.options.maxBytes > 0 && response.ok() &&
+        response.body.size() > request.options.maxBytes)
+        response = transportFailure("the answer is too large");
     Held held{id, std::move(response), request.path(), request.downloadPath};
     m_requests.push_back(std::move(request));
     if (m_heldPaths.contains(held.path))

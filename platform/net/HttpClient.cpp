@@ -73,6 +73,8 @@ HttpTask HttpClient::postJson(const std::string& url, const foundation::Value& b
                                  options.headers);
     job->parseJson = true;
     job->timeout = options.timeout;
+    // A redirect would send the body (credentials among it) to wherever it points.
+    job->followsRedirects = false;
     return start(std::move(job), std::move(done));
 }
 
@@ -107,6 +109,7 @@ HttpTask HttpClient::download(const std::string& url, const std::string& path, C
     auto job = std::make_unique<detail::HttpJob>();
     job->url = url;
     job->downloadPath = path;
+    job->maxBytes = options.maxBytes;
     job->headers = std::move(options.headers);
     job->timeout = options.timeout;
     return start(std::move(job), std::move(done));

@@ -3,6 +3,7 @@
 #include "platform/core/Clock.h"
 #include "platform/foundation/Value.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct HttpOptions {
     HttpHeaders headers;
     // The whole transfer, connecting included. Zero or negative means none.
     core::Duration timeout = core::seconds(60);
+    // A download whose body grows past this many bytes fails in transport and leaves no file.
+    // Zero means no limit.
+    std::uint64_t maxBytes = 0;
 };
 
 // The file part of a multipart/form-data upload: its bytes, or the file at path when path is set.

@@ -67,7 +67,8 @@ public:
 
     // POSTs body as the pretty JSON text with "Content-Type" and "Accept" "application/json";
     // the answer is parsed as JSON (fragments allowed) into response.json. A body of nothing
-    // (Value()) sends no body at all, the headers still.
+    // (Value()) sends no body at all, the headers still. No redirect is followed: a 3xx answer
+    // is a status failure. The other requests follow redirects, but never from https to http.
     virtual HttpTask postJson(const std::string& url, const foundation::Value& body, Completion done,
                               HttpOptions options = {}) = 0;
     // POSTs a multipart/form-data body; the answer is parsed as JSON like postJson's.

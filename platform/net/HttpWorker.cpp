@@ -47,6 +47,7 @@ struct HttpWorker::Transfer {
     std::string tempPath;
     bool fileFailed = false;
     bool tooLarge = false;
+    std::uint64_t written = 0;
     std::string badCaFile;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -68,6 +69,12 @@ struct HttpWorker::Transfer {
         auto* t = static_cast<Transfer*>(user);
         const size_t n = size * count;
         if (t->file) {
+            // A length stated up front is refused by curl; one that is not, here.
+            if (t->job->maxBytes > 0 && t->written + n > t->job->maxBytes) {
+                t->tooLarge = true;
+                return 0;
+            }
+            t->written += n;
             if (std::fwrite(data, 1, n, t->file) != n) {
                 t->fileFailed = true;
                 return 0;
@@ -202,9 +209,13 @@ void HttpWorker::begin(std::unique_ptr<HttpJob> job) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    // What left over https stays on it: a redirect to http would send in the clear what
+    // the request carries.
+    const bool secure = j.url.size() >= 8 && curl_strnequal(j.url.c_str(), "https://", 8);
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, j.followsRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    if (j.maxBytes > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(j.maxBytes));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!j.caFiles.empty()) {
@@ -293,7 +304,7 @@ void HttpWorker::finish(Transfer& t, int resultCode) {
             r.error = "cannot write " + j.downloadPath;
         } else {
             r.failure = HttpFailure::Transport;
-            if (t.tooLarge)
+            if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
                 r.error = "the answer is too large";
             else if (!t.badCaFile.empty())
                 r.error = "cannot read the CA file " + t.badCaFile;

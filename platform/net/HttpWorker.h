@@ -24,6 +24,8 @@ struct HttpJob {
     std::string body;
     std::optional<MultipartForm> form;
     std::string downloadPath; // set for downloads
+    std::uint64_t maxBytes = 0; // a download's limit, 0 for none
+    bool followsRedirects = true;
     bool parseJson = false;
     core::Duration timeout{};
     std::vector<std::string> caFiles;

@@ -94,12 +94,16 @@ bool TextField::becomeFirstResponder() {
 void TextField::didBecomeFirstResponder() {
     auto self = sharedOrNull();
     m_editing = true;
-    if (m_clearsOnBeginEditing) m_text.clear();
+    // A secure field starts anew each time, as on the phone: what the user types never adds
+    // to hidden text they cannot see or correct.
+    const bool clears = (m_clearsOnBeginEditing || m_secure) && !m_text.empty();
+    if (clears) m_text.clear();
     m_selection = {textediting::utf16Length(m_text), 0};
     setNeedsLayout();
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEvent::EditingDidBegin);
     postNotification(kTextFieldTextDidBeginEditingNotification, this);
+    if (clears) textChanged();
 }
 
 bool TextField::resignFirstResponder() {

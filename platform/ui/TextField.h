@@ -76,6 +76,7 @@ class TextField : public Control, public TextInput {
     TextBorderStyle borderStyle() const { return m_borderStyle; }
     void setBorderStyle(TextBorderStyle style) { m_borderStyle = style; }
     bool isSecureTextEntry() const { return m_secure; }
+    // Secure entry draws bullets, and the field clears whenever editing begins.
     void setSecureTextEntry(bool secure) { m_secure = secure; }
     KeyboardType keyboardType() const { return m_keyboardType; }
     void setKeyboardType(KeyboardType type) { m_keyboardType = type; }

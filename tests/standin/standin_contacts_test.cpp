@@ -96,8 +96,9 @@ TEST(StandinContacts, TheChatTabsListsOfFriendsGroupsAndBoundStudents) {
                  {"groups", "/v2/queryCtgList", Value(), 0,
                   [](const Value& a) {
                       const Value& list = a["data"]["list"];
-                      ASSERT_EQ(list.size(), 1u);
+                      ASSERT_EQ(list.size(), 2u);
                       EXPECT_EQ(list[0]["id"], Value(501));
+                      EXPECT_EQ(list[1]["id"], Value(504));
                       EXPECT_EQ(list[0]["name"], Value("三年级一班家长群"));
                       EXPECT_EQ(list[0]["type"], Value(3));
                       EXPECT_EQ(list[0]["icon"].text().size(), 24u);

@@ -12,6 +12,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/media/AudioDevices.h"
+#include "platform/media/Camera.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/media/SystemSound.h"
 #include "platform/net/AsioSocketClient.h"
 #include "platform/net/HttpClient.h"
@@ -66,12 +68,17 @@ struct AppEnvironment::Platform {
     core::Current<ui::MenuController>::Scope menuScope{menu};
     ui::Pasteboard pasteboard;
     core::Current<ui::Pasteboard>::Scope pasteboardScope{pasteboard};
+    media::PhotoLibrary photoLibrary;
+    core::Current<media::PhotoLibrary>::Scope photoLibraryScope{photoLibrary};
+    media::Camera camera;
+    core::Current<media::Camera>::Scope cameraScope{camera};
 };
 
 AppEnvironment::AppEnvironment() : AppEnvironment(Options{}) {}
 
 AppEnvironment::AppEnvironment(Options options)
     : m_platform(std::make_unique<Platform>(options)), m_previous(g_current) {
+    core::Log::failed(foundation::Paths::makeDataRootPrivate());
     setConfig(std::move(options.config));
     g_current = this;
 }

@@ -75,21 +75,31 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
 
     const auto text = EncryptManager::decodeData(frame);
     if (!text || text->empty()) {
-        core::Log::line("socketDelagate--decJsonData是空的");
+        if (startsUndecodableRun()) core::Log::line("socketDelagate--decJsonData是空的");
         return;
     }
-    core::Log::line(format("socketDelagate--decJsonData = %@", *text));
-
     auto parsed = foundation::json::parse(*text);
+    const bool isEnvelope = parsed && parsed->isDictionary();
+    // A peer sending garbage would otherwise write lines for every frame: only the first of
+    // a run is logged, the run's length when it ends.
+    if (isEnvelope)
+        endUndecodableRun();
+    else if (!startsUndecodableRun())
+        return;
+    core::Log::line(format("socketDelagate--decJsonData = %@", *text));
     if (!parsed) {
         core::Log::line(format("ProcessDataPackage Error: %@", parsed.error().message));
         return;
     }
-    const foundation::Value envelope = std::move(parsed).value();
-    if (!envelope.isDictionary()) {
+    if (!isEnvelope) {
         core::Log::line(format("ProcessDataPackage Error: %@", "the envelope is not a JSON object"));
         return;
     }
+    const foundation::Value envelope = std::move(parsed).value();
+
+    const int code = envelope["code"].intValue();
+    // Whatever it says, the authentication has been answered.
+    if (code == 444) stopWaitingForAuthentication();
 
     // An ended session outranks the message code; the last answer stays as it was.
     if (const auto& err = envelope["err"]; !err.isNil() && err.intValue() == 30) {
@@ -108,7 +118,6 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
         *text, user->receiveData));
     core::Log::line(format("socketDelagate--Delegate回应，发送NSNotification代码:%@", envelope["code"]));
 
-    const int code = envelope["code"].intValue();
     if (code == 990) {
         con();
         return;
@@ -116,7 +125,25 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
     if (const char* name = notificationForCode(code)) post(name);
 }
 
+bool socketDelegate::startsUndecodableRun() {
+    return m_undecodableRun++ == 0;
+}
+
+void socketDelegate::endUndecodableRun() {
+    if (m_undecodableRun > 1)
+        core::Log::line(format("socketDelagate--%llu undecodable frames in a row",
+                               static_cast<unsigned long long>(m_undecodableRun)));
+    m_undecodableRun = 0;
+}
+
+void socketDelegate::resetFraming() {
+    std::fill(m_buffer.begin(), m_buffer.end(), 0);
+    m_count = 0;
+    endUndecodableRun();
+}
+
 void socketDelegate::didConnectToHost(net::SocketClient&, const std::string& host, int port) {
+    resetFraming();
     core::Log::line(format("socketDelagate--已连接主机:%@:%i", host, port));
     Util::getCurrentUserInfo()->Pi = AppConfig::current().socketPassPhrase;
     con();
@@ -130,12 +157,38 @@ void socketDelegate::con() {
 
 void socketDelegate::didDisconnect(net::SocketClient& socket, const std::optional<core::Error>&) {
     core::Log::line("SocketDelegate onSocketDidDisconnect");
+    stopWaitingForAuthentication();
+    resetFraming();
     Util::getCurrentUserInfo()->isOnline = false;
     socket.disconnect();
 }
 
 void socketDelegate::didWriteData(net::SocketClient&, long tag) {
     core::Log::line(format("socketDelagate--已发送信息tag：%li", tag));
+}
+
+void socketDelegate::awaitAuthentication() {
+    stopWaitingForAuthentication();
+    m_authenticationWait =
+        core::Timer::scheduled(core::seconds(kAuthenticationWait), false, m_alive,
+                               [this](core::Timer&) { authenticationUnanswered(); });
+}
+
+void socketDelegate::stopWaitingForAuthentication() {
+    if (m_authenticationWait) m_authenticationWait->invalidate();
+    m_authenticationWait.reset();
+}
+
+void socketDelegate::authenticationUnanswered() {
+    m_authenticationWait.reset();
+    // Heartbeats alone would keep such a connection "online" for ever, without messages.
+    core::Log::line("socketDelagate--the authentication got no answer, the connection is dropped");
+    SocketShared::sharedSocket()->disconnect();
+    Util::getCurrentUserInfo()->isOnline = false;
+}
+
+socketDelegate::~socketDelegate() {
+    stopWaitingForAuthentication();
 }
 
 }  // namespace school

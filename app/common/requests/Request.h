@@ -53,4 +53,9 @@ template <class R> net::HttpTask send(const R& request, net::HttpTransport::Comp
     return HttpManager::shared()->postJson(urlOf<R>(), request.body(), std::move(done));
 }
 
+// POSTs the request's multipart form (a file upload) with its own headers.
+template <class R> net::HttpTask sendUpload(const R& request, net::HttpTransport::Completion done) {
+    return HttpManager::shared()->upload(urlOf<R>(), request.form(), std::move(done), request.options());
+}
+
 } // namespace school

@@ -56,4 +56,8 @@ const std::string& PlistFileDictionary::rememberedPath() {
     return remembered();
 }
 
+void PlistFileDictionary::forgetPath() {
+    remembered().clear();
+}
+
 }  // namespace school

@@ -24,6 +24,8 @@ public:
     static core::Status removeObjectForKeyForFile(foundation::Value& dictionary, const std::string& key);
 
     static const std::string& rememberedPath();
+    // No path remembered: later writes fail until the next newFromFile().
+    static void forgetPath();
 };
 
 }  // namespace school

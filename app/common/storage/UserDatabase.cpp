@@ -106,6 +106,19 @@ bool UserDatabase::dataBase(Opener opener) {
         user.db.reset();
         user.dbDir.clear();
         user.dbPath.clear();
+        // Nor do the files of the user before stay in reach: a settings or name-map write
+        // would go to that user's folder.
+        user.settingPath.clear();
+        user.settingDic = Value();
+        user.groupInfoDicPath.clear();
+        user.groupInfoDic = Value();
+        user.UidXmInfoDicPath.clear();
+        user.UidXmInfoDic = Value();
+        user.UidNickInfoDicPath.clear();
+        user.UidNickInfoDic = Value();
+        user.appInfoDicPath.clear();
+        user.appInfoDic = Value();
+        PlistFileDictionary::forgetPath();
         return false;
     }
 

@@ -32,7 +32,7 @@ public:
 
     // Makes the user's directory and opens the database into the session record (dbDir,
     // dbPath, db). False when it did not open; a user id that is not all digits opens
-    // nothing and clears the three.
+    // nothing and clears the three, and the paths and dictionaries of the per-user files.
     bool dataBase(Opener opener = Opener::TabBar);
     // Runs the schema; existing tables stay as they are.
     void createDBTable();

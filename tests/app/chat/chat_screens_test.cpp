@@ -112,7 +112,10 @@ protected:
     void draw(ui::Size size) {
         openWindow(size);
         seedHeadPicture("head-wl", graphics::Image::named("ic_head.png"));
-        user->iconImageView()->setImage(graphics::Image::named("ic_head.png"));
+        // The own head picture named by the log-in's record, its download still on the way:
+        // the placeholder shows.
+        http->hold("/head-mine");
+        user->setIcon("head-mine");
         conversation = std::make_shared<Conversation>();
         window->setRootViewController(std::make_shared<mainNavViewController>(conversation));
         driver->settle();
@@ -141,6 +144,9 @@ TEST_F(ChatScreens, BubblesOfEveryKind) {
         auto mine = row(1);
         auto theirs = row(0);
         ASSERT_TRUE(mine && theirs);
+        ASSERT_TRUE(mine->icon->image());
+        EXPECT_EQ(mine->icon->image()->name(), "ic_head.png");
+        EXPECT_FALSE(mine->icon->image()->isPlaceholder()) << "the drawn picture, not a grey box";
         const auto green = at(mine->chartView, {mine->chartView->bounds().width() / 2, 5});
         EXPECT_GT(green.g, green.r + 0.4) << size.width;
         const auto bounds = theirs->chartView->bounds();

@@ -9,7 +9,9 @@
 #include "common/security/PasswordHash.h"
 #include "common/session/UserData.h"
 #include "common/storage/UserDatabase.h"
+#include "common/storage/PlistFileDictionary.h"
 #include "tests/support/app_test.h"
+#include "tests/support/user_schema_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -55,14 +57,15 @@ TEST_F(UserDatabaseTest, AFirstLogInMakesTheDirectoryTheTablesAndTheFiles) {
     EXPECT_EQ(user->dbPath, dir + "/1001.db");
     ASSERT_TRUE(user->db);
 
-    // SQLite keeps each table's statement without "IF NOT EXISTS".
+    // The tables are those of the fixture's statements, in their order. SQLite keeps each
+    // table's statement without "IF NOT EXISTS".
     auto rows =
         user->db->query("SELECT sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
                         "ORDER BY rowid");
     ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->size(), UserDatabase::kTableCount);
-    for (std::size_t i = 0; i < UserDatabase::kTableCount; ++i) {
-        std::string expected = UserDatabase::schema()[i];
+    ASSERT_EQ(rows->size(), school::test::kUserSchema.size());
+    for (std::size_t i = 0; i < school::test::kUserSchema.size(); ++i) {
+        std::string expected = school::test::kUserSchema[i];
         expected.erase(expected.find("IF NOT EXISTS "), 14);
         EXPECT_EQ((*rows)[i]["sql"].text(), expected) << "statement " << i + 1;
     }
@@ -156,6 +159,41 @@ TEST_F(UserDatabaseTest, OnlyADigitUserIdNamesADirectory) {
         EXPECT_TRUE(user->settingPath.empty());
     }
     EXPECT_TRUE(FileManager::contentsOfDirectory(documents())->empty());
+}
+
+TEST_F(UserDatabaseTest, ARefusedUserIdLeavesNoFileOfTheUserBefore) {
+    for (const char* uid : {"../1001", "12a", ""}) {
+        SCOPED_TRACE(uid);
+        auto user = logIn("1001");
+        const Value settings = user->settingDic;
+        ASSERT_FALSE(PlistFileDictionary::rememberedPath().empty());
+
+        // The next log-in, as the main tab bar runs it, for an id that names no folder.
+        user->db.reset();
+        user->uid = uid;
+        UserDatabase files(user);
+        EXPECT_FALSE(files.dataBase());
+        files.loadUserSetting();
+        files.loadGroupInfoDic();
+        files.loadUidXmInfoDic();
+        files.loadUidNickInfoDic();
+        files.loadAppInfoDic();
+        for (const auto& [path, map] : {std::pair{user->settingPath, user->settingDic},
+                                        {user->groupInfoDicPath, user->groupInfoDic},
+                                        {user->UidXmInfoDicPath, user->UidXmInfoDic},
+                                        {user->UidNickInfoDicPath, user->UidNickInfoDic},
+                                        {user->appInfoDicPath, user->appInfoDic}}) {
+            EXPECT_TRUE(path.empty()) << path;
+            EXPECT_TRUE(map.isNil());
+        }
+        EXPECT_TRUE(PlistFileDictionary::rememberedPath().empty());
+
+        // A change through the remembered path now writes nowhere: 1001's file is as it was.
+        Value changed = Value::object({});
+        EXPECT_FALSE(PlistFileDictionary::setObjectForFile(changed, Value("NO"), "s2"));
+        EXPECT_EQ(*PropertyList::readFile(documents() + "/1001/appInfo.plist"), Value(foundation::Dictionary{}));
+        EXPECT_EQ(*PropertyList::readFile(documents() + "/1001/setting.plist"), settings);
+    }
 }
 
 TEST_F(UserDatabaseTest, TheLastMessageIdIsTheLargest) {

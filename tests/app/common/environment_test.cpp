@@ -6,6 +6,7 @@
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/foundation/UserDefaults.h"
@@ -15,6 +16,8 @@
 #include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace school;
 
@@ -98,6 +101,39 @@ TEST_F(Environment, TheScreensEndFirstWhileTheServicesTheyUseAreStillThere) {
     EXPECT_EQ(seen, (std::vector<std::string>{"account 13800000001", "socket delegate there"}));
     EXPECT_TRUE(record.expired()) << "the session record ends with its environment";
     EXPECT_TRUE(socket.expired());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Environment, TheDataRootIsItsOwnersAlone) {
+    struct Case {
+        const char* name;
+        std::string root;
+        std::optional<mode_t> before; // a root made earlier, with this access
+    };
+    foundation::TemporaryDirectory base;
+    const Case cases[] = {
+        {"made anew", base.file("new/root"), std::nullopt},
+        {"made earlier, open to all", base.file("wide"), 0755},
+        {"made earlier, the group's too", base.file("group"), 0770},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) {
+            ASSERT_TRUE(foundation::FileManager::createDirectories(c.root));
+            ASSERT_EQ(::chmod(c.root.c_str(), *c.before), 0);
+        }
+        AppEnvironment::Options options;
+        options.dataRoot = c.root;
+        options.logSink = [](std::string_view) {};
+        AppEnvironment inner(std::move(options));
+        struct stat st {};
+        ASSERT_EQ(::stat(c.root.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
 }
 
 } // namespace

@@ -88,6 +88,29 @@ TEST(ImageHelpersTest, PostLowersTheQualityUntilTheDataFits) {
     EXPECT_EQ(data, small->jpegData(0.9).valueOr({})) << "a small picture stays at 0.9";
 }
 
+TEST(ImageHelpersTest, PostStepsTheQualityDownUntilTheDataFits) {
+    // Noise, which JPEG cannot shrink much: above the limit at 0.9 and at 0.75.
+    constexpr int kSide = 2100;
+    auto noise = Image::create(kSide, kSide, 1.0, Color::gray());
+    std::uint32_t seed = 12345;
+    std::uint32_t* pixels = noise->mutableData();
+    for (int i = 0; i < kSide * kSide; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        pixels[i] = 0xFF000000u | (seed >> 8);
+    }
+    ASSERT_GT(noise->jpegData(0.75).valueOr({}).size(), ImageHelpers::kPostLimit) << "needs several steps";
+
+    const auto data = ImageHelpers::post(*noise);
+    ASSERT_FALSE(data.empty());
+    EXPECT_LE(data.size(), ImageHelpers::kPostLimit);
+    // The first quality of 0.9, 0.75, 0.6 ... at which the picture fits.
+    int quality = 90;
+    while (noise->jpegData(quality / 100.0).valueOr({}).size() > ImageHelpers::kPostLimit)
+        quality -= 15;
+    EXPECT_LT(quality, 75);
+    EXPECT_EQ(data, noise->jpegData(quality / 100.0).valueOr({})) << "quality " << quality;
+}
+
 TEST(ImageHelpersTest, StretchCapsFromTheNamedPicture) {
     auto image = ImageHelpers::strethImageWith("no-such-picture"); // a 40 x 40 placeholder
     EXPECT_EQ(image->leftCapWidth(), std::floor(image->size().width / 2));

@@ -157,31 +157,58 @@ TEST_F(SocketDelegateTest, Code990ArmsOneMoreReadAndAnnouncesTheConnection) {
     EXPECT_EQ(fake->armedReads().size(), 2u);
 }
 
-TEST_F(SocketDelegateTest, DropsFramesThatAreNotEnvelopesWithTheirLogLine) {
-    struct Case {
+TEST_F(SocketDelegateTest, DropsFramesThatAreNotEnvelopesLoggingARunOnce) {
+    struct Kind {
         const char* name;
         Data frame;
         const char* logPrefix;
     };
-    const Case cases[] = {
+    const Kind kinds[] = {
         {"not Base64", join({bytes("@@@@"), Data{0x00}}), "socketDelagate--decJsonData是空的"},
         {"wrong key", join({bytes(foundation::base64::encode(std::string(32, 'k'))), Data{0x00}}),
          "socketDelagate--decJsonData是空的"},
         {"not JSON", inboundFrame("code 200"), "ProcessDataPackage Error: "},
         {"not an object", inboundFrame("[200]"), "ProcessDataPackage Error: "},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        logLines.clear();
-        user->err = Value(-1);
-        fake->receive(c.frame);
-        EXPECT_TRUE(loggedStartingWith(c.logPrefix));
-        EXPECT_TRUE(notifications.names.empty());
-        EXPECT_EQ(user->err, Value(-1));
+    enum class End { GoodFrame, Disconnect };
+    struct Case {
+        std::size_t count;
+        End end;
+    };
+    const Case cases[] = {{1, End::GoodFrame}, {3, End::GoodFrame}, {5000, End::GoodFrame}, {40, End::Disconnect}};
+    for (const auto& kind : kinds) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + " x" + std::to_string(c.count));
+            if (!fake->isConnected()) {
+                ASSERT_TRUE(socket->connectToHost("127.0.0.1", 8007, core::seconds(2)));
+                fake->acceptConnect();
+            }
+            logLines.clear();
+            notifications.names.clear();
+            user->err = Value(-1);
+            Data block;
+            for (std::size_t i = 0; i < c.count; ++i)
+                block.insert(block.end(), kind.frame.begin(), kind.frame.end());
+            fake->receive(block);
+            EXPECT_TRUE(notifications.names.empty());
+            EXPECT_EQ(user->err, Value(-1));
+            const auto reasons = std::count_if(logLines.begin(), logLines.end(), [&](const std::string& l) {
+                return l.rfind(kind.logPrefix, 0) == 0;
+            });
+            EXPECT_EQ(reasons, 1) << "the first frame of the run only";
+            EXPECT_LE(logLines.size(), 2u);
+
+            if (c.end == End::GoodFrame) {
+                // The connection stays and the next good frame goes through.
+                fake->receive(envelope(202));
+                EXPECT_EQ(notifications.names, std::vector<std::string>{"202didReceiceUnreadMsgSuc"});
+            } else {
+                fake->closeFromPeer();
+            }
+            const std::string runLine = "socketDelagate--" + std::to_string(c.count) + " undecodable frames in a row";
+            EXPECT_EQ(logged(runLine), c.count > 1);
+        }
     }
-    // The connection stays and the next good frame goes through.
-    fake->receive(envelope(202));
-    EXPECT_EQ(notifications.names, std::vector<std::string>{"202didReceiceUnreadMsgSuc"});
 }
 
 TEST_F(SocketDelegateTest, LogsWhatItReceivesWithTheSystemsLines) {

@@ -11,6 +11,7 @@
 #include "platform/ui/test/Driver.h"
 #include "common/storage/DataPacker.h"
 #include "common/storage/PlistFileDictionary.h"
+#include "common/storage/UserDatabase.h"
 #include "common/widgets/Toast.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -197,43 +198,63 @@ TEST_F(UtilTest, PictureKeyMapsAreWrittenWhole) {
               Value::object({{"1002", "c9"}}));
 }
 
-TEST_F(UtilTest, CircleRowsBindTheirValues) {
+TEST_F(UtilTest, CircleRowsBindTheirValuesOnTheUsersSchema) {
     // Without a database the inserts do nothing (and do not crash).
     Util::insertPingLun(1, 2, 3, "x", "n", "c", "t");
 
-    foundation::TemporaryDirectory dir;
-    auto db = foundation::Database::open(dir.file("user.db"));
-    ASSERT_TRUE(db);
-    ASSERT_TRUE(
-        (*db)->exec("CREATE TABLE Blog (postId PRIMARY KEY,uid,xm,nick,icon,coverImg,range,content,files,"
-                    "isSuccess,sendTime);"
-                    "CREATE TABLE personalBlog (postId PRIMARY KEY,uid,xm,nick,icon,range,content,files,"
-                    "sendTime);"
-                    "CREATE TABLE PingLunList (postId,pinglunId PRIMARY KEY,uid,xm,nick,content,sendTime);"));
-    user->db = *db;
+    // The user's own database, with its keys and unique columns.
+    user->uid = "1001";
+    UserDatabase files(user);
+    ASSERT_TRUE(files.dataBase());
+    files.createDBTable();
+    auto db = user->db;
     const std::string tricky = "it's a \"post\"; DROP TABLE Blog; -- ?";
-    const Value files(foundation::Data{1, 2, 3});
+    const Value files1(foundation::Data{1, 2, 3});
 
-    Util::insertBlogData(7, 1001, "王", "nick", "icon", "cover", 1, tricky, files, 1, "2016-05-01 08:00:00");
-    Util::insertBlogData(7, 1001, "王", "nick", "icon", "cover", 1, "replaced", files, 1,
+    Util::insertBlogData(7, 1001, "王", "nick", "icon", "cover", 1, tricky, files1, 1, "2016-05-01 08:00:00");
+    Util::insertBlogData(7, 1001, "王", "nick", "icon", "cover", 1, "replaced", files1, 1,
                          "2016-05-01 08:00:00");
-    Util::insertPersonalBlogData(8, 1001, "王", "nick", "icon", 1, tricky, files, "2016-05-01 08:00:00");
-    Util::insertPingLun(7, 70, 1002, "李", "lee", tricky, "2016-05-01 09:00:00");
+    Util::insertBlogData(8, 1001, "王", "nick", "icon", "cover", 1, "another", files1, 1, "2016-05-01 08:00:00");
+    Util::insertPersonalBlogData(8, 1001, "王", "nick", "icon", 1, tricky, files1, "2016-05-01 08:00:00");
+    Util::insertPersonalBlogData("8", 1001, "王", "nick", "icon", 1, "the same post", files1,
+                                 "2016-05-01 08:00:00");
 
-    auto blog = (*db)->query("SELECT content, files FROM Blog");
+    auto blog = db->query("SELECT postId, content, files FROM Blog ORDER BY postId");
     ASSERT_TRUE(blog);
-    ASSERT_EQ(blog->size(), 1u) << "INSERT OR REPLACE keeps one row per post";
+    ASSERT_EQ(blog->size(), 2u) << "INSERT OR REPLACE keeps one row per post";
     EXPECT_EQ((*blog)[0]["content"].text(), "replaced");
-    EXPECT_EQ((*blog)[0]["files"], files);
-    auto personal = (*db)->query("SELECT content FROM personalBlog WHERE postId = 8");
-    auto comments = (*db)->query("SELECT postId, content, nick FROM PingLunList WHERE pinglunId = 70");
-    ASSERT_TRUE(personal && comments);
-    ASSERT_EQ(personal->size(), 1u);
-    EXPECT_EQ((*personal)[0]["content"].text(), tricky);
-    ASSERT_EQ(comments->size(), 1u);
-    EXPECT_EQ((*comments)[0]["content"].text(), tricky);
-    EXPECT_EQ((*comments)[0]["nick"].text(), "lee");
-    EXPECT_EQ((*comments)[0]["postId"].intValue(), 7);
+    EXPECT_EQ((*blog)[0]["files"], files1);
+    EXPECT_EQ((*blog)[1]["content"].text(), "another");
+    auto personal = db->query("SELECT postId, content FROM personalBlog");
+    ASSERT_TRUE(personal);
+    ASSERT_EQ(personal->size(), 1u) << "a post id as text is the same key";
+    EXPECT_EQ((*personal)[0]["postId"], Value(8));
+    EXPECT_EQ((*personal)[0]["content"].text(), "the same post");
+
+    // A comment is one row per comment id, and one per writer and time as well.
+    struct Comment {
+        int pinglunId;
+        int uid;
+        const char* sendTime;
+        const char* content;
+    };
+    const Comment comments[] = {
+        {70, 1002, "2016-05-01 09:00:00", "first"},
+        {70, 1002, "2016-05-01 09:00:00", "edited"},        // the same comment again
+        {71, 1003, "2016-05-01 09:00:00", "other writer"},  // another writer at the same time
+        {72, 1002, "2016-05-01 09:05:00", "later"},
+        {73, 1002, "2016-05-01 09:05:00", "same second"},   // the same writer and time
+    };
+    for (const auto& c : comments)
+        Util::insertPingLun(7, c.pinglunId, c.uid, "李", "lee", c.content, c.sendTime);
+    Util::insertPingLun(7, 74, 1004, "李", "lee", tricky, "2016-05-01 09:10:00");
+    auto rows = db->query("SELECT pinglunId, content FROM PingLunList ORDER BY pinglunId");
+    ASSERT_TRUE(rows);
+    std::vector<std::pair<std::int64_t, std::string>> got;
+    for (const auto& row : *rows)
+        got.emplace_back(row["pinglunId"].integerValue(), row["content"].text());
+    EXPECT_EQ(got, (std::vector<std::pair<std::int64_t, std::string>>{
+                       {70, "edited"}, {71, "other writer"}, {73, "same second"}, {74, tricky}}));
 }
 
 TEST_F(UtilTest, ToastOrReconnectByNetworkStatus) {

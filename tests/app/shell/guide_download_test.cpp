@@ -218,6 +218,60 @@ TEST_F(GuideDownloadTest, FailedDownloadIsTriedAgainAtTheNextFetch) {
     EXPECT_TRUE(logged("下载成功"));
 }
 
+TEST_F(GuideDownloadTest, PagesPastTheSizeLimitsAreRefusedWhole) {
+    // Nine mebibytes of zeros pack into a few kilobytes.
+    const std::string bomb = makeZip({{"index.html", page("炸")}, {"big.bin", std::string(9u << 20, '\0')}});
+    ASSERT_LT(bomb.size(), 64u * 1024);
+    server.serve("3_1.zip", bomb);
+    server.serve("4_1.zip", std::string(HtmlGuaid::kMaxArchiveBytes + 1, 'x'));
+    server.serve("5_1.zip", makeZip({{"index.html", page("好")}}));
+    server.setAnswer(answerWith({item(3, 1, archiveUrl("3_1")), item(4, 1, archiveUrl("4_1")),
+                                 item(5, 1, archiveUrl("5_1"))}));
+    fetch();
+
+    for (const char* refused : {"3_1", "3_1.partial", "3_1.zip", "4_1", "4_1.zip"})
+        EXPECT_FALSE(exists(refused)) << refused;
+    EXPECT_TRUE(logged("Guide page archive refused"));
+    EXPECT_TRUE(logged("the answer is too large"));
+    EXPECT_EQ(readPage("5_1"), page("好"));
+    // Neither is kept as if it were on disk: the next fetch asks again.
+    fetch();
+    EXPECT_EQ(std::count(server.requestedArchives().begin(), server.requestedArchives().end(), "4_1.zip"), 2);
+}
+
+TEST(GuideZipArchive, ArchivesPastTheLimitsAreRefusedWhole) {
+    const ZipArchive::Limits limits{3, 1000, 2500};
+    const std::string kb(800, 'a');
+    // An archive whose directory states a smaller size than its entry inflates to.
+    std::string understated = makeZip({{"index.html", std::string(900, 'b')}});
+    const auto central = understated.find("PK\1\2");
+    ASSERT_NE(central, std::string::npos);
+    understated[central + 24] = 10;
+    understated[central + 25] = 0;
+    struct Case {
+        const char* name;
+        std::string archive;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"within every limit", makeZip({{"a", kb}, {"b", kb}, {"c", kb}}), true},
+        {"one entry too many", makeZip({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}), false},
+        {"an entry too large", makeZip({{"a", std::string(1001, 'a')}}), false},
+        {"too large in all", makeZip({{"a", std::string(900, 'a')}, {"b", std::string(900, 'b')},
+                                      {"c", std::string(900, 'c')}}), false},
+        {"an entry larger than it says", understated, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        foundation::TemporaryDirectory dir;
+        ASSERT_TRUE(foundation::FileManager::writeFileAtomically(dir.file("page.zip"), c.archive));
+        const auto status = ZipArchive::extract(dir.file("page.zip"), dir.file("out"), limits);
+        EXPECT_EQ(static_cast<bool>(status), c.accepted) << (status ? "" : status.error().message);
+        EXPECT_EQ(foundation::FileManager::exists(dir.file("out")), c.accepted);
+        EXPECT_FALSE(foundation::FileManager::exists(dir.file("out.partial")));
+    }
+}
+
 TEST(GuideZipArchive, EntryNamesThatLeaveTheirFolderAreRefused) {
     const struct {
         const char* name;

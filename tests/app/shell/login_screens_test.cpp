@@ -9,6 +9,7 @@
 #include "platform/ui/Renderer.h"
 #include "shell/DRNewFeatureController.h"
 #include "shell/HtmlDatabase.h"
+#include "shell/HtmlGuaidOverlay.h"
 #include "shell/LastLoginRecord.h"
 
 #include <cstdlib>
@@ -103,6 +104,22 @@ TEST_F(LoginScreens, DrawWithThePackagePictures) {
     for (const auto& s : screens) {
         draw(s);
         EXPECT_TRUE(ui::Renderer::writePng(*window, std::string(dir) + "/" + s.file, 2.0)) << s.file;
+    }
+}
+
+TEST_F(LoginTest, EveryPictureTheShellNamesIsDrawn) {
+    // The placeholders of the own head picture and cover, and the notice sign of the session.
+    for (const char* name : {"ic_head.png", "friend_background_iphone.png", "ic_notice_ios.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(graphics::Image::named(name)->isPlaceholder());
+    }
+    EXPECT_FALSE(user->tipImage->isPlaceholder());
+    // The cover over a loading guide page, one for each screen it is chosen for, of its size.
+    for (const ui::Size screen : {ui::Size{320, 480}, {320, 568}, {375, 667}, {414, 736}, {768, 1024}}) {
+        SCOPED_TRACE(screen.width);
+        auto cover = graphics::Image::named(HtmlGuaidOverlay::coverImageName(screen));
+        EXPECT_FALSE(cover->isPlaceholder());
+        EXPECT_EQ(cover->size(), screen);
     }
 }
 

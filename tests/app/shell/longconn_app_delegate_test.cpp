@@ -3,6 +3,8 @@
 #include "common/longconn/socketDelegate.h"
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 using namespace school;
 
@@ -59,7 +61,8 @@ TEST_F(AppDelegateTest, ConnectsAndAuthenticatesWithTheSessionId) {
              {"ssid", "ssid-4f2a9c"},
              {"data", Value::object({{"system", Value::object({{"type", "iphone"}, {"version", 3}})}})}}));
     EXPECT_TRUE(logged("AppDelegate reconnectSocketService"));
-    EXPECT_TRUE(loggedStartingWith("===发送socket认证===<ff"));
+    // By its code and length only: with the pass phrase the frame would give the session id.
+    EXPECT_TRUE(logged("===发送socket认证===<code 444, " + std::to_string(write.data.size()) + " bytes>"));
     // The session id travels, but no log line shows it.
     EXPECT_FALSE(anyLogContains("ssid-4f2a9c"));
 }
@@ -165,6 +168,104 @@ TEST_F(AppDelegateTest, TheHeartBeatReconnectsADroppedConnection) {
     fake->acceptConnect();
     ASSERT_FALSE(fake->written().empty());
     EXPECT_EQ(fake->written().back().tag, 444);
+}
+
+} // namespace
+} // namespace longconn_test
+
+namespace longconn_test {
+namespace {
+
+TEST_F(AppDelegateTest, ANewConnectionStartsWithAnEmptyBuffer) {
+    const Data answer = inboundFrame(R"({"code":444,"err":-1})");
+    struct Case {
+        const char* name;
+        Data leftOver; // what the old connection brought of a frame it never ended
+        std::function<void()> drop;
+    };
+    const Case cases[] = {
+        {"half a frame, closed by the peer", Data(answer.begin(), answer.begin() + answer.size() / 2),
+         [this] { fake->closeFromPeer(); }},
+        {"half a frame, replaced by a reconnect", Data(answer.begin(), answer.begin() + 7),
+         [] {}},
+        {"a frame past the buffer, closed by the network's loss", Data(socketDelegate::kBufferSize + 5, 'A'),
+         [this] { appDelegate->reachabilityChanged(0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        user->setSsid("ssid-buffer-1");
+        connect();
+        fake->receive(c.leftOver);
+        c.drop();
+
+        notifications.names.clear();
+        user->err = Value();
+        connect();
+        fake->receive(answer);
+        EXPECT_EQ(notifications.count("444Authentication"), 1u);
+        EXPECT_EQ(user->err, Value(-1));
+    }
+}
+
+TEST_F(AppDelegateTest, AnUnansweredAuthenticationDropsTheConnectionWithinAHeartbeat) {
+    struct Case {
+        const char* name;
+        std::optional<double> answerAfter; // seconds after the authentication went out
+        Value err;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"answered at once", 0.0, Value(-1), false},
+        {"answered just in time", 9.9, Value(-1), false},
+        {"answered with an ended session", 5.0, Value(30), false},
+        {"answered with a refusal", 5.0, Value(99), false},
+        {"never answered", std::nullopt, Value(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        appDelegate.reset();
+        restartApp();
+        appDelegate = std::make_shared<AppDelegate>();
+        appDelegate->startLongConnectionServices();
+        user->setSsid("ssid-silent-peer");
+        user->networkStatus = 2;
+        user->isKeepOnline = true;
+        // Half a period into the heartbeat, so that its ticks and the wait do not meet.
+        loop.advance(core::seconds(5));
+        connect();
+        const int connects = fake->connectCount();
+        logLines.clear();
+
+        double waited = 0;
+        if (c.answerAfter) {
+            loop.advance(core::seconds(*c.answerAfter));
+            waited = *c.answerAfter;
+            fake->receive(inboundEnvelope(Value::object({{"code", 444}, {"err", c.err}})));
+        }
+        loop.advance(core::seconds(socketDelegate::kAuthenticationWait - waited - 0.01));
+        EXPECT_TRUE(fake->isConnected());
+        loop.advance(core::seconds(0.02));
+        EXPECT_EQ(fake->isDisconnected(), c.dropped);
+        EXPECT_EQ(user->isOnline, !c.dropped);
+        EXPECT_EQ(logged("socketDelagate--the authentication got no answer, the connection is dropped"),
+                  c.dropped);
+        if (!c.dropped) continue;
+
+        // As after a close: the next heartbeat connects and authenticates anew.
+        loop.advance(core::seconds(AppDelegate::kHeartBeatInterval));
+        EXPECT_EQ(fake->connectCount(), connects + 1);
+        fake->acceptConnect();
+        ASSERT_FALSE(fake->written().empty());
+        EXPECT_EQ(fake->written().back().tag, 444);
+    }
+
+    // A connection that ends while the answer is awaited leaves nothing to drop later.
+    appDelegate->reconnectSocketService();
+    fake->acceptConnect();
+    fake->closeFromPeer();
+    logLines.clear();
+    loop.advance(core::seconds(socketDelegate::kAuthenticationWait));
+    EXPECT_FALSE(anyLogContains("the authentication got no answer"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/longconn_fixture.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/net/Reachability.h"
 #include "shell/AppDelegate.h"
 
 using namespace school;
@@ -159,16 +160,30 @@ TEST_F(ReLoginTest, RunsOnlyOnlineWithAnAccount) {
     EXPECT_FALSE(user->isLogining);
 }
 
-TEST_F(ReLoginTest, TheConnectionBackAfterTheNetworkReturnedLogsInAgain) {
-    core::NotificationCenter::defaultCenter().addObserver(
-        appDelegate, "didConnectToHost",
-        [this](const core::Notification&) { appDelegate->didConnectToHost(); });
+TEST_F(ReLoginTest, TheConnectionBackAfterTheNetworkReturnedLogsInAgainOnce) {
     login.setAnswer(R"({"state":9})");
+    user->isKeepOnline = true;
     user->isOnline = false;
-    core::NotificationCenter::defaultCenter().post("didConnectToHost");
+    auto& center = core::NotificationCenter::defaultCenter();
+    const auto observers = center.observerCount("didConnectToHost");
+
+    // Two changes before the connection is back: the reachability handler waits for it once.
+    appDelegate->reachabilityChanged(net::Reachability::ReachableViaWiFi);
+    appDelegate->reachabilityChanged(net::Reachability::ReachableViaWWAN);
+    EXPECT_EQ(center.observerCount("didConnectToHost"), observers + 1);
+    EXPECT_EQ(fake->connectCount(), 2);
+    EXPECT_TRUE(login.requests().empty());
+
+    fake->acceptConnect();
+    loop.runUntilIdle();
     EXPECT_TRUE(user->isOnline);
-    EXPECT_EQ(core::NotificationCenter::defaultCenter().observerCount("didConnectToHost"),
-              1u); // the test's log only
+    EXPECT_EQ(login.requests().size(), 1u);
+    EXPECT_EQ(center.observerCount("didConnectToHost"), observers);
+
+    // A later connection is no return of the network: no re-login.
+    appDelegate->reconnectSocketService();
+    fake->acceptConnect();
+    loop.runUntilIdle();
     EXPECT_EQ(login.requests().size(), 1u);
 }
 

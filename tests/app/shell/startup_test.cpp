@@ -199,6 +199,37 @@ TEST_F(StartupTest, AMissingAccountMapIsWrittenEmpty) {
         foundation::FileManager::exists(foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist"));
 }
 
+std::string xmlOf(const foundation::Value& value) {
+    const auto bytes = foundation::PropertyList::serialize(value, foundation::PropertyList::Format::Xml).valueOr({});
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(StartupTest, AnUnreadableAccountMapIsKeptAsideAndTheLaunchGoesOn) {
+    const std::string map = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string aside; // where it is kept
+    };
+    const Case cases[] = {
+        {"damaged", "bplist00\x01\x02 cut off", map + ".unreadable"},
+        {"not a dictionary", xmlOf(foundation::Value::array({"20230101", "42"})), map + ".unreadable-2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartApp();
+        ASSERT_TRUE(foundation::FileManager::writeFileAtomically(map, c.bytes));
+        logLines.clear();
+        launch();
+        EXPECT_EQ(foundation::FileManager::readTextFile(c.aside).valueOr(""), c.bytes);
+        EXPECT_TRUE(logged("AccountUidInfo.plist unreadable, kept as " + c.aside));
+        EXPECT_EQ(user->AccountUidInfoDic, foundation::Value::object({}));
+        EXPECT_EQ(foundation::PropertyList::readFile(map).valueOr(foundation::Value()), foundation::Value::object({}));
+    }
+    // What was kept aside before stays as it was.
+    EXPECT_EQ(foundation::FileManager::readTextFile(map + ".unreadable").valueOr(""), cases[0].bytes);
+}
+
 TEST_F(StartupTest, TheDeviceTokenIsMadeOnceAndKeptUnderTheDataRoot) {
     launch();
     const std::string first = user->deviceToken;

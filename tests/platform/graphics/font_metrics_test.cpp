@@ -1,5 +1,7 @@
 #include "platform/graphics/FontMetrics.h"
 
+#include "tests/support/prerequisite.h"
+
 #include <gtest/gtest.h>
 
 namespace graphics {
@@ -7,7 +9,7 @@ namespace {
 
 TEST(FontMetricsTest, FreeTypeMeasuresTheInstalledFontInPoints) {
     const auto metrics = FontMetrics::freetype();
-    if (!metrics) GTEST_SKIP() << "no CJK font installed";
+    SC_REQUIRE_PREREQUISITE(metrics, "no CJK font installed");
     const Font regular = Font::systemFont(16), big = Font::systemFont(32), bold = Font::boldSystemFont(16);
 
     EXPECT_DOUBLE_EQ(metrics->advance(U'中', regular), 16); // the font's ideographs are one em

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/FontMetrics.h"
 #include "platform/graphics/Image.h"
+#include "tests/support/prerequisite.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ TEST(PainterTest, StretchedPartsMeetWithoutSeams) {
 
 TEST(PainterTest, TextInkStaysInsideItsLayout) {
     auto previous = FontMetrics::setCurrent(FontMetrics::freetype());
-    if (!FontMetrics::freetype()) GTEST_SKIP() << "no CJK font installed";
+    SC_REQUIRE_PREREQUISITE(FontMetrics::freetype(), "no CJK font installed");
     TextLayoutOptions options;
     options.maxWidth = 50;
     const auto layout = TextLayout::layout("你好世界 ab", Font::systemFont(16), options);

@@ -2,6 +2,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -124,6 +125,85 @@ TEST(HttpsTest, TrustsTheConfiguredCaAndNothingElse) {
         } else {
             EXPECT_EQ(got->failure, HttpFailure::Transport);
             EXPECT_FALSE(got->error.empty());
+        }
+    }
+}
+
+TEST(HttpsTest, RedirectsNeverLeaveHttpsAndJsonPostsFollowNone) {
+    TestPki pki;
+    // A plain server that counts what reaches it in the clear.
+    test::TestHttpServer plain;
+    std::atomic<int> inTheClear{0};
+    plain.server().Post("/v2/login", [&](const httplib::Request&, httplib::Response& res) {
+        ++inTheClear;
+        res.set_content(R"({"state":0})", "application/json");
+    });
+    plain.server().Get("/file", [&](const httplib::Request&, httplib::Response& res) {
+        ++inTheClear;
+        res.set_content("plain", "text/plain");
+    });
+    plain.server().Get("/to-file", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plain.url("/file"), 302);
+    });
+    plain.server().Post("/v2/moved", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plain.url("/v2/login"), 307);
+    });
+    plain.start();
+
+    test::TestHttpServer https(
+        std::make_unique<httplib::SSLServer>(pki.certFile().c_str(), pki.keyFile().c_str()));
+    https.tls = true;
+    ASSERT_TRUE(https.server().is_valid());
+    https.server().Post("/v2/login", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plain.url("/v2/login"), 307);
+    });
+    https.server().Get("/to-plain", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plain.url("/file"), 302);
+    });
+    https.server().Get("/to-secure", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(https.url("/file"), 302);
+    });
+    https.server().Get("/file", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("secure", "text/plain");
+    });
+    https.start();
+
+    core::RunLoop loop;
+    foundation::Config config;
+    config.caFiles = {pki.caFile().string()};
+    HttpClient client(loop);
+    client.configure(config);
+    struct Case {
+        const char* name;
+        bool post;
+        std::string url;
+        int status;       // what the client reports
+        std::string body; // for GETs that arrive
+    };
+    const Case cases[] = {
+        {"a JSON post from https to http", true, https.url("/v2/login"), 307, ""},
+        {"a JSON post from http to http", true, plain.url("/v2/moved"), 307, ""},
+        {"a GET from https to http", false, https.url("/to-plain"), 302, ""},
+        {"a GET from https to https", false, https.url("/to-secure"), 200, "secure"},
+        {"a GET from http to http", false, plain.url("/to-file"), 200, "plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        inTheClear = 0;
+        std::optional<HttpResponse> got;
+        const auto done = [&](const HttpResponse& r) { got = r; };
+        if (c.post)
+            client.postJson(c.url, foundation::Value::object({{"account", "a"}, {"password", "digest"}}), done);
+        else
+            client.get(c.url, done);
+        ASSERT_TRUE(loop.runUntil([&] { return got.has_value(); }, core::seconds(5)));
+        if (c.status == 200) {
+            EXPECT_TRUE(got->ok()) << got->error;
+            EXPECT_EQ(got->body, c.body);
+        } else {
+            EXPECT_FALSE(got->ok());
+            EXPECT_EQ(got->status, c.status) << got->error;
+            EXPECT_EQ(inTheClear, 0) << "nothing reached the plain server";
         }
     }
 }

@@ -107,6 +107,7 @@ TEST_F(TextFieldTest, SecureEntryClearButtonAndReturn) {
     field->setClearButtonMode(TextFieldViewMode::WhileEditing);
     EXPECT_FALSE(field->isClearButtonVisible());
     field->becomeFirstResponder();
+    field->insertText("pw");
     EXPECT_TRUE(field->isClearButtonVisible());
     events.clear();
     window->touchDown({200, 25}); // the clear button at the right end
@@ -121,6 +122,47 @@ TEST_F(TextFieldTest, SecureEntryClearButtonAndReturn) {
     field->pressReturn();
     EXPECT_FALSE(field->isFirstResponder());
     EXPECT_EQ(std::count(delegate->log.begin(), delegate->log.end(), "return"), 2);
+}
+
+TEST_F(TextFieldTest, ASecureFieldClearsWhenEditingBeginsAgain) {
+    struct Case {
+        const char* name;
+        bool secure;
+        bool clearsOnBeginEditing;
+        bool clears;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false},
+        {"secure", true, false, true},
+        {"plain, asked to clear", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->resignFirstResponder();
+        field->setSecureTextEntry(c.secure);
+        field->setClearsOnBeginEditing(c.clearsOnBeginEditing);
+        field->setText("");
+        tapField();
+        field->insertText("wrong");
+        field->resignFirstResponder();
+        events.clear();
+
+        // Typing again after leaving the field: a secure field does not add to hidden text.
+        tapField();
+        field->insertText("right");
+        EXPECT_EQ(field->text(), c.clears ? "right" : "wrongright");
+        const std::vector<std::string> expected =
+            c.clears ? std::vector<std::string>{"EditingDidBegin", "EditingChanged", "EditingChanged"}
+                     : std::vector<std::string>{"EditingDidBegin", "EditingChanged"};
+        EXPECT_EQ(events, expected) << "the clearing is a change too";
+    }
+    // An empty secure field has nothing to clear and tells of no change.
+    field->resignFirstResponder();
+    field->setSecureTextEntry(true);
+    field->setText("");
+    events.clear();
+    tapField();
+    EXPECT_EQ(events, std::vector<std::string>{"EditingDidBegin"});
 }
 
 // --- Keyboard

@@ -1,0 +1,374 @@
+#include "chat/ChatWindowViewController.h"
+
+#include "chat/ChartCellFrame.h"
+#include "chat/ChartMessage.h"
+#include "common/images/ImageCache.h"
+#include "common/images/ImageDownloader.h"
+#include "common/longconn/SocketShared.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/Database.h"
+#include "platform/foundation/Format.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/Window.h"
+
+namespace school {
+
+using foundation::format;
+using foundation::Value;
+
+namespace {
+
+constexpr int kChatTabIndex = 1;
+
+std::shared_ptr<UserData> user() {
+    return Util::getCurrentUserInfo();
+}
+
+std::shared_ptr<foundation::Database> userDatabase() {
+    auto db = user()->db;
+    return db && db->isOpen() ? db : nullptr;
+}
+
+const char* reuseIdentifierOf(const std::string& type) {
+    if (type == "1") return "ChartCellPicture";
+    if (type == "2") return "ChartCellVoice";
+    return "ChartCellText";
+}
+
+// The sum of the conversations' unread counts; an entry below zero counts as none.
+std::uint64_t unreadTotal(const Value& counts) {
+    std::uint64_t sum = 0;
+    for (const auto& [key, value] : counts.dict())
+        if (const std::int64_t n = value.integerValue(); n > 0) sum += static_cast<std::uint64_t>(n);
+    return sum;
+}
+
+} // namespace
+
+std::shared_ptr<ChatWindowViewController> ChatWindowViewController::initWithID(const std::string& destId,
+                                                                               const std::string& destType) {
+    auto window = std::make_shared<ChatWindowViewController>(destId, destType);
+    auto session = user();
+    if (window->isGroup() && session->networkStatus != 0 && !session->ssid().empty()) window->getgmList();
+    return window;
+}
+
+ChatWindowViewController::ChatWindowViewController(std::string destId, std::string destType)
+    : m_destId(std::move(destId)), m_destType(std::move(destType)), m_socket(SocketShared::sharedSocket()) {}
+
+ChatWindowViewController::~ChatWindowViewController() {
+    for (auto& transfer : m_transfers)
+        transfer.cancel();
+}
+
+std::shared_ptr<ChatWindowViewController> ChatWindowViewController::self() {
+    return sharedAs<ChatWindowViewController>();
+}
+
+double ChatWindowViewController::tableRestingHeight() const {
+    return const_cast<ChatWindowViewController*>(this)->view()->bounds().height() - kTopBarHeight -
+           kInputBarHeight;
+}
+
+void ChatWindowViewController::observe(const std::shared_ptr<int>& owner, const char* name,
+                                       void (ChatWindowViewController::*handler)(const core::Notification&)) {
+    std::weak_ptr<ChatWindowViewController> weak = self();
+    core::NotificationCenter::defaultCenter().addObserver(owner, name, [weak, handler](const core::Notification& n) {
+        if (auto window = weak.lock()) ((*window).*handler)(n);
+    });
+}
+
+void ChatWindowViewController::observeSimple(const char* name, void (ChatWindowViewController::*handler)()) {
+    std::weak_ptr<ChatWindowViewController> weak = self();
+    core::NotificationCenter::defaultCenter().addObserver(m_lifeObserver, name,
+                                                          [weak, handler](const core::Notification&) {
+                                                              if (auto window = weak.lock()) ((*window).*handler)();
+                                                          });
+}
+
+// --- Life cycle
+
+void ChatWindowViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    m_isGoback = true;
+    m_isPicker = false;
+    view()->setBackgroundColor(ui::Color::rgb(239, 239, 244));
+    setAutomaticallyAdjustsScrollViewInsets(false);
+
+    initRightBtn();
+    chatToolViewInit();
+    const ui::Rect bounds = view()->bounds();
+    m_tableView = std::make_shared<ui::TableView>(
+        ui::Rect{0, kTopBarHeight, bounds.width(), bounds.height() - kTopBarHeight - kInputBarHeight});
+    m_tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    m_tableView->setAllowsSelection(false);
+    m_tableView->setBackgroundColor(ui::Color::rgb(238, 238, 238));
+    m_tableView->setDataSource(self());
+    m_tableView->setDelegate(self());
+    view()->addSubview(m_tableView);
+
+    observeSimple(KeyBordVIew::kScrollCurrentNotification, &ChatWindowViewController::tableViewScrollCurrentIndexPath);
+    observe(m_lifeObserver, ui::kKeyboardWillShowNotification, &ChatWindowViewController::keyboardShow);
+    observe(m_lifeObserver, ui::kKeyboardWillHideNotification, &ChatWindowViewController::keyboardHide);
+
+    m_voice = ChatVoice::create(self(), KeyBordVIew::customKeyboard());
+    m_speekObserver = std::make_shared<int>(0);
+    std::weak_ptr<ChatVoice> voice = m_voice;
+    core::NotificationCenter::defaultCenter().addObserver(m_speekObserver, KeyBordVIew::kSpeekBtnpressNotification,
+                                                          [voice](const core::Notification&) {
+                                                              if (auto v = voice.lock()) v->SpeekBtnpress();
+                                                          });
+    core::NotificationCenter::defaultCenter().addObserver(m_lifeObserver, "audioPlayerStop",
+                                                          [voice](const core::Notification&) {
+                                                              if (auto v = voice.lock()) v->audioPlayerStop();
+                                                          });
+}
+
+void ChatWindowViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    const ui::Rect table = m_tableView->frame();
+    m_tableView->setFrame({table.x(), table.y(), view()->bounds().width(), tableRestingHeight()});
+    if (!m_isPicker) initwithData();
+    KeyBordVIew::customKeyboard()->textViewShowView(self(), self());
+    m_voice->viewAddPanGesture();
+
+    if (!m_appearedOnce) {
+        m_appearedOnce = true;
+        observeSimple("200SendMsgSuc", &ChatWindowViewController::SendMsgSuc);
+        observeSimple("hideChatTool", &ChatWindowViewController::hideChatTool);
+    }
+    // A new registration for each appearance, so that each event reaches the window once.
+    m_shownObserver = std::make_shared<int>(0);
+    observe(m_shownObserver, "receivedAMsg", &ChatWindowViewController::receiveMsg);
+    observe(m_shownObserver, ChartSendTimeouts::kSendFailureNotification, &ChatWindowViewController::sendFailureWith);
+    tableViewScrollCurrentIndexPath();
+}
+
+void ChatWindowViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    // The input bar and the table take their resting places again.
+    if (m_isGoback) core::NotificationCenter::defaultCenter().post(ui::kKeyboardWillHideNotification);
+    m_shownObserver.reset();
+    m_speekObserver.reset();
+    m_voice->audioPlayerStop();
+    chatToolHide();
+    clearUnreadCount();
+}
+
+// Leaving the conversation reads it: its count goes, and the total and the badge follow the
+// counts of the conversations still unread.
+void ChatWindowViewController::clearUnreadCount() {
+    auto session = user();
+    const std::int64_t key = foundation::integerValueOfText(m_destId);
+    session->uRdCnt.set(std::to_string(key), Value("0"));
+    if (auto db = userDatabase())
+        core::Log::failed(db->run("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {Value(key), Value(0)}));
+    session->unreadCount = unreadTotal(session->uRdCnt);
+
+    auto tabs = tabBarController();
+    if (!tabs || tabs->viewControllers().size() <= kChatTabIndex) return;
+    std::optional<std::string> badge;
+    if (session->unreadCount >= 100)
+        badge = "99+";
+    else if (session->unreadCount > 0)
+        badge = format("%lu", session->unreadCount);
+    tabs->viewControllers()[kChatTabIndex]->tabBarItem()->setBadgeValue(badge);
+}
+
+// --- History
+
+int ChatWindowViewController::isFromSelf(const Value& uid) {
+    return uid.integerValue() == foundation::integerValueOfText(user()->uid) ? 1 : 0;
+}
+
+void ChatWindowViewController::initwithData() {
+    m_cellFrames.clear();
+    m_msgData.clear();
+    auto db = userDatabase();
+    std::vector<Value> rows;
+    if (db) {
+        const Value me(foundation::integerValueOfText(user()->uid));
+        const Value dest(foundation::integerValueOfText(m_destId));
+        const Value type(foundation::integerValueOfText(m_destType));
+        // Messages of one second keep the order they were stored in.
+        core::Result<std::vector<Value>> read = std::vector<Value>{};
+        if (m_destType == kPerson)
+            read = db->query("SELECT * FROM Msg WHERE ((uid=? AND destId=?) OR (destId=? AND uid=?)) AND destType=? "
+                             "ORDER BY sendTime, rowid",
+                             {me, dest, me, dest, type});
+        else if (m_destType == kGroup)
+            read = db->query("SELECT * FROM Msg WHERE destId=? AND destType=? ORDER BY sendTime, rowid", {dest, type});
+        if (read) rows = std::move(read).value();
+    }
+
+    const Value& icons = user()->chatPersonIconDic;
+    for (const Value& row : rows) {
+        Value record = Value::object({{"msgid", row["msgid"].stringValue()},
+                                      {"content", row["content"]},
+                                      {"uid", row["uid"]},
+                                      {"time", row["sendTime"]},
+                                      {"showTime", row["showTime"]},
+                                      {"type", isFromSelf(row["uid"])},
+                                      {"msgType", row["msgType"].stringValue()},
+                                      {"xm", row["xm"]},
+                                      {"isSuccess", row["isSuccess"]},
+                                      {"hash", row["hash"].isNil() ? Value("") : row["hash"]},
+                                      {"destType", m_destType}});
+        const std::string sender = row["uid"].describe();
+        if (icons.contains(sender)) record.set("icon", icons[sender]);
+        m_msgData.push_back(record);
+    }
+    for (const Value& record : m_msgData) {
+        auto message = std::make_shared<ChartMessage>();
+        message->setDict(record);
+        auto frame = std::make_shared<ChartCellFrame>();
+        frame->setChartMessage(message);
+        frame->chartCellMsgType = record["msgType"].stringValue();
+        frame->isSuccess = record["isSuccess"].stringValue();
+        frame->msgHash = record["hash"].stringValue();
+        m_cellFrames.push_back(frame);
+    }
+    if (m_tableView) m_tableView->reloadData();
+}
+
+void ChatWindowViewController::tableViewScrollCurrentIndexPath() {
+    if (m_cellFrames.empty() || !m_tableView) return;
+    m_tableView->scrollToRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(m_cellFrames.size()) - 1, 0),
+                                        ui::TableViewScrollPosition::Bottom, true);
+}
+
+// --- Arrivals
+
+void ChatWindowViewController::receiveMsg(const core::Notification& note) {
+    auto session = user();
+    if (!session->isOnline) core::NotificationCenter::defaultCenter().post("reconnectSocket");
+    const Value& item = note.userInfo;
+    const Value& destTypeValue = item["destType"];
+    if (destTypeValue.isNil()) return;
+    const std::int64_t type = destTypeValue.integerValue();
+    const std::int64_t dest = foundation::integerValueOfText(m_destId);
+    const bool mine = (type == 0 && item["uid"].integerValue() == dest) || (type == 1 && item["destId"].integerValue() == dest);
+    if (!mine) return;
+    if (type == 0 && m_destType != kPerson) return;
+    if (type == 1 && m_destType != kGroup) return;
+    const Value& key = type == 0 ? item["uid"] : item["destId"];
+    session->uRdCnt.set(std::to_string(key.integerValue()), Value("0"));
+
+    auto message = std::make_shared<ChartMessage>();
+    message->icon = session->chatPersonIconDic[item["uid"].describe()].stringValue();
+    message->msgUid = item["uid"].describe();
+    // An own message sent from another device stands on the own side, as it will after a reload.
+    message->messageType = isFromSelf(item["uid"]);
+    message->destType = type == 0 ? kPerson : kGroup;
+    message->content = item["content"].stringValue();
+    message->xm = item["xm"].stringValue();
+    message->showTime = session->lastTime;
+    message->msgType = item["msgType"];
+    message->msgId = item["msgId"].describe();
+    // Ids only: the text stays out of the log.
+    core::Log::line(format("chatWindow--%@", Value::object({{"msgId", item["msgId"]},
+                                                            {"uid", item["uid"]},
+                                                            {"destId", item["destId"]},
+                                                            {"destType", destTypeValue}})));
+
+    auto frame = std::make_shared<ChartCellFrame>();
+    frame->setChartMessage(message);
+    frame->isSuccess = "1";
+    frame->chartCellMsgType = item["msgType"].stringValue();
+    m_cellFrames.push_back(frame);
+    m_tableView->reloadData();
+    tableViewScrollCurrentIndexPath();
+    m_content = message->content;
+}
+
+// --- Table
+
+int ChatWindowViewController::numberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(m_cellFrames.size());
+}
+
+std::shared_ptr<ui::TableViewCell> ChatWindowViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                                   const ui::IndexPath& indexPath) {
+    const auto& frame = m_cellFrames.at(static_cast<std::size_t>(indexPath.row));
+    const std::string identifier = reuseIdentifierOf(frame->chartCellMsgType);
+    auto cell = std::dynamic_pointer_cast<ChartCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) cell = ChartCell::create(identifier);
+    if (frame->chartCellMsgType == "2" && frame->chartMessage()) cell->time = m_voice->wavTime(frame->chartMessage()->content);
+    cell->setCellFrame(frame);
+    if (frame->chartCellMsgType == "1" && frame->chartMessage())
+        ImageDownloader::shared().setImage(cell->chartImageView(),
+                                           format("%@%@", AppConfig::fileServer(), frame->chartMessage()->content),
+                                           graphics::Image::named(kPicturePlaceholder));
+    cell->xmLabel->setHidden(m_destType == kPerson);
+    cell->idx = indexPath;
+    cell->setDelegate(self());
+    return cell;
+}
+
+std::optional<double> ChatWindowViewController::heightForRowAtIndexPath(ui::TableView&,
+                                                                        const ui::IndexPath& indexPath) {
+    return m_cellFrames.at(static_cast<std::size_t>(indexPath.row))->cellHeight;
+}
+
+void ChatWindowViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
+    view()->endEditing(true);
+    chatToolHide();
+}
+
+// --- Keyboard
+
+void ChatWindowViewController::keyboardShow(const core::Notification& note) {
+    chatToolHide();
+    m_height = ui::rectFromValue(note.userInfo[ui::kKeyboardFrameEndUserInfoKey]).height();
+    const double height = tableRestingHeight() - m_height;
+    std::weak_ptr<ui::TableView> table = m_tableView;
+    ui::View::animate(note.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue(), [table, height] {
+        if (auto t = table.lock()) t->setFrame({t->frame().x(), t->frame().y(), t->frame().width(), height});
+    });
+}
+
+void ChatWindowViewController::keyboardHide(const core::Notification& note) {
+    chatToolHide();
+    const double grow = m_height;
+    m_height = 0;
+    std::weak_ptr<ui::TableView> table = m_tableView;
+    ui::View::animate(note.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue(), [table, grow] {
+        if (auto t = table.lock())
+            t->setFrame({t->frame().x(), t->frame().y(), t->frame().width(), t->frame().height() + grow});
+    });
+}
+
+void ChatWindowViewController::hideChatTool() {
+    chatToolHide();
+}
+
+// --- The cells' touches
+
+void ChatWindowViewController::chartCell(ChartCell& cell, const std::string& content) {
+    m_voice->tapContent(cell, content);
+}
+
+void ChatWindowViewController::imageFullScreem(const std::shared_ptr<ui::ImageView>& imageView, const std::string& url) {
+    view()->endEditing(true);
+    auto browser = std::make_shared<ui::PhotoBrowser>();
+    browser->setPhotos({ui::PhotoBrowserPhoto{url, imageView}});
+    browser->setImageLoader([](const std::shared_ptr<ui::ImageView>& view, const std::string& address,
+                               std::shared_ptr<graphics::Image> placeholder) {
+        ImageDownloader::shared().setImage(view, address, std::move(placeholder));
+    });
+    browser->show();
+}
+
+} // namespace school

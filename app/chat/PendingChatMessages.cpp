@@ -1,0 +1,120 @@
+#include "chat/PendingChatMessages.h"
+
+#include "chat/ChatEmoticons.h"
+#include "common/environment/AppEnvironment.h"
+#include "common/longconn/EncryptManager.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/Database.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Json.h"
+
+#include <algorithm>
+
+namespace school {
+
+using foundation::Value;
+
+namespace {
+
+std::shared_ptr<foundation::Database> userDatabase() {
+    auto db = Util::getCurrentUserInfo()->db;
+    return db && db->isOpen() ? db : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<PendingChatMessages> PendingChatMessages::shared() {
+    auto list = AppEnvironment::current().instance<PendingChatMessages>();
+    list->attach();
+    return list;
+}
+
+void PendingChatMessages::attach() {
+    if (m_attached) return;
+    m_attached = true;
+    std::weak_ptr<PendingChatMessages> weak = weak_from_this();
+    core::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "200SendMsgSuc",
+                                                          [weak](const core::Notification&) {
+                                                              if (auto self = weak.lock()) self->SendMsgSuc();
+                                                          });
+}
+
+void PendingChatMessages::append(chatCacheModel entry) {
+    m_entries.push_back(std::move(entry));
+}
+
+void PendingChatMessages::remove(const std::string& hash, const std::string& msgId) {
+    std::erase_if(m_entries, [&](const chatCacheModel& e) { return e.hashStr == hash && e.msgIdStr == msgId; });
+}
+
+std::optional<chatCacheModel> PendingChatMessages::firstOf(const std::string& hash, const void* window) const {
+    for (const auto& entry : m_entries)
+        if (entry.hashStr == hash && entry.windowKey == window) return entry;
+    return std::nullopt;
+}
+
+std::string PendingChatMessages::temporaryMessageId() {
+    std::int64_t lowest = 0;
+    if (m_lowestIssued) {
+        lowest = *m_lowestIssued;
+    } else if (auto db = userDatabase()) {
+        // Ids of an earlier run stay in the table (failed messages keep theirs): start below them.
+        auto rows = db->query("SELECT min(msgid) AS lowest FROM Msg");
+        if (rows && !rows->empty()) lowest = std::min<std::int64_t>(0, rows->front()["lowest"].integerValue());
+    }
+    for (const auto& entry : m_entries)
+        lowest = std::min(lowest, foundation::integerValueOfText(entry.msgIdStr));
+    m_lowestIssued = lowest - 1;
+    return std::to_string(*m_lowestIssued);
+}
+
+std::optional<ChatAcknowledgement> PendingChatMessages::lastAcknowledgement() {
+    auto user = Util::getCurrentUserInfo();
+    if (user->err.intValue() != -1 || !user->receiveData.isText()) return std::nullopt;
+    auto text = EncryptManager::decodeDataWithPwd(user->receiveData.text());
+    if (!text) return std::nullopt;
+    auto parsed = foundation::json::parse(*text);
+    if (!parsed || !parsed->isDictionary()) return std::nullopt;
+    const Value& ack = *parsed;
+    if (!ack["hash"].isText()) return std::nullopt;
+    return ChatAcknowledgement{ack["hash"].text(), ack["msgId"], ack["sendTime"].stringValue()};
+}
+
+void PendingChatMessages::markRowSent(const chatCacheModel& entry, const ChatAcknowledgement& ack,
+                                      const std::string& content) {
+    auto db = userDatabase();
+    if (!db) return;
+    core::Log::failed(db->run("update Msg set msgid=?, content=?,sendTime=?,isSuccess=? WHERE msgid =? AND hash=?",
+                              {ack.msgId, Value(content), Value(ack.sendTime), Value("1"),
+                               Value(foundation::integerValueOfText(entry.msgIdStr)), Value(entry.hashStr)}));
+}
+
+Value PendingChatMessages::logSummary() const {
+    // One text per entry: the list is logged at every acknowledgement and may be long.
+    foundation::Array list;
+    list.reserve(m_entries.size());
+    for (const auto& entry : m_entries)
+        list.emplace_back(entry.msgIdStr + " " + entry.hashStr);
+    return Value(std::move(list));
+}
+
+// Acknowledgements of messages whose window has gone; an open window settles its own.
+void PendingChatMessages::SendMsgSuc() {
+    const auto ack = lastAcknowledgement();
+    if (!ack) return;
+    auto orphaned = std::find_if(m_entries.begin(), m_entries.end(), [&](const chatCacheModel& e) {
+        return e.hashStr == ack->hash && e.window.expired();
+    });
+    if (orphaned == m_entries.end()) return;
+    const chatCacheModel entry = *orphaned;
+    std::string content = entry.contentStr;
+    replaceEmoticonKeys(content);
+    markRowSent(entry, *ack, content);
+    remove(entry.hashStr, entry.msgIdStr);
+    core::Log::line(foundation::format("chatWindow--已关闭的会话的消息已送达：%@", Value(entry.msgIdStr)));
+}
+
+} // namespace school

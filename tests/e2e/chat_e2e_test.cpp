@@ -1,0 +1,411 @@
+// The conversation window against the stand-in over loopback: a teacher logged in through the
+// log-in screen sends to a parent (and a group), the parent answers through the stand-in, and
+// the stand-in's own store says what reached whom.
+// The send state machine runs through the stand-in's socket faults (answers withheld for a
+// while, error answers without carrying the request out); the 15.0 s waits run on the manual
+// clock, socket and HTTP I/O for real through runUntil.
+
+#include "chat/ChartCellFrame.h"
+#include "chat/ChartMessage.h"
+#include "chat/ChatWindowViewController.h"
+#include "chat/KeyBordVIew.h"
+#include "chat/PendingChatMessages.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/storage/UserDatabase.h"
+#include "common/widgets/mainNavViewController.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/graphics/Image.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/test/Driver.h"
+#include "shell/AppDelegate.h"
+#include "shell/LoginViewController.h"
+#include "shell/MainTabBarViewController.h"
+#include "standin/Directory.h"
+#include "standin/Service.h"
+#include "standin/Store.h"
+#include "tests/support/app_test.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace school;
+
+namespace {
+
+using foundation::Value;
+using Fault = standin::LongConnectionFault;
+
+constexpr const char* kPassPhrase = "e2e-chat-pass-phrase-0123456789-abcdefghijklmnopqrst";
+constexpr std::int64_t kTeacher = 10001;
+constexpr std::int64_t kParent = 10101;
+const core::Duration kWait = core::seconds(5);
+
+class ChatE2E : public school::test::AppTest {
+protected:
+    ChatE2E() : AppTest(Network::Real) {}
+
+    void SetUp() override {
+        standin::Settings settings;
+        settings.dataDir = standinDir.path();
+        settings.setPortBase(0);
+        settings.socketPassPhrase = kPassPhrase;
+        settings.adminToken = "e2e-chat-admin-token-0123456789";
+        service = std::make_unique<standin::Service>(settings);
+        auto started = service->start();
+        ASSERT_TRUE(started) << started.error().message;
+        auto config = foundation::Config::fromValue(service->clientConfig(), "stand-in");
+        ASSERT_TRUE(config) << config.error().message;
+        AppConfig::set(config.value());
+
+        user = Util::getCurrentUserInfo();
+        user->networkStatus = 2;
+        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+        user->AccountUidInfoDic = Value(foundation::Dictionary{});
+        appDelegate = std::make_shared<AppDelegate>();
+        appDelegate->startLongConnectionServices();
+        core::NotificationCenter::defaultCenter().addObserver(
+            observer, "reloadUnreadMsg", [this](const core::Notification&) { ++authenticated; });
+
+        window = std::make_shared<ui::Window>();
+        login = std::make_shared<LoginViewController>();
+        nav = std::make_shared<mainNavViewController>(login);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        driver = std::make_unique<ui::test::Driver>(window);
+        driver->settle();
+        logIn("13800000001", "teach001");
+    }
+
+    void TearDown() override {
+        chat.reset();
+        driver.reset();
+        if (window) window->setRootViewController(nullptr);
+        window.reset();
+        nav.reset();
+        login.reset();
+        appDelegate.reset();
+    }
+
+    void logIn(const std::string& account, const std::string& password) {
+        ASSERT_TRUE(driver->tap(login->account()));
+        ASSERT_TRUE(driver->type(account));
+        ASSERT_TRUE(driver->tap(login->password()));
+        ASSERT_TRUE(driver->type(password));
+        driver->dismissKeyboard();
+        driver->advance(0.3);
+        ASSERT_TRUE(driver->tap(login->loginBtn()));
+        driver->advance(LoginViewController::kPerformLoginDelay);
+        ASSERT_TRUE(loop.runUntil([&] { return tabs() != nullptr; }, kWait));
+        driver->advance(0.4);
+        ASSERT_TRUE(loop.runUntil([&] { return authenticated > 0; }, kWait));
+        driver->settle();
+    }
+
+    std::shared_ptr<MainTabBarViewController> tabs() const {
+        return std::dynamic_pointer_cast<MainTabBarViewController>(nav->topViewController());
+    }
+    std::shared_ptr<ui::NavigationController> chatStack() const {
+        return std::dynamic_pointer_cast<ui::NavigationController>(tabs()->viewControllers()[1]);
+    }
+
+    void openWithParent() { openChat(std::to_string(kParent), "0"); }
+    void openChat(const std::string& destId, const std::string& destType) {
+        tabs()->setSelectedIndex(1);
+        chat = ChatWindowViewController::initWithID(destId, destType);
+        chat->setTitle("会话");
+        chat->setHidesBottomBarWhenPushed(true);
+        chatStack()->pushViewController(chat, false);
+        driver->settle();
+    }
+    void leave() {
+        chatStack()->popViewController(false);
+        driver->settle();
+    }
+
+    // Types and taps "发送"; the hash of the new message.
+    std::string send(const std::string& text) {
+        auto bar = KeyBordVIew::customKeyboard();
+        EXPECT_TRUE(driver->tap(bar->mTextView));
+        EXPECT_TRUE(driver->paste(text));
+        EXPECT_TRUE(driver->tap(bar->mTalkBtn));
+        driver->settle();
+        return chat->cellFrames().empty() ? std::string() : chat->cellFrames().back()->msgHash;
+    }
+
+    void fault(Fault::Kind kind, int err = 0, core::Duration delay = {}) {
+        Fault f;
+        f.kind = kind;
+        f.code = 200;
+        f.uid = kTeacher;
+        f.err = err;
+        f.delay = delay;
+        ASSERT_TRUE(service->longConnection()->injectFault(f));
+    }
+
+    std::string stateOf(const std::string& hash) const {
+        for (const auto& f : chat->cellFrames())
+            if (f->msgHash == hash) return f->isSuccess;
+        return "(none)";
+    }
+    bool waitForState(const std::string& hash, const std::string& state) {
+        return loop.runUntil([&] { return stateOf(hash) == state; }, kWait);
+    }
+    std::vector<Value> ownRows(const std::string& hash) {
+        return user->db->query("SELECT * FROM Msg WHERE hash=?", {Value(hash)}).valueOr({});
+    }
+    std::size_t pending(const std::string& hash) const {
+        std::size_t n = 0;
+        for (const auto& e : PendingChatMessages::shared()->msgIdArr())
+            if (e.hashStr == hash) ++n;
+        return n;
+    }
+    // How often the stand-in took the message for the parent.
+    std::size_t deliveredToParent(const std::string& hash) {
+        auto rows = service->store().query(
+            "SELECT count(*) AS n FROM messages m JOIN deliveries d ON d.messageId = m.id "
+            "WHERE m.hash=? AND d.recipient=?",
+            {Value(hash), Value(kParent)});
+        return rows && !rows->empty() ? static_cast<std::size_t>((*rows)[0]["n"].integerValue()) : 0;
+    }
+
+    std::vector<Value> rowsOf(std::int64_t conversation) {
+        return user->db->query("SELECT * FROM Msg WHERE with=? ORDER BY rowid", {Value(conversation)}).valueOr({});
+    }
+    // Recipients of the stand-in's messages with that hash, and how often each got it.
+    std::vector<Value> recipients(const std::string& hash) {
+        return service->store()
+            .query("SELECT d.recipient AS uid, count(*) AS n FROM messages m JOIN deliveries d ON d.messageId = m.id "
+                   "WHERE m.hash=? GROUP BY d.recipient ORDER BY d.recipient",
+                   {Value(hash)})
+            .valueOr({});
+    }
+
+    foundation::TemporaryDirectory standinDir;
+    std::unique_ptr<standin::Service> service;
+    std::shared_ptr<UserData> user;
+    std::shared_ptr<AppDelegate> appDelegate;
+    std::shared_ptr<int> observer = std::make_shared<int>(0);
+    int authenticated = 0;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<mainNavViewController> nav;
+    std::shared_ptr<LoginViewController> login;
+    std::unique_ptr<ui::test::Driver> driver;
+    std::shared_ptr<ChatWindowViewController> chat;
+};
+
+// Each case sends one text; after the answer (or its absence) the shown state, the own row,
+// the pending list and what reached the parent are as the table says.
+TEST_F(ChatE2E, TheSendStateMachine) {
+    openWithParent();
+    const struct {
+        const char* name;
+        Fault::Kind kind;
+        int err;
+        int delaySeconds;
+        const char* alert;   // "" for none
+        const char* logLine; // "" for none
+        const char* shown;   // after the answer, or after 15 s without one
+        const char* row;
+        std::size_t delivered;
+    } cases[] = {
+        {"acknowledged in time", Fault::Kind::Garble, 0, -1, "", "", "1", "1", 1},
+        {"no answer for 15 s", Fault::Kind::Delay, 0, 3, "", "", "2", "2", 1},
+        {"no right", Fault::Kind::Error, 1, 0, "无权限", "", "2", "2", 0},
+        {"no such user", Fault::Kind::Error, 2, 0, "用户不存在", "", "2", "2", 0},
+        {"no such file", Fault::Kind::Error, 3, 0, "文件不存在", "", "2", "2", 0},
+        {"bad packet", Fault::Kind::Error, 90, 0, "", "chatWindow--数据包不合法", "2", "2", 0},
+        {"server error", Fault::Kind::Error, 99, 0, "", "chatWindow--服务端错误", "2", "2", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.delaySeconds > 0)
+            fault(c.kind, 0, core::seconds(c.delaySeconds));
+        else if (c.delaySeconds == 0)
+            fault(c.kind, c.err);
+        const std::string hash = send(std::string("消息 ") + c.name);
+        ASSERT_EQ(hash.size(), 32u);
+        // (An answer in time may already be in.)
+        if (c.delaySeconds >= 0) {
+            EXPECT_EQ(stateOf(hash), "0");
+        }
+        if (*c.alert || *c.logLine) {
+            ASSERT_TRUE(loop.runUntil([&] { return driver->hasAlert() || logged(c.logLine); }, kWait));
+            if (*c.alert) {
+                auto alert = std::dynamic_pointer_cast<ui::AlertView>(ui::AlertPanel::frontmost(*window));
+                ASSERT_TRUE(alert);
+                EXPECT_EQ(alert->title(), c.alert);
+                ASSERT_TRUE(driver->pressAlertButton(0));
+            }
+        }
+        if (std::string(c.shown) == "1") {
+            ASSERT_TRUE(waitForState(hash, "1"));
+        } else {
+            EXPECT_EQ(stateOf(hash), "0") << "sending until its wait runs out";
+            driver->advance(15);
+            EXPECT_EQ(stateOf(hash), "2");
+        }
+        const auto rows = ownRows(hash);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0]["isSuccess"].stringValue(), c.row);
+        EXPECT_EQ(rows[0]["msgid"].integerValue() > 0, std::string(c.row) == "1") << "the server's id once sent";
+        EXPECT_EQ(pending(hash), std::string(c.row) == "1" ? 0u : 1u);
+        // The stand-in works on its own thread.
+        EXPECT_TRUE(loop.runUntil([&] { return deliveredToParent(hash) == c.delivered; }, kWait));
+
+        if (c.delaySeconds > 0) {
+            // The answer comes after all: the message is sent, and there is nothing to resend.
+            ASSERT_TRUE(waitForState(hash, "1"));
+            EXPECT_EQ(ownRows(hash)[0]["isSuccess"].stringValue(), "1");
+            EXPECT_EQ(pending(hash), 0u);
+        } else if (c.delivered == 0) {
+            // Sent again from its resend button: acknowledged, and taken once.
+            std::size_t row = 0;
+            while (chat->cellFrames()[row]->msgHash != hash)
+                ++row;
+            chat->repeatActionWith(ui::IndexPath::forRow(static_cast<int>(row), 0));
+            ASSERT_TRUE(driver->pressAlertButton(0));
+            ASSERT_TRUE(waitForState(hash, "1"));
+            EXPECT_EQ(chat->cellFrames().back()->msgHash, hash) << "a resend moves to the bottom";
+            EXPECT_EQ(ownRows(hash)[0]["isSuccess"].stringValue(), "1");
+            EXPECT_EQ(pending(hash), 0u);
+        }
+        EXPECT_EQ(deliveredToParent(hash), 1u);
+    }
+}
+
+TEST_F(ChatE2E, AnAcknowledgementAfterTheWindowClosedMarksTheRowSent) {
+    openWithParent();
+    fault(Fault::Kind::Delay, 0, core::seconds(1));
+    const std::string hash = send("走了再回答");
+    leave();
+    chat.reset();
+    ASSERT_TRUE(loop.runUntil([&] { return ownRows(hash).size() == 1 && ownRows(hash)[0]["isSuccess"] == Value("1"); },
+                              kWait));
+    EXPECT_GT(ownRows(hash)[0]["msgid"].integerValue(), 0);
+    EXPECT_EQ(pending(hash), 0u);
+
+    openWithParent();
+    ASSERT_EQ(chat->cellFrames().size(), 1u);
+    EXPECT_EQ(chat->cellFrames()[0]->isSuccess, "1") << "shown as sent, with no resend button";
+    EXPECT_EQ(deliveredToParent(hash), 1u);
+}
+
+// A teacher and a parent who are friends: texts with an emoticon both ways, a picture and a
+// message to a group of three; the history is there after a new start, and deleting it takes
+// its rows and the conversation's row.
+TEST_F(ChatE2E, FriendsExchangeTextsAPictureAndAGroupMessage) {
+    ASSERT_TRUE(user->emojiDic.isDictionary() && !user->emojiDic.dict().empty()) << "the emoticons after log-in";
+    const auto& [emoticonKey, emoticonValue] = *user->emojiDic.dict().begin();
+    const std::string emoticon = emoticonValue.stringValue();
+    openWithParent();
+
+    // Typed with the emoticon's text; it travels as its key and shows as its text.
+    const std::string hello = send("周五见" + emoticon);
+    ASSERT_TRUE(waitForState(hello, "1"));
+    auto taken = service->store().query("SELECT content FROM messages WHERE hash=?", {Value(hello)}).valueOr({});
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0]["content"].stringValue(), "周五见" + emoticonKey);
+    EXPECT_EQ(chat->cellFrames().back()->chartMessage()->content, "周五见" + emoticon);
+    EXPECT_EQ(recipients(hello).size(), 1u);
+
+    // The parent answers: it shows once in the open window.
+    standin::ChatMessage answer;
+    answer.senderId = kParent;
+    answer.destId = kTeacher;
+    answer.content = "好的" + emoticonKey;
+    answer.hash = "answer-from-the-parent";
+    ASSERT_TRUE(service->longConnection()->sendChat(answer));
+    ASSERT_TRUE(loop.runUntil([&] { return chat->cellFrames().size() == 2; }, kWait));
+    driver->settle();
+    EXPECT_EQ(chat->cellFrames().back()->chartMessage()->content, "好的" + emoticon);
+    EXPECT_EQ(chat->cellFrames().back()->chartMessage()->messageType, 0);
+
+    // A picture from the album: uploaded to the file server, then sent by its key.
+    auto& album = media::PhotoLibrary::shared();
+    ASSERT_TRUE(foundation::FileManager::createDirectories(album.folder()));
+    auto photo = graphics::Image::create(1200, 900, 1.0, graphics::Color::rgb(30, 140, 200));
+    ASSERT_TRUE(album.save(*photo->jpegData(0.9), "jpg"));
+    ASSERT_TRUE(driver->tap(KeyBordVIew::customKeyboard()->addBtn));
+    auto albumLabel = driver->find("Label'相册'");
+    ASSERT_TRUE(albumLabel && driver->tap(albumLabel->superview()->shared()));
+    driver->advance(0.4);
+    ASSERT_TRUE(driver->tap("#1"));
+    ASSERT_TRUE(driver->pressAlertButton(0)) << "发送";
+    driver->advance(0.4);
+    ASSERT_EQ(chat->cellFrames().size(), 3u);
+    const std::string picture = chat->cellFrames().back()->msgHash;
+    ASSERT_TRUE(waitForState(picture, "1"));
+    const std::string key = chat->cellFrames().back()->chartMessage()->content;
+    auto files = service->store().query("SELECT location FROM files WHERE key=?", {Value(key)}).valueOr({});
+    ASSERT_EQ(files.size(), 1u) << key;
+    EXPECT_EQ(files[0]["location"].stringValue(), "chat");
+    EXPECT_EQ(ownRows(picture)[0]["content"].stringValue(), key);
+    EXPECT_EQ(recipients(picture).size(), 1u);
+    leave();
+
+    // To the group of three: each other member gets it once.
+    openChat("504", "1");
+    const std::string toGroup = send("家委会周五开会");
+    ASSERT_TRUE(waitForState(toGroup, "1"));
+    const auto got = recipients(toGroup);
+    ASSERT_EQ(got.size(), 2u);
+    for (const auto& r : got)
+        EXPECT_EQ(r["n"].integerValue(), 1) << r["uid"].describe();
+    leave();
+    EXPECT_EQ(rowsOf(kParent).size(), 3u);
+
+    // A new start on the same files: the conversation's history is there, sent and received.
+    const Value emoticons = user->emojiDic;
+    chat.reset();
+    driver.reset();
+    window->setRootViewController(nullptr);
+    window.reset();
+    nav.reset();
+    login.reset();
+    appDelegate.reset();
+    restart();
+    user = Util::getCurrentUserInfo();
+    user->uid = std::to_string(kTeacher);
+    user->emojiDic = emoticons; // as the log-in loads them
+    ASSERT_TRUE(UserDatabase(user).dataBase());
+    window = std::make_shared<ui::Window>();
+    auto stack = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    window->setRootViewController(stack);
+    window->makeKeyAndVisible();
+    driver = std::make_unique<ui::test::Driver>(window);
+    chat = ChatWindowViewController::initWithID(std::to_string(kParent), "0");
+    stack->pushViewController(chat, false);
+    driver->settle();
+    ASSERT_EQ(chat->cellFrames().size(), 3u);
+    EXPECT_EQ(chat->cellFrames()[1]->chartMessage()->content, "好的" + emoticon);
+    EXPECT_EQ(chat->cellFrames()[2]->chartMessage()->content, key);
+    for (const auto& f : chat->cellFrames())
+        EXPECT_EQ(f->isSuccess, "1");
+
+    // Deleting the history: its rows and the conversation's row go, the group's stay.
+    ASSERT_TRUE(driver->tap(chat->nextButton()));
+    ASSERT_TRUE(driver->tap("Button'删除聊天记录'"));
+    ASSERT_TRUE(driver->pressAlertButton(1)) << "确定";
+    EXPECT_TRUE(chat->cellFrames().empty());
+    EXPECT_TRUE(rowsOf(kParent).empty());
+    EXPECT_TRUE(user->db->query("SELECT * FROM UID WHERE uid=?", {Value(kParent)}).valueOr({}).empty());
+    EXPECT_EQ(rowsOf(504).size(), 1u);
+    stack->popViewController(false);
+    driver->settle();
+}
+
+} // namespace
