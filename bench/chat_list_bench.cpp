@@ -1,7 +1,8 @@
 // The chat tab's conversation list of 500 conversations holding 100,000 messages, built by
 // selectLatest (the newest message per conversation by max(sendTime), newest first), beside
 // a plain scan of the same rows through an index on (with, sendTime), which reads every
-// message once and picks nothing. The run ends with the ratio of the two.
+// message once and picks nothing. The run ends with the ratio of the two. The index is the
+// benchmark's own; the user's schema has none on Msg.
 #include "RatioReporter.h"
 #include "chat/ChatMainViewController.h"
 #include "common/environment/AppEnvironment.h"
@@ -101,7 +102,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("selectLatest / indexed scan", "BM_SelectLatest500Of100000", "BM_IndexedScan100000");
+    // The scan reads (and makes values of) every row, the list only its 500: the scan is the
+    // slower one, so the ratio reads scan over list.
+    reporter.printRatio("indexed scan / selectLatest", "BM_IndexedScan100000", "BM_SelectLatest500Of100000");
     benchmark::Shutdown();
     return 0;
 }

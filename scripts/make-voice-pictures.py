@@ -3,9 +3,8 @@
 frames of the speaking animation ("chat_sound1".."chat_sound6": a microphone and a level
 meter rising), the finger-moved-up picture ("chat_sound_finger": the microphone struck
 through, release to cancel), the too-short picture ("timelittle.png"), the empty views of the
-conversation list and the group list ("Chat_nomessage.png", "Chat_group.png"), the segmented
-control's backgrounds and divider ("segChecked.png", "segUnChecked.png", "segDicLine.png")
-and the navigation bar's add button ("ic_add_unchecked_ios.png").
+conversation list and the group list ("Chat_nomessage.png", "Chat_group.png") and the
+navigation bar's add button ("ic_add_unchecked_ios.png").
 
 Run from anywhere: python3 scripts/make-voice-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run.
@@ -25,7 +24,6 @@ PANEL = (40, 40, 40)
 WHITE = (255, 255, 255)
 RED = (240, 65, 52)
 GREY = (200, 200, 200)
-BLUE = (0, 167, 241)
 S = 150
 
 
@@ -72,18 +70,6 @@ def empty_groups():
     return draw(s, s, [(GREY, union(*people))])
 
 
-def segment(selected):
-    w, h = 20, 44
-    layers = [(WHITE, box(0, 0, w, h))]
-    if selected:
-        layers.append((BLUE, box(0, h - 3, w, h)))
-    return draw(w, h, layers)
-
-
-def divider():
-    return draw(1, 44, [(GREY, box(0, 10, 1, 34))])
-
-
 def add_button():
     s = 50
     plus = union(box(23, 12, 27, 38), box(12, 23, 38, 27))
@@ -97,9 +83,6 @@ def pictures():
     yield "timelittle.png", too_short()
     yield "Chat_nomessage.png", empty_chat()
     yield "Chat_group.png", empty_groups()
-    yield "segChecked.png", segment(True)
-    yield "segUnChecked.png", segment(False)
-    yield "segDicLine.png", divider()
     yield "ic_add_unchecked_ios.png", add_button()
 
 

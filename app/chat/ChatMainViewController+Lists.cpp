@@ -28,6 +28,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
@@ -412,29 +413,11 @@ void ChatMainViewController::initAddFriendBtn() {
 void ChatMainViewController::addFriend() {
     auto window = ui::Application::shared().keyWindowShared();
     if (!window) return;
-    if (m_menu) m_menu->removeFromSuperview();
-    // A small menu under the button, anchored at its rectangle; a touch outside closes it.
-    const double width = ui::Screen::main().bounds().width();
-    auto shade = std::make_shared<ui::Button>(ui::ButtonType::Custom, window->bounds());
-    auto item = ui::Button::create(ui::ButtonType::Custom, {width - 110, 13 + 50, 100, 40});
-    item->setBackgroundColor(graphics::Color::rgb(60, 60, 60));
-    item->setCornerRadius(4);
-    item->setTitle(std::string("添加朋友"));
-    item->titleLabel()->setFont(graphics::Font::systemFont(15));
-    item->setTitleColor(graphics::Color::white());
     std::weak_ptr<ChatMainViewController> weak = sharedAs<ChatMainViewController>();
-    item->addTarget(m_observerToken, ui::ControlEvent::TouchUpInside, [weak] {
-        if (auto self = weak.lock()) {
-            if (self->m_menu) self->m_menu->removeFromSuperview();
-            self->addFriendAction();
-        }
-    });
-    shade->addTarget(m_observerToken, ui::ControlEvent::TouchUpInside, [weak] {
-        if (auto self = weak.lock(); self && self->m_menu) self->m_menu->removeFromSuperview();
-    });
-    shade->addSubview(item);
-    m_menu = shade;
-    window->addSubview(shade);
+    ui::PopupMenu::showMenuInView(*window, {ui::Screen::main().bounds().width() - 70, 13, 20, 50},
+                                  {{"添加朋友", nullptr, [weak] {
+                                        if (auto self = weak.lock()) self->addFriendAction();
+                                    }}});
 }
 
 void ChatMainViewController::addFriendAction() { push(std::make_shared<AddFndViewController>()); }

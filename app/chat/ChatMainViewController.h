@@ -138,7 +138,6 @@ private:
     void observe(const char* name, void (ChatMainViewController::*handler)());
 
     std::shared_ptr<core::Timer> m_networkTimer;
-    std::shared_ptr<ui::View> m_menu;
     std::vector<std::string> m_nickNames;
     // Ends the observers and the deferred calls with the controller.
     std::shared_ptr<int> m_observerToken = std::make_shared<int>(0);

@@ -8,11 +8,14 @@
 #include "common/storage/DataPacker.h"
 #include "common/storage/UserDatabase.h"
 #include "common/widgets/Toast.h"
+#include "contacts/AddFndViewController.h"
 #include "contacts/ContactsTableViewCell.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/SegmentedControl.h"
@@ -347,4 +350,16 @@ TEST_F(ChatTab, TheGroupPageListsOpensAndKeepsTheGroupFile) {
     EXPECT_TRUE(driver->exists(std::string("'") + ChatGroupViewController::kEmptyText + "'"));
 }
 
+} // namespace
+
+namespace {
+TEST_F(ChatTab, TheAddButtonsMenuOpensTheAddFriendScreen) {
+    open();
+    auto button = std::dynamic_pointer_cast<ui::Button>(screen->navigationItem()->rightBarButtonItem()->customView());
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(driver->tap(button));
+    ASSERT_TRUE(driver->tap("'添加朋友'"));
+    driver->settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<AddFndViewController>(nav->topViewController()));
+}
 } // namespace
