@@ -1,6 +1,6 @@
 // The chat tab against the stand-in over loopback: after a real log-in, the demo teacher's
 // friends in their letter sections, her groups, a friend swiped away and gone after the
-// reload, and a parent's bound students. HTTP runs for real through runUntil; animations wait
+// reload, a parent's messages listed with their count, and a parent's bound students. HTTP runs for real through runUntil; animations wait
 // for the manual clock.
 
 #include "tests/support/other_device.h"
@@ -210,6 +210,42 @@ TEST_F(ChatTabE2E, AParentSeesTheBoundStudentsEntryAndHerStudentsNames) {
     for (const Value& s : user->bindStuArray.items()) names.push_back(user->UidNickInfoDic[s["uid"].describe()].describe());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"赵一鸣", "赵小敏"}));
+}
+
+TEST_F(ChatTabE2E, AParentsMessagesListTheConversationWithItsCountUntilSwiped) {
+    logIn("13800000001", "teach001");
+    auto tabs = mainTabBar();
+    ASSERT_TRUE(tabs);
+    tabs->setSelectedIndex(1);
+    driver->settle();
+    auto chat = chatTab(*tabs);
+    ASSERT_TRUE(chat);
+    for (const char* text : {"老师好", "明天几点开会？"}) {
+        standin::ChatMessage message;
+        message.senderId = 10101;
+        message.destId = 10001;
+        message.content = text;
+        message.hash = std::string("tab-e2e-") + text;
+        ASSERT_TRUE(service->longConnection()->sendChat(message));
+        ASSERT_TRUE(loop.runUntil([&] { return user->uRdCnt["10101"].integerValue() >= 1; }, kWait));
+    }
+    ASSERT_TRUE(loop.runUntil(
+        [&] { return user->uRdCnt["10101"].integerValue() == 2 && !chat->chatIDArray.empty(); }, kWait));
+    driver->settle();
+    ASSERT_EQ(chat->chatIDArray.front(), "10101");
+    EXPECT_EQ(chat->msgAtIndex({0, 0}), "明天几点开会？");
+    EXPECT_EQ(chat->chatList->numberOfRowsInSection(0), int(chat->chatIDArray.size()));
+    EXPECT_EQ(tabs->viewControllers()[1]->tabBarItem()->badgeValue(), std::optional<std::string>("2"));
+
+    // Swiped away: the count and the badge go, the messages stay.
+    auto cell = chat->chatList->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver->pan(cell->contentView(), {-80, 0}));
+    ASSERT_TRUE(driver->tap("chatTableViewCell/Button'删除'"));
+    driver->settle();
+    EXPECT_TRUE(chat->chatIDArray.empty() || chat->chatIDArray.front() != "10101");
+    EXPECT_EQ(tabs->viewControllers()[1]->tabBarItem()->badgeValue(), std::nullopt);
+    EXPECT_EQ(user->unreadCount, 0u);
 }
 
 } // namespace
