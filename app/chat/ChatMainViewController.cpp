@@ -127,12 +127,15 @@ void ChatMainViewController::selectLatest() {
     sendState.clear();
     auto user = Util::getCurrentUserInfo();
     if (user->db && user->db->isOpen()) {
-        // The newest message of each conversation is the one with max(sendTime) (SQLite takes
-        // the other columns from that row); send times are "yyyy-MM-dd HH:mm:ss", so text
-        // order is time order.
-        auto rows = user->db->query("SELECT Msg.content, max(Msg.sendTime) AS sendTime, Msg.with, Msg.destType, "
-                                    "Msg.msgType, Msg.destId, Msg.isSuccess FROM Msg, UID "
-                                    "WHERE Msg.with=UID.uid GROUP BY Msg.with ORDER BY sendTime DESC");
+        // The newest message of each conversation is the one with max(sendTime); of messages
+        // stored in the same second the one stored last (send times are "yyyy-MM-dd
+        // HH:mm:ss", so text order is time order). Conversations newest first.
+        auto rows = user->db->query(
+            "SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, Msg.destId, Msg.isSuccess "
+            "FROM Msg JOIN (SELECT Msg.with AS w, max(Msg.rowid) AS r FROM Msg "
+            "JOIN (SELECT with AS w, max(sendTime) AS t FROM Msg GROUP BY with) newest "
+            "ON Msg.with=newest.w AND Msg.sendTime=newest.t GROUP BY Msg.with) pick ON Msg.rowid=pick.r "
+            "JOIN UID ON UID.uid=Msg.with ORDER BY Msg.sendTime DESC, Msg.rowid DESC");
         if (rows) {
             for (const Value& row : *rows) {
                 lastMsg.push_back(columnText(row["content"]));

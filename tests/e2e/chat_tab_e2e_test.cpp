@@ -1,7 +1,7 @@
 // The chat tab against the stand-in over loopback: after a real log-in, the demo teacher's
 // friends in their letter sections, her groups, a friend swiped away and gone after the
-// reload, a parent's messages listed with their count, and a parent's bound students. HTTP runs for real through runUntil; animations wait
-// for the manual clock.
+// reload, a parent's messages listed with their count, and a parent's bound students. HTTP
+// runs for real through runUntil; animations wait for the manual clock.
 
 #include "tests/support/other_device.h"
 #include "platform/core/Log.h"

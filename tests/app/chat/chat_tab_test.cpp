@@ -142,8 +142,10 @@ TEST_F(ChatTab, ConversationsShowTheirNewestMessageNewestFirst) {
     EXPECT_EQ(row(1)->typeStr, "2");
     EXPECT_EQ(row(0)->typeStr, "1") << "the friend's own type";
 
-    // An emoticon key reads as its text.
-    message(7, 101, 0, "早上好[微笑]", "2026-12-14 21:00:00");
+    // Of two messages stored in the same second the later one counts; an emoticon key reads
+    // as its text.
+    message(7, 101, 0, "first", "2026-12-14 21:00:00");
+    message(8, 101, 0, "早上好[微笑]", "2026-12-14 21:00:00");
     core::NotificationCenter::defaultCenter().post("receivedAMsg");
     EXPECT_EQ(screen->msgAtIndex({0, 0}), "早上好\U0001F60A");
 }
