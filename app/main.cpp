@@ -2,6 +2,7 @@
 // desktop window where there is a display, else from the terminal (a script or typed commands).
 #include "frontend/LogFile.h"
 #include "frontend/ProgramOptions.h"
+#include "frontend/SdlAudio.h"
 #include "frontend/TerminalFrontEnd.h"
 #include "frontend/WindowFrontEnd.h"
 #include "platform/core/Log.h"
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Sounds are heard where the machine has an output; otherwise they are recorded.
+    auto sdlAudio = SdlAudio::install();
+
     auto& app = ui::Application::shared();
     auto delegate = std::make_shared<AppDelegate>();
     app.setDelegate(delegate);
@@ -96,6 +100,7 @@ int main(int argc, char** argv) {
 
     const int status = windowFrontEnd ? windowFrontEnd->run(delegate->window(), loop)
                                       : runTerminal(options, delegate->window(), loop);
+    sdlAudio.reset();
     windowFrontEnd.reset();
     app.terminate();
     // The environment's end is the program's shutdown (see AppEnvironment).

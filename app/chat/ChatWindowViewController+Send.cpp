@@ -11,6 +11,7 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/DateFormat.h"
@@ -275,8 +276,7 @@ void ChatWindowViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& 
 void ChatWindowViewController::resendRow(std::size_t row) {
     const auto frame = m_cellFrames[row];
     const auto message = frame->chartMessage();
-    // Voice comes with the voice messages: such a row is left as it is.
-    if (!message || frame->chartCellMsgType == "2") return;
+    if (!message) return;
     m_lastMsgId = message->msgId;
     m_showTime = calculateTimedifference();
     frame->isSuccess = "0";
@@ -297,6 +297,13 @@ void ChatWindowViewController::resendRow(std::size_t row) {
         core::Log::line(format("cachedImage -- %@", image ? Value(address) : Value()));
         if (!image) image = graphics::Image::named(kPicturePlaceholder);
         postData(image, message->msgId, frame->msgHash);
+        return;
+    }
+    if (frame->chartCellMsgType == "2") {
+        // The recording's AMR under its stamp, uploaded again.
+        auto amr = ChatVoice::amrPathFor(message->content);
+        auto bytes = amr ? foundation::FileManager::readFile(*amr) : core::Result<foundation::Data>(core::makeError("no file"));
+        m_voice->pstData(bytes ? *bytes : foundation::Data{}, message->msgId, frame->msgHash);
         return;
     }
     sendMsg("0", message->content, message->msgId, frame->msgHash);

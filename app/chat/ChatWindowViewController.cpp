@@ -120,6 +120,18 @@ void ChatWindowViewController::viewDidLoad() {
     observeSimple(KeyBordVIew::kScrollCurrentNotification, &ChatWindowViewController::tableViewScrollCurrentIndexPath);
     observe(m_lifeObserver, ui::kKeyboardWillShowNotification, &ChatWindowViewController::keyboardShow);
     observe(m_lifeObserver, ui::kKeyboardWillHideNotification, &ChatWindowViewController::keyboardHide);
+
+    m_voice = ChatVoice::create(self(), KeyBordVIew::customKeyboard());
+    m_speekObserver = std::make_shared<int>(0);
+    std::weak_ptr<ChatVoice> voice = m_voice;
+    core::NotificationCenter::defaultCenter().addObserver(m_speekObserver, KeyBordVIew::kSpeekBtnpressNotification,
+                                                          [voice](const core::Notification&) {
+                                                              if (auto v = voice.lock()) v->SpeekBtnpress();
+                                                          });
+    core::NotificationCenter::defaultCenter().addObserver(m_lifeObserver, "audioPlayerStop",
+                                                          [voice](const core::Notification&) {
+                                                              if (auto v = voice.lock()) v->audioPlayerStop();
+                                                          });
 }
 
 void ChatWindowViewController::viewWillAppear(bool animated) {
@@ -128,6 +140,7 @@ void ChatWindowViewController::viewWillAppear(bool animated) {
     m_tableView->setFrame({table.x(), table.y(), view()->bounds().width(), tableRestingHeight()});
     if (!m_isPicker) initwithData();
     KeyBordVIew::customKeyboard()->textViewShowView(self(), self());
+    m_voice->viewAddPanGesture();
 
     if (!m_appearedOnce) {
         m_appearedOnce = true;
@@ -146,6 +159,8 @@ void ChatWindowViewController::viewWillDisappear(bool animated) {
     // The input bar and the table take their resting places again.
     if (m_isGoback) core::NotificationCenter::defaultCenter().post(ui::kKeyboardWillHideNotification);
     m_shownObserver.reset();
+    m_speekObserver.reset();
+    m_voice->audioPlayerStop();
     chatToolHide();
     clearUnreadCount();
 }
@@ -281,6 +296,7 @@ std::shared_ptr<ui::TableViewCell> ChatWindowViewController::cellForRowAtIndexPa
     const std::string identifier = reuseIdentifierOf(frame->chartCellMsgType);
     auto cell = std::dynamic_pointer_cast<ChartCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) cell = ChartCell::create(identifier);
+    if (frame->chartCellMsgType == "2" && frame->chartMessage()) cell->time = m_voice->wavTime(frame->chartMessage()->content);
     cell->setCellFrame(frame);
     if (frame->chartCellMsgType == "1" && frame->chartMessage())
         ImageDownloader::shared().setImage(cell->chartImageView(),
@@ -331,8 +347,8 @@ void ChatWindowViewController::hideChatTool() {
 
 // --- The cells' touches
 
-void ChatWindowViewController::chartCell(ChartCell&, const std::string&) {
-    // Voice playback comes with the voice messages.
+void ChatWindowViewController::chartCell(ChartCell& cell, const std::string& content) {
+    m_voice->tapContent(cell, content);
 }
 
 void ChatWindowViewController::imageFullScreem(const std::shared_ptr<ui::ImageView>& imageView, const std::string& url) {

@@ -2,6 +2,7 @@
 
 #include "chat/ChartCell.h"
 #include "chat/ChartSendTimeouts.h"
+#include "chat/ChatVoice.h"
 #include "chat/KeyBordVIew.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpTransport.h"
@@ -53,6 +54,8 @@ class ChatWindowViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate,
                                  public KeyBordVIewDelegate,
+                                 public KeyBordVIewRecordDelegate,
+                                 public ChatVoiceHost,
                                  public ChartCellDelegate,
                                  public ui::AlertViewDelegate,
                                  public ui::ActionSheetDelegate,
@@ -121,6 +124,17 @@ public:
                                                              const ui::IndexPath& indexPath) override;
     std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+    // Fetches the voice file of a voice row about to show (ChatVoice).
+    void willDisplayCell(ui::TableView& tableView, ui::TableViewCell& cell, const ui::IndexPath& indexPath) override;
+
+    // --- Voice (ChatWindowViewController+Voice.cpp): holds, upload, playback in ChatVoice
+    const std::shared_ptr<ChatVoice>& voice() const { return m_voice; }
+    void beginRecord() override;
+    void finishRecord() override;
+    std::shared_ptr<ui::View> voiceHostView() override;
+    void showOwnVoice(const std::string& stamp, const std::string& msgId, const std::string& hash) override;
+    void sendVoiceKey(const std::string& key, const std::string& msgId, const std::string& hash) override;
+    void reloadVoiceRow(const ui::IndexPath& indexPath) override;
 
     // ChartCellDelegate
     void chartCell(ChartCell& cell, const std::string& content) override;
@@ -217,6 +231,9 @@ private:
     std::shared_ptr<int> m_lifeObserver = std::make_shared<int>(0);
     // Observers that live from an appearance to the next disappearance.
     std::shared_ptr<int> m_shownObserver;
+    std::shared_ptr<ChatVoice> m_voice;
+    // "SpeekBtnpress" is heard from the view's load until the window first disappears.
+    std::shared_ptr<int> m_speekObserver;
 };
 
 } // namespace school

@@ -1,6 +1,8 @@
 #include "platform/media/SystemSound.h"
 
 #include "platform/core/Current.h"
+#include "platform/media/AudioDevices.h"
+#include "platform/media/SoundSource.h"
 
 #include <utility>
 
@@ -19,10 +21,27 @@ void record(SystemSound::Request request) {
     if (list.size() >= kKept) list.erase(list.begin());
     list.push_back(std::move(request));
 }
+// The phone's system sounds are not files here: a sound that is not a readable WAV is heard
+// as a short two-note chime.
+PcmAudio soundOf(const std::string& path) {
+    if (auto audio = readWav(path)) return std::move(audio).value();
+    PcmAudio chime;
+    for (double frequency : {880.0, 1320.0}) {
+        ToneSource tone(frequency, 0.3);
+        auto samples = tone.take(SoundSource::kSampleRate * 15 / 100);
+        chime.samples.insert(chime.samples.end(), samples.begin(), samples.end());
+    }
+    return chime;
+}
 } // namespace
 
 void SystemSound::play(const std::string& path) {
     record({Request::Kind::Sound, path});
+    auto& devices = AudioDevices::current();
+    if (devices.output)
+        devices.output->play(soundOf(path));
+    else
+        devices.sayNoOutput();
 }
 
 void SystemSound::vibrate() {

@@ -5,8 +5,9 @@
 
 namespace media {
 
-// Short system sounds and the vibration. Linux has no such service for this program, so
-// nothing is played: each request is recorded, for tests and the command front-end.
+// Short system sounds and the vibration. Each request is recorded, for tests and the command
+// front-end; a sound is also heard through the process's output where there is one
+// (AudioDevices). Nothing vibrates here.
 class SystemSound {
 public:
     struct Request {

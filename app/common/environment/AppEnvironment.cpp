@@ -11,6 +11,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/FontMetrics.h"
+#include "platform/media/AudioDevices.h"
 #include "platform/media/Camera.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/media/SystemSound.h"
@@ -58,6 +59,8 @@ struct AppEnvironment::Platform {
     core::Current<ui::TabBarItem::Appearance>::Scope tabBarItemLookScope{tabBarItemLook};
     media::SystemSound::Record sounds;
     core::Current<media::SystemSound::Record>::Scope soundsScope{sounds};
+    media::AudioDevices audio;
+    core::Current<media::AudioDevices>::Scope audioScope{audio};
     foundation::Bundle bundle;
     core::Current<foundation::Bundle>::Scope bundleScope{bundle};
     foundation::UserDefaults::Standard defaults;

@@ -1,0 +1,432 @@
+#include "chat/ChatMainViewController.h"
+
+#include "chat/chatTableViewCell.h"
+#include "common/images/ImageLoading.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/storage/DataPacker.h"
+#include "common/widgets/TextHelpers.h"
+#include "contacts/ContactsImages.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Timer.h"
+#include "platform/foundation/DateFormat.h"
+#include "platform/foundation/Format.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
+
+#include <algorithm>
+
+namespace school {
+
+using foundation::Value;
+
+namespace {
+
+// A column read as text: numbers in their decimal form, NULL as the empty text.
+std::string columnText(const Value& value) {
+    if (value.isNil() || value.isNothing()) return "";
+    return value.describe();
+}
+
+// The uRdCnt key of a conversation key: the text of its number.
+std::string countKey(const std::string& key) { return Value(numberWithString(Value(key))).describe(); }
+
+std::uint64_t minusClamped(std::uint64_t total, std::int64_t n) {
+    if (n <= 0) return total;
+    return total > std::uint64_t(n) ? total - std::uint64_t(n) : 0;
+}
+
+double screenWidth() { return ui::Screen::main().bounds().width(); }
+
+} // namespace
+
+ChatMainViewController::ChatMainViewController() = default;
+
+ChatMainViewController::~ChatMainViewController() {
+    if (m_networkTimer) m_networkTimer->invalidate();
+    core::NotificationCenter::defaultCenter().removeObserver(m_observerToken.get());
+}
+
+void ChatMainViewController::observe(const char* name, void (ChatMainViewController::*handler)()) {
+    auto& center = core::NotificationCenter::defaultCenter();
+    center.removeObserver(m_observerToken.get(), name);
+    std::weak_ptr<ChatMainViewController> weak = sharedAs<ChatMainViewController>();
+    center.addObserver(m_observerToken, name, [weak, handler](const core::Notification&) {
+        if (auto self = weak.lock()) ((*self).*handler)();
+    });
+}
+
+void ChatMainViewController::viewDidLoad() {
+    setAutomaticallyAdjustsScrollViewInsets(false);
+    isSelectByTab = true;
+    isFirstLoad = true;
+    isFirstLoadGroup = true;
+    initAddFriendBtn();
+
+    const double width = screenWidth();
+    seg = ui::SegmentedControl::create({"会话", "通讯录"});
+    seg->setFrame({0, 64, width, 44});
+    seg->setFont(graphics::Font::systemFont(15));
+    seg->setSelectedSegmentIndex(0);
+    seg->addTarget(sharedAs<ChatMainViewController>(), ui::ControlEvent::ValueChanged, [this] { segTabAcction(); });
+    view()->addSubview(seg);
+    auto line = std::make_shared<ui::View>(graphics::Rect{0, 107.5, width, 0.5});
+    line->setBackgroundColor(graphics::Color::rgb(200, 200, 200));
+    view()->insertSubviewAbove(line, seg.get());
+
+    initMainListView();
+    const double top = 64 + 44;
+    chatList = std::make_shared<ui::TableView>(graphics::Rect{0, top, width, view()->bounds().height() - 88 - 66});
+    chatList->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    chatList->setDataSource(sharedAs<ChatMainViewController>());
+    chatList->setDelegate(sharedAs<ChatMainViewController>());
+    chatList->setTag(0);
+    view()->addSubview(chatList);
+
+    loadData();
+    setupRefresh();
+    initNoMessageView();
+    observe("needRefreshFriendList", &ChatMainViewController::getFrdList);
+    observe("needRefreshGroupList", &ChatMainViewController::getGroupList);
+    m_networkTimer = core::Timer::scheduled(core::seconds(kNetworkCheckSeconds), true, m_observerToken,
+                                            [weak = std::weak_ptr<ChatMainViewController>(
+                                                 sharedAs<ChatMainViewController>())](core::Timer&) {
+                                                if (auto self = weak.lock()) self->checkNetWork();
+                                            });
+}
+
+void ChatMainViewController::viewWillAppear(bool) {
+    selectLatest();
+    if (isSelectByTab) {
+        seg->setSelectedSegmentIndex(0);
+        view()->bringSubviewToFront(chatList.get());
+        if (tip) view()->bringSubviewToFront(tip.get());
+    }
+    isSelectByTab = true;
+    auto user = Util::getCurrentUserInfo();
+    if (user->networkStatus != 0 && !user->ssid().empty()) getGroupList();
+    observe("receivedAMsg", &ChatMainViewController::selectLatest);
+}
+
+// --- The list
+
+void ChatMainViewController::selectLatest() {
+    chatIDArray.clear();
+    chatDestTypeArray.clear();
+    chatDestIdArray.clear();
+    lastMsg.clear();
+    msgTypeArray.clear();
+    lastMsgTime.clear();
+    sendState.clear();
+    auto user = Util::getCurrentUserInfo();
+    if (user->db && user->db->isOpen()) {
+        // The newest message of each conversation is the one with max(sendTime); of messages
+        // stored in the same second the one stored last (send times are "yyyy-MM-dd
+        // HH:mm:ss", so text order is time order). Conversations newest first.
+        auto rows = user->db->query(
+            "SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, Msg.destId, Msg.isSuccess "
+            "FROM Msg JOIN (SELECT Msg.with AS w, max(Msg.rowid) AS r FROM Msg "
+            "JOIN (SELECT with AS w, max(sendTime) AS t FROM Msg GROUP BY with) newest "
+            "ON Msg.with=newest.w AND Msg.sendTime=newest.t GROUP BY Msg.with) pick ON Msg.rowid=pick.r "
+            "JOIN UID ON UID.uid=Msg.with ORDER BY Msg.sendTime DESC, Msg.rowid DESC");
+        if (rows) {
+            for (const Value& row : *rows) {
+                lastMsg.push_back(columnText(row["content"]));
+                lastMsgTime.push_back(columnText(row["sendTime"]));
+                chatIDArray.push_back(columnText(row["with"]));
+                chatDestTypeArray.push_back(columnText(row["destType"]));
+                msgTypeArray.push_back(columnText(row["msgType"]));
+                chatDestIdArray.push_back(columnText(row["destId"]));
+                sendState.push_back(columnText(row["isSuccess"]));
+            }
+        }
+    }
+    if (user->i == 0) {
+        for (std::size_t r = 0; r < chatIDArray.size(); ++r) {
+            if (chatDestTypeArray[r] == "0" && user->networkStatus != 0 && !user->ssid().empty())
+                getInfoOfUser(chatIDArray[r]);
+            ++user->i;
+        }
+    }
+    reloadTab();
+    if (chatList) chatList->reloadData();
+}
+
+void ChatMainViewController::seleceLastMsgId() {
+    auto user = Util::getCurrentUserInfo();
+    if (!user->db || !user->db->isOpen()) return;
+    auto rows = user->db->query("SELECT msgid FROM Msg WHERE uid=? ORDER BY msgid DESC LIMIT 1", {Value(user->uid)});
+    if (rows && !rows->empty()) user->lastMsgID = columnText((*rows)[0]["msgid"]);
+}
+
+std::string ChatMainViewController::msgAtIndex(const ui::IndexPath& indexPath) const {
+    const auto r = std::size_t(indexPath.row);
+    if (r >= lastMsg.size()) return "";
+    std::string text = msgTypeArray[r] == "0" ? lastMsg[r] : msgTypeArray[r] == "1" ? "图片" : "语音";
+    const Value& emoji = Util::getCurrentUserInfo()->emojiDic;
+    if (emoji.isDictionary()) {
+        for (const auto& [key, face] : emoji.dict()) {
+            if (key.empty()) continue;
+            const std::string replacement = face.describe();
+            for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + replacement.size()))
+                text.replace(at, key.size(), replacement);
+        }
+    }
+    return text;
+}
+
+std::string ChatMainViewController::time(const std::string& sendTime) {
+    auto date = foundation::parseDate(sendTime, "yyyy-MM-dd HH:mm:ss");
+    if (!date) return "";
+    return DataPacker::compareCurrentTime(*date, "yyyy-MM-dd");
+}
+
+void ChatMainViewController::initNoMessageView() {
+    const double s = screenWidth() / 320.0;
+    noMessageView = std::make_shared<ui::ImageView>(graphics::Image::named("Chat_nomessage.png"));
+    noMessageView->setFrame({0, 0, 161 * s, 161 * s});
+    noMessageView->setCenter({screenWidth() / 2, 119 * s});
+    noMessageLable = std::make_shared<ui::Label>(graphics::Rect{0, 217 * s, screenWidth(), 15 * s});
+    noMessageLable->setTextAlignment(graphics::TextAlignment::Center);
+    noMessageLable->setTextColor(graphics::Color::lightGray());
+    noMessageLable->setFont(graphics::Font::systemFont(15));
+    noMessageLable->setText(kEmptyText);
+    reloadTab();
+}
+
+void ChatMainViewController::reloadTab() {
+    if (!chatList || !noMessageView) return;
+    if (chatIDArray.empty()) {
+        if (noMessageView->superview() != chatList.get()) chatList->insertSubview(noMessageView, 0);
+        if (noMessageLable->superview() != chatList.get()) chatList->insertSubview(noMessageLable, 0);
+    } else {
+        noMessageView->removeFromSuperview();
+        noMessageLable->removeFromSuperview();
+        chatList->reloadData();
+    }
+}
+
+void ChatMainViewController::insertDataToUnreadMsg(const std::string& key, std::int64_t count) {
+    auto db = Util::getCurrentUserInfo()->db;
+    if (!db || !db->isOpen()) return;
+    (void)db->run("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {Value(key), Value(count)});
+}
+
+void ChatMainViewController::deleteMsgWithUid(const std::string& key) {
+    auto db = Util::getCurrentUserInfo()->db;
+    if (!db || !db->isOpen()) return;
+    (void)db->run("DELETE  FROM UID WHERE uid=?", {Value(key)});
+}
+
+void ChatMainViewController::rewriteUnreadMsg() {
+    auto user = Util::getCurrentUserInfo();
+    if (!user->uRdCnt.isDictionary()) return;
+    for (const auto& [key, count] : user->uRdCnt.dict()) insertDataToUnreadMsg(key, std::max<std::int64_t>(0, count.integerValue()));
+}
+
+std::optional<std::string> ChatMainViewController::chatBadgeValue(std::uint64_t unreadCount) {
+    if (unreadCount == 0) return std::nullopt;
+    if (unreadCount >= 100) return "99+";
+    return foundation::format("%lu", unreadCount);
+}
+
+void ChatMainViewController::setChatBadge(std::uint64_t unreadCount) {
+    auto tabs = tabBarController();
+    if (!tabs || tabs->viewControllers().size() <= std::size_t(kChatTabIndex)) return;
+    tabs->viewControllers()[kChatTabIndex]->tabBarItem()->setBadgeValue(chatBadgeValue(unreadCount));
+}
+
+void ChatMainViewController::segTabAcction() {
+    if (seg->selectedSegmentIndex() == 1) {
+        view()->bringSubviewToFront(contacts.get());
+    } else {
+        view()->bringSubviewToFront(chatList.get());
+        if (tip) view()->bringSubviewToFront(tip.get());
+        selectLatest();
+    }
+}
+
+// --- Table
+
+int ChatMainViewController::numberOfRowsInSection(ui::TableView&, int) { return int(chatIDArray.size()); }
+
+std::shared_ptr<ui::TableViewCell> ChatMainViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                                 const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<chatTableViewCell>(tableView.dequeueReusableCellWithIdentifier("CustomCellIdentifier"));
+    if (!cell) {
+        cell = std::make_shared<chatTableViewCell>("CustomCellIdentifier");
+        auto line = std::make_shared<ui::View>(graphics::Rect{10, 64.5, screenWidth() - 10, 0.5});
+        line->setBackgroundColor(graphics::Color::rgb(220, 220, 220));
+        cell->contentView()->addSubview(line);
+    }
+    const auto r = std::size_t(indexPath.row);
+    if (r >= chatIDArray.size()) return cell;
+    auto user = Util::getCurrentUserInfo();
+    const std::string& key = chatIDArray[r];
+    const bool group = chatDestTypeArray[r] == "1";
+    const Value& groupRecord = user->groupInfoDic[key];
+    cell->nameLabel->setText(group ? columnText(groupRecord["name"]) : columnText(user->UidNickInfoDic[key]));
+    cell->statue = sendState[r];
+    cell->msgLabel->setText(msgAtIndex(indexPath));
+    cell->msgLabel->setTextColor(graphics::Color::rgb(119, 119, 119));
+    cell->timeLabel->setText(time(lastMsgTime[r]));
+    if (!group) {
+        ContactsImages::loadHeadPicture(cell->hedImageView, user->chatPersonIconDic[key], "ic_head.png");
+        cell->typeStr = typeFrom(indexPath);
+    } else {
+        const std::int64_t type = groupRecord["type"].integerValue();
+        if (type == 1 || type == 2 || type == 4)
+            ContactsImages::showImage(cell->hedImageView, graphics::Image::named("bg_chat_group.png"));
+        else
+            ContactsImages::loadHeadPicture(cell->hedImageView, groupRecord["icon"], "bg_chat_group.png");
+        cell->typeStr = gtypeFrom(indexPath);
+    }
+    const Value& count = user->uRdCnt[countKey(key)];
+    cell->msgCountLabel->setText(count.isNil() || count.isNothing() ? "(null)" : count.describe());
+    cell->setNeedsLayout();
+    return cell;
+}
+
+bool ChatMainViewController::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return true; }
+
+std::optional<std::string>
+ChatMainViewController::titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return "删除";
+}
+
+void ChatMainViewController::commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
+                                                const ui::IndexPath& indexPath) {
+    if (style != ui::TableViewCellEditingStyle::Delete || &tableView != chatList.get()) {
+        reloadTab();
+        return;
+    }
+    const auto r = std::size_t(indexPath.row);
+    if (r >= chatIDArray.size()) return;
+    auto user = Util::getCurrentUserInfo();
+    const std::string key = chatIDArray[r];
+    const std::int64_t n = std::max<std::int64_t>(0, user->uRdCnt[countKey(key)].integerValue());
+    user->uRdCnt.set(countKey(key), Value(0));
+    rewriteUnreadMsg();
+    user->unreadCount = minusClamped(user->unreadCount, n);
+    setChatBadge(user->unreadCount);
+    deleteMsgWithUid(key);
+    for (auto* list : {&chatIDArray, &chatDestTypeArray, &chatDestIdArray, &lastMsg, &msgTypeArray, &lastMsgTime,
+                       &sendState})
+        list->erase(list->begin() + std::ptrdiff_t(r));
+    tableView.deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::None);
+    reloadTab();
+}
+
+std::optional<double> ChatMainViewController::heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath&) {
+    return tableView.tag() == 1 ? kContactsRowHeight : kRowHeight;
+}
+
+std::optional<double> ChatMainViewController::heightForHeaderInSection(ui::TableView& tableView, int section) {
+    if (tableView.tag() == 1) return section == 0 ? 0.0 : 20.0;
+    return 0.0;
+}
+
+std::shared_ptr<ui::View> ChatMainViewController::viewForHeaderInSection(ui::TableView&, int) { return nullptr; }
+
+void ChatMainViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    isSelectByTab = false;
+    if (tableView.tag() == 1)
+        openContactsRow(indexPath);
+    else
+        openConversationRow(indexPath);
+    tableView.deselectRowAtIndexPath(indexPath, true);
+}
+
+void ChatMainViewController::openConversationRow(const ui::IndexPath& indexPath) {
+    const auto r = std::size_t(indexPath.row);
+    if (r >= chatIDArray.size()) return;
+    auto user = Util::getCurrentUserInfo();
+    const std::string key = chatIDArray[r];
+    const bool group = chatDestTypeArray[r] == "1";
+    const std::string id = group ? chatDestIdArray[r] : key;
+    const std::string title =
+        group ? columnText(user->groupInfoDic[key]["name"]) : columnText(user->UidNickInfoDic[key]);
+    const std::int64_t n = std::max<std::int64_t>(0, user->uRdCnt[countKey(id)].integerValue());
+    user->uRdCnt.set(countKey(id), Value(0));
+    rewriteUnreadMsg();
+    user->unreadCount = minusClamped(user->unreadCount, n);
+    // The badge follows the total after every change.
+    setChatBadge(user->unreadCount);
+    pushConversation(id, group ? "1" : chatDestTypeArray[r], key, title);
+}
+
+void ChatMainViewController::push(const std::shared_ptr<ui::ViewController>& controller) {
+    controller->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewController(controller, true);
+}
+
+// --- Network check
+
+std::int64_t ChatMainViewController::currntNetworkType() const {
+    // The session follows the application's reachability monitor on every change.
+    return Util::getCurrentUserInfo()->networkStatus;
+}
+
+void ChatMainViewController::checkNetWork() {
+    if (currntNetworkType() == 0) {
+        endContactsRefresh();
+        showOfflineBanner();
+    } else {
+        hideOfflineBanner();
+    }
+}
+
+void ChatMainViewController::showOfflineBanner() {
+    if (tip && tip->superview() == view().get()) return;
+    tip = ui::Button::create(ui::ButtonType::Custom, {0, 64, view()->bounds().width(), 44});
+    tip->setBackgroundColor(graphics::Color::rgb(255, 246, 223));
+    tip->setTitle(std::string(kOfflineText));
+    tip->titleLabel()->setFont(graphics::Font::systemFont(13));
+    tip->setTitleColor(graphics::Color::black());
+    tip->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+    tip->setTitleEdgeInsets({0, 40, 0, 0});
+    auto mark = std::make_shared<ui::ImageView>(graphics::Image::named("ic_prompt.png"));
+    mark->setFrame({10, 12, 20, 20});
+    tip->addSubview(mark);
+    view()->insertSubviewBelow(tip, seg.get());
+    // Slides out from under the segment bar.
+    ui::View::animate(0.5, [this] {
+        auto frame = tip->frame();
+        frame.origin.y += 44;
+        tip->setFrame(frame);
+        for (ui::View* table : {static_cast<ui::View*>(chatList.get()), static_cast<ui::View*>(contacts.get())}) {
+            auto f = table->frame();
+            f.origin.y += 44;
+            f.size.height -= 44;
+            table->setFrame(f);
+        }
+    });
+}
+
+void ChatMainViewController::hideOfflineBanner() {
+    if (!tip || tip->superview() != view().get()) return;
+    auto banner = tip;
+    ui::View::animate(
+        0.0,
+        [this, banner] {
+            auto frame = banner->frame();
+            frame.origin.y -= 44;
+            banner->setFrame(frame);
+            for (ui::View* table : {static_cast<ui::View*>(chatList.get()), static_cast<ui::View*>(contacts.get())}) {
+                auto f = table->frame();
+                f.origin.y -= 44;
+                f.size.height += 44;
+                table->setFrame(f);
+            }
+        },
+        [banner](bool) { banner->removeFromSuperview(); });
+}
+
+} // namespace school

@@ -1,0 +1,23 @@
+#include "common/requests/GetWantUserRequest.h"
+
+#include "common/requests/AnswerFields.h"
+
+namespace school {
+
+foundation::Value GetWantUserRequest::body() const {
+    using foundation::Value;
+    return Value::object({{"data", Value::object({{"uid", Value(uid)}})}, {"ssid", ssid}});
+}
+
+core::Result<GetWantUserRequest::Answer> GetWantUserRequest::read(const foundation::Value& json) {
+    AnswerFields fields(json);
+    Answer answer;
+    answer.err = fields.integer("err", Need::Required);
+    if (answer.err != 0) return fields.result(std::move(answer));
+    answer.uid = fields.text("data.uid", Need::Required);
+    answer.nick = fields.text("data.info.nick", Need::Optional);
+    answer.icon = fields.optionalText("data.info.icon");
+    return fields.result(std::move(answer));
+}
+
+} // namespace school

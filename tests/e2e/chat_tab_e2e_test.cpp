@@ -1,0 +1,251 @@
+// The chat tab against the stand-in over loopback: after a real log-in, the demo teacher's
+// friends in their letter sections, her groups, a friend swiped away and gone after the
+// reload, a parent's messages listed with their count, and a parent's bound students. HTTP
+// runs for real through runUntil; animations wait for the manual clock.
+
+#include "tests/support/other_device.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/net/AsioSocketClient.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/test/Driver.h"
+#include "common/session/AppConfig.h"
+#include "chat/ChatMainViewController.h"
+#include "contacts/ContactsTableViewCell.h"
+#include "shell/AppDelegate.h"
+#include "common/requests/HttpManager.h"
+#include "shell/LoginViewController.h"
+#include "shell/MainTabBarViewController.h"
+#include "common/widgets/Toast.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/mainNavViewController.h"
+#include "standin/Directory.h"
+#include "standin/Service.h"
+#include "tests/support/app_test.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace school;
+
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kPassPhrase = "e2e-chattab-pass-phrase-0123456789-abcdefghijklmnop";
+const core::Duration kWait = core::seconds(5);
+
+class ChatTabE2E : public school::test::AppTest {
+protected:
+    ChatTabE2E() : AppTest(Network::Real) {}
+
+    void SetUp() override {
+        standin::Settings settings;
+        settings.dataDir = standinDir.path();
+        settings.setPortBase(0);
+        settings.socketPassPhrase = kPassPhrase;
+        settings.adminToken = "e2e-chattab-admin-token-012345678";
+        service = std::make_unique<standin::Service>(settings);
+        auto started = service->start();
+        ASSERT_TRUE(started) << started.error().message;
+
+        auto config = foundation::Config::fromValue(service->clientConfig(), "stand-in");
+        ASSERT_TRUE(config) << config.error().message;
+        AppConfig::set(config.value());
+
+        user = Util::getCurrentUserInfo();
+        user->networkStatus = 2;
+        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+        user->AccountUidInfoDic = Value(foundation::Dictionary{});
+        appDelegate = std::make_shared<AppDelegate>();
+        appDelegate->startLongConnectionServices();
+        for (const char* name : {"444Authentication", "reloadUnreadMsg", "306loginedSomewhere"})
+            core::NotificationCenter::defaultCenter().addObserver(
+                observer, name, [this](const core::Notification& n) { notifications.push_back(n.name); });
+
+        window = std::make_shared<ui::Window>();
+        login = std::make_shared<LoginViewController>();
+        nav = std::make_shared<mainNavViewController>(login);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        driver = std::make_unique<ui::test::Driver>(window);
+        driver->settle();
+    }
+
+    // The screens go before the stand-in does; the environment ends after both.
+    void TearDown() override {
+        driver.reset();
+        if (window) window->setRootViewController(nullptr);
+        window.reset();
+        nav.reset();
+        login.reset();
+        appDelegate.reset();
+    }
+
+    std::size_t count(const std::string& name) const {
+        return static_cast<std::size_t>(std::count(notifications.begin(), notifications.end(), name));
+    }
+    std::shared_ptr<MainTabBarViewController> mainTabBar() const {
+        return std::dynamic_pointer_cast<MainTabBarViewController>(nav->topViewController());
+    }
+
+    bool tap(const std::shared_ptr<ui::View>& view) { return driver->tap(view); }
+
+    // Types, taps and waits for the five tabs and the authenticated long connection.
+    void logIn(const std::string& account, const std::string& password) {
+        const std::size_t authenticated = count("reloadUnreadMsg");
+        ASSERT_TRUE(tap(login->account()));
+        ASSERT_TRUE(driver->type(account));
+        ASSERT_TRUE(tap(login->password()));
+        ASSERT_TRUE(driver->type(password));
+        driver->dismissKeyboard();
+        driver->advance(0.3);
+        ASSERT_TRUE(tap(login->loginBtn()));
+        driver->advance(LoginViewController::kPerformLoginDelay);
+        ASSERT_TRUE(loop.runUntil([&] { return mainTabBar() != nullptr; }, kWait)) << account;
+        driver->advance(0.4);
+        ASSERT_TRUE(loop.runUntil([&] { return count("reloadUnreadMsg") > authenticated; }, kWait))
+            << account;
+        EXPECT_EQ(user->err.intValue(), -1);
+        driver->settle();
+    }
+
+    bool online(std::int64_t uid) const {
+        const auto users = service->longConnection()->onlineUsers();
+        return std::find(users.begin(), users.end(), uid) != users.end();
+    }
+
+    foundation::TemporaryDirectory standinDir;
+    std::unique_ptr<standin::Service> service;
+    std::shared_ptr<UserData> user;
+    std::shared_ptr<AppDelegate> appDelegate;
+    std::shared_ptr<int> observer = std::make_shared<int>(0);
+    std::vector<std::string> notifications;
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<mainNavViewController> nav;
+    std::shared_ptr<LoginViewController> login;
+    std::unique_ptr<ui::test::Driver> driver;
+};
+
+std::shared_ptr<ChatMainViewController> chatTab(MainTabBarViewController& tabs) {
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs.viewControllers()[1]);
+    return stack ? std::dynamic_pointer_cast<ChatMainViewController>(stack->viewControllers().front()) : nullptr;
+}
+
+std::vector<std::string> nicks() {
+    std::vector<std::string> out;
+    for (const Value& record : Util::getCurrentUserInfo()->allFriendListArray.items()) out.push_back(record["nick"].describe());
+    return out;
+}
+
+TEST_F(ChatTabE2E, TheTeachersFriendsShowInSectionsAndASwipedFriendLeaves) {
+    logIn("13800000001", "teach001");
+    auto tabs = mainTabBar();
+    ASSERT_TRUE(tabs);
+    tabs->setSelectedIndex(1);
+    driver->settle();
+    auto chat = chatTab(*tabs);
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(loop.runUntil([&] { return nicks().size() >= 5; }, kWait));
+    ASSERT_TRUE(loop.runUntil([&] { return !user->groupInfoDic.empty(); }, kWait));
+    chat->seg->setSelectedSegmentIndex(1);
+    chat->seg->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
+    driver->settle();
+
+    // "1班家长" under "#", "Tom" under "T", the empty nick under "#", the two equal nicks under "X".
+    const auto& index = chat->contacts->indexArray();
+    for (const char* letter : {"T", "X", "#"})
+        EXPECT_NE(std::find(index.begin(), index.end(), letter), index.end()) << letter;
+    const auto all = nicks();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "小明妈妈"), 2);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Tom"), 1);
+
+    // Swipe "Tom", confirm: the list comes back from the server without him.
+    const int section = int(std::find(index.begin(), index.end(), "T") - index.begin());
+    chat->contacts->scrollToRowAtIndexPath({section, 0}, ui::TableViewScrollPosition::None, false);
+    driver->settle();
+    auto cell = std::dynamic_pointer_cast<ContactsTableViewCell>(chat->contacts->cellForRowAtIndexPath({section, 0}));
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->nameLabel->text(), "Tom");
+    ASSERT_TRUE(driver->pan(cell->nameLabel, {-80, 0}));
+    ASSERT_TRUE(driver->tap("ContactsTableViewCell/Button'删除'"));
+    ASSERT_TRUE(driver->pressAlertButton("确定"));
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            const auto now = nicks();
+            return now.size() == all.size() - 1 && std::count(now.begin(), now.end(), "Tom") == 0;
+        },
+        kWait));
+    driver->settle();
+    EXPECT_FALSE(driver->exists("ContactsTableViewCell/Label'Tom'"));
+}
+
+TEST_F(ChatTabE2E, AParentSeesTheBoundStudentsEntryAndHerStudentsNames) {
+    logIn("13900000003", "parent03");
+    auto tabs = mainTabBar();
+    ASSERT_TRUE(tabs);
+    tabs->setSelectedIndex(1);
+    driver->settle();
+    auto chat = chatTab(*tabs);
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->contacts->bindingArray(), (std::vector<std::string>{"新的朋友", "群组", "我绑定的学生"}));
+    ASSERT_TRUE(loop.runUntil([&] { return user->bindStuArray.size() == 2; }, kWait));
+    std::vector<std::string> names;
+    for (const Value& s : user->bindStuArray.items()) names.push_back(user->UidNickInfoDic[s["uid"].describe()].describe());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"赵一鸣", "赵小敏"}));
+}
+
+TEST_F(ChatTabE2E, AParentsMessagesListTheConversationWithItsCountUntilSwiped) {
+    logIn("13800000001", "teach001");
+    auto tabs = mainTabBar();
+    ASSERT_TRUE(tabs);
+    tabs->setSelectedIndex(1);
+    driver->settle();
+    auto chat = chatTab(*tabs);
+    ASSERT_TRUE(chat);
+    for (const char* text : {"老师好", "明天几点开会？"}) {
+        standin::ChatMessage message;
+        message.senderId = 10101;
+        message.destId = 10001;
+        message.content = text;
+        message.hash = std::string("tab-e2e-") + text;
+        ASSERT_TRUE(service->longConnection()->sendChat(message));
+        ASSERT_TRUE(loop.runUntil([&] { return user->uRdCnt["10101"].integerValue() >= 1; }, kWait));
+    }
+    ASSERT_TRUE(loop.runUntil(
+        [&] { return user->uRdCnt["10101"].integerValue() == 2 && !chat->chatIDArray.empty(); }, kWait));
+    driver->settle();
+    ASSERT_EQ(chat->chatIDArray.front(), "10101");
+    EXPECT_EQ(chat->msgAtIndex({0, 0}), "明天几点开会？");
+    EXPECT_EQ(chat->chatList->numberOfRowsInSection(0), int(chat->chatIDArray.size()));
+    EXPECT_EQ(tabs->viewControllers()[1]->tabBarItem()->badgeValue(), std::optional<std::string>("2"));
+
+    // Swiped away: the count and the badge go, the messages stay.
+    auto cell = chat->chatList->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver->pan(cell->contentView(), {-80, 0}));
+    ASSERT_TRUE(driver->tap("chatTableViewCell/Button'删除'"));
+    driver->settle();
+    EXPECT_TRUE(chat->chatIDArray.empty() || chat->chatIDArray.front() != "10101");
+    EXPECT_EQ(tabs->viewControllers()[1]->tabBarItem()->badgeValue(), std::nullopt);
+    EXPECT_EQ(user->unreadCount, 0u);
+}
+
+} // namespace
