@@ -425,8 +425,8 @@ void PersonDetailViewController::addFrd() {
                                        card.m_isNext = true;
                                        break;
                                    default:
-                                       // Another answer leaves the button as it is: the request may well have
-                                       // been made.
+                                       // Any other answer shows nothing, but the button takes taps again.
+                                       card.m_isNext = true;
                                        break;
                                    }
                                })));

@@ -135,7 +135,7 @@ TEST_F(PersonCardTest, AddFriendSendsOnceAndEachAnswerIsShown) {
         {"no such user", 2, {"未找到相关用户"}, false, true},
         {"already friends", 8, {"好友关系已存在"}, false, true},
         {"transport failure", std::nullopt, {}, false, true},
-        {"another answer", 99, {}, false, false},
+        {"another answer", 99, {}, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
