@@ -1,10 +1,65 @@
 #pragma once
 
+#include "platform/net/HttpTransport.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace graphics {
+class Image;
+}
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class ProgressHUD;
+} // namespace ui
 
 namespace school {
 
-// The add-friend screen (by account or QR code), made plainly; the screen itself comes with the contacts' friend requests.
-class AddFndViewController : public ui::ViewController {};
+// The add-friend screen ("添加好友"): finds a user by account, typed on the entry screen
+// (searchViewController, which answers through "loadResult") or scanned from that user's
+// account QR code, and opens the found user's person card (the personal centre for the own
+// account). It shows the user's own account and account QR code ("0:" and the account) for
+// others to scan. Observes "loadResult" for as long as it lives; main thread only.
+class AddFndViewController : public ui::ViewController, public ui::TextFieldDelegate {
+public:
+    AddFndViewController();
+    ~AddFndViewController() override;
+
+    std::shared_ptr<ui::TextField> numTextField;
+    std::shared_ptr<ui::Label> myAcc;
+    std::shared_ptr<ui::ImageView> qrcodeIcon;
+    std::shared_ptr<ui::Button> searchButton; // addMsg
+    std::shared_ptr<ui::Button> scanButton;   // qrcode:
+    const std::shared_ptr<ui::ProgressHUD>& waitView() const { return m_waitView; }
+
+    void viewDidLoad() override;
+
+    // The image of a QR code of the text at that size, dark modules in the first colour.
+    static std::shared_ptr<graphics::Image> createQRWithString(const std::string& text, ui::Size size,
+                                                               const ui::Color& color,
+                                                               const ui::Color& bkColor);
+
+    void addMsg();
+    void qrcode();
+    void sendRequestOfAddNewFriendWithNumber(const std::string& number);
+
+    bool textFieldShouldBeginEditing(ui::TextField& field) override;
+
+private:
+    std::shared_ptr<AddFndViewController> self();
+    void loadResult(const foundation::Value& userInfo);
+    // Only for parents: the others look up without it.
+    void showWait();
+    void hideWait();
+
+    std::shared_ptr<int> m_observer = std::make_shared<int>(0);
+    std::shared_ptr<ui::ProgressHUD> m_waitView;
+    std::vector<net::HttpTask> m_transfers;
+};
 
 } // namespace school

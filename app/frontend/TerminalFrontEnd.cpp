@@ -3,6 +3,7 @@
 #include "chat/ChatWindowViewController.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "contacts/PersonDetailViewController.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Application.h"
 
@@ -67,6 +68,7 @@ std::string TerminalFrontEnd::helpText() {
            "  notifications on|off  allow or forbid the app's notifications in the system settings\n"
            "                    (the app goes to the background and comes back meanwhile)\n"
            "  calls             list the telephone addresses the app has offered to dial\n"
+           "  person ID         open the person card of user ID on the chat tab\n"
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
            "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it)\n"
            "  count N TEXT      fail unless TEXT shows exactly N times now\n"
@@ -151,6 +153,10 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
             m_out << url << "\n";
         m_out << std::flush;
         return Outcome::Ok;
+    }
+    if (command == "person") {
+        if (auto outcome = openPerson(arg); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
     }
     if (command == "wait") {
         if (auto outcome = wait(arg); outcome != Outcome::Ok) return outcome;
@@ -264,18 +270,13 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::openChat(const std::string& arg) {
     const auto space = arg.find_first_of(" \t");
     const std::string destId = arg.substr(0, space);
     const std::string destType = space == std::string::npos ? "0" : trim(arg.substr(space));
-    const bool digits = !destId.empty() && std::all_of(destId.begin(), destId.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
-    if (!digits || (destType != "0" && destType != "1")) return fail("chat takes an id and 0 (person) or 1 (group)");
-    // The main tab bar is the top of the root navigation stack once logged in.
-    std::shared_ptr<ui::TabBarController> tabs;
-    if (auto root = std::dynamic_pointer_cast<ui::NavigationController>(m_driver.window().rootViewController()))
-        tabs = std::dynamic_pointer_cast<ui::TabBarController>(root->topViewController());
-    if (!tabs || tabs->viewControllers().size() < 2) return fail("log in first: there is no chat tab");
-    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[1]);
-    if (!stack) return fail("the chat tab has no navigation stack");
-    tabs->setSelectedIndex(1);
+    const bool digits = !destId.empty() && std::all_of(destId.begin(), destId.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || (destType != "0" && destType != "1"))
+        return fail("chat takes an id and 0 (person) or 1 (group)");
+    std::string problem;
+    auto stack = chatStack(problem);
+    if (!stack) return fail(problem);
     auto chat = ChatWindowViewController::initWithID(destId, destType);
     chat->setTitle(destId);
     chat->deleteRow = destId;
@@ -288,6 +289,36 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::openChat(const std::string& arg) {
                             ? user->unreadCount - static_cast<std::uint64_t>(unread)
                             : 0;
     stack->pushViewController(chat, true);
+    return Outcome::Ok;
+}
+
+std::shared_ptr<ui::NavigationController> TerminalFrontEnd::chatStack(std::string& problem) {
+    // The main tab bar is the top of the root navigation stack once logged in.
+    std::shared_ptr<ui::TabBarController> tabs;
+    if (auto root =
+            std::dynamic_pointer_cast<ui::NavigationController>(m_driver.window().rootViewController()))
+        tabs = std::dynamic_pointer_cast<ui::TabBarController>(root->topViewController());
+    if (!tabs || tabs->viewControllers().size() < 2) {
+        problem = "log in first: there is no chat tab";
+        return nullptr;
+    }
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[1]);
+    if (!stack) {
+        problem = "the chat tab has no navigation stack";
+        return nullptr;
+    }
+    tabs->setSelectedIndex(1);
+    return stack;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::openPerson(const std::string& arg) {
+    const bool digits =
+        !arg.empty() && std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) return fail("person takes a user id");
+    std::string problem;
+    auto stack = chatStack(problem);
+    if (!stack) return fail(problem);
+    stack->pushViewController(PersonDetailViewController::initWithUID(arg), true);
     return Outcome::Ok;
 }
 
@@ -400,4 +431,4 @@ int TerminalFrontEnd::runRepl(std::istream& in) {
     return status;
 }
 
-}  // namespace school
+} // namespace school

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace ui {
+class NavigationController;
+}
+
 namespace school {
 
 // Drives the running app from lines of text, one command a line, and prints the visible
@@ -46,6 +50,9 @@ private:
     Outcome swipe(const std::string& direction);
     Outcome back();
     Outcome openChat(const std::string& arg);
+    Outcome openPerson(const std::string& arg);
+    // The chat tab's stack, selected; nothing (and why) before the log-in.
+    std::shared_ptr<ui::NavigationController> chatStack(std::string& problem);
     Outcome count(const std::string& arg);
     Outcome wait(const std::string& arg);
     Outcome expect(const std::string& arg);
@@ -57,4 +64,4 @@ private:
     std::ostream& m_out;
 };
 
-}  // namespace school
+} // namespace school

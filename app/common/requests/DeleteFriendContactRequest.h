@@ -14,7 +14,7 @@ struct DeleteFriendContactRequest {
     static constexpr const char* kPath = "/deleteFriendContact";
 
     std::string ssid;
-    foundation::Value uid; // the friend's "uid" as the record holds it
+    foundation::Value uid; // the friend's "uid" as the record holds it (text or number)
 
     foundation::Value body() const;
 

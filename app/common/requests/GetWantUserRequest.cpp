@@ -6,13 +6,14 @@ namespace school {
 
 foundation::Value GetWantUserRequest::body() const {
     using foundation::Value;
-    return Value::object({{"data", Value::object({{"uid", Value(uid)}})}, {"ssid", ssid}});
+    return Value::object({{"data", Value::object({{"uid", uid}})}, {"ssid", ssid}});
 }
 
 core::Result<GetWantUserRequest::Answer> GetWantUserRequest::read(const foundation::Value& json) {
     AnswerFields fields(json);
     Answer answer;
     answer.err = fields.integer("err", Need::Required);
+    answer.data = fields.value("data", Need::Optional);
     if (answer.err != 0) return fields.result(std::move(answer));
     answer.uid = fields.text("data.uid", Need::Required);
     answer.nick = fields.text("data.info.nick", Need::Optional);

@@ -2,15 +2,21 @@
 // read (loose types, required fields).
 
 #include "common/requests/AppVersionRequest.h"
+#include "common/requests/CheckFriendRequestRequest.h"
+#include "common/requests/DeleteFriendContactRequest.h"
 #include "common/requests/FeedbackRequest.h"
 #include "common/requests/GetGuardianInfoRequest.h"
 #include "common/requests/GetResourcesRequest.h"
+#include "common/requests/GetSendAndReceiveFriendRequestRequest.h"
 #include "common/requests/GetTeachersByStudentRequest.h"
 #include "common/requests/GetUserByUidRequest.h"
+#include "common/requests/GetWantUserRequest.h"
 #include "common/requests/LoginRequest.h"
 #include "common/requests/LogoutRequest.h"
 #include "common/requests/PushVersionRequest.h"
 #include "common/requests/PutTokenRequest.h"
+#include "common/requests/SelectUserInfoRequest.h"
+#include "common/requests/SendFriendRequestRequest.h"
 #include "common/requests/UpdatePswOnlineRequest.h"
 #include "common/session/AppConfig.h"
 #include "platform/foundation/Json.h"
@@ -180,6 +186,53 @@ TEST_F(Requests, TheRostersSendTheStudentAsANumberAndReadOnlyAListAsTheirList) {
         1u);
     EXPECT_FALSE(GetGuardianInfoRequest::read(json(R"({"err":0,"info":{"list":"x"}})"))->list);
     EXPECT_EQ(GetGuardianInfoRequest::read(json(R"({"err":0,"info":{"list":[{},{}]}})"))->list->size(), 2u);
+}
+
+TEST_F(Requests, TheFriendEndpointsSendNumbersWhereTheServiceWantsThem) {
+    send(GetWantUserRequest{"s", 2001}, {});
+    send(SendFriendRequestRequest{"s", 2001}, {});
+    send(DeleteFriendContactRequest{"s", "2001"}, {});
+    send(GetSendAndReceiveFriendRequestRequest{"s"}, {});
+    send(CheckFriendRequestRequest{"s", 2001, 2}, {});
+    send(SelectUserInfoRequest{"s", "12 3"}, {});
+    const auto data = [](Value inner) { return Value::object({{"ssid", "s"}, {"data", std::move(inner)}}); };
+    const struct {
+        const char* url;
+        Value body;
+    } expected[] = {
+        {"https://security.test:8090/v2/GetWantUser", data(Value::object({{"uid", 2001}}))},
+        {"https://security.test:8090/v2/sendFriendRequest", data(Value::object({{"uid", 2001}}))},
+        {"https://security.test:8090/v2/deleteFriendContact", data(Value::object({{"uid", "2001"}}))},
+        {"https://security.test:8090/v2/getSendAndReceiveFriendRequest", Value::object({{"ssid", "s"}})},
+        {"https://security.test:8090/v2/checkFriendRequest",
+         data(Value::object({{"uid", 2001}, {"authed", 2}}))},
+        {"https://security.test:8090/v2/selectUserInfo", data(Value::object({{"account", "12 3"}}))},
+    };
+    const auto& sent = http->requests();
+    ASSERT_EQ(sent.size(), std::size(expected));
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].url, expected[i].url);
+        EXPECT_EQ(sent[i].body, expected[i].body) << expected[i].url;
+    }
+}
+
+TEST(RequestAnswers, FriendAnswersNeedTheirCodeAndAFoundUserItsId) {
+    EXPECT_FALSE(GetWantUserRequest::read(json("{}")));
+    EXPECT_EQ(GetWantUserRequest::read(json(R"({"err":"2"})"))->err, 2);
+    EXPECT_FALSE(SendFriendRequestRequest::read(json(R"({"data":{}})")));
+    EXPECT_EQ(CheckFriendRequestRequest::read(json(R"({"err":3})"))->err, 3);
+
+    EXPECT_FALSE(SelectUserInfoRequest::read(json(R"({"err":0,"data":{"icon":"k"}})")))
+        << "found, but nobody";
+    EXPECT_EQ(SelectUserInfoRequest::read(json(R"({"err":2})"))->err, 2);
+    EXPECT_EQ(SelectUserInfoRequest::read(json(R"({"err":0,"data":{"uid":"2001"}})"))->uid, Value("2001"));
+
+    const auto lists = GetSendAndReceiveFriendRequestRequest::read(
+        json(R"({"err":0,"data":{"from":[{"uid":1},"junk"],"to":[{"uid":2},{"uid":3}]}})"));
+    ASSERT_TRUE(lists);
+    EXPECT_EQ(lists->from.size(), 1u);
+    EXPECT_EQ(lists->to.size(), 2u);
+    EXPECT_TRUE(GetSendAndReceiveFriendRequestRequest::read(json(R"({"err":5})"))->to.empty());
 }
 
 } // namespace

@@ -1,0 +1,228 @@
+#include "contacts/AddFndViewController.h"
+
+#include "apps/VQSScanViewController.h"
+#include "common/requests/SelectUserInfoRequest.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/Toast.h"
+#include "contacts/PersonDetailViewController.h"
+#include "contacts/searchViewController.h"
+#include "me/userCenterViewController.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/Format.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/media/QRCode.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
+
+namespace school {
+
+using foundation::format;
+using foundation::Value;
+
+namespace {
+
+std::shared_ptr<UserData> user() {
+    return Util::getCurrentUserInfo();
+}
+
+bool canSend() {
+    auto session = user();
+    return session->networkStatus != 0 && !session->ssid().empty();
+}
+
+void alert(const std::string& title, const std::string& message) {
+    std::make_shared<ui::AlertView>(title, message, nullptr, "确定")->show();
+}
+
+} // namespace
+
+AddFndViewController::AddFndViewController() {
+    // The owner token lives exactly as long as this screen, so the handler never outlives it.
+    core::NotificationCenter::defaultCenter().addObserver(
+        m_observer, "loadResult", [this](const core::Notification& note) { loadResult(note.userInfo); });
+}
+
+AddFndViewController::~AddFndViewController() {
+    for (auto& transfer : m_transfers)
+        transfer.cancel();
+}
+
+std::shared_ptr<AddFndViewController> AddFndViewController::self() {
+    return sharedAs<AddFndViewController>();
+}
+
+std::shared_ptr<graphics::Image> AddFndViewController::createQRWithString(const std::string& text,
+                                                                          ui::Size size,
+                                                                          const ui::Color& color,
+                                                                          const ui::Color& bkColor) {
+    return media::QRCode::create(text, size, color, bkColor, ui::Screen::main().scale());
+}
+
+void AddFndViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    setTitle("添加好友");
+    const double width = ui::Screen::main().size().width;
+    view()->setBackgroundColor(ui::Color::rgb(239, 239, 244));
+    std::weak_ptr<AddFndViewController> weak = self();
+
+    numTextField = std::make_shared<ui::TextField>(ui::Rect{15, 80, width - 100, 40});
+    numTextField->setBackgroundColor(ui::Color::white());
+    numTextField->setCornerRadius(5);
+    numTextField->setClipsToBounds(true);
+    numTextField->setPlaceholder("请输入对方帐号");
+    numTextField->setLeftView(std::make_shared<ui::View>(ui::Rect{0, 0, 10, 40}));
+    numTextField->setLeftViewMode(ui::TextFieldViewMode::Always);
+    numTextField->setDelegate(self());
+    view()->addSubview(numTextField);
+
+    searchButton = ui::Button::create(ui::ButtonType::Custom, {width - 75, 80, 60, 40});
+    searchButton->setTitle("查找");
+    searchButton->setBackgroundColor(ui::Color::rgb(30, 170, 241));
+    searchButton->setTitleColor(ui::Color::white());
+    searchButton->setCornerRadius(5);
+    searchButton->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak] {
+        if (auto s = weak.lock()) s->addMsg();
+    });
+    view()->addSubview(searchButton);
+
+    myAcc = std::make_shared<ui::Label>(ui::Rect{15, 135, width - 30, 20});
+    myAcc->setFont(graphics::Font::systemFont(15));
+    myAcc->setText(format("我的帐号：%@", user()->account));
+    view()->addSubview(myAcc);
+
+    qrcodeIcon = std::make_shared<ui::ImageView>(ui::Rect{width / 2 - 90, 170, 180, 180});
+    qrcodeIcon->setImage(createQRWithString(format("0:%@", user()->account), qrcodeIcon->frame().size,
+                                            ui::Color::black(), ui::Color::white()));
+    view()->addSubview(qrcodeIcon);
+
+    scanButton = ui::Button::create(ui::ButtonType::Custom, {15, 370, width - 30, 44});
+    scanButton->setTitle("扫一扫");
+    scanButton->setBackgroundColor(ui::Color::white());
+    scanButton->setTitleColor(ui::Color::rgb(30, 170, 241));
+    scanButton->setCornerRadius(5);
+    scanButton->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak] {
+        if (auto s = weak.lock()) s->qrcode();
+    });
+    view()->addSubview(scanButton);
+}
+
+bool AddFndViewController::textFieldShouldBeginEditing(ui::TextField&) {
+    presentViewController(std::make_shared<searchViewController>(), false);
+    return false;
+}
+
+void AddFndViewController::showWait() {
+    if (!(user()->utype.integerValue() & 1)) return;
+    hideWait();
+    m_waitView = std::make_shared<ui::ProgressHUD>(view()->bounds());
+    view()->addSubview(m_waitView);
+    m_waitView->setColor(ui::Color::white(0.0, 0.4));
+    m_waitView->setLabelText("发送中...");
+    m_waitView->show(true);
+}
+
+void AddFndViewController::hideWait() {
+    if (!m_waitView) return;
+    m_waitView->hide(true);
+    m_waitView.reset();
+}
+
+void AddFndViewController::loadResult(const Value& userInfo) {
+    if (!canSend()) {
+        alert("无法连接到服务器，请稍后再试", "");
+        return;
+    }
+    const std::string num = userInfo["num"].stringValue();
+    if (numTextField) numTextField->setText(num);
+    showWait();
+    sendRequestOfAddNewFriendWithNumber(num);
+}
+
+void AddFndViewController::addMsg() {
+    if (numTextField->text().empty()) return;
+    const std::string num = searchViewController::normalisedAccount(numTextField->text());
+    numTextField->setText(num);
+    if (num == user()->account) {
+        Toast::makeToast(*view(), "不能添加自己为朋友");
+        return;
+    }
+    showWait();
+    sendRequestOfAddNewFriendWithNumber(num);
+}
+
+void AddFndViewController::qrcode() {
+    auto scan = std::make_shared<VQSScanViewController>();
+    auto style = std::make_shared<ScanViewStyle>();
+    style->centerUpOffset = 44;
+    style->cornerStyle = 1;
+    style->frameLineWidth = 6;
+    style->cornerWidth = 24;
+    style->cornerHeight = 24;
+    style->animationStyle = 0; // the moving line
+    style->animationImageName = "scan_line_green";
+    scan->setStyle(style);
+    scan->setTipStr("将取景框对准好友的二维码即可扫描");
+    scan->setStatusType("isAddFriend");
+    scan->setIsQQSimulator(true); // the bottom tool bar
+    std::weak_ptr<AddFndViewController> weak = self();
+    scan->setCompletionBlock([weak](const std::string& account) {
+        if (auto s = weak.lock()) s->sendRequestOfAddNewFriendWithNumber(account);
+    });
+    if (auto nav = navigationController()) nav->pushViewController(scan, true);
+}
+
+void AddFndViewController::sendRequestOfAddNewFriendWithNumber(const std::string& number) {
+    if (number.empty()) {
+        hideWait();
+        alert("", "请输入要添加的帐号");
+        return;
+    }
+    if (!canSend()) {
+        hideWait();
+        alert("无法连接到服务器，请稍后再试", "");
+        return;
+    }
+    const SelectUserInfoRequest request{user()->ssid(), number};
+    core::Log::line(format("HTTPS Request >>> %@", urlOf<SelectUserInfoRequest>()));
+    m_transfers.push_back(
+        send(request,
+             net::weakCompletion(self(), [](AddFndViewController& screen, const net::HttpResponse& response) {
+                 if (!response.ok()) {
+                     core::Log::line(format("Error: %@", response.error));
+                     alert("", "请求失败，请重试");
+                     screen.hideWait();
+                     return;
+                 }
+                 screen.hideWait();
+                 const auto answer = SelectUserInfoRequest::read(response.json);
+                 if (!answer) {
+                     core::Log::line(format("Error: %@", answer.error().message));
+                     return;
+                 }
+                 if (answer->err == 8) {
+                     alert("好友关系已存在", "");
+                 } else if (answer->err == 2) {
+                     Toast::makeToastOnKeyWindow("未找到相关用户", 2.0, "center");
+                 } else if (answer->err == 0) {
+                     auto nav = screen.navigationController();
+                     if (answer->uid.integerValue() == foundation::integerValueOfText(user()->uid)) {
+                         if (nav) nav->pushViewController(std::make_shared<userCenterViewController>(), true);
+                         return;
+                     }
+                     Util::setIconKey(answer->icon, Value(answer->uid.describe()));
+                     if (nav)
+                         nav->pushViewController(
+                             PersonDetailViewController::initWithUID(answer->uid.describe()), true);
+                 }
+             })));
+}
+
+} // namespace school
