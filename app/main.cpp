@@ -1,5 +1,6 @@
 // The client program: reads the configuration, launches the app and drives it through a
 // desktop window where there is a display, else from the terminal (a script or typed commands).
+#include "common/environment/AppEnvironment.h"
 #include "frontend/LogFile.h"
 #include "frontend/ProgramOptions.h"
 #include "frontend/SdlAudio.h"
@@ -9,7 +10,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
-#include "common/environment/AppEnvironment.h"
 #include "shell/AppDelegate.h"
 
 #include <fstream>

@@ -18,7 +18,7 @@
 namespace bench {
 
 class ServerProcess {
-  public:
+public:
     // serve() runs in the child: it starts serving, returns one line for the parent (the
     // ports, the client's configuration), and keeps serving until the stop() it returns
     // alongside is called, once the parent has gone. An empty line tells of a failure.
@@ -88,7 +88,7 @@ class ServerProcess {
     }
     pid_t pid() const { return m_pid; }
 
-  private:
+private:
     // The parent's ends of every control pipe.
     static std::vector<int>& controls() {
         static std::vector<int> fds;

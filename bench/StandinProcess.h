@@ -18,7 +18,7 @@
 namespace bench {
 
 class StandinProcess {
-  public:
+public:
     StandinProcess(const std::string& base, const std::string& passPhrase)
         : m_process([&] {
               ::setenv("TMPDIR", base.c_str(), 1);
@@ -46,7 +46,7 @@ class StandinProcess {
         return std::move(config).value();
     }
 
-  private:
+private:
     struct Running {
         // The stand-in's lines are not wanted.
         core::Log::Scope quiet{core::Log::discard()};

@@ -10,9 +10,8 @@
 // `--rounds=N` (default 5) sets the number of rounds; every flag of Google Benchmark works as
 // usual (`--benchmark_min_time=0.01` for a quick run, `--benchmark_filter=...`).
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +25,7 @@
 namespace bench {
 
 class Suite {
-  public:
+public:
     using Body = std::function<void(benchmark::State&)>;
     using Setup = std::function<void(benchmark::internal::Benchmark*)>;
 
@@ -61,9 +60,9 @@ class Suite {
 
         for (int round = 1; round <= rounds; ++round) {
             for (const auto& b : m_benchmarks) {
-                auto* registered = benchmark::RegisterBenchmark(
-                    (b.name + "/round:" + std::to_string(round)).c_str(),
-                    [body = b.body](benchmark::State& state) { body(state); });
+                auto* registered =
+                    benchmark::RegisterBenchmark((b.name + "/round:" + std::to_string(round)).c_str(),
+                                                 [body = b.body](benchmark::State& state) { body(state); });
                 registered->MeasureProcessCPUTime();
                 if (b.setup) b.setup(registered);
             }
@@ -75,7 +74,7 @@ class Suite {
         return 0;
     }
 
-  private:
+private:
     struct Entry {
         std::string name;
         Body body;
@@ -93,7 +92,7 @@ class Suite {
     using Times = std::map<std::string, std::map<int, Time>>; // by benchmark, by round
 
     class Reporter : public benchmark::ConsoleReporter {
-      public:
+    public:
         void ReportRuns(const std::vector<Run>& runs) override {
             ConsoleReporter::ReportRuns(runs);
             for (const auto& run : runs) {
@@ -102,13 +101,13 @@ class Suite {
                 const auto at = name.rfind("/round:");
                 if (at == std::string::npos) continue;
                 const double n = static_cast<double>(run.iterations);
-                m_times[name.substr(0, at)][std::atoi(name.c_str() + at + 7)] = {run.real_accumulated_time / n,
-                                                                                   run.cpu_accumulated_time / n};
+                m_times[name.substr(0, at)][std::atoi(name.c_str() + at + 7)] = {
+                    run.real_accumulated_time / n, run.cpu_accumulated_time / n};
             }
         }
         const Times& times() const { return m_times; }
 
-      private:
+    private:
         Times m_times;
     };
 
@@ -137,8 +136,9 @@ class Suite {
 
     void printRatios(const Times& times, int rounds) const {
         if (m_comparisons.empty()) return;
-        std::printf("\nratios of %d interleaved round%s: median of the rounds' ratios, ratio of the best times\n",
-                    rounds, rounds == 1 ? "" : "s");
+        std::printf(
+            "\nratios of %d interleaved round%s: median of the rounds' ratios, ratio of the best times\n",
+            rounds, rounds == 1 ? "" : "s");
         for (const auto& c : m_comparisons) {
             const auto a = times.find(c.system);
             const auto b = times.find(c.floor);
@@ -153,7 +153,9 @@ class Suite {
             if (c.goal > 0) {
                 const bool wallMet = c.measure == Measure::Cpu || wallMedian <= c.goal;
                 const bool cpuMet = c.measure == Measure::Wall || cpuMedian <= c.goal;
-                const char* what = c.measure == Measure::Wall ? "wall" : c.measure == Measure::Cpu ? "CPU" : "wall and CPU";
+                const char* what = c.measure == Measure::Wall  ? "wall"
+                                   : c.measure == Measure::Cpu ? "CPU"
+                                                               : "wall and CPU";
                 std::printf("; goal %s <= %.2fx: %s", what, c.goal, wallMet && cpuMet ? "met" : "NOT MET");
             }
             std::printf("\n");

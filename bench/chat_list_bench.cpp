@@ -45,10 +45,10 @@ struct Fixture {
             const int minute = int(seed >> 12) % (60 * 24 * 30);
             const std::string sendTime = foundation::format("2016-11-%02d %02d:%02d:%02d", 1 + minute / 1440,
                                                             minute / 60 % 24, minute % 60, m % 60);
-            (void)user->db->run("INSERT INTO Msg (msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,"
-                                "sendTime,hash,with) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
-                                {m + 1, with, "", foundation::format("message %d", m), 0, 7, 0, "", "1", sendTime,
-                                 "", with});
+            (void)user->db->run(
+                "INSERT INTO Msg (msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,"
+                "sendTime,hash,with) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                {m + 1, with, "", foundation::format("message %d", m), 0, 7, 0, "", "1", sendTime, "", with});
         }
         for (int c = 0; c < kConversations; ++c)
             (void)user->db->run("INSERT INTO UID (uid,destType) VALUES (?,?)", {1000 + c, 0});
@@ -84,9 +84,10 @@ void BM_IndexedScan100000(benchmark::State& state) {
     auto& f = fixture();
     std::size_t rows = 0;
     for (auto _ : state) {
-        auto result = f.user->db->query("SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, "
-                                        "Msg.destId, Msg.isSuccess FROM Msg INDEXED BY MsgWithTime "
-                                        "WHERE Msg.with >= 0 ORDER BY Msg.with, Msg.sendTime");
+        auto result =
+            f.user->db->query("SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, "
+                              "Msg.destId, Msg.isSuccess FROM Msg INDEXED BY MsgWithTime "
+                              "WHERE Msg.with >= 0 ORDER BY Msg.with, Msg.sendTime");
         rows = result ? result->size() : 0;
         benchmark::DoNotOptimize(rows);
     }

@@ -81,14 +81,15 @@ public:
         auto socket = SocketShared::sharedSocket();
         auto user = Util::getCurrentUserInfo();
         for (int i = 0; i < kMessages; ++i) {
-            const Value payload = Value::object({{"destId", std::stoi(m_parent)},
-                                                 {"destType", 0},
-                                                 {"content", kText},
-                                                 {"hash", md5HexDigest(kText + std::to_string(++m_rawSerial))}});
-            socket->writeData(Util::encDataWithDic(Value::object({{"ssid", user->ssid()},
-                                                                  {"data", Util::encDataWithPswDic(payload)},
-                                                                  {"code", 200}})),
-                              net::SocketClient::kNoTimeout, 200);
+            const Value payload =
+                Value::object({{"destId", std::stoi(m_parent)},
+                               {"destType", 0},
+                               {"content", kText},
+                               {"hash", md5HexDigest(kText + std::to_string(++m_rawSerial))}});
+            socket->writeData(
+                Util::encDataWithDic(Value::object(
+                    {{"ssid", user->ssid()}, {"data", Util::encDataWithPswDic(payload)}, {"code", 200}})),
+                net::SocketClient::kNoTimeout, 200);
             socket->readData(net::SocketClient::kNoTimeout, 200);
         }
         return m_loop.runUntil([&] { return m_acks >= target; }, kWait) && m_failures == 0;
@@ -136,7 +137,8 @@ private:
         core::NotificationCenter::defaultCenter().addObserver(m_observer, "200SendMsgSuc",
                                                               [this, user](const core::Notification&) {
                                                                   ++m_acks;
-                                                                  if (user->err.intValue() != -1) ++m_failures;
+                                                                  if (user->err.intValue() != -1)
+                                                                      ++m_failures;
                                                               });
         m_appDelegate = std::make_shared<AppDelegate>();
         m_appDelegate->startLongConnectionServices();
@@ -153,12 +155,13 @@ private:
     Value login(const std::string& account, const std::string& password) {
         Value info;
         bool done = false;
-        HttpManager::shared()->postJson(AppConfig::securityServer() + "/login",
-                                        Value::object({{"account", account}, {"password", crypto::md5Hex(password)}}),
-                                        [&](const net::HttpResponse& response) {
-                                            info = response.json["info"];
-                                            done = true;
-                                        });
+        HttpManager::shared()->postJson(
+            AppConfig::securityServer() + "/login",
+            Value::object({{"account", account}, {"password", crypto::md5Hex(password)}}),
+            [&](const net::HttpResponse& response) {
+                info = response.json["info"];
+                done = true;
+            });
         m_loop.runUntil([&] { return done; }, kWait);
         return info;
     }
@@ -216,9 +219,12 @@ int main(int argc, char** argv) {
     // disk's flush time out of what is measured. TMPDIR set by the caller wins.
     if (std::filesystem::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 0);
     bench::Suite suite;
-    const auto io = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+    const auto io = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
     suite.add("BM_ChatWindow1000TextsAcknowledged", BM_ChatWindow1000TextsAcknowledged, io);
     suite.add("BM_Raw1000ChatFramesAcknowledged", BM_Raw1000ChatFramesAcknowledged, io);
-    suite.compare("window / raw frames", "BM_ChatWindow1000TextsAcknowledged", "BM_Raw1000ChatFramesAcknowledged");
+    suite.compare("window / raw frames", "BM_ChatWindow1000TextsAcknowledged",
+                  "BM_Raw1000ChatFramesAcknowledged");
     return suite.run(argc, argv);
 }

@@ -10,13 +10,13 @@
 //
 // No log sink takes lines here, as in a program whose log goes nowhere.
 #include "Suite.h"
-#include "platform/core/Log.h"
-#include "platform/crypto/Crypto.h"
-#include "platform/foundation/Json.h"
 #include "common/environment/AppEnvironment.h"
 #include "common/longconn/EncryptManager.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "platform/core/Log.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/foundation/Json.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -53,7 +53,8 @@ struct Fixture {
         user->Pi = "Tz8#kQ2!vLw9@pXr4$Nc7^Hd1&Jm6*Ys3(Bg5)Fq0-Wa+Ue=Ro_I";
         user->setPassword("secret123");
         user->setSsid(kSsid);
-        payload = Value::object({{"destId", "1002"}, {"destType", 1}, {"content", kContent}, {"hash", kHash}});
+        payload =
+            Value::object({{"destId", "1002"}, {"destType", 1}, {"content", kContent}, {"hash", kHash}});
         payloadText = *foundation::json::write(payload, foundation::json::Style::Pretty);
         payloadBase64 = EncryptManager::encodeDataWithPwd(payloadText);
         const Value envelope = Value::object({
@@ -77,7 +78,7 @@ const Fixture& fixture() {
 // AES-128-CBC with PKCS#7 and Base64 straight on OpenSSL: the cipher fetched once, one
 // context, the key and vector ready.
 class RawCipher {
-  public:
+public:
     RawCipher() : m_cipher(EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr)), m_ctx(EVP_CIPHER_CTX_new()) {}
     ~RawCipher() {
         EVP_CIPHER_CTX_free(m_ctx);
@@ -85,7 +86,8 @@ class RawCipher {
     }
 
     // Base64 of the cipher text, with `before` and `after` bytes around it.
-    Data encipherToBase64(std::string_view text, const std::string& key, std::size_t before, std::size_t after) {
+    Data encipherToBase64(std::string_view text, const std::string& key, std::size_t before,
+                          std::size_t after) {
         m_buffer.resize(text.size() + 16);
         int n1 = 0, n2 = 0;
         init(key, 1);
@@ -124,7 +126,7 @@ class RawCipher {
         return out;
     }
 
-  private:
+private:
     void init(const std::string& key, int encrypt) {
         const auto* k = reinterpret_cast<const unsigned char*>(key.data());
         EVP_CipherInit_ex2(m_ctx, m_cipher, k, k + 16, encrypt, nullptr);
@@ -157,7 +159,8 @@ void frameDecipher(benchmark::State& state) {
 void frameDecipherRaw(benchmark::State& state) {
     const auto& f = fixture();
     RawCipher raw;
-    if (raw.decipherBase64(f.frameBase64, f.frameKey) != f.envelopeText) state.SkipWithError("not the envelope");
+    if (raw.decipherBase64(f.frameBase64, f.frameKey) != f.envelopeText)
+        state.SkipWithError("not the envelope");
     for (auto _ : state)
         benchmark::DoNotOptimize(raw.decipherBase64(f.frameBase64, f.frameKey));
 }
@@ -184,7 +187,8 @@ void payloadDecipher(benchmark::State& state) {
 void payloadDecipherRaw(benchmark::State& state) {
     const auto& f = fixture();
     RawCipher raw;
-    if (raw.decipherBase64(f.payloadBase64, f.passwordKey) != f.payloadText) state.SkipWithError("not the payload");
+    if (raw.decipherBase64(f.payloadBase64, f.passwordKey) != f.payloadText)
+        state.SkipWithError("not the payload");
     for (auto _ : state)
         benchmark::DoNotOptimize(raw.decipherBase64(f.payloadBase64, f.passwordKey));
 }
@@ -201,7 +205,8 @@ void sendPath(benchmark::State& state) {
 void sendPathRaw(benchmark::State& state) {
     const auto& f = fixture();
     RawCipher raw;
-    const nlohmann::json payload = {{"destId", "1002"}, {"destType", 1}, {"content", kContent}, {"hash", kHash}};
+    const nlohmann::json payload = {
+        {"destId", "1002"}, {"destType", 1}, {"content", kContent}, {"hash", kHash}};
     for (auto _ : state) {
         const Data data = raw.encipherToBase64(payload.dump(), f.passwordKey, 0, 0);
         const nlohmann::json envelope = {

@@ -3,13 +3,13 @@
 // floor: an ICU collator of the locale zh sorting the same 5,000 names. The run ends with
 // the ratio of the two.
 #include "Suite.h"
+#include "common/environment/AppEnvironment.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "contacts/contactsView.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Application.h"
-#include "common/environment/AppEnvironment.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     bench::Suite suite;
     suite.add("BM_ContactsRefresh5000", contactsRefresh5000, ms);
     suite.add("BM_IcuCollatorSortZh5000", icuCollatorSortZh5000, ms);
-    suite.compare("contacts refresh / zh collator sort", "BM_ContactsRefresh5000", "BM_IcuCollatorSortZh5000");
+    suite.compare("contacts refresh / zh collator sort", "BM_ContactsRefresh5000",
+                  "BM_IcuCollatorSortZh5000");
     return suite.run(argc, argv);
 }

@@ -9,6 +9,12 @@
 // password is made for the first only.
 #include "StandinProcess.h"
 #include "Suite.h"
+#include "common/environment/AppEnvironment.h"
+#include "common/requests/HttpManager.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/mainNavViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -24,15 +30,9 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
-#include "common/environment/AppEnvironment.h"
-#include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
-#include "common/requests/HttpManager.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
-#include "common/widgets/mainNavViewController.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -223,7 +223,8 @@ void logInToTheFiveTabs(benchmark::State& state) {
         state.PauseTiming();
         bench.showLoginScreen();
         state.ResumeTiming();
-        if (!bench.logIn()) return state.SkipWithError("the five tabs or the authenticated connection did not come");
+        if (!bench.logIn())
+            return state.SkipWithError("the five tabs or the authenticated connection did not come");
         state.PauseTiming();
         bench.logOut();
         state.ResumeTiming();
@@ -244,7 +245,8 @@ void rawLoginUserRecordAndAuthentication(benchmark::State& state) {
         const Value record = postAndWait(
             loop, http, base + "/GetUserByUid",
             Value::object({{"ssid", ssid}, {"data", Value::object({{"uid", login["info"]["uid"]}})}}));
-        if (ssid.empty() || record["err"].intValue() != 0) return state.SkipWithError("the raw log-in was refused");
+        if (ssid.empty() || record["err"].intValue() != 0)
+            return state.SkipWithError("the raw log-in was refused");
         auto socket = std::make_shared<net::AsioSocketClient>(loop);
         auto reader = std::make_shared<FrameReader>();
         socket->setDelegate(reader);
@@ -263,7 +265,9 @@ void rawLoginUserRecordAndAuthentication(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     Bench::startStandin();
-    const auto io = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+    const auto io = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
     bench::Suite suite;
     suite.add("BM_LogInToTheFiveTabs", logInToTheFiveTabs, io);
     suite.add("BM_RawLoginUserRecordAndAuthentication", rawLoginUserRecordAndAuthentication, io);

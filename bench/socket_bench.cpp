@@ -6,17 +6,17 @@
 // stand-in and the echo run in child processes: the CPU column is the client's, every thread.
 #include "StandinProcess.h"
 #include "Suite.h"
-#include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/RunLoop.h"
-#include "platform/crypto/Crypto.h"
-#include "platform/foundation/TemporaryDirectory.h"
 #include "common/environment/AppEnvironment.h"
 #include "common/longconn/SocketShared.h"
 #include "common/requests/HttpManager.h"
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/foundation/TemporaryDirectory.h"
 #include "shell/AppDelegate.h"
 
 #include <asio/connect.hpp>
@@ -49,7 +49,7 @@ core::RunLoop& loop() {
 // A logged-in client with its authenticated long connection to one stand-in, and the 200
 // frames a chat would write. Made for each run of a benchmark, outside the timed part.
 class LongConnection {
-  public:
+public:
     explicit LongConnection(const foundation::Config& config) {
         AppEnvironment::Options options;
         options.dataRoot = m_clientDir.path();
@@ -70,7 +70,8 @@ class LongConnection {
         core::NotificationCenter::defaultCenter().addObserver(m_observer, "200SendMsgSuc",
                                                               [this, user](const core::Notification&) {
                                                                   ++m_acks;
-                                                                  if (user->err.intValue() != -1) ++m_failures;
+                                                                  if (user->err.intValue() != -1)
+                                                                      ++m_failures;
                                                               });
         m_appDelegate = std::make_shared<AppDelegate>();
         m_appDelegate->startLongConnectionServices();
@@ -78,13 +79,14 @@ class LongConnection {
         if (!loop().runUntil([&] { return m_auth > 0; }, kWait) || user->err.intValue() != -1) return;
 
         for (int i = 0; i < kFrames; ++i) {
-            const Value payload = Value::object({{"destId", parent["uid"]},
-                                                 {"destType", 0},
-                                                 {"msgType", 0},
-                                                 {"content", "明天的数学作业是第 35 页练习题 1-6，请家长签字。"},
-                                                 {"hash", crypto::md5Hex("bench-" + std::to_string(i))}});
-            m_frames.push_back(Util::encDataWithDic(
-                Value::object({{"code", 200}, {"ssid", user->ssid()}, {"data", Util::encDataWithPswDic(payload)}})));
+            const Value payload =
+                Value::object({{"destId", parent["uid"]},
+                               {"destType", 0},
+                               {"msgType", 0},
+                               {"content", "明天的数学作业是第 35 页练习题 1-6，请家长签字。"},
+                               {"hash", crypto::md5Hex("bench-" + std::to_string(i))}});
+            m_frames.push_back(Util::encDataWithDic(Value::object(
+                {{"code", 200}, {"ssid", user->ssid()}, {"data", Util::encDataWithPswDic(payload)}})));
         }
         m_ready = true;
     }
@@ -108,7 +110,7 @@ class LongConnection {
         return loop().runUntil([&] { return m_acks >= target; }, kWait) && m_failures == 0;
     }
 
-  private:
+private:
     Value login(const std::string& account, const std::string& password) {
         Value info;
         bool done = false;
@@ -168,7 +170,7 @@ bench::ServerProcess::Started serveEcho() {
 
 // A client of the echo with the frames of a logged-in client, each frame its own write.
 class Echo {
-  public:
+public:
     Echo(int port, std::vector<Data> frames) : m_frames(std::move(frames)) {
         asio::error_code ec;
         m_socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
@@ -199,7 +201,7 @@ class Echo {
         return !ec && m_back.front() == m_frames.front().front() && m_back.back() == 0x00;
     }
 
-  private:
+private:
     asio::io_context m_io;
     asio::ip::tcp::socket m_socket{m_io};
     std::vector<Data> m_frames;
@@ -247,12 +249,18 @@ int main(int argc, char** argv) {
     servers.disk = std::make_unique<bench::StandinProcess>("/var/tmp", kPassPhrase);
     servers.echo = std::make_unique<bench::ServerProcess>(serveEcho);
 
-    const auto io = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+    const auto io = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
     bench::Suite suite;
-    suite.add("BM_LongConnection200Frames_Memory", [](auto& s) { longConnection(s, *servers.memory); }, io);
-    suite.add("BM_RawEcho200Frames_Awaited", [](auto& s) { echo(s, false); }, io);
-    suite.add("BM_RawEcho200Frames_Pipelined", [](auto& s) { echo(s, true); }, io);
-    suite.add("BM_LongConnection200Frames_Disk", [](auto& s) { longConnection(s, *servers.disk); }, io);
+    suite.add(
+        "BM_LongConnection200Frames_Memory", [](auto& s) { longConnection(s, *servers.memory); }, io);
+    suite.add(
+        "BM_RawEcho200Frames_Awaited", [](auto& s) { echo(s, false); }, io);
+    suite.add(
+        "BM_RawEcho200Frames_Pipelined", [](auto& s) { echo(s, true); }, io);
+    suite.add(
+        "BM_LongConnection200Frames_Disk", [](auto& s) { longConnection(s, *servers.disk); }, io);
     suite.compare("long connection, data in memory / raw echo awaited", "BM_LongConnection200Frames_Memory",
                   "BM_RawEcho200Frames_Awaited", 1.3, bench::Suite::Measure::Wall);
     suite.compare("long connection, data in memory / raw echo pipelined", "BM_LongConnection200Frames_Memory",

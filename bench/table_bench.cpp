@@ -22,8 +22,8 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include <memory>
-#include <unicode/utf8.h>
 #include <string>
+#include <unicode/utf8.h>
 #include <vector>
 
 namespace {
@@ -43,7 +43,7 @@ const char* kDetails[] = {
 };
 
 class Messages : public ViewController, public TableViewDataSource, public TableViewDelegate {
-  public:
+public:
     explicit Messages(int rows) : m_rows(rows) { setTitle("消息"); }
     void viewDidLoad() override {
         const Rect b = view()->bounds();
@@ -73,7 +73,7 @@ class Messages : public ViewController, public TableViewDataSource, public Table
 
     std::shared_ptr<TableView> table;
 
-  private:
+private:
     int m_rows;
 };
 
@@ -161,7 +161,7 @@ void tableScrollPage(benchmark::State& state) {
 // The floor: FreeType's faces (the same font file, bold made by cairo as the app's is) and
 // the rows' glyphs placed by hand.
 class RawRows {
-  public:
+public:
     struct Run {
         std::vector<cairo_glyph_t> glyphs;
         double width = 0;
@@ -271,11 +271,11 @@ class RawRows {
         }
     }
 
-  private:
+private:
     static constexpr double kAccessoryRoom = 33;
 
-    static void showGlyphs(cairo_t* cr, cairo_font_face_t* face, double size, const Run& run, double r, double g,
-                           double b, double dx) {
+    static void showGlyphs(cairo_t* cr, cairo_font_face_t* face, double size, const Run& run, double r,
+                           double g, double b, double dx) {
         cairo_set_font_face(cr, face);
         cairo_set_font_size(cr, size);
         cairo_set_source_rgb(cr, r, g, b);
@@ -307,7 +307,8 @@ void rawRender30Rows(benchmark::State& state) {
     RawRows raw;
     if (!raw.ready()) return state.SkipWithError("no CJK font installed");
     for (auto _ : state) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, int(kThirtyRowsHeight * 2));
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, int(kThirtyRowsHeight * 2));
         cairo_t* cr = cairo_create(surface);
         cairo_scale(cr, 2, 2);
         raw.draw(cr, 30);
@@ -329,9 +330,11 @@ int main(int argc, char** argv) {
     suite.add("BM_Table30RowsRender", table30RowsRender, us);
     suite.add("BM_Raw30RowsRender", rawRender30Rows, us);
     suite.add("BM_TableScrollPage", tableScrollPage, us);
-    suite.compare("table of 30 rows laid out / raw layout", "BM_Table30RowsLayout", "BM_Raw30RowsLayout", 1.3);
+    suite.compare("table of 30 rows laid out / raw layout", "BM_Table30RowsLayout", "BM_Raw30RowsLayout",
+                  1.3);
     suite.compare("table of 30 rows built and laid out / raw layout", "BM_Table30RowsBuildAndLayout",
                   "BM_Raw30RowsLayout");
-    suite.compare("table of 30 rows rendered / raw drawing", "BM_Table30RowsRender", "BM_Raw30RowsRender", 1.3);
+    suite.compare("table of 30 rows rendered / raw drawing", "BM_Table30RowsRender", "BM_Raw30RowsRender",
+                  1.3);
     return suite.run(argc, argv);
 }

@@ -29,7 +29,7 @@ const char* kDetails[] = {
 
 // One row: the views a subtitle cell with a picture holds.
 class Row : public View {
-  public:
+public:
     Row(const std::string& name, const std::string& detail) {
         setBackgroundColor(Color::white());
         m_picture->setBackgroundColor(Color::hex(0x4A90E2));
@@ -54,7 +54,7 @@ class Row : public View {
     }
     std::string className() const override { return "Row"; }
 
-  private:
+private:
     std::shared_ptr<View> m_picture = View::create();
     std::shared_ptr<Label> m_title = Label::create();
     std::shared_ptr<Label> m_detail = Label::create();

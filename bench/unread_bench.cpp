@@ -166,9 +166,11 @@ private:
         for (const char* account : kSenders)
             senders.push_back(m_service->store().userByAccount(account)->uid);
         const auto status = m_service->store().transaction([&](foundation::Database& db) -> core::Status {
-            auto message = db.prepare("INSERT INTO messages (sender,destId,destType,msgType,content,hash,sendTime) "
-                                      "VALUES (?,?,0,0,?,?,?)");
-            auto delivery = db.prepare("INSERT INTO deliveries (messageId,recipient,delivered) VALUES (?,?,0)");
+            auto message =
+                db.prepare("INSERT INTO messages (sender,destId,destType,msgType,content,hash,sendTime) "
+                           "VALUES (?,?,0,0,?,?,?)");
+            auto delivery =
+                db.prepare("INSERT INTO deliveries (messageId,recipient,delivered) VALUES (?,?,0)");
             if (!message) return message.error();
             if (!delivery) return delivery.error();
             for (int i = 0; i < kMessages; ++i) {
@@ -176,14 +178,16 @@ private:
                 // Some close together (no shown time), some further apart.
                 const int seconds = i * 37;
                 const std::string sendTime =
-                    foundation::format("2016-05-%02d %02d:%02d:%02d", 1 + seconds / 86400, seconds / 3600 % 24,
-                                       seconds / 60 % 60, seconds % 60);
+                    foundation::format("2016-05-%02d %02d:%02d:%02d", 1 + seconds / 86400,
+                                       seconds / 3600 % 24, seconds / 60 % 60, seconds % 60);
                 // Long enough that the service cuts its pages and sends the rest after each
                 // acknowledgement.
-                const std::string content = "明天的数学作业是第 " + std::to_string(i % 90 + 1) + " 页，请家长签字。";
+                const std::string content =
+                    "明天的数学作业是第 " + std::to_string(i % 90 + 1) + " 页，请家长签字。";
                 message->reset();
                 message->bindAll({Value(sender), Value(m_receiverUid), Value(content),
-                                  Value(crypto::md5Hex(foundation::format("bench-%d-%d", m_round, i))), Value(sendTime)});
+                                  Value(crypto::md5Hex(foundation::format("bench-%d-%d", m_round, i))),
+                                  Value(sendTime)});
                 message->step();
                 if (auto s = message->status(); !s) return s;
                 const std::int64_t id = db.lastInsertRowId();
@@ -193,8 +197,8 @@ private:
                 if (auto s = delivery->status(); !s) return s;
                 if (keepRows)
                     m_rows.push_back({Value(id), Value(sender), Value("家长"), Value(content), Value(0),
-                                  Value(m_receiverUid), Value(0), Value(""), Value("1"), Value(sendTime),
-                                  Value(sender)});
+                                      Value(m_receiverUid), Value(0), Value(""), Value("1"), Value(sendTime),
+                                      Value(sender)});
             }
             return {};
         });
@@ -206,7 +210,8 @@ private:
         bool done = false;
         HttpManager::shared()->postJson(
             AppConfig::securityServer() + "/login",
-            Value::object({{"account", kReceiver}, {"password", crypto::md5Hex(std::string(kReceiverPassword))}}),
+            Value::object(
+                {{"account", kReceiver}, {"password", crypto::md5Hex(std::string(kReceiverPassword))}}),
             [&](const net::HttpResponse& response) {
                 info = response.json["info"];
                 done = true;
@@ -272,8 +277,9 @@ void BM_RawInsertsOfTheSameRows(benchmark::State& state) {
         for (const char* ddl : UserDatabase::schema())
             (void)db->exec(ddl);
         state.ResumeTiming();
-        auto msg = db->prepare("INSERT OR REPLACE INTO Msg (msgid,uid,xm,content,msgType,destId,destType,showTime,"
-                               "isSuccess,sendTime,with) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+        auto msg =
+            db->prepare("INSERT OR REPLACE INTO Msg (msgid,uid,xm,content,msgType,destId,destType,showTime,"
+                        "isSuccess,sendTime,with) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
         auto uid = db->prepare("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)");
         if (!msg || !uid || !db->exec("BEGIN")) {
             state.SkipWithError("the statements did not prepare");
@@ -302,7 +308,9 @@ int main(int argc, char** argv) {
     // TMPDIR set by the caller wins.
     if (std::filesystem::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 0);
     bench::Suite suite;
-    const auto io = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+    const auto io = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
     suite.add("BM_UnreadPullOfTenThousand", BM_UnreadPullOfTenThousand, io);
     suite.add("BM_RawInsertsOfTheSameRows", BM_RawInsertsOfTheSameRows, io);
     suite.compare("unread pull of 10,000 / raw inserts of the same rows", "BM_UnreadPullOfTenThousand",

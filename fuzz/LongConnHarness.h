@@ -9,17 +9,17 @@
 //   odd:  texts separated by 0x00, each enciphered with the frame key into a proper frame,
 //         so that the JSON reading and the dispatch see what a far side could send.
 
+#include "common/environment/AppEnvironment.h"
+#include "common/longconn/socketDelegate.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/net/FakeSocketClient.h"
-#include "common/environment/AppEnvironment.h"
 #include "shell/AppDelegate.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
-#include "common/longconn/socketDelegate.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -467,24 +467,25 @@ void ServerCore::pump(const ConnectionPtr& conn) {
     }
     conn->writing = true;
     conn->framesInFlight = buffers.size();
-    asio::async_write(conn->socket, buffers, [weak = weak_from_this(), conn](std::error_code ec, std::size_t) {
-        conn->writing = false;
-        auto self = weak.lock();
-        if (!self || conn->closed) return;
-        for (; conn->framesInFlight > 0 && !conn->queue.empty(); --conn->framesInFlight) {
-            const std::size_t size = conn->queue.front().bytes.size();
-            conn->queuedBytes -= size;
-            self->m_queuedTotal -= size;
-            conn->queue.pop_front();
-        }
-        conn->framesInFlight = 0;
-        if (ec) {
-            self->close(conn);
-            return;
-        }
-        if (conn->queuedBytes <= self->m_options.readPauseBytes) self->read(conn);
-        self->pump(conn);
-    });
+    asio::async_write(conn->socket, buffers,
+                      [weak = weak_from_this(), conn](std::error_code ec, std::size_t) {
+                          conn->writing = false;
+                          auto self = weak.lock();
+                          if (!self || conn->closed) return;
+                          for (; conn->framesInFlight > 0 && !conn->queue.empty(); --conn->framesInFlight) {
+                              const std::size_t size = conn->queue.front().bytes.size();
+                              conn->queuedBytes -= size;
+                              self->m_queuedTotal -= size;
+                              conn->queue.pop_front();
+                          }
+                          conn->framesInFlight = 0;
+                          if (ec) {
+                              self->close(conn);
+                              return;
+                          }
+                          if (conn->queuedBytes <= self->m_options.readPauseBytes) self->read(conn);
+                          self->pump(conn);
+                      });
 }
 
 // ---- Admin

@@ -50,4 +50,4 @@ private:
     bool m_isQQSimulator = false;
 };
 
-}  // namespace school
+} // namespace school

@@ -28,4 +28,4 @@ private:
     std::string m_htmlStr;
 };
 
-}  // namespace school
+} // namespace school

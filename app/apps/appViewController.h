@@ -8,4 +8,4 @@ namespace school {
 // the main tab bar; the screen itself comes with the apps tab.
 class appViewController : public ui::ViewController {};
 
-}  // namespace school
+} // namespace school

@@ -12,7 +12,8 @@ namespace {
 
 void replaceAll(std::string& content, const std::string& from, const std::string& to) {
     if (from.empty()) return;
-    for (std::size_t at = content.find(from); at != std::string::npos; at = content.find(from, at + to.size()))
+    for (std::size_t at = content.find(from); at != std::string::npos;
+         at = content.find(from, at + to.size()))
         content.replace(at, from.size(), to);
 }
 

@@ -53,7 +53,8 @@ void ChatGroupViewController::viewWillDisappear(bool) {
 
 void ChatGroupViewController::initMainView() {
     const auto screen = ui::Screen::main().bounds();
-    groupTableView = std::make_shared<ui::TableView>(graphics::Rect{0, 64, screen.width(), screen.height() - 64});
+    groupTableView =
+        std::make_shared<ui::TableView>(graphics::Rect{0, 64, screen.width(), screen.height() - 64});
     groupTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     groupTableView->setTableFooterView(std::make_shared<ui::View>());
     groupTableView->setDataSource(sharedAs<ChatGroupViewController>());
@@ -82,7 +83,8 @@ void ChatGroupViewController::headerRefreshing() {
 }
 
 void ChatGroupViewController::endRefresh() {
-    if (auto header = groupTableView ? groupTableView->headerRefresh() : nullptr; header && header->isRefreshing())
+    if (auto header = groupTableView ? groupTableView->headerRefresh() : nullptr;
+        header && header->isRefreshing())
         header->endRefreshing();
 }
 
@@ -95,7 +97,8 @@ void ChatGroupViewController::selectGroupListData() {
                 if (row["list"].isData()) groupList.push_back(DataPacker::dataUnpack(row["list"].data()));
         }
     }
-    core::Log::line(foundation::format("chatView319--%@", Value(foundation::Array(groupList.begin(), groupList.end())).describe()));
+    core::Log::line(foundation::format(
+        "chatView319--%@", Value(foundation::Array(groupList.begin(), groupList.end())).describe()));
     groupTableView->reloadData();
     const bool online = user->networkStatus != 0 && !user->ssid().empty();
     // While the first request is out the empty view would only flash.
@@ -109,34 +112,39 @@ void ChatGroupViewController::selectGroupListData() {
 void ChatGroupViewController::getGroupList() {
     QueryCtgListRequest request;
     request.ssid = Util::getCurrentUserInfo()->ssid();
-    core::Log::line(foundation::format("HTTPS Request >>> %@\n%@", urlOf<QueryCtgListRequest>(), request.body().describe()));
-    send(request, net::weakCompletion(sharedAs<ChatGroupViewController>(),
-                                      [](ChatGroupViewController& self, const net::HttpResponse& response) {
-        if (!response.ok()) {
-            core::Log::line(foundation::format("Error: %@", response.error));
-            self.reloadTab();
-            self.endRefresh();
-            return;
-        }
-        core::Log::line(foundation::format("HTTPS Response: %@", response.json.describe()));
-        auto answer = QueryCtgListRequest::read(response.json);
-        if (!answer || answer->err != 0) {
-            self.endRefresh();
-            if (answer && answer->err == 5) self.reloadTab();
-            return;
-        }
-        auto user = Util::getCurrentUserInfo();
-        if (user->db && user->db->isOpen()) (void)user->db->run("DELETE FROM GroupList");
-        for (const Value& record : answer->list.items()) self.insertGroupListData(record, record["id"].describe());
-        self.selectGroupListData();
-        for (const Value& record : self.groupList)
-            if (!record["id"].isNil()) user->groupInfoDic.set(record["id"].describe(), withoutNulls(record));
-        if (!user->groupInfoDicPath.empty() && user->groupInfoDic.isDictionary())
-            core::Log::failed(foundation::PropertyList::writeFile(user->groupInfoDicPath, user->groupInfoDic));
-        self.endRefresh();
-        self.reloadTab();
-        self.groupTableView->reloadData();
-    }));
+    core::Log::line(foundation::format("HTTPS Request >>> %@\n%@", urlOf<QueryCtgListRequest>(),
+                                       request.body().describe()));
+    send(request,
+         net::weakCompletion(sharedAs<ChatGroupViewController>(), [](ChatGroupViewController& self,
+                                                                     const net::HttpResponse& response) {
+             if (!response.ok()) {
+                 core::Log::line(foundation::format("Error: %@", response.error));
+                 self.reloadTab();
+                 self.endRefresh();
+                 return;
+             }
+             core::Log::line(foundation::format("HTTPS Response: %@", response.json.describe()));
+             auto answer = QueryCtgListRequest::read(response.json);
+             if (!answer || answer->err != 0) {
+                 self.endRefresh();
+                 if (answer && answer->err == 5) self.reloadTab();
+                 return;
+             }
+             auto user = Util::getCurrentUserInfo();
+             if (user->db && user->db->isOpen()) (void)user->db->run("DELETE FROM GroupList");
+             for (const Value& record : answer->list.items())
+                 self.insertGroupListData(record, record["id"].describe());
+             self.selectGroupListData();
+             for (const Value& record : self.groupList)
+                 if (!record["id"].isNil())
+                     user->groupInfoDic.set(record["id"].describe(), withoutNulls(record));
+             if (!user->groupInfoDicPath.empty() && user->groupInfoDic.isDictionary())
+                 core::Log::failed(
+                     foundation::PropertyList::writeFile(user->groupInfoDicPath, user->groupInfoDic));
+             self.endRefresh();
+             self.reloadTab();
+             self.groupTableView->reloadData();
+         }));
 }
 
 void ChatGroupViewController::insertGroupListData(const Value& record, const std::string& groupId) {
@@ -168,15 +176,18 @@ void ChatGroupViewController::reloadTab() {
     }
 }
 
-int ChatGroupViewController::numberOfRowsInSection(ui::TableView&, int) { return int(groupList.size()); }
+int ChatGroupViewController::numberOfRowsInSection(ui::TableView&, int) {
+    return int(groupList.size());
+}
 
 std::optional<double> ChatGroupViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
     return kRowHeight;
 }
 
-std::shared_ptr<ui::TableViewCell> ChatGroupViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                  const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<ContactsTableViewCell>(tableView.dequeueReusableCellWithIdentifier("reuseIdentifier"));
+std::shared_ptr<ui::TableViewCell>
+ChatGroupViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<ContactsTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier("reuseIdentifier"));
     if (!cell) cell = std::make_shared<ContactsTableViewCell>("reuseIdentifier");
     const auto r = std::size_t(indexPath.row);
     if (r >= groupList.size()) return cell;
@@ -193,7 +204,8 @@ std::shared_ptr<ui::TableViewCell> ChatGroupViewController::cellForRowAtIndexPat
     return cell;
 }
 
-void ChatGroupViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+void ChatGroupViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                      const ui::IndexPath& indexPath) {
     endRefresh();
     const auto r = std::size_t(indexPath.row);
     if (r >= groupList.size()) return;
@@ -204,7 +216,8 @@ void ChatGroupViewController::didSelectRowAtIndexPath(ui::TableView& tableView, 
     user->uRdCnt.set(key, Value(0));
     user->unreadCount = user->unreadCount > std::uint64_t(n) ? user->unreadCount - std::uint64_t(n) : 0;
     // The tab's badge follows the total after every change.
-    if (auto tabs = tabBarController(); tabs && tabs->viewControllers().size() > std::size_t(ChatMainViewController::kChatTabIndex))
+    if (auto tabs = tabBarController();
+        tabs && tabs->viewControllers().size() > std::size_t(ChatMainViewController::kChatTabIndex))
         tabs->viewControllers()[ChatMainViewController::kChatTabIndex]->tabBarItem()->setBadgeValue(
             ChatMainViewController::chatBadgeValue(user->unreadCount));
     auto window = ChatWindowViewController::initWithID(key, "1");

@@ -89,31 +89,33 @@ void ChatMainViewController::getFrdList() {
     request.ssid = Util::getCurrentUserInfo()->ssid();
     core::Log::line(foundation::format("获取好友列表HTTPS Request >>> %@\n%@", urlOf<GetContactListRequest>(),
                                        request.body().describe()));
-    send(request, net::weakCompletion(sharedAs<ChatMainViewController>(),
-                                      [](ChatMainViewController& self, const net::HttpResponse& response) {
-        if (!response.ok()) {
-            logTransportError(response);
-            self.endContactsRefresh();
-            return;
-        }
-        core::Log::line(foundation::format("获取好友列表HTTPS Response <<< %@", response.json.describe()));
-        auto answer = GetContactListRequest::read(response.json);
-        if (answer && answer->err == 0) {
-            auto user = Util::getCurrentUserInfo();
-            runSql("DELETE FROM FriendList");
-            for (const Value& record : answer->list.items()) {
-                if (record["uid"].isNil()) continue;
-                user->UidNickInfoDic.set(record["uid"].describe(), record["nick"]);
-            }
-            writeMap(user->UidNickInfoDic, user->UidNickInfoDicPath);
-            self.insertFriendListData(answer->list);
-            self.selectFriendData();
-            return;
-        }
-        Toast::makeToast(*self.view(), answer && answer->err == 5 ? "暂无数据" : "获取朋友列表失败");
-        self.endContactsRefresh();
-        self.selectFriendData();
-    }));
+    send(request,
+         net::weakCompletion(sharedAs<ChatMainViewController>(), [](ChatMainViewController& self,
+                                                                    const net::HttpResponse& response) {
+             if (!response.ok()) {
+                 logTransportError(response);
+                 self.endContactsRefresh();
+                 return;
+             }
+             core::Log::line(
+                 foundation::format("获取好友列表HTTPS Response <<< %@", response.json.describe()));
+             auto answer = GetContactListRequest::read(response.json);
+             if (answer && answer->err == 0) {
+                 auto user = Util::getCurrentUserInfo();
+                 runSql("DELETE FROM FriendList");
+                 for (const Value& record : answer->list.items()) {
+                     if (record["uid"].isNil()) continue;
+                     user->UidNickInfoDic.set(record["uid"].describe(), record["nick"]);
+                 }
+                 writeMap(user->UidNickInfoDic, user->UidNickInfoDicPath);
+                 self.insertFriendListData(answer->list);
+                 self.selectFriendData();
+                 return;
+             }
+             Toast::makeToast(*self.view(), answer && answer->err == 5 ? "暂无数据" : "获取朋友列表失败");
+             self.endContactsRefresh();
+             self.selectFriendData();
+         }));
 }
 
 void ChatMainViewController::insertFriendListData(const Value& list) {
@@ -154,18 +156,18 @@ void ChatMainViewController::deleteFriend(const Value& uid) {
     request.uid = uid;
     send(request, net::weakCompletion(sharedAs<ChatMainViewController>(),
                                       [uid](ChatMainViewController& self, const net::HttpResponse& response) {
-        if (!response.ok()) return logTransportError(response);
-        auto answer = DeleteFriendContactRequest::read(response.json);
-        if (!answer || (answer->err != 0 && answer->err != 100)) return;
-        Toast::makeToast(*self.view(), "成功删除朋友");
-        self.getFrdList();
-        auto user = Util::getCurrentUserInfo();
-        foundation::Array kept;
-        for (const Value& id : user->allFriendUIDArray.items())
-            if (id.describe() != uid.describe()) kept.push_back(id);
-        user->allFriendUIDArray = Value(std::move(kept));
-        self.chatList->reloadData();
-    }));
+                                          if (!response.ok()) return logTransportError(response);
+                                          auto answer = DeleteFriendContactRequest::read(response.json);
+                                          if (!answer || (answer->err != 0 && answer->err != 100)) return;
+                                          Toast::makeToast(*self.view(), "成功删除朋友");
+                                          self.getFrdList();
+                                          auto user = Util::getCurrentUserInfo();
+                                          foundation::Array kept;
+                                          for (const Value& id : user->allFriendUIDArray.items())
+                                              if (id.describe() != uid.describe()) kept.push_back(id);
+                                          user->allFriendUIDArray = Value(std::move(kept));
+                                          self.chatList->reloadData();
+                                      }));
 }
 
 // --- Bound students
@@ -174,34 +176,35 @@ void ChatMainViewController::loadBindData() {
     if (!online()) return;
     GetStuInfoRequest request;
     request.ssid = Util::getCurrentUserInfo()->ssid();
-    send(request, net::weakCompletion(sharedAs<ChatMainViewController>(),
-                                      [](ChatMainViewController& self, const net::HttpResponse& response) {
-        if (!response.ok()) {
-            logTransportError(response);
-            Toast::makeToast(*self.view(), "获取绑定学生列表失败", 1.0, "center");
-            self.endContactsRefresh();
-            return;
-        }
-        auto answer = GetStuInfoRequest::read(response.json);
-        if (answer && answer->err == 0) {
-            auto user = Util::getCurrentUserInfo();
-            user->bindStuArray = answer->list;
-            for (const Value& record : answer->list.items()) {
-                if (record["uid"].isNil()) continue;
-                const std::string uid = record["uid"].describe();
-                Util::setIconKey(record["icon"], record["uid"]);
-                user->UidXmInfoDic.set(uid, record["xm"]);
-                writeMap(user->UidXmInfoDic, user->UidXmInfoDicPath);
-                // A bound student's full name is its nickname too.
-                user->UidNickInfoDic.set(uid, record["xm"]);
-                writeMap(user->UidNickInfoDic, user->UidNickInfoDicPath);
-            }
-            return;
-        }
-        self.endContactsRefresh();
-        Toast::makeToast(*self.view(), answer && answer->err == 5 ? "暂无数据" : "获取绑定学生列表失败", 1.0,
-                         "center");
-    }));
+    send(request,
+         net::weakCompletion(sharedAs<ChatMainViewController>(), [](ChatMainViewController& self,
+                                                                    const net::HttpResponse& response) {
+             if (!response.ok()) {
+                 logTransportError(response);
+                 Toast::makeToast(*self.view(), "获取绑定学生列表失败", 1.0, "center");
+                 self.endContactsRefresh();
+                 return;
+             }
+             auto answer = GetStuInfoRequest::read(response.json);
+             if (answer && answer->err == 0) {
+                 auto user = Util::getCurrentUserInfo();
+                 user->bindStuArray = answer->list;
+                 for (const Value& record : answer->list.items()) {
+                     if (record["uid"].isNil()) continue;
+                     const std::string uid = record["uid"].describe();
+                     Util::setIconKey(record["icon"], record["uid"]);
+                     user->UidXmInfoDic.set(uid, record["xm"]);
+                     writeMap(user->UidXmInfoDic, user->UidXmInfoDicPath);
+                     // A bound student's full name is its nickname too.
+                     user->UidNickInfoDic.set(uid, record["xm"]);
+                     writeMap(user->UidNickInfoDic, user->UidNickInfoDicPath);
+                 }
+                 return;
+             }
+             self.endContactsRefresh();
+             Toast::makeToast(*self.view(), answer && answer->err == 5 ? "暂无数据" : "获取绑定学生列表失败",
+                              1.0, "center");
+         }));
 }
 
 // --- Groups
@@ -209,57 +212,62 @@ void ChatMainViewController::loadBindData() {
 void ChatMainViewController::getGroupList() {
     QueryCtgListRequest request;
     request.ssid = Util::getCurrentUserInfo()->ssid();
-    send(request, net::weakCompletion(sharedAs<ChatMainViewController>(),
-                                      [](ChatMainViewController& self, const net::HttpResponse& response) {
-        if (!response.ok()) {
-            logTransportError(response);
-            self.reloadTab();
-            self.endContactsRefresh();
-            return;
-        }
-        auto answer = QueryCtgListRequest::read(response.json);
-        if (!answer || answer->err != 0) return self.reloadTab();
-        auto user = Util::getCurrentUserInfo();
-        runSql("DELETE FROM GroupList");
-        std::vector<Value> ids;
-        for (const Value& record : answer->list.items()) {
-            self.insertGroupListData(record, record["id"].describe());
-            if (!record["id"].isNil()) ids.push_back(Value(record["id"].integerValue()));
-        }
-        self.selectGroupListData();
-        // Messages of groups the user left go; each id is bound, and with no group at all
-        // nothing is deleted (an empty NOT IN list would match every group message).
-        if (!ids.empty()) {
-            std::string marks;
-            for (std::size_t k = 0; k < ids.size(); ++k) marks += k ? ",?" : "?";
-            std::vector<Value> values{Value(1)};
-            values.insert(values.end(), ids.begin(), ids.end());
-            runSql("DELETE FROM Msg WHERE destType=? AND destId NOT IN(" + marks + ")", values);
-        }
-        std::set<std::int64_t> remaining;
-        for (const Value& row : rowsOf("SELECT destId FROM Msg")) remaining.insert(row["destId"].integerValue());
-        for (const std::string& destId : self.chatDestIdArray) {
-            const Value number(numberWithString(Value(destId)));
-            if (!remaining.contains(number.integerValue())) user->uRdCnt.set(number.describe(), Value(0));
-        }
-        std::uint64_t total = 0;
-        if (user->uRdCnt.isDictionary()) {
-            for (const auto& [key, count] : user->uRdCnt.dict()) {
-                const std::int64_t n = std::max<std::int64_t>(0, count.integerValue());
-                self.insertDataToUnreadMsg(key, n);
-                total += std::uint64_t(n);
-            }
-        }
-        user->unreadCount = total;
-        self.setChatBadge(total);
-        self.selectLatest();
-        if (self.contacts) self.contacts->reloadData();
-        self.reloadTab();
-    }));
+    send(request,
+         net::weakCompletion(sharedAs<ChatMainViewController>(), [](ChatMainViewController& self,
+                                                                    const net::HttpResponse& response) {
+             if (!response.ok()) {
+                 logTransportError(response);
+                 self.reloadTab();
+                 self.endContactsRefresh();
+                 return;
+             }
+             auto answer = QueryCtgListRequest::read(response.json);
+             if (!answer || answer->err != 0) return self.reloadTab();
+             auto user = Util::getCurrentUserInfo();
+             runSql("DELETE FROM GroupList");
+             std::vector<Value> ids;
+             for (const Value& record : answer->list.items()) {
+                 self.insertGroupListData(record, record["id"].describe());
+                 if (!record["id"].isNil()) ids.push_back(Value(record["id"].integerValue()));
+             }
+             self.selectGroupListData();
+             // Messages of groups the user left go; each id is bound, and with no group at all
+             // nothing is deleted (an empty NOT IN list would match every group message).
+             if (!ids.empty()) {
+                 std::string marks;
+                 for (std::size_t k = 0; k < ids.size(); ++k)
+                     marks += k ? ",?" : "?";
+                 std::vector<Value> values{Value(1)};
+                 values.insert(values.end(), ids.begin(), ids.end());
+                 runSql("DELETE FROM Msg WHERE destType=? AND destId NOT IN(" + marks + ")", values);
+             }
+             std::set<std::int64_t> remaining;
+             for (const Value& row : rowsOf("SELECT destId FROM Msg"))
+                 remaining.insert(row["destId"].integerValue());
+             for (const std::string& destId : self.chatDestIdArray) {
+                 const Value number(numberWithString(Value(destId)));
+                 if (!remaining.contains(number.integerValue()))
+                     user->uRdCnt.set(number.describe(), Value(0));
+             }
+             std::uint64_t total = 0;
+             if (user->uRdCnt.isDictionary()) {
+                 for (const auto& [key, count] : user->uRdCnt.dict()) {
+                     const std::int64_t n = std::max<std::int64_t>(0, count.integerValue());
+                     self.insertDataToUnreadMsg(key, n);
+                     total += std::uint64_t(n);
+                 }
+             }
+             user->unreadCount = total;
+             self.setChatBadge(total);
+             self.selectLatest();
+             if (self.contacts) self.contacts->reloadData();
+             self.reloadTab();
+         }));
 }
 
 void ChatMainViewController::insertGroupListData(const Value& record, const std::string& groupId) {
-    runSql("INSERT OR REPLACE INTO GroupList (id,list) VALUES (?,?)", {Value(groupId), Value(DataPacker::dataPack(record))});
+    runSql("INSERT OR REPLACE INTO GroupList (id,list) VALUES (?,?)",
+           {Value(groupId), Value(DataPacker::dataPack(record))});
 }
 
 void ChatMainViewController::selectGroupListData() {
@@ -282,15 +290,17 @@ void ChatMainViewController::getInfoOfUser(const std::string& uid) {
     request.uid = numberWithString(Value(uid));
     send(request, net::weakCompletion(sharedAs<ChatMainViewController>(),
                                       [](ChatMainViewController& self, const net::HttpResponse& response) {
-        if (!response.ok()) return logTransportError(response);
-        auto answer = GetWantUserRequest::read(response.json);
-        if (!answer || answer->err != 0) return;
-        auto user = Util::getCurrentUserInfo();
-        user->UidNickInfoDic.set(answer->uid, Value(answer->nick));
-        writeMap(user->UidNickInfoDic, user->UidNickInfoDicPath);
-        Util::setIconKey(answer->icon ? Value(*answer->icon) : Value(), Value(answer->uid));
-        if (std::size_t(user->i) == self.chatIDArray.size()) self.chatList->reloadData();
-    }));
+                                          if (!response.ok()) return logTransportError(response);
+                                          auto answer = GetWantUserRequest::read(response.json);
+                                          if (!answer || answer->err != 0) return;
+                                          auto user = Util::getCurrentUserInfo();
+                                          user->UidNickInfoDic.set(answer->uid, Value(answer->nick));
+                                          writeMap(user->UidNickInfoDic, user->UidNickInfoDicPath);
+                                          Util::setIconKey(answer->icon ? Value(*answer->icon) : Value(),
+                                                           Value(answer->uid));
+                                          if (std::size_t(user->i) == self.chatIDArray.size())
+                                              self.chatList->reloadData();
+                                      }));
 }
 
 std::optional<std::string> ChatMainViewController::typeFrom(const ui::IndexPath& indexPath) const {
@@ -339,17 +349,17 @@ void ChatMainViewController::setupRefresh() {
 }
 
 void ChatMainViewController::headerRereshing() {
-    core::performAfter(m_observerToken, core::seconds(1.0), [weak = std::weak_ptr<ChatMainViewController>(
-                                                                 sharedAs<ChatMainViewController>())] {
-        auto self = weak.lock();
-        if (!self) return;
-        if (online()) {
-            self->getFrdList();
-            self->loadBindData();
-        } else {
-            self->endContactsRefresh();
-        }
-    });
+    core::performAfter(m_observerToken, core::seconds(1.0),
+                       [weak = std::weak_ptr<ChatMainViewController>(sharedAs<ChatMainViewController>())] {
+                           auto self = weak.lock();
+                           if (!self) return;
+                           if (online()) {
+                               self->getFrdList();
+                               self->loadBindData();
+                           } else {
+                               self->endContactsRefresh();
+                           }
+                       });
 }
 
 void ChatMainViewController::endContactsRefresh() {
@@ -406,7 +416,8 @@ void ChatMainViewController::pushConversation(const std::string& id, const std::
 void ChatMainViewController::initAddFriendBtn() {
     auto button = ui::Button::create(ui::ButtonType::Custom, {0, 0, 25, 25});
     button->setImage(graphics::Image::named("ic_add_unchecked_ios.png"));
-    button->addTarget(sharedAs<ChatMainViewController>(), ui::ControlEvent::TouchUpInside, [this] { addFriend(); });
+    button->addTarget(sharedAs<ChatMainViewController>(), ui::ControlEvent::TouchUpInside,
+                      [this] { addFriend(); });
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(button));
 }
 
@@ -420,6 +431,8 @@ void ChatMainViewController::addFriend() {
                                     }}});
 }
 
-void ChatMainViewController::addFriendAction() { push(std::make_shared<AddFndViewController>()); }
+void ChatMainViewController::addFriendAction() {
+    push(std::make_shared<AddFndViewController>());
+}
 
 } // namespace school

@@ -36,14 +36,18 @@ std::string columnText(const Value& value) {
 }
 
 // The uRdCnt key of a conversation key: the text of its number.
-std::string countKey(const std::string& key) { return Value(numberWithString(Value(key))).describe(); }
+std::string countKey(const std::string& key) {
+    return Value(numberWithString(Value(key))).describe();
+}
 
 std::uint64_t minusClamped(std::uint64_t total, std::int64_t n) {
     if (n <= 0) return total;
     return total > std::uint64_t(n) ? total - std::uint64_t(n) : 0;
 }
 
-double screenWidth() { return ui::Screen::main().bounds().width(); }
+double screenWidth() {
+    return ui::Screen::main().bounds().width();
+}
 
 } // namespace
 
@@ -75,7 +79,8 @@ void ChatMainViewController::viewDidLoad() {
     seg->setFrame({0, 64, width, 44});
     seg->setFont(graphics::Font::systemFont(15));
     seg->setSelectedSegmentIndex(0);
-    seg->addTarget(sharedAs<ChatMainViewController>(), ui::ControlEvent::ValueChanged, [this] { segTabAcction(); });
+    seg->addTarget(sharedAs<ChatMainViewController>(), ui::ControlEvent::ValueChanged,
+                   [this] { segTabAcction(); });
     view()->addSubview(seg);
     auto line = std::make_shared<ui::View>(graphics::Rect{0, 107.5, width, 0.5});
     line->setBackgroundColor(graphics::Color::rgb(200, 200, 200));
@@ -83,7 +88,8 @@ void ChatMainViewController::viewDidLoad() {
 
     initMainListView();
     const double top = 64 + 44;
-    chatList = std::make_shared<ui::TableView>(graphics::Rect{0, top, width, view()->bounds().height() - 88 - 66});
+    chatList =
+        std::make_shared<ui::TableView>(graphics::Rect{0, top, width, view()->bounds().height() - 88 - 66});
     chatList->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     chatList->setDataSource(sharedAs<ChatMainViewController>());
     chatList->setDelegate(sharedAs<ChatMainViewController>());
@@ -95,11 +101,11 @@ void ChatMainViewController::viewDidLoad() {
     initNoMessageView();
     observe("needRefreshFriendList", &ChatMainViewController::getFrdList);
     observe("needRefreshGroupList", &ChatMainViewController::getGroupList);
-    m_networkTimer = core::Timer::scheduled(core::seconds(kNetworkCheckSeconds), true, m_observerToken,
-                                            [weak = std::weak_ptr<ChatMainViewController>(
-                                                 sharedAs<ChatMainViewController>())](core::Timer&) {
-                                                if (auto self = weak.lock()) self->checkNetWork();
-                                            });
+    m_networkTimer = core::Timer::scheduled(
+        core::seconds(kNetworkCheckSeconds), true, m_observerToken,
+        [weak = std::weak_ptr<ChatMainViewController>(sharedAs<ChatMainViewController>())](core::Timer&) {
+            if (auto self = weak.lock()) self->checkNetWork();
+        });
 }
 
 void ChatMainViewController::viewWillAppear(bool) {
@@ -131,7 +137,8 @@ void ChatMainViewController::selectLatest() {
         // stored in the same second the one stored last (send times are "yyyy-MM-dd
         // HH:mm:ss", so text order is time order). Conversations newest first.
         auto rows = user->db->query(
-            "SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, Msg.destId, Msg.isSuccess "
+            "SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, Msg.destId, "
+            "Msg.isSuccess "
             "FROM Msg JOIN (SELECT Msg.with AS w, max(Msg.rowid) AS r FROM Msg "
             "JOIN (SELECT with AS w, max(sendTime) AS t FROM Msg GROUP BY with) newest "
             "ON Msg.with=newest.w AND Msg.sendTime=newest.t GROUP BY Msg.with) pick ON Msg.rowid=pick.r "
@@ -162,7 +169,8 @@ void ChatMainViewController::selectLatest() {
 void ChatMainViewController::seleceLastMsgId() {
     auto user = Util::getCurrentUserInfo();
     if (!user->db || !user->db->isOpen()) return;
-    auto rows = user->db->query("SELECT msgid FROM Msg WHERE uid=? ORDER BY msgid DESC LIMIT 1", {Value(user->uid)});
+    auto rows =
+        user->db->query("SELECT msgid FROM Msg WHERE uid=? ORDER BY msgid DESC LIMIT 1", {Value(user->uid)});
     if (rows && !rows->empty()) user->lastMsgID = columnText((*rows)[0]["msgid"]);
 }
 
@@ -175,7 +183,8 @@ std::string ChatMainViewController::msgAtIndex(const ui::IndexPath& indexPath) c
         for (const auto& [key, face] : emoji.dict()) {
             if (key.empty()) continue;
             const std::string replacement = face.describe();
-            for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + replacement.size()))
+            for (std::size_t at = text.find(key); at != std::string::npos;
+                 at = text.find(key, at + replacement.size()))
                 text.replace(at, key.size(), replacement);
         }
     }
@@ -228,7 +237,8 @@ void ChatMainViewController::deleteMsgWithUid(const std::string& key) {
 void ChatMainViewController::rewriteUnreadMsg() {
     auto user = Util::getCurrentUserInfo();
     if (!user->uRdCnt.isDictionary()) return;
-    for (const auto& [key, count] : user->uRdCnt.dict()) insertDataToUnreadMsg(key, std::max<std::int64_t>(0, count.integerValue()));
+    for (const auto& [key, count] : user->uRdCnt.dict())
+        insertDataToUnreadMsg(key, std::max<std::int64_t>(0, count.integerValue()));
 }
 
 std::optional<std::string> ChatMainViewController::chatBadgeValue(std::uint64_t unreadCount) {
@@ -255,11 +265,14 @@ void ChatMainViewController::segTabAcction() {
 
 // --- Table
 
-int ChatMainViewController::numberOfRowsInSection(ui::TableView&, int) { return int(chatIDArray.size()); }
+int ChatMainViewController::numberOfRowsInSection(ui::TableView&, int) {
+    return int(chatIDArray.size());
+}
 
-std::shared_ptr<ui::TableViewCell> ChatMainViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                 const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<chatTableViewCell>(tableView.dequeueReusableCellWithIdentifier("CustomCellIdentifier"));
+std::shared_ptr<ui::TableViewCell>
+ChatMainViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<chatTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier("CustomCellIdentifier"));
     if (!cell) {
         cell = std::make_shared<chatTableViewCell>("CustomCellIdentifier");
         auto line = std::make_shared<ui::View>(graphics::Rect{10, 64.5, screenWidth() - 10, 0.5});
@@ -294,10 +307,13 @@ std::shared_ptr<ui::TableViewCell> ChatMainViewController::cellForRowAtIndexPath
     return cell;
 }
 
-bool ChatMainViewController::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { return true; }
+bool ChatMainViewController::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return true;
+}
 
 std::optional<std::string>
-ChatMainViewController::titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+ChatMainViewController::titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&,
+                                                                          const ui::IndexPath&) {
     return "删除";
 }
 
@@ -317,25 +333,30 @@ void ChatMainViewController::commitEditingStyle(ui::TableView& tableView, ui::Ta
     user->unreadCount = minusClamped(user->unreadCount, n);
     setChatBadge(user->unreadCount);
     deleteMsgWithUid(key);
-    for (auto* list : {&chatIDArray, &chatDestTypeArray, &chatDestIdArray, &lastMsg, &msgTypeArray, &lastMsgTime,
-                       &sendState})
+    for (auto* list : {&chatIDArray, &chatDestTypeArray, &chatDestIdArray, &lastMsg, &msgTypeArray,
+                       &lastMsgTime, &sendState})
         list->erase(list->begin() + std::ptrdiff_t(r));
     tableView.deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::None);
     reloadTab();
 }
 
-std::optional<double> ChatMainViewController::heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath&) {
+std::optional<double> ChatMainViewController::heightForRowAtIndexPath(ui::TableView& tableView,
+                                                                      const ui::IndexPath&) {
     return tableView.tag() == 1 ? kContactsRowHeight : kRowHeight;
 }
 
-std::optional<double> ChatMainViewController::heightForHeaderInSection(ui::TableView& tableView, int section) {
+std::optional<double> ChatMainViewController::heightForHeaderInSection(ui::TableView& tableView,
+                                                                       int section) {
     if (tableView.tag() == 1) return section == 0 ? 0.0 : 20.0;
     return 0.0;
 }
 
-std::shared_ptr<ui::View> ChatMainViewController::viewForHeaderInSection(ui::TableView&, int) { return nullptr; }
+std::shared_ptr<ui::View> ChatMainViewController::viewForHeaderInSection(ui::TableView&, int) {
+    return nullptr;
+}
 
-void ChatMainViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+void ChatMainViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                     const ui::IndexPath& indexPath) {
     isSelectByTab = false;
     if (tableView.tag() == 1)
         openContactsRow(indexPath);
@@ -401,7 +422,8 @@ void ChatMainViewController::showOfflineBanner() {
         auto frame = tip->frame();
         frame.origin.y += 44;
         tip->setFrame(frame);
-        for (ui::View* table : {static_cast<ui::View*>(chatList.get()), static_cast<ui::View*>(contacts.get())}) {
+        for (ui::View* table :
+             {static_cast<ui::View*>(chatList.get()), static_cast<ui::View*>(contacts.get())}) {
             auto f = table->frame();
             f.origin.y += 44;
             f.size.height -= 44;
@@ -419,7 +441,8 @@ void ChatMainViewController::hideOfflineBanner() {
             auto frame = banner->frame();
             frame.origin.y -= 44;
             banner->setFrame(frame);
-            for (ui::View* table : {static_cast<ui::View*>(chatList.get()), static_cast<ui::View*>(contacts.get())}) {
+            for (ui::View* table :
+                 {static_cast<ui::View*>(chatList.get()), static_cast<ui::View*>(contacts.get())}) {
                 auto f = table->frame();
                 f.origin.y -= 44;
                 f.size.height += 44;

@@ -32,13 +32,19 @@ namespace school {
 
 namespace {
 
-std::string now(const char* pattern) { return foundation::formatDate(foundation::currentDate(), pattern); }
+std::string now(const char* pattern) {
+    return foundation::formatDate(foundation::currentDate(), pattern);
+}
 
 // The message's recording stamp and the second half of its hash: minutes stand where the
 // month would, as the service's clients have always made them.
-std::string stringFromDate() { return now("yyyymmddHHmmssSSS"); }
+std::string stringFromDate() {
+    return now("yyyymmddHHmmssSSS");
+}
 
-std::string userFolder() { return Util::getCurrentUserInfo()->dbDir; }
+std::string userFolder() {
+    return Util::getCurrentUserInfo()->dbDir;
+}
 
 } // namespace
 
@@ -47,7 +53,8 @@ std::shared_ptr<ChatVoice> ChatVoice::create(const std::shared_ptr<ChatVoiceHost
     return std::make_shared<ChatVoice>(Token{}, host, keyboard);
 }
 
-ChatVoice::ChatVoice(Token, const std::shared_ptr<ChatVoiceHost>& host, const std::shared_ptr<KeyBordVIew>& keyboard)
+ChatVoice::ChatVoice(Token, const std::shared_ptr<ChatVoiceHost>& host,
+                     const std::shared_ptr<KeyBordVIew>& keyboard)
     : m_host(host), m_keyboard(keyboard) {}
 
 ChatVoice::~ChatVoice() {
@@ -102,7 +109,9 @@ bool ChatVoice::gestureRecognizerShouldReceiveTouch(const ui::Touch& touch) cons
     return view && dynamic_cast<ui::Button*>(view.get()) && allowTouch;
 }
 
-void ChatVoice::SpeekBtnpress() { deleteTimelittleView(); }
+void ChatVoice::SpeekBtnpress() {
+    deleteTimelittleView();
+}
 
 void ChatVoice::deleteTimelittleView() {
     if (timelittleView) {
@@ -137,7 +146,8 @@ void ChatVoice::removeSpeakingPicture() {
 void ChatVoice::beginRecord() {
     if (panGesture) panGesture->setEnabled(true);
     auto keyboard = m_keyboard.lock();
-    if (keyboard && keyboard->speakBtn) keyboard->speakBtn->setTitleColor(graphics::Color::red(), ui::ControlState::Normal);
+    if (keyboard && keyboard->speakBtn)
+        keyboard->speakBtn->setTitleColor(graphics::Color::red(), ui::ControlState::Normal);
     if (isGes || !allowTouch) return;
     isGes = true;
     changeImageviewOfSpeaking();
@@ -164,7 +174,8 @@ void ChatVoice::changeImageviewOfSpeaking() {
     removeSpeakingPicture();
     speakingimageView = makePicture("chat_sound1");
     std::vector<std::shared_ptr<graphics::Image>> frames;
-    for (int k = 1; k <= 6; ++k) frames.push_back(graphics::Image::named(foundation::format("chat_sound%d", k)));
+    for (int k = 1; k <= 6; ++k)
+        frames.push_back(graphics::Image::named(foundation::format("chat_sound%d", k)));
     speakingimageView->setAnimationImages(std::move(frames));
     speakingimageView->setAnimationDuration(1.0);
     speakingimageView->setAnimationRepeatCount(0);
@@ -232,7 +243,8 @@ void ChatVoice::finishRecord() {
         timelittleView.reset();
     }
     auto keyboard = m_keyboard.lock();
-    if (keyboard && keyboard->speakBtn) keyboard->speakBtn->setTitleColor(graphics::Color::gray(), ui::ControlState::Normal);
+    if (keyboard && keyboard->speakBtn)
+        keyboard->speakBtn->setTitleColor(graphics::Color::gray(), ui::ControlState::Normal);
     core::Log::line(foundation::format("fileUrl -- %@", filePath));
 
     const float seconds = float(media::durationOfFile(filePath));
@@ -319,7 +331,8 @@ void ChatVoice::sendMsgWithWavKey(const std::string& key, const std::string& msg
 
 // --- Pre-download and playback
 
-void ChatVoice::willDisplayCell(ChartCell& cell, const ChartCellFrame& frame, const ui::IndexPath& indexPath) {
+void ChatVoice::willDisplayCell(ChartCell& cell, const ChartCellFrame& frame,
+                                const ui::IndexPath& indexPath) {
     const std::string row = std::to_string(indexPath.row);
     if (auto mark = dFlagDic.find(row); mark != dFlagDic.end() && mark->second) return;
     if (frame.chartCellMsgType != "2" || !frame.chartMessage()) return;
@@ -344,22 +357,25 @@ void ChatVoice::downloadWav(const std::string& key, const ui::IndexPath& indexPa
     if (!fileNameForKey(key)) return;
     const std::string url = AppConfig::fileServer() + key;
     net::HttpOptions options;
-    if (auto authorization = sessionBasicAuthorizationForURL(url)) options.headers.push_back({"Authorization", *authorization});
-    HttpManager::shared()->get(url,
-                               net::weakCompletion(shared_from_this(),
-                                                   [key, indexPath](ChatVoice& voice, const net::HttpResponse& response) {
-                                                       core::Log::line(foundation::format("chatWindow--声音地址：%@",
-                                                                                          response.finalUrl));
-                                                       if (response.finalUrl.empty()) return;
-                                                       voice.fetchVoice(key, response.finalUrl, indexPath);
-                                                   }),
-                               options);
+    if (auto authorization = sessionBasicAuthorizationForURL(url))
+        options.headers.push_back({"Authorization", *authorization});
+    HttpManager::shared()->get(
+        url,
+        net::weakCompletion(shared_from_this(),
+                            [key, indexPath](ChatVoice& voice, const net::HttpResponse& response) {
+                                core::Log::line(
+                                    foundation::format("chatWindow--声音地址：%@", response.finalUrl));
+                                if (response.finalUrl.empty()) return;
+                                voice.fetchVoice(key, response.finalUrl, indexPath);
+                            }),
+        options);
 }
 
 void ChatVoice::fetchVoice(const std::string& key, const std::string& url, const ui::IndexPath& indexPath) {
     // Fetched again without credentials: the answering address may be another host's.
     HttpManager::shared()->get(
-        url, net::weakCompletion(shared_from_this(), [key, indexPath](ChatVoice& voice, const net::HttpResponse& response) {
+        url, net::weakCompletion(shared_from_this(), [key, indexPath](ChatVoice& voice,
+                                                                      const net::HttpResponse& response) {
             if (!response.ok()) {
                 core::Log::line(foundation::format("chatWindow--下载语音：error:%@", response.error));
                 return;

@@ -34,7 +34,8 @@ public:
     virtual std::shared_ptr<ui::View> voiceHostView() = 0;
     // Shows the own voice message (content the recording stamp) with its spinner, stores its
     // Msg and UID rows as not acknowledged ("2") and scrolls to it.
-    virtual void showOwnVoice(const std::string& stamp, const std::string& msgId, const std::string& hash) = 0;
+    virtual void showOwnVoice(const std::string& stamp, const std::string& msgId,
+                              const std::string& hash) = 0;
     // Sends the uploaded file's key as a voice message ("2") with the message's id and hash.
     virtual void sendVoiceKey(const std::string& key, const std::string& msgId, const std::string& hash) = 0;
     // Redraws one row of the conversation (its voice file has arrived).
@@ -123,7 +124,8 @@ private:
     };
 
 public:
-    ChatVoice(Token, const std::shared_ptr<ChatVoiceHost>& host, const std::shared_ptr<KeyBordVIew>& keyboard);
+    ChatVoice(Token, const std::shared_ptr<ChatVoiceHost>& host,
+              const std::shared_ptr<KeyBordVIew>& keyboard);
     ~ChatVoice() override;
 
 private:

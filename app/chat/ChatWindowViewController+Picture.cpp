@@ -83,7 +83,7 @@ void ChatWindowViewController::picAction() {
 }
 
 void ChatWindowViewController::imagePickerControllerDidFinishPickingMedia(ui::ImagePickerController& picker,
-                                                                           const ui::ImagePickerInfo& info) {
+                                                                          const ui::ImagePickerInfo& info) {
     m_isPicker = true;
     sendImage = info.originalImage;
     // On a pad the picture goes at once; on a phone the user confirms it first.
@@ -165,10 +165,11 @@ foundation::Data ChatWindowViewController::pictureData(const std::shared_ptr<gra
     return jpeg;
 }
 
-void ChatWindowViewController::postData(const std::shared_ptr<graphics::Image>& image, const std::string& msgId,
-                                        const std::string& hash) {
+void ChatWindowViewController::postData(const std::shared_ptr<graphics::Image>& image,
+                                        const std::string& msgId, const std::string& hash) {
     if (!image) return;
-    core::Log::line(format("postData -- %@", format("<Image %gx%g>", image->size().width, image->size().height)));
+    core::Log::line(
+        format("postData -- %@", format("<Image %gx%g>", image->size().width, image->size().height)));
     UploadRequest request;
     request.ssid = user()->ssid();
     request.location = "chat";
@@ -176,14 +177,16 @@ void ChatWindowViewController::postData(const std::shared_ptr<graphics::Image>& 
     const foundation::Data jpeg = request.bytes;
     m_transfers.push_back(sendUpload(
         request, net::weakCompletion(self(), [msgId, hash, jpeg](ChatWindowViewController& window,
-                                                                  const net::HttpResponse& response) {
-            const auto answer = response.ok() ? UploadRequest::read(response.json)
-                                              : core::Result<UploadRequest::Answer>(core::makeError(response.error));
+                                                                 const net::HttpResponse& response) {
+            const auto answer = response.ok()
+                                    ? UploadRequest::read(response.json)
+                                    : core::Result<UploadRequest::Answer>(core::makeError(response.error));
             // Without a key there is nothing to send: the message waits out its time and can
             // be sent again.
             if (!answer || answer->key.empty()) {
-                core::Log::line(format("chatWindow--上传图片错误: %@",
-                                       answer ? std::string("the answer has no key") : answer.error().message));
+                core::Log::line(
+                    format("chatWindow--上传图片错误: %@",
+                           answer ? std::string("the answer has no key") : answer.error().message));
                 Toast::makeToast(*window.view(), std::string("发送失败，请重试"));
                 return;
             }

@@ -11,10 +11,10 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/SocketClient.h"
@@ -62,7 +62,8 @@ void ChatWindowViewController::appendOwnMessage(const std::shared_ptr<ChartCellF
 
 std::optional<std::size_t> ChatWindowViewController::rowOfMessage(const std::string& msgId) const {
     for (std::size_t row = 0; row < m_cellFrames.size(); ++row)
-        if (m_cellFrames[row]->chartMessage() && m_cellFrames[row]->chartMessage()->msgId == msgId) return row;
+        if (m_cellFrames[row]->chartMessage() && m_cellFrames[row]->chartMessage()->msgId == msgId)
+            return row;
     return std::nullopt;
 }
 
@@ -99,8 +100,8 @@ void ChatWindowViewController::talkBtnClick(ui::TextView& textView) {
     core::NotificationCenter::defaultCenter().post(KeyBordVIew::kChangeSizeNotification);
 }
 
-void ChatWindowViewController::sendMsg(const std::string& type, const std::string& content, const std::string& msgId,
-                                       const std::string& hash) {
+void ChatWindowViewController::sendMsg(const std::string& type, const std::string& content,
+                                       const std::string& msgId, const std::string& hash) {
     Value request = Value::object({{"destId", foundation::intValueOfText(m_destId)},
                                    {"destType", foundation::intValueOfText(m_destType)}});
     std::string sent = content;
@@ -136,13 +137,14 @@ std::string ChatWindowViewController::calculateTimedifference() {
         const Value dest(foundation::integerValueOfText(m_destId));
         const Value type(foundation::integerValueOfText(m_destType));
         // Only messages sent or received count, not own ones still waiting.
-        auto rows = m_destType == kPerson
-                        ? db->query("SELECT max(sendTime) AS latest FROM Msg WHERE ((uid=? AND destId=?) OR "
-                                    "(destId=? AND uid=?)) AND destType=? AND isSuccess =?",
-                                    {me, dest, me, dest, type, Value("1")})
-                        : db->query("SELECT max(sendTime) AS latest FROM Msg WHERE destId=? AND destType=? AND "
-                                    "isSuccess =?",
-                                    {dest, type, Value("1")});
+        auto rows =
+            m_destType == kPerson
+                ? db->query("SELECT max(sendTime) AS latest FROM Msg WHERE ((uid=? AND destId=?) OR "
+                            "(destId=? AND uid=?)) AND destType=? AND isSuccess =?",
+                            {me, dest, me, dest, type, Value("1")})
+                : db->query("SELECT max(sendTime) AS latest FROM Msg WHERE destId=? AND destType=? AND "
+                            "isSuccess =?",
+                            {dest, type, Value("1")});
         if (rows && !rows->empty() && !rows->front()["latest"].isNil())
             latest = rows->front()["latest"].stringValue();
     }
@@ -155,21 +157,23 @@ std::string ChatWindowViewController::calculateTimedifference() {
     return foundation::formatDate(current, "MM-dd HH:mm");
 }
 
-void ChatWindowViewController::insertData(const std::string& msgid, const std::string& uid, const std::string& xm,
-                                          const std::string& content, const std::string& msgType,
-                                          const std::string& destId, const std::string& destType,
-                                          const std::string& showTime, const std::string& isSuccess,
-                                          const std::string& sendTime, const std::string& hash,
-                                          const std::string& with) {
+void ChatWindowViewController::insertData(const std::string& msgid, const std::string& uid,
+                                          const std::string& xm, const std::string& content,
+                                          const std::string& msgType, const std::string& destId,
+                                          const std::string& destType, const std::string& showTime,
+                                          const std::string& isSuccess, const std::string& sendTime,
+                                          const std::string& hash, const std::string& with) {
     auto db = userDatabase();
     if (!db) return;
     using foundation::integerValueOfText;
-    core::Log::failed(db->run(
-        "INSERT OR REPLACE INTO Msg (msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,sendTime,"
-        "hash,with) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
-        {Value(integerValueOfText(msgid)), Value(integerValueOfText(uid)), Value(xm), Value(content),
-         Value(integerValueOfText(msgType)), Value(integerValueOfText(destId)), Value(integerValueOfText(destType)),
-         Value(showTime), Value(isSuccess), Value(sendTime), Value(hash), Value(integerValueOfText(with))}));
+    core::Log::failed(
+        db->run("INSERT OR REPLACE INTO Msg "
+                "(msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,sendTime,"
+                "hash,with) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                {Value(integerValueOfText(msgid)), Value(integerValueOfText(uid)), Value(xm), Value(content),
+                 Value(integerValueOfText(msgType)), Value(integerValueOfText(destId)),
+                 Value(integerValueOfText(destType)), Value(showTime), Value(isSuccess), Value(sendTime),
+                 Value(hash), Value(integerValueOfText(with))}));
     core::Log::failed(db->run("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)",
                               {Value(integerValueOfText(with)), Value(integerValueOfText(destType))}));
 }
@@ -227,9 +231,11 @@ void ChatWindowViewController::sendFailureWith(const core::Notification& note) {
     const std::string msgId = note.object.stringValue();
     for (std::size_t row = 0; row < m_cellFrames.size(); ++row) {
         const auto& frame = m_cellFrames[row];
-        if (!frame->chartMessage() || frame->chartMessage()->msgId != msgId || frame->isSuccess == "1") continue;
+        if (!frame->chartMessage() || frame->chartMessage()->msgId != msgId || frame->isSuccess == "1")
+            continue;
         frame->isSuccess = "2";
-        m_tableView->reloadRowsAtIndexPaths({ui::IndexPath::forRow(static_cast<int>(row), 0)}, ui::TableViewRowAnimation::None);
+        m_tableView->reloadRowsAtIndexPaths({ui::IndexPath::forRow(static_cast<int>(row), 0)},
+                                            ui::TableViewRowAnimation::None);
         return;
     }
 }
@@ -257,7 +263,8 @@ void ChatWindowViewController::willPresentActionSheet(ui::ActionSheet& actionShe
     }
 }
 
-void ChatWindowViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) {
+void ChatWindowViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& actionSheet,
+                                                               int buttonIndex) {
     if (actionSheet.tag() == kPictureSheetTag) {
         auto picker = m_picker;
         if (picker) picker->dismissViewController(true);
@@ -302,7 +309,8 @@ void ChatWindowViewController::resendRow(std::size_t row) {
     if (frame->chartCellMsgType == "2") {
         // The recording's AMR under its stamp, uploaded again.
         auto amr = ChatVoice::amrPathFor(message->content);
-        auto bytes = amr ? foundation::FileManager::readFile(*amr) : core::Result<foundation::Data>(core::makeError("no file"));
+        auto bytes = amr ? foundation::FileManager::readFile(*amr)
+                         : core::Result<foundation::Data>(core::makeError("no file"));
         m_voice->pstData(bytes ? *bytes : foundation::Data{}, message->msgId, frame->msgHash);
         return;
     }

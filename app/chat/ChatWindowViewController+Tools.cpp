@@ -75,8 +75,9 @@ void ChatWindowViewController::chatToolShow(ui::Button&) {
         const char* title;
         void (ChatWindowViewController::*action)();
     };
-    for (const Tool& tool : {Tool{{80, 35, 50, 50}, "btn_camera_unchecked.png", "拍照", &ChatWindowViewController::cameraAction},
-                             Tool{{20, 35, 50, 50}, kPicturePlaceholder, "相册", &ChatWindowViewController::picAction}}) {
+    for (const Tool& tool :
+         {Tool{{80, 35, 50, 50}, "btn_camera_unchecked.png", "拍照", &ChatWindowViewController::cameraAction},
+          Tool{{20, 35, 50, 50}, kPicturePlaceholder, "相册", &ChatWindowViewController::picAction}}) {
         auto button = ui::Button::create(ui::ButtonType::Custom, tool.frame);
         button->setImage(graphics::Image::named(tool.image));
         auto label = ui::Label::create({0, 60, 50, 20});
@@ -96,7 +97,8 @@ void ChatWindowViewController::chatToolShow(ui::Button&) {
     // Open at once: a second tap in the same turn finds it open and only renews the buttons.
     m_chatToolView->setTag(kPanelOpen);
     view()->addSubview(m_chatToolView);
-    m_chatToolView->setFrame({0, view()->bounds().height() - kToolPanelHeight, screen.width, kToolPanelHeight});
+    m_chatToolView->setFrame(
+        {0, view()->bounds().height() - kToolPanelHeight, screen.width, kToolPanelHeight});
     if (auto bar = KeyBordVIew::customKeyboard()->mBackView)
         bar->setFrame({0, screen.height - kToolPanelHeight - kInputBarHeight, screen.width, kInputBarHeight});
     const ui::Rect table = m_tableView->frame();
@@ -111,9 +113,11 @@ void ChatWindowViewController::chatToolHide() {
     std::weak_ptr<ui::View> bar = KeyBordVIew::customKeyboard()->mBackView;
     std::weak_ptr<ui::TableView> table = m_tableView;
     ui::View::animate(kToolPanelCloseDuration, [bar, table, screen] {
-        if (auto b = bar.lock()) b->setFrame({0, screen.height - kInputBarHeight, screen.width, kInputBarHeight});
+        if (auto b = bar.lock())
+            b->setFrame({0, screen.height - kInputBarHeight, screen.width, kInputBarHeight});
         if (auto t = table.lock())
-            t->setFrame({t->frame().x(), t->frame().y(), t->frame().width(), t->frame().height() + kToolPanelHeight});
+            t->setFrame(
+                {t->frame().x(), t->frame().y(), t->frame().width(), t->frame().height() + kToolPanelHeight});
     });
     tableViewScrollCurrentIndexPath();
     m_chatToolView->removeFromSuperview();
@@ -166,8 +170,8 @@ void ChatWindowViewController::showPersonDetail(const std::string& uid) {
 
 void ChatWindowViewController::deleteChartrecord() {
     auto alert = std::make_shared<ui::AlertView>(
-        "删除聊天记录？", isGroup() ? "确定要删除群的聊天记录吗？" : "确定要删除与该好友的所有聊天记录吗？", nullptr,
-        "取消", std::vector<std::string>{"确定"});
+        "删除聊天记录？", isGroup() ? "确定要删除群的聊天记录吗？" : "确定要删除与该好友的所有聊天记录吗？",
+        nullptr, "取消", std::vector<std::string>{"确定"});
     alert->setDelegate(self());
     alert->show();
 }
@@ -197,30 +201,33 @@ void ChatWindowViewController::deleteMsgRecord() {
 void ChatWindowViewController::getgmList() {
     const QueryCtgNumRequest request{user()->ssid(), foundation::integerValueOfText(m_destId)};
     core::Log::line(format("HTTPS Request >>> %@\n%@", urlOf<QueryCtgNumRequest>(), request.body()));
-    m_transfers.push_back(send(request, net::weakCompletion(self(), [](ChatWindowViewController& window,
-                                                                         const net::HttpResponse& response) {
-        if (!response.ok()) {
-            core::Log::line(format("Error: %@", response.error));
-            return;
-        }
-        core::Log::line(format("群成员列表 HTTPS Response: %@", response.json));
-        const auto answer = QueryCtgNumRequest::read(response.json);
-        const int err = answer ? answer->err : -1;
-        if (err != 0) {
-            const char* message = err == 1 ? "暂无权限" : err == 2 ? "群不存在" : "获取群列表失败";
-            std::make_shared<ui::AlertView>("", message, nullptr, "确定")->show();
-            return;
-        }
-        auto session = user();
-        if (!session->UidXmInfoDic.isDictionary()) session->UidXmInfoDic = Value(foundation::Dictionary{});
-        for (const auto& member : answer->members) {
-            Util::setIconKey(Value(member.icon), member.uid);
-            session->UidXmInfoDic.set(member.uid.describe(), Value(member.xm));
-        }
-        if (!session->UidXmInfoDicPath.empty() && session->UidXmInfoDic.isDictionary())
-            core::Log::failed(foundation::PropertyList::writeFile(session->UidXmInfoDicPath, session->UidXmInfoDic));
-        if (window.tableView()) window.tableView()->reloadData();
-    })));
+    m_transfers.push_back(send(
+        request,
+        net::weakCompletion(self(), [](ChatWindowViewController& window, const net::HttpResponse& response) {
+            if (!response.ok()) {
+                core::Log::line(format("Error: %@", response.error));
+                return;
+            }
+            core::Log::line(format("群成员列表 HTTPS Response: %@", response.json));
+            const auto answer = QueryCtgNumRequest::read(response.json);
+            const int err = answer ? answer->err : -1;
+            if (err != 0) {
+                const char* message = err == 1 ? "暂无权限" : err == 2 ? "群不存在" : "获取群列表失败";
+                std::make_shared<ui::AlertView>("", message, nullptr, "确定")->show();
+                return;
+            }
+            auto session = user();
+            if (!session->UidXmInfoDic.isDictionary())
+                session->UidXmInfoDic = Value(foundation::Dictionary{});
+            for (const auto& member : answer->members) {
+                Util::setIconKey(Value(member.icon), member.uid);
+                session->UidXmInfoDic.set(member.uid.describe(), Value(member.xm));
+            }
+            if (!session->UidXmInfoDicPath.empty() && session->UidXmInfoDic.isDictionary())
+                core::Log::failed(
+                    foundation::PropertyList::writeFile(session->UidXmInfoDicPath, session->UidXmInfoDic));
+            if (window.tableView()) window.tableView()->reloadData();
+        })));
 }
 
 } // namespace school

@@ -11,11 +11,17 @@ namespace school {
 
 using foundation::Value;
 
-void ChatWindowViewController::beginRecord() { m_voice->beginRecord(); }
+void ChatWindowViewController::beginRecord() {
+    m_voice->beginRecord();
+}
 
-void ChatWindowViewController::finishRecord() { m_voice->finishRecord(); }
+void ChatWindowViewController::finishRecord() {
+    m_voice->finishRecord();
+}
 
-std::shared_ptr<ui::View> ChatWindowViewController::voiceHostView() { return view(); }
+std::shared_ptr<ui::View> ChatWindowViewController::voiceHostView() {
+    return view();
+}
 
 void ChatWindowViewController::showOwnVoice(const std::string& stamp, const std::string& msgId,
                                             const std::string& hash) {
@@ -55,7 +61,8 @@ void ChatWindowViewController::reloadVoiceRow(const ui::IndexPath& indexPath) {
     m_tableView->reloadRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::None);
 }
 
-void ChatWindowViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath& indexPath) {
+void ChatWindowViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
+                                               const ui::IndexPath& indexPath) {
     auto* chart = dynamic_cast<ChartCell*>(&cell);
     if (!chart || indexPath.row < 0 || std::size_t(indexPath.row) >= m_cellFrames.size()) return;
     m_voice->willDisplayCell(*chart, *m_cellFrames[std::size_t(indexPath.row)], indexPath);

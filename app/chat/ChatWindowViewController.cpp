@@ -5,10 +5,10 @@
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
 #include "common/longconn/SocketShared.h"
-#include "common/widgets/ChatBadge.h"
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/ChatBadge.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Database.h"
@@ -83,16 +83,19 @@ double ChatWindowViewController::tableRestingHeight() const {
 void ChatWindowViewController::observe(const std::shared_ptr<int>& owner, const char* name,
                                        void (ChatWindowViewController::*handler)(const core::Notification&)) {
     std::weak_ptr<ChatWindowViewController> weak = self();
-    core::NotificationCenter::defaultCenter().addObserver(owner, name, [weak, handler](const core::Notification& n) {
-        if (auto window = weak.lock()) ((*window).*handler)(n);
-    });
+    core::NotificationCenter::defaultCenter().addObserver(owner, name,
+                                                          [weak, handler](const core::Notification& n) {
+                                                              if (auto window = weak.lock())
+                                                                  ((*window).*handler)(n);
+                                                          });
 }
 
 void ChatWindowViewController::observeSimple(const char* name, void (ChatWindowViewController::*handler)()) {
     std::weak_ptr<ChatWindowViewController> weak = self();
     core::NotificationCenter::defaultCenter().addObserver(m_lifeObserver, name,
                                                           [weak, handler](const core::Notification&) {
-                                                              if (auto window = weak.lock()) ((*window).*handler)();
+                                                              if (auto window = weak.lock())
+                                                                  ((*window).*handler)();
                                                           });
 }
 
@@ -117,17 +120,18 @@ void ChatWindowViewController::viewDidLoad() {
     m_tableView->setDelegate(self());
     view()->addSubview(m_tableView);
 
-    observeSimple(KeyBordVIew::kScrollCurrentNotification, &ChatWindowViewController::tableViewScrollCurrentIndexPath);
+    observeSimple(KeyBordVIew::kScrollCurrentNotification,
+                  &ChatWindowViewController::tableViewScrollCurrentIndexPath);
     observe(m_lifeObserver, ui::kKeyboardWillShowNotification, &ChatWindowViewController::keyboardShow);
     observe(m_lifeObserver, ui::kKeyboardWillHideNotification, &ChatWindowViewController::keyboardHide);
 
     m_voice = ChatVoice::create(self(), KeyBordVIew::customKeyboard());
     m_speekObserver = std::make_shared<int>(0);
     std::weak_ptr<ChatVoice> voice = m_voice;
-    core::NotificationCenter::defaultCenter().addObserver(m_speekObserver, KeyBordVIew::kSpeekBtnpressNotification,
-                                                          [voice](const core::Notification&) {
-                                                              if (auto v = voice.lock()) v->SpeekBtnpress();
-                                                          });
+    core::NotificationCenter::defaultCenter().addObserver(
+        m_speekObserver, KeyBordVIew::kSpeekBtnpressNotification, [voice](const core::Notification&) {
+            if (auto v = voice.lock()) v->SpeekBtnpress();
+        });
     core::NotificationCenter::defaultCenter().addObserver(m_lifeObserver, "audioPlayerStop",
                                                           [voice](const core::Notification&) {
                                                               if (auto v = voice.lock()) v->audioPlayerStop();
@@ -150,7 +154,8 @@ void ChatWindowViewController::viewWillAppear(bool animated) {
     // A new registration for each appearance, so that each event reaches the window once.
     m_shownObserver = std::make_shared<int>(0);
     observe(m_shownObserver, "receivedAMsg", &ChatWindowViewController::receiveMsg);
-    observe(m_shownObserver, ChartSendTimeouts::kSendFailureNotification, &ChatWindowViewController::sendFailureWith);
+    observe(m_shownObserver, ChartSendTimeouts::kSendFailureNotification,
+            &ChatWindowViewController::sendFailureWith);
     tableViewScrollCurrentIndexPath();
 }
 
@@ -172,7 +177,8 @@ void ChatWindowViewController::clearUnreadCount() {
     const std::int64_t key = foundation::integerValueOfText(m_destId);
     session->uRdCnt.set(std::to_string(key), Value("0"));
     if (auto db = userDatabase())
-        core::Log::failed(db->run("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {Value(key), Value(0)}));
+        core::Log::failed(
+            db->run("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {Value(key), Value(0)}));
     session->unreadCount = unreadTotal(session->uRdCnt);
 
     if (auto tabs = tabBarController()) ChatBadge::show(*tabs, session->unreadCount);
@@ -196,11 +202,13 @@ void ChatWindowViewController::initwithData() {
         // Messages of one second keep the order they were stored in.
         core::Result<std::vector<Value>> read = std::vector<Value>{};
         if (m_destType == kPerson)
-            read = db->query("SELECT * FROM Msg WHERE ((uid=? AND destId=?) OR (destId=? AND uid=?)) AND destType=? "
-                             "ORDER BY sendTime, rowid",
-                             {me, dest, me, dest, type});
+            read = db->query(
+                "SELECT * FROM Msg WHERE ((uid=? AND destId=?) OR (destId=? AND uid=?)) AND destType=? "
+                "ORDER BY sendTime, rowid",
+                {me, dest, me, dest, type});
         else if (m_destType == kGroup)
-            read = db->query("SELECT * FROM Msg WHERE destId=? AND destType=? ORDER BY sendTime, rowid", {dest, type});
+            read = db->query("SELECT * FROM Msg WHERE destId=? AND destType=? ORDER BY sendTime, rowid",
+                             {dest, type});
         if (read) rows = std::move(read).value();
     }
 
@@ -250,7 +258,8 @@ void ChatWindowViewController::receiveMsg(const core::Notification& note) {
     if (destTypeValue.isNil()) return;
     const std::int64_t type = destTypeValue.integerValue();
     const std::int64_t dest = foundation::integerValueOfText(m_destId);
-    const bool mine = (type == 0 && item["uid"].integerValue() == dest) || (type == 1 && item["destId"].integerValue() == dest);
+    const bool mine = (type == 0 && item["uid"].integerValue() == dest) ||
+                      (type == 1 && item["destId"].integerValue() == dest);
     if (!mine) return;
     if (type == 0 && m_destType != kPerson) return;
     if (type == 1 && m_destType != kGroup) return;
@@ -290,18 +299,19 @@ int ChatWindowViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(m_cellFrames.size());
 }
 
-std::shared_ptr<ui::TableViewCell> ChatWindowViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                   const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell>
+ChatWindowViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const auto& frame = m_cellFrames.at(static_cast<std::size_t>(indexPath.row));
     const std::string identifier = reuseIdentifierOf(frame->chartCellMsgType);
     auto cell = std::dynamic_pointer_cast<ChartCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) cell = ChartCell::create(identifier);
-    if (frame->chartCellMsgType == "2" && frame->chartMessage()) cell->time = m_voice->wavTime(frame->chartMessage()->content);
+    if (frame->chartCellMsgType == "2" && frame->chartMessage())
+        cell->time = m_voice->wavTime(frame->chartMessage()->content);
     cell->setCellFrame(frame);
     if (frame->chartCellMsgType == "1" && frame->chartMessage())
-        ImageDownloader::shared().setImage(cell->chartImageView(),
-                                           format("%@%@", AppConfig::fileServer(), frame->chartMessage()->content),
-                                           graphics::Image::named(kPicturePlaceholder));
+        ImageDownloader::shared().setImage(
+            cell->chartImageView(), format("%@%@", AppConfig::fileServer(), frame->chartMessage()->content),
+            graphics::Image::named(kPicturePlaceholder));
     cell->xmLabel->setHidden(m_destType == kPerson);
     cell->idx = indexPath;
     cell->setDelegate(self());
@@ -325,9 +335,11 @@ void ChatWindowViewController::keyboardShow(const core::Notification& note) {
     m_height = ui::rectFromValue(note.userInfo[ui::kKeyboardFrameEndUserInfoKey]).height();
     const double height = tableRestingHeight() - m_height;
     std::weak_ptr<ui::TableView> table = m_tableView;
-    ui::View::animate(note.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue(), [table, height] {
-        if (auto t = table.lock()) t->setFrame({t->frame().x(), t->frame().y(), t->frame().width(), height});
-    });
+    ui::View::animate(note.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue(),
+                      [table, height] {
+                          if (auto t = table.lock())
+                              t->setFrame({t->frame().x(), t->frame().y(), t->frame().width(), height});
+                      });
 }
 
 void ChatWindowViewController::keyboardHide(const core::Notification& note) {
@@ -351,7 +363,8 @@ void ChatWindowViewController::chartCell(ChartCell& cell, const std::string& con
     m_voice->tapContent(cell, content);
 }
 
-void ChatWindowViewController::imageFullScreem(const std::shared_ptr<ui::ImageView>& imageView, const std::string& url) {
+void ChatWindowViewController::imageFullScreem(const std::shared_ptr<ui::ImageView>& imageView,
+                                               const std::string& url) {
     view()->endEditing(true);
     auto browser = std::make_shared<ui::PhotoBrowser>();
     browser->setPhotos({ui::PhotoBrowserPhoto{url, imageView}});

@@ -1,7 +1,7 @@
 #include "chat/KeyBordVIew.h"
+
 #include "common/environment/AppEnvironment.h"
 #include "common/widgets/TextHelpers.h"
-
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"

@@ -47,10 +47,12 @@ void PendingChatMessages::append(chatCacheModel entry) {
 }
 
 void PendingChatMessages::remove(const std::string& hash, const std::string& msgId) {
-    std::erase_if(m_entries, [&](const chatCacheModel& e) { return e.hashStr == hash && e.msgIdStr == msgId; });
+    std::erase_if(m_entries,
+                  [&](const chatCacheModel& e) { return e.hashStr == hash && e.msgIdStr == msgId; });
 }
 
-std::optional<chatCacheModel> PendingChatMessages::firstOf(const std::string& hash, const void* window) const {
+std::optional<chatCacheModel> PendingChatMessages::firstOf(const std::string& hash,
+                                                           const void* window) const {
     for (const auto& entry : m_entries)
         if (entry.hashStr == hash && entry.windowKey == window) return entry;
     return std::nullopt;
@@ -63,7 +65,8 @@ std::string PendingChatMessages::temporaryMessageId() {
     } else if (auto db = userDatabase()) {
         // Ids of an earlier run stay in the table (failed messages keep theirs): start below them.
         auto rows = db->query("SELECT min(msgid) AS lowest FROM Msg");
-        if (rows && !rows->empty()) lowest = std::min<std::int64_t>(0, rows->front()["lowest"].integerValue());
+        if (rows && !rows->empty())
+            lowest = std::min<std::int64_t>(0, rows->front()["lowest"].integerValue());
     }
     for (const auto& entry : m_entries)
         lowest = std::min(lowest, foundation::integerValueOfText(entry.msgIdStr));
@@ -87,9 +90,10 @@ void PendingChatMessages::markRowSent(const chatCacheModel& entry, const ChatAck
                                       const std::string& content) {
     auto db = userDatabase();
     if (!db) return;
-    core::Log::failed(db->run("update Msg set msgid=?, content=?,sendTime=?,isSuccess=? WHERE msgid =? AND hash=?",
-                              {ack.msgId, Value(content), Value(ack.sendTime), Value("1"),
-                               Value(foundation::integerValueOfText(entry.msgIdStr)), Value(entry.hashStr)}));
+    core::Log::failed(
+        db->run("update Msg set msgid=?, content=?,sendTime=?,isSuccess=? WHERE msgid =? AND hash=?",
+                {ack.msgId, Value(content), Value(ack.sendTime), Value("1"),
+                 Value(foundation::integerValueOfText(entry.msgIdStr)), Value(entry.hashStr)}));
 }
 
 Value PendingChatMessages::logSummary() const {

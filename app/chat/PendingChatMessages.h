@@ -46,7 +46,8 @@ public:
     static std::optional<ChatAcknowledgement> lastAcknowledgement();
     // Marks the message's own row sent: the server's id and send time, the content with its
     // emoticon texts, isSuccess "1". Only the row with that temporary id and hash changes.
-    static void markRowSent(const chatCacheModel& entry, const ChatAcknowledgement& ack, const std::string& content);
+    static void markRowSent(const chatCacheModel& entry, const ChatAcknowledgement& ack,
+                            const std::string& content);
     // What the log may show of the list: ids and hashes, never the contents.
     foundation::Value logSummary() const;
 

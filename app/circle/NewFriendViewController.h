@@ -8,4 +8,4 @@ namespace school {
 // itself comes with the circle.
 class NewFriendViewController : public ui::ViewController {};
 
-}  // namespace school
+} // namespace school

@@ -1,10 +1,10 @@
 #include "contacts/ChineseString.h"
 
+#include "common/storage/DataPacker.h"
 #include "contacts/PinyinInitial.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"
-#include "common/storage/DataPacker.h"
 
 #include <algorithm>
 

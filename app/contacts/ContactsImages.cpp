@@ -1,11 +1,11 @@
 #include "contacts/ContactsImages.h"
 
-#include "platform/foundation/Format.h"
-#include "platform/ui/ImageView.h"
-#include "common/session/AppConfig.h"
 #include "common/images/ImageDownloader.h"
+#include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "platform/foundation/Format.h"
+#include "platform/ui/ImageView.h"
 
 namespace school {
 

@@ -1,14 +1,14 @@
 #include "contacts/contactsView.h"
 
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/storage/DataPacker.h"
+#include "common/widgets/ViewHelpers.h"
 #include "contacts/ChineseString.h"
 #include "contacts/ContactsImages.h"
 #include "contacts/ContactsTableViewCell.h"
 #include "platform/foundation/Format.h"
-#include "common/session/AppConfig.h"
-#include "common/storage/DataPacker.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
-#include "common/widgets/ViewHelpers.h"
 
 namespace school {
 

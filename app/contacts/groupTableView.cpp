@@ -1,12 +1,12 @@
 #include "contacts/groupTableView.h"
 
+#include "common/images/ImageDownloader.h"
+#include "common/session/AppConfig.h"
+#include "common/widgets/ViewHelpers.h"
 #include "contacts/UserTypeView.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "common/session/AppConfig.h"
-#include "common/images/ImageDownloader.h"
-#include "common/widgets/ViewHelpers.h"
 
 namespace school {
 

@@ -90,4 +90,4 @@ core::Result<foundation::Config> ProgramOptions::loadConfig(const ProgramOptions
     return foundation::Config::defaults();
 }
 
-}  // namespace school
+} // namespace school

@@ -25,4 +25,4 @@ struct ProgramOptions {
     static core::Result<foundation::Config> loadConfig(const ProgramOptions& options);
 };
 
-}  // namespace school
+} // namespace school

@@ -4,7 +4,6 @@
 #include "platform/media/AudioDevices.h"
 
 #include <SDL.h>
-
 #include <map>
 
 namespace school {
@@ -26,7 +25,8 @@ SDL_AudioSpec specOf(int sampleRate, int channels) {
 class SdlOutput : public media::AudioOutput {
 public:
     ~SdlOutput() override {
-        for (auto& [id, device] : m_devices) SDL_CloseAudioDevice(device);
+        for (auto& [id, device] : m_devices)
+            SDL_CloseAudioDevice(device);
     }
 
     std::uint64_t play(const media::PcmAudio& audio) override {

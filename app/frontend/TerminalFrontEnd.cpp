@@ -6,7 +6,6 @@
 #include "contacts/PersonDetailViewController.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Application.h"
-
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
@@ -144,7 +143,8 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         // As a person does it: out to the system settings, the switch, and back.
         auto& app = ui::Application::shared();
         app.enterBackground();
-        app.setUserNotificationTypes(arg == "on" ? ui::UserNotificationType::All : ui::UserNotificationType::None);
+        app.setUserNotificationTypes(arg == "on" ? ui::UserNotificationType::All
+                                                 : ui::UserNotificationType::None);
         app.enterForeground();
         return settleAndPrint();
     }

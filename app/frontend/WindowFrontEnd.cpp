@@ -165,4 +165,4 @@ int WindowFrontEnd::run(std::shared_ptr<ui::Window> window, core::RunLoop& loop)
     }
 }
 
-}  // namespace school
+} // namespace school

@@ -40,4 +40,4 @@ private:
     std::unique_ptr<Sdl> m_sdl;
 };
 
-}  // namespace school
+} // namespace school

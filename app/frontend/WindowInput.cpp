@@ -49,4 +49,4 @@ bool WindowInput::handle(const InputEvent& event) {
     return false;
 }
 
-}  // namespace school
+} // namespace school

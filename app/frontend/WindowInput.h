@@ -43,4 +43,4 @@ private:
     graphics::Point m_downAt;
 };
 
-}  // namespace school
+} // namespace school

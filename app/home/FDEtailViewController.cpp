@@ -53,21 +53,22 @@ void FDEtailViewController::viewDidLoad() {
     headImage->setContentMode(ui::ContentMode::ScaleAspectFill);
     headImage->setClipsToBounds(true);
     const std::string key = m_menu.icon.stringValue();
-    ImageDownloader::shared().setImage(headImage,
-                                       key.empty() ? std::string() : foundation::format("%@%@", AppConfig::fileServer(), key),
-                                       graphics::Image::named(FirstPageTableViewCell::kPlaceholder));
+    ImageDownloader::shared().setImage(
+        headImage, key.empty() ? std::string() : foundation::format("%@%@", AppConfig::fileServer(), key),
+        graphics::Image::named(FirstPageTableViewCell::kPlaceholder));
 
     // The content reaches 20 points past the screen's foot, however long it is: it scrolls
     // inside its view.
     m_textViewHeight = screen.height - timeLb->frame().y() - timeLb->frame().height() + 20;
-    contentTextView = ui::TextView::create({5, titleLb->frame().maxY() + 5, screen.width - 10, m_textViewHeight});
+    contentTextView =
+        ui::TextView::create({5, titleLb->frame().maxY() + 5, screen.width - 10, m_textViewHeight});
     contentTextView->setEditable(false);
     contentTextView->setFont(ui::Font::systemFont(15));
     contentTextView->setText(data["content"].stringValue());
 
-    for (const auto& v : {std::static_pointer_cast<ui::View>(headImage), std::static_pointer_cast<ui::View>(timeLb),
-                          std::static_pointer_cast<ui::View>(titleLb),
-                          std::static_pointer_cast<ui::View>(contentTextView)})
+    for (const auto& v :
+         {std::static_pointer_cast<ui::View>(headImage), std::static_pointer_cast<ui::View>(timeLb),
+          std::static_pointer_cast<ui::View>(titleLb), std::static_pointer_cast<ui::View>(contentTextView)})
         root->addSubview(v);
 }
 

@@ -43,9 +43,10 @@ FirstPageTableViewCell::FirstPageTableViewCell(std::string reuseIdentifier)
     line->setBackgroundColor(ui::Color::rgb(220, 220, 220));
     line->setHidden(true);
     const auto content = contentView();
-    for (const auto& view : {std::static_pointer_cast<ui::View>(headImage), std::static_pointer_cast<ui::View>(primary),
-                             std::static_pointer_cast<ui::View>(minor), std::static_pointer_cast<ui::View>(timeLab),
-                             std::static_pointer_cast<ui::View>(tipImage), line})
+    for (const auto& view :
+         {std::static_pointer_cast<ui::View>(headImage), std::static_pointer_cast<ui::View>(primary),
+          std::static_pointer_cast<ui::View>(minor), std::static_pointer_cast<ui::View>(timeLab),
+          std::static_pointer_cast<ui::View>(tipImage), line})
         content->addSubview(view);
 }
 
@@ -57,9 +58,9 @@ void FirstPageTableViewCell::fill(const NewMenuDO& notice) {
     minor->setText(notice.subTitle.stringValue());
     // Without an icon key there is nothing to fetch: the placeholder stays.
     const std::string key = notice.icon.stringValue();
-    ImageDownloader::shared().setImage(headImage,
-                                       key.empty() ? std::string() : foundation::format("%@%@", AppConfig::fileServer(), key),
-                                       graphics::Image::named(kPlaceholder));
+    ImageDownloader::shared().setImage(
+        headImage, key.empty() ? std::string() : foundation::format("%@%@", AppConfig::fileServer(), key),
+        graphics::Image::named(kPlaceholder));
     setNeedsLayout();
 }
 

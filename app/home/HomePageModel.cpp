@@ -448,8 +448,9 @@ void HomePageModel::insertDataToNewMenu(const Value& msgid, const Value& categor
                                         const Value& deleteAfterOpen, const Value& operationType,
                                         const Value& time, const Value& title, const Value& subTitle,
                                         const Value& msg, const Value& relateType, const Value& relateId) {
-    NoticeTables::insertRow(NoticeTables::Table::NewMenu, {msgid, category, icon, deleteAfterOpen, operationType,
-                                                           time, title, subTitle, msg, relateType, relateId});
+    NoticeTables::insertRow(NoticeTables::Table::NewMenu,
+                            {msgid, category, icon, deleteAfterOpen, operationType, time, title, subTitle,
+                             msg, relateType, relateId});
 }
 
 void HomePageModel::insertDataToUnreadPullMsg(const std::string& msgid, int account) {

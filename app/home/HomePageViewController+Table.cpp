@@ -81,7 +81,8 @@ void HomePageViewController::creatTableViewHeadView() {
     m_tabelView->setTableHeaderView(header);
 }
 
-std::shared_ptr<ui::View> HomePageViewController::categoryButton(int category, double x, double width, double y) {
+std::shared_ptr<ui::View> HomePageViewController::categoryButton(int category, double x, double width,
+                                                                 double y) {
     auto button = ui::Button::create(ui::ButtonType::Custom, {x, y, width, kButtonHeight});
     button->setBackgroundColor(ui::Color::white());
     button->setTag(category);
@@ -163,10 +164,11 @@ std::shared_ptr<ui::View> HomePageViewController::viewForHeaderInSection(ui::Tab
     return header;
 }
 
-std::shared_ptr<ui::TableViewCell> HomePageViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                 const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell>
+HomePageViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const char* identifier = indexPath.section == 3 ? "cell" : "kcell";
-    auto cell = std::dynamic_pointer_cast<FirstPageTableViewCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
+    auto cell = std::dynamic_pointer_cast<FirstPageTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) cell = std::make_shared<FirstPageTableViewCell>(identifier);
     const auto* list = listOfSection(indexPath.section);
     if (!list || static_cast<std::size_t>(indexPath.row) >= list->size()) return cell;
@@ -177,7 +179,8 @@ std::shared_ptr<ui::TableViewCell> HomePageViewController::cellForRowAtIndexPath
     return cell;
 }
 
-void HomePageViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+void HomePageViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                     const ui::IndexPath& indexPath) {
     auto* list = listOfSection(indexPath.section);
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (!list || row >= list->size()) return;

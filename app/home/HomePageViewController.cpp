@@ -1,12 +1,12 @@
 #include "home/HomePageViewController.h"
 
 #include "common/environment/AppEnvironment.h"
-#include "common/widgets/ChatBadge.h"
 #include "common/images/ImageDownloader.h"
 #include "common/requests/GetAdvertisementPicRequest.h"
 #include "common/requests/V4AllRequest.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/ChatBadge.h"
 #include "common/widgets/TabBarDots.h"
 #include "home/HomePageModel.h"
 #include "home/NoticeActions.h"
@@ -76,7 +76,8 @@ void HomePageViewController::viewDidLoad() {
 
     // The circle count outlives the process in the defaults; the session takes it back, so
     // that the next circle news adds to it instead of starting again from nothing.
-    const std::int64_t storedBlogCount = foundation::UserDefaults::standard().integerForKey("unReadBlogCount");
+    const std::int64_t storedBlogCount =
+        foundation::UserDefaults::standard().integerForKey("unReadBlogCount");
     if (storedBlogCount > 0 && user->unReadBlogCount < static_cast<std::uint64_t>(storedBlogCount))
         user->unReadBlogCount = static_cast<std::uint64_t>(storedBlogCount);
     setCircleDot(storedBlogCount != 0);
@@ -125,12 +126,14 @@ void HomePageViewController::checkNetWork() {
             [tip, table] {
                 tip->setFrame(tip->frame().offsetBy(0, -kOfflineBannerHeight));
                 ui::Rect f = table->frame();
-                table->setFrame({f.x(), f.y() - kOfflineBannerHeight, f.width(), f.height() + kOfflineBannerHeight});
+                table->setFrame(
+                    {f.x(), f.y() - kOfflineBannerHeight, f.width(), f.height() + kOfflineBannerHeight});
             },
             [tip](bool) { tip->removeFromSuperview(); });
         m_tip.reset();
     } else if (status == 0 && !shown) {
-        m_tip = ui::Button::create(ui::ButtonType::Custom, {0, 20, root->bounds().width(), kOfflineBannerHeight});
+        m_tip =
+            ui::Button::create(ui::ButtonType::Custom, {0, 20, root->bounds().width(), kOfflineBannerHeight});
         m_tip->setBackgroundColor(ui::Color::rgb(255, 246, 223));
         m_tip->setTitle(std::string(kOfflineText));
         m_tip->setTitleColor(ui::Color::black());
@@ -148,7 +151,8 @@ void HomePageViewController::checkNetWork() {
             tip->setFrame(tip->frame().offsetBy(0, kOfflineBannerHeight));
             if (!table) return;
             ui::Rect f = table->frame();
-            table->setFrame({f.x(), f.y() + kOfflineBannerHeight, f.width(), f.height() - kOfflineBannerHeight});
+            table->setFrame(
+                {f.x(), f.y() + kOfflineBannerHeight, f.width(), f.height() - kOfflineBannerHeight});
         });
     }
 }

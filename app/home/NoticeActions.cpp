@@ -80,8 +80,9 @@ void NoticeActions::processOperationTypeOpenApp(const Value& payload, ui::Naviga
             core::Log::line(format("notice--不是本服务的地址，不打开：%@", openUrl));
             return;
         }
-        push(aboutWebPageViewController::initWithUrl(appEntryURL(openUrl, Util::getCurrentUserInfo()->ssid())),
-             nav);
+        push(
+            aboutWebPageViewController::initWithUrl(appEntryURL(openUrl, Util::getCurrentUserInfo()->ssid())),
+            nav);
         return;
     }
     core::Log::line("Jump to app store");

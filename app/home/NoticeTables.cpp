@@ -24,8 +24,8 @@ void run(std::string_view sql, const std::vector<Value>& values) {
 
 void NoticeTables::insert(Table table, const NewMenuDO& notice) {
     insertRow(table, {notice.ID, notice.category, notice.icon, notice.deleteAfterOpen, notice.operationType,
-                      notice.time, notice.title, notice.subTitle, archivedPayload(notice.msg), notice.relateType,
-                      notice.relateId});
+                      notice.time, notice.title, notice.subTitle, archivedPayload(notice.msg),
+                      notice.relateType, notice.relateId});
 }
 
 void NoticeTables::insertRow(Table table, const std::vector<Value>& columns) {

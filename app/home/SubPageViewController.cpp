@@ -214,8 +214,8 @@ int SubPageViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(m_menuArr.size());
 }
 
-std::shared_ptr<ui::TableViewCell> SubPageViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell>
+SubPageViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<FirstPageTableViewCell>(
         tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
     if (!cell) cell = std::make_shared<FirstPageTableViewCell>(kCellIdentifier);
@@ -227,7 +227,8 @@ std::optional<double> SubPageViewController::heightForRowAtIndexPath(ui::TableVi
     return FirstPageTableViewCell::kRowHeight;
 }
 
-void SubPageViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+void SubPageViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                    const ui::IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= m_menuArr.size()) return;
     const NewMenuDO notice = m_menuArr[row];
@@ -244,7 +245,8 @@ void SubPageViewController::didSelectRowAtIndexPath(ui::TableView& tableView, co
         NoticeTables::deleteNotice(notice.ID);
     }
     tableView.reloadData();
-    if (auto nav = navigationController()) NoticeActions::perform(notice, *nav, NoticeActions::Page::Category);
+    if (auto nav = navigationController())
+        NoticeActions::perform(notice, *nav, NoticeActions::Page::Category);
     tableView.deselectRowAtIndexPath(indexPath, true);
 }
 

@@ -15,9 +15,15 @@ namespace school {
 // list section, row titles and heights, and the indicator over a screen while it sends.
 namespace AccountLook {
 
-inline ui::Color background() { return ui::Color::rgb(239, 239, 244); }
-inline ui::Color hairline() { return ui::Color::rgb(220, 220, 220); }
-inline ui::Color hintGrey() { return ui::Color::rgb(156, 156, 156); }
+inline ui::Color background() {
+    return ui::Color::rgb(239, 239, 244);
+}
+inline ui::Color hairline() {
+    return ui::Color::rgb(220, 220, 220);
+}
+inline ui::Color hintGrey() {
+    return ui::Color::rgb(156, 156, 156);
+}
 inline constexpr double kRowHeight = 49;
 inline constexpr double kTitleFontSize = 15;
 

@@ -45,8 +45,8 @@ void MeMainViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setAutomaticallyAdjustsScrollViewInsets(false);
     const ui::Rect bounds = view()->bounds();
-    m_funcList = std::make_shared<ui::TableView>(
-        ui::Rect{0, 64, bounds.width(), bounds.height() - 68 - 44}, ui::TableViewStyle::Plain);
+    m_funcList = std::make_shared<ui::TableView>(ui::Rect{0, 64, bounds.width(), bounds.height() - 68 - 44},
+                                                 ui::TableViewStyle::Plain);
     m_funcList->setBackgroundColor(AccountLook::background());
     auto self = sharedAs<MeMainViewController>();
     m_funcList->setDelegate(self);
@@ -60,7 +60,9 @@ void MeMainViewController::viewDidLoad() {
     };
     std::vector<Row> rows = {{"个人中心", "ic_me_personage.png"}, {"修改密码", "ic_me_password.png"}};
     if (isParent()) rows.push_back({"绑定学生", "ic_me_binding.png"});
-    rows.insert(rows.end(), {{"使用帮助", "ic_me_help.png"}, {"关于禾岚", "ic_me_about.png"}, {"消息设置", "ic_me_set.png"}});
+    rows.insert(
+        rows.end(),
+        {{"使用帮助", "ic_me_help.png"}, {"关于禾岚", "ic_me_about.png"}, {"消息设置", "ic_me_set.png"}});
     for (const Row& row : rows) {
         m_funcNames.emplace_back(row.title);
         m_funcPics.push_back(graphics::Image::named(row.icon));
@@ -120,7 +122,8 @@ int MeMainViewController::listPosition(const ui::IndexPath& indexPath) {
     }
 }
 
-std::optional<double> MeMainViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+std::optional<double> MeMainViewController::heightForRowAtIndexPath(ui::TableView&,
+                                                                    const ui::IndexPath& indexPath) {
     return indexPath.section == kProfile ? kHeaderRowHeight : AccountLook::kRowHeight;
 }
 
@@ -144,8 +147,8 @@ void MeMainViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& ce
     cell.setSeparatorInset({});
 }
 
-std::shared_ptr<ui::TableViewCell> MeMainViewController::cellForRowAtIndexPath(ui::TableView&,
-                                                                               const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell>
+MeMainViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default);
     for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(cell->contentView()->subviews()))
         sub->removeFromSuperview();
@@ -165,7 +168,8 @@ std::shared_ptr<ui::TableViewCell> MeMainViewController::cellForRowAtIndexPath(u
     return cell;
 }
 
-void MeMainViewController::addEdgeLines(ui::TableViewCell& cell, const ui::IndexPath& indexPath, double rowHeight) {
+void MeMainViewController::addEdgeLines(ui::TableViewCell& cell, const ui::IndexPath& indexPath,
+                                        double rowHeight) {
     auto& content = *cell.contentView();
     if (indexPath.row == 0) AccountLook::addHairline(content, 0, screenWidth());
     if (indexPath.row == numberOfRowsInSection(*m_funcList, indexPath.section) - 1)
@@ -202,8 +206,8 @@ void MeMainViewController::configureProfile(ui::TableViewCell& cell) {
     cell.contentView()->addSubview(m_nicknameLab);
 
     m_nameLab->setText(user->xm);
-    m_nameLab->setFrame({kHeadSize + 25, m_nicknameLab->frame().maxY() + 5, screenWidth() - (kHeadSize + 25),
-                         kHeadSize / 2});
+    m_nameLab->setFrame(
+        {kHeadSize + 25, m_nicknameLab->frame().maxY() + 5, screenWidth() - (kHeadSize + 25), kHeadSize / 2});
     cell.contentView()->addSubview(m_nameLab);
 
     auto badges = UserTypeView::userTypeView()->initViewWithOriginX(
@@ -269,7 +273,8 @@ void MeMainViewController::open(const std::string& title) {
 }
 
 void MeMainViewController::showLogOutConfirmation() {
-    auto alert = std::make_shared<ui::AlertView>("退出登录", "", nullptr, "取消", std::vector<std::string>{"确定"});
+    auto alert =
+        std::make_shared<ui::AlertView>("退出登录", "", nullptr, "取消", std::vector<std::string>{"确定"});
     alert->setDelegate(sharedAs<MeMainViewController>());
     alert->show();
 }
@@ -280,7 +285,8 @@ void MeMainViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int but
         core::NotificationCenter::defaultCenter().post("LogOut");
     }
     if (m_tuiChuindex) {
-        if (auto cell = m_funcList->cellForRowAtIndexPath(*m_tuiChuindex)) cell->setUserInteractionEnabled(true);
+        if (auto cell = m_funcList->cellForRowAtIndexPath(*m_tuiChuindex))
+            cell->setUserInteractionEnabled(true);
         m_tuiChuindex.reset();
     }
     m_funcList->setUserInteractionEnabled(true);

@@ -49,7 +49,8 @@ int aboutViewController::numberOfRowsInSection(ui::TableView&, int section) {
     return section == 0 ? static_cast<int>(m_cellNames.size()) : 0;
 }
 
-std::optional<double> aboutViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+std::optional<double> aboutViewController::heightForRowAtIndexPath(ui::TableView&,
+                                                                   const ui::IndexPath& indexPath) {
     if (indexPath.section == 0) return AccountLook::kRowHeight;
     return std::nullopt;
 }
@@ -64,8 +65,8 @@ std::shared_ptr<ui::View> aboutViewController::viewForHeaderInSection(ui::TableV
     return header;
 }
 
-std::shared_ptr<ui::TableViewCell> aboutViewController::cellForRowAtIndexPath(ui::TableView&,
-                                                                              const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell>
+aboutViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1);
     cell->textLabel()->setFont(ui::Font::systemFont(AccountLook::kTitleFontSize));
     if (indexPath.row >= static_cast<int>(m_cellNames.size())) return cell;
@@ -85,7 +86,8 @@ std::shared_ptr<ui::TableViewCell> aboutViewController::cellForRowAtIndexPath(ui
 
 void aboutViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     if (indexPath.section == 0 && indexPath.row == 0) {
-        if (auto nav = navigationController()) nav->pushViewController(std::make_shared<reportViewController>(), true);
+        if (auto nav = navigationController())
+            nav->pushViewController(std::make_shared<reportViewController>(), true);
     } else if (indexPath.section == 0 && indexPath.row == 1) {
         makePhoneCall(AppConfig::serviceHotline());
     }

@@ -56,7 +56,8 @@ void changePswViewController::viewDidLoad() {
     // line1Height and line2Height: 0.4 points.
     AccountLook::addHairline(*m_backgroungView, kFieldHeight - 0.2, width, 0.4);
     AccountLook::addHairline(*m_backgroungView, 2 * kFieldHeight - 0.2, width, 0.4);
-    m_changePasswordState = ui::Button::create(ui::ButtonType::Custom, {width - 50, 2 * kFieldHeight + 10, 30, 30});
+    m_changePasswordState =
+        ui::Button::create(ui::ButtonType::Custom, {width - 50, 2 * kFieldHeight + 10, 30, 30});
     m_changePasswordState->setBackgroundImage(graphics::Image::named("Reg_unshowPassword.png"));
     std::weak_ptr<changePswViewController> weak = sharedAs<changePswViewController>();
     m_changePasswordState->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak] {
@@ -99,7 +100,8 @@ void changePswViewController::done() {
     });
 }
 
-void changePswViewController::alert(const std::string& title, const std::string& message, const std::string& button) {
+void changePswViewController::alert(const std::string& title, const std::string& message,
+                                    const std::string& button) {
     waitViewHide();
     m_commitBtn->setEnabled(true);
     std::make_shared<ui::AlertView>(title, message, nullptr, button)->show();

@@ -86,7 +86,8 @@ void reportViewController::PanGestureTap() {
     m_textfield->resignFirstResponder();
 }
 
-bool reportViewController::textViewShouldChangeText(ui::TextView& textView, ui::TextRange, const std::string& replacement) {
+bool reportViewController::textViewShouldChangeText(ui::TextView& textView, ui::TextRange,
+                                                    const std::string& replacement) {
     // The return key closes the keyboard; it never enters a line break.
     if (replacement == "\n") {
         textView.resignFirstResponder();

@@ -38,7 +38,8 @@ public:
     // The local time as "yyyymmddHHmmssSSS" (minutes in the month's place too).
     static std::string stringFromDate();
 
-    bool textViewShouldChangeText(ui::TextView& textView, ui::TextRange range, const std::string& replacement) override;
+    bool textViewShouldChangeText(ui::TextView& textView, ui::TextRange range,
+                                  const std::string& replacement) override;
     void textViewDidBeginEditing(ui::TextView& textView) override;
     void textViewDidChange(ui::TextView& textView) override;
 

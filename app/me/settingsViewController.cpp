@@ -53,7 +53,8 @@ void settingsViewController::viewDidLoad() {
     std::weak_ptr<settingsViewController> weak = sharedAs<settingsViewController>();
     core::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "AllowedNotification",
                                                           [weak](const core::Notification&) {
-                                                              if (auto self = weak.lock()) self->AllowedNotification();
+                                                              if (auto self = weak.lock())
+                                                                  self->AllowedNotification();
                                                           });
 
     const auto& settingDic = Util::getCurrentUserInfo()->settingDic;
@@ -73,7 +74,8 @@ void settingsViewController::viewDidLoad() {
     m_receiveNewMsg = m_switchers.front();
 
     const double screenHeight = ui::Screen::main().size().height;
-    m_settings = std::make_shared<ui::TableView>(ui::Rect{0, 64, width, screenHeight - 64}, ui::TableViewStyle::Grouped);
+    m_settings = std::make_shared<ui::TableView>(ui::Rect{0, 64, width, screenHeight - 64},
+                                                 ui::TableViewStyle::Grouped);
     m_settings->setScrollEnabled(true);
     m_settings->setAllowsSelection(false);
     auto self = sharedAs<settingsViewController>();
@@ -136,8 +138,9 @@ std::shared_ptr<ui::View> settingsViewController::viewForHeaderInSection(ui::Tab
     header->setBackgroundColor(AccountLook::background());
     if (section == 1) {
         header->setFrame({0, 0, screenWidth, 60});
-        auto hint = hintLabel({15, 0, screenWidth - 15, 60},
-                              "如果你要关闭或开启禾岚的新消息通知，请在iPhone的“设置”--“通知”的功能中，找到应用程序“禾岚”进行更改。");
+        auto hint =
+            hintLabel({15, 0, screenWidth - 15, 60}, "如果你要关闭或开启禾岚的新消息通知，请在iPhone的“设置”-"
+                                                     "-“通知”的功能中，找到应用程序“禾岚”进行更改。");
         hint->setNumberOfLines(0);
         hint->setLineBreakMode(ui::LineBreakMode::WordWrap);
         header->addSubview(hint);
@@ -148,8 +151,8 @@ std::shared_ptr<ui::View> settingsViewController::viewForHeaderInSection(ui::Tab
     return header;
 }
 
-std::shared_ptr<ui::TableViewCell> settingsViewController::cellForRowAtIndexPath(ui::TableView&,
-                                                                                 const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell>
+settingsViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
     // A new cell each time: a switch moves into it from the cell that showed it before.
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1);
     cell->textLabel()->setFont(ui::Font::systemFont(AccountLook::kTitleFontSize));

@@ -1,5 +1,11 @@
 // The start-up and life-cycle half of the application delegate; the long connection's
 // half is in AppDelegate.cpp.
+#include "common/environment/AppEnvironment.h"
+#include "common/longconn/SocketShared.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/Toast.h"
+#include "common/widgets/mainNavViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -21,12 +27,6 @@
 #include "shell/DRNewFeatureController.h"
 #include "shell/HtmlDatabase.h"
 #include "shell/LoginViewController.h"
-#include "common/environment/AppEnvironment.h"
-#include "common/longconn/SocketShared.h"
-#include "common/widgets/Toast.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
-#include "common/widgets/mainNavViewController.h"
 
 #include <algorithm>
 
@@ -143,7 +143,8 @@ void AppDelegate::loadAccountUidInfoDic() {
         core::Log::line(format("AccountUidInfo.plist unreadable, kept as %@", aside));
     }
     user->AccountUidInfoDic = Value::object({});
-    core::Log::failed(foundation::PropertyList::writeFile(user->AccountUidInfoDicPath, user->AccountUidInfoDic));
+    core::Log::failed(
+        foundation::PropertyList::writeFile(user->AccountUidInfoDicPath, user->AccountUidInfoDic));
 }
 
 std::string AppDelegate::setAside(const std::string& path) {
@@ -291,4 +292,4 @@ void AppDelegate::registerDevice() {
     pushToken();
 }
 
-}  // namespace school
+} // namespace school

@@ -1,6 +1,6 @@
+#include "common/requests/PutTokenRequest.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
-#include "common/requests/PutTokenRequest.h"
 #include "shell/AppDelegate.h"
 #include "shell/pushVersion.h"
 
@@ -12,4 +12,4 @@ void AppDelegate::pushToken() {
     });
 }
 
-}  // namespace school
+} // namespace school

@@ -1,5 +1,12 @@
 #include "shell/AppDelegate.h"
 
+#include "common/longconn/SocketAuthentication.h"
+#include "common/longconn/SocketShared.h"
+#include "common/longconn/socketDelegate.h"
+#include "common/requests/LoginRequest.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/crypto/Crypto.h"
@@ -7,13 +14,6 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
-#include "common/session/AppConfig.h"
-#include "common/requests/LoginRequest.h"
-#include "common/longconn/SocketAuthentication.h"
-#include "common/longconn/SocketShared.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
-#include "common/longconn/socketDelegate.h"
 
 #include <chrono>
 
@@ -108,8 +108,9 @@ void AppDelegate::reLogin() {
     const LoginRequest request{user->account, user->password()};
     core::Log::addSecret(request.password);
     core::Log::line(format("reLogin Request >>> %@\n%@", urlOf<LoginRequest>(), request.body()));
-    send(request, net::weakCompletion(shared_from_this(), [started = user->logoutCount()](
-                                                             AppDelegate& self, const net::HttpResponse& response) {
+    send(request,
+         net::weakCompletion(shared_from_this(), [started = user->logoutCount()](
+                                                     AppDelegate& self, const net::HttpResponse& response) {
              self.reLoginAnswered(response, started);
          }));
 }
@@ -140,8 +141,8 @@ void AppDelegate::reLoginAnswered(const net::HttpResponse& response, std::uint64
         case 10:
             user->AccountUidInfoDic.erase("lastLogin");
             if (!user->AccountUidInfoDicPath.empty())
-                core::Log::failed(
-                    foundation::PropertyList::writeFile(user->AccountUidInfoDicPath, user->AccountUidInfoDic));
+                core::Log::failed(foundation::PropertyList::writeFile(user->AccountUidInfoDicPath,
+                                                                      user->AccountUidInfoDic));
             break;
         default:
             break;
@@ -150,4 +151,4 @@ void AppDelegate::reLoginAnswered(const net::HttpResponse& response, std::uint64
     core::NotificationCenter::defaultCenter().post("againGetBannerPic");
 }
 
-}  // namespace school
+} // namespace school

@@ -140,4 +140,4 @@ private:
     bool m_objectStoreTried = false;
 };
 
-}  // namespace school
+} // namespace school

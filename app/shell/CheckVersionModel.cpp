@@ -1,13 +1,13 @@
 #include "shell/CheckVersionModel.h"
 
-#include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/foundation/Format.h"
-#include "platform/ui/Application.h"
 #include "common/environment/AppEnvironment.h"
 #include "common/requests/AppVersionRequest.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/Format.h"
+#include "platform/ui/Application.h"
 #include "shell/pushVersion.h"
 
 namespace school {
@@ -37,8 +37,8 @@ void CheckVersionModel::checkVersion() {
     const AppVersionRequest request{pushVersion::deviceBody()};
     core::Log::line(format("HTTPS Request >>> %@\n%@", urlOf<AppVersionRequest>(), request.body()));
     send(request,
-        net::weakCompletion(shared_from_this(),
-                            [](CheckVersionModel& self, const net::HttpResponse& r) { self.answered(r); }));
+         net::weakCompletion(shared_from_this(),
+                             [](CheckVersionModel& self, const net::HttpResponse& r) { self.answered(r); }));
 }
 
 void CheckVersionModel::answered(const net::HttpResponse& response) {
@@ -107,4 +107,4 @@ void CheckVersionModel::alertViewDidDismissWithButtonIndex(ui::AlertView& alertV
     }
 }
 
-}  // namespace school
+} // namespace school

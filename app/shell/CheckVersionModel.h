@@ -45,4 +45,4 @@ private:
     std::shared_ptr<ui::AlertView> m_tip;
 };
 
-}  // namespace school
+} // namespace school

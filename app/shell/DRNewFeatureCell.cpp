@@ -1,5 +1,6 @@
 #include "shell/DRNewFeatureCell.h"
 
+#include "common/widgets/mainNavViewController.h"
 #include "platform/foundation/Format.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
@@ -11,7 +12,6 @@
 #include "shell/AppDelegate.h"
 #include "shell/CheckVersionModel.h"
 #include "shell/LoginViewController.h"
-#include "common/widgets/mainNavViewController.h"
 
 namespace school {
 
@@ -72,4 +72,4 @@ int DRNewFeatureCell::buttonScreenClass(graphics::Size screen) {
     return 5;
 }
 
-}  // namespace school
+} // namespace school

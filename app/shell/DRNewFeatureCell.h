@@ -44,4 +44,4 @@ private:
     std::shared_ptr<graphics::Image> m_image;
 };
 
-}  // namespace school
+} // namespace school

@@ -83,4 +83,4 @@ int DRNewFeatureController::screenClass(graphics::Size screen) {
     return 6;
 }
 
-}  // namespace school
+} // namespace school

@@ -46,4 +46,4 @@ private:
     std::weak_ptr<ui::PageControl> m_control;
 };
 
-}  // namespace school
+} // namespace school

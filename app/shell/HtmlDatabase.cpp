@@ -1,12 +1,12 @@
 #include "shell/HtmlDatabase.h"
 
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 
 namespace school {
 
@@ -93,4 +93,4 @@ void HtmlDatabase::removeAllGuidePages() {
     }
 }
 
-}  // namespace school
+} // namespace school

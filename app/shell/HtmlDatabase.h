@@ -42,4 +42,4 @@ public:
     static void removeAllGuidePages();
 };
 
-}  // namespace school
+} // namespace school

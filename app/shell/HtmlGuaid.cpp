@@ -1,17 +1,17 @@
 #include "shell/HtmlGuaid.h"
 
+#include "common/environment/AppEnvironment.h"
+#include "common/requests/GetResourcesRequest.h"
+#include "common/requests/HttpManager.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "common/environment/AppEnvironment.h"
-#include "common/requests/GetResourcesRequest.h"
-#include "common/requests/HttpManager.h"
-#include "common/session/AppConfig.h"
 #include "shell/HtmlDatabase.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 #include "shell/ZipArchive.h"
 
 namespace school {
@@ -65,8 +65,8 @@ void HtmlGuaid::selectHtmlInfo() {
 void HtmlGuaid::getHtmlInfo() {
     m_fetching = true;
     send(GetResourcesRequest{},
-        net::weakCompletion(shared_from_this(),
-                            [](HtmlGuaid& self, const net::HttpResponse& r) { self.htmlInfoAnswered(r); }));
+         net::weakCompletion(shared_from_this(),
+                             [](HtmlGuaid& self, const net::HttpResponse& r) { self.htmlInfoAnswered(r); }));
 }
 
 void HtmlGuaid::htmlInfoAnswered(const net::HttpResponse& response) {
@@ -82,8 +82,8 @@ void HtmlGuaid::htmlInfoAnswered(const net::HttpResponse& response) {
         const std::string htmlId = digitsOf(item.id);
         const std::string version = digitsOf(item.version);
         if (htmlId.empty() || version.empty()) {
-            core::Log::line(foundation::format("Guide page refused: id %@ and version %@ must be whole numbers",
-                                               item.id, item.version));
+            core::Log::line(foundation::format(
+                "Guide page refused: id %@ and version %@ must be whole numbers", item.id, item.version));
             continue;
         }
         if (!item.url.isText() || !isServiceAddress(item.url.text())) {
@@ -101,8 +101,8 @@ void HtmlGuaid::htmlInfoAnswered(const net::HttpResponse& response) {
             const std::string old = row["fileName"].stringValue();
             if (HtmlDatabase::isPageFileName(old)) (void)FileManager::remove(HtmlDatabase::pagePath(old));
         }
-        inserthtmlInfoHtmlid(Value(idNumber), item.url, Value(version), item.startTime, item.endTime, item.showTime,
-                             fileName);
+        inserthtmlInfoHtmlid(Value(idNumber), item.url, Value(version), item.startTime, item.endTime,
+                             item.showTime, fileName);
         Value entry = item.entry;
         entry.set("fileName", fileName);
         newHtmlInfoArr.append(std::move(entry));
@@ -188,4 +188,4 @@ void HtmlGuaid::deleteOverdueHtmlInfoHtmlid(const Value& htmlId, const std::stri
     if (HtmlDatabase::isPageFileName(fileName)) (void)FileManager::remove(HtmlDatabase::pagePath(fileName));
 }
 
-}  // namespace school
+} // namespace school

@@ -72,4 +72,4 @@ private:
     std::set<std::string> m_downloading;
 };
 
-}  // namespace school
+} // namespace school

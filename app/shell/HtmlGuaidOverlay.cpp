@@ -172,4 +172,4 @@ void HtmlGuaidOverlay::endPage() {
     if (auto onEnd = std::move(m_onEnd)) onEnd();
 }
 
-}  // namespace school
+} // namespace school

@@ -90,4 +90,4 @@ private:
     bool m_isHtmlEnd = false;
 };
 
-}  // namespace school
+} // namespace school

@@ -1,7 +1,7 @@
 #include "shell/LastLoginRecord.h"
 
-#include "platform/foundation/Base64.h"
 #include "common/storage/DataPacker.h"
+#include "platform/foundation/Base64.h"
 
 #include <algorithm>
 
@@ -38,4 +38,4 @@ bool LastLoginRecord::isDigest(const std::string& text) {
            });
 }
 
-}  // namespace school
+} // namespace school

@@ -28,4 +28,4 @@ struct LastLoginRecord {
     static bool isDigest(const std::string& text);
 };
 
-}  // namespace school
+} // namespace school

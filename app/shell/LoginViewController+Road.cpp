@@ -1,6 +1,14 @@
 // The log-in road of LoginViewController: automatic, manual and offline log-in, the
 // user's record, the socket authentication answer and the screen's silent re-login.
 
+#include "common/longconn/StringMd5.h"
+#include "common/requests/GetUserByUidRequest.h"
+#include "common/requests/LoginRequest.h"
+#include "common/security/PasswordHash.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/storage/UserDatabase.h"
+#include "common/widgets/TextHelpers.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
@@ -13,17 +21,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
-#include "common/requests/GetUserByUidRequest.h"
-#include "common/requests/LoginRequest.h"
 #include "shell/LastLoginRecord.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
-#include "common/security/PasswordHash.h"
-#include "common/longconn/StringMd5.h"
-#include "common/widgets/TextHelpers.h"
-#include "common/session/UserData.h"
-#include "common/storage/UserDatabase.h"
-#include "common/session/Util.h"
 #include "shell/pushVersion.h"
 
 #include <algorithm>
@@ -165,11 +165,11 @@ void LoginViewController::performLogin() {
         return;
     }
     send(LoginRequest{accountText, digest},
-        net::weakCompletion(
-            sharedAs<LoginViewController>(),
-            [accountText, digest](LoginViewController& self, const net::HttpResponse& response) {
-                self.loginAnswered(response, accountText, digest);
-            }));
+         net::weakCompletion(
+             sharedAs<LoginViewController>(),
+             [accountText, digest](LoginViewController& self, const net::HttpResponse& response) {
+                 self.loginAnswered(response, accountText, digest);
+             }));
 }
 
 void LoginViewController::offlineLogin(const std::string& accountText, const std::string& digest) {
@@ -315,10 +315,10 @@ void LoginViewController::selectUnreadMsg() {
 void LoginViewController::getAccountInfo() {
     auto user = Util::getCurrentUserInfo();
     send(GetUserByUidRequest{user->ssid(), user->uid},
-        net::weakCompletion(sharedAs<LoginViewController>(),
-                            [uid = user->uid](LoginViewController& self, const net::HttpResponse& r) {
-                                self.accountInfoAnswered(r, uid);
-                            }));
+         net::weakCompletion(sharedAs<LoginViewController>(),
+                             [uid = user->uid](LoginViewController& self, const net::HttpResponse& r) {
+                                 self.accountInfoAnswered(r, uid);
+                             }));
     if (!user->isOnline) {
         core::Log::line("socket是未连接状态，发送重连通知");
         if (!m_observesDidConnectToHost) {
@@ -441,10 +441,11 @@ void LoginViewController::reLogin() {
     user->isLogining = true;
     // The session keeps the digest: it is the credential as it is.
     send(LoginRequest{user->account, user->password()},
-        net::weakCompletion(sharedAs<LoginViewController>(),
-                            [started = user->logoutCount()](LoginViewController& self, const net::HttpResponse& r) {
-                                self.reLoginAnswered(r, started);
-                            }));
+         net::weakCompletion(
+             sharedAs<LoginViewController>(),
+             [started = user->logoutCount()](LoginViewController& self, const net::HttpResponse& r) {
+                 self.reLoginAnswered(r, started);
+             }));
 }
 
 void LoginViewController::reLoginAnswered(const net::HttpResponse& response, std::uint64_t started) {
@@ -475,4 +476,4 @@ void LoginViewController::reLoginAnswered(const net::HttpResponse& response, std
     post("againGetBannerPic");
 }
 
-}  // namespace school
+} // namespace school

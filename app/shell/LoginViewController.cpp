@@ -2,6 +2,11 @@
 
 #include "apps/VQSScanViewController.h"
 #include "apps/aboutWebPageViewController.h"
+#include "common/session/AppConfig.h"
+#include "common/session/RegData.h"
+#include "common/session/Util.h"
+#include "common/storage/DataPacker.h"
+#include "common/widgets/Toast.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
@@ -13,13 +18,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
-#include "common/session/AppConfig.h"
 #include "shell/CheckVersionModel.h"
-#include "common/storage/DataPacker.h"
 #include "shell/HtmlGuaidOverlay.h"
-#include "common/session/RegData.h"
-#include "common/widgets/Toast.h"
-#include "common/session/Util.h"
 
 namespace school {
 
@@ -369,4 +369,4 @@ void LoginViewController::toast(const std::string& message, double duration, con
     Toast::makeToast(*view(), message, duration, position);
 }
 
-}  // namespace school
+} // namespace school

@@ -154,4 +154,4 @@ private:
     std::string m_pendingSessionEvent;
 };
 
-}  // namespace school
+} // namespace school

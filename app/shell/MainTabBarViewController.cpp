@@ -1,10 +1,20 @@
 #include "shell/MainTabBarViewController.h"
 
-#include "me/MeMainViewController.h"
 #include "apps/appViewController.h"
 #include "chat/ChatMainViewController.h"
 #include "circle/NewFriendViewController.h"
+#include "common/longconn/SocketAuthentication.h"
+#include "common/longconn/SocketShared.h"
+#include "common/requests/LoginRequest.h"
+#include "common/requests/LogoutRequest.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/storage/DataPacker.h"
+#include "common/storage/UserDatabase.h"
+#include "common/widgets/Toast.h"
+#include "common/widgets/mainNavViewController.h"
 #include "home/HomePageViewController.h"
+#include "me/MeMainViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -18,18 +28,8 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
-#include "common/storage/DataPacker.h"
 #include "shell/HtmlGuaid.h"
-#include "common/requests/LoginRequest.h"
-#include "common/requests/LogoutRequest.h"
 #include "shell/LastLoginRecord.h"
-#include "common/longconn/SocketAuthentication.h"
-#include "common/longconn/SocketShared.h"
-#include "common/widgets/Toast.h"
-#include "common/session/UserData.h"
-#include "common/storage/UserDatabase.h"
-#include "common/session/Util.h"
-#include "common/widgets/mainNavViewController.h"
 
 namespace school {
 
@@ -186,12 +186,11 @@ void MainTabBarViewController::relogin() {
     const LoginRequest request{user->account, user->password()};
     core::Log::addSecret(request.password);
     core::Log::line(format("relogin Request >>> %@\n%@", urlOf<LoginRequest>(), request.body()));
-    send(request,
-        net::weakCompletion(sharedAs<MainTabBarViewController>(),
-                            [started = user->logoutCount()](MainTabBarViewController& self,
-                                                            const net::HttpResponse& r) {
-                                self.reloginAnswered(r, started);
-                            }));
+    send(request, net::weakCompletion(sharedAs<MainTabBarViewController>(),
+                                      [started = user->logoutCount()](MainTabBarViewController& self,
+                                                                      const net::HttpResponse& r) {
+                                          self.reloginAnswered(r, started);
+                                      }));
 }
 
 void MainTabBarViewController::reloginAnswered(const net::HttpResponse& response, std::uint64_t started) {
@@ -242,7 +241,8 @@ void MainTabBarViewController::onLogOut() {
     // The message home of the ended session handles no further notification and stops its
     // network check, whatever the user type.
     if (m_mainNav1 && !m_mainNav1->viewControllers().empty())
-        if (auto home = std::dynamic_pointer_cast<HomePageViewController>(m_mainNav1->viewControllers().front()))
+        if (auto home =
+                std::dynamic_pointer_cast<HomePageViewController>(m_mainNav1->viewControllers().front()))
             home->endSession();
 
     doLogOutAction();
@@ -261,11 +261,11 @@ void MainTabBarViewController::doLogOutAction() {
     auto user = Util::getCurrentUserInfo();
     if (user->networkStatus == 0 || m_tmpSsid.empty()) return;
     send(LogoutRequest{m_tmpSsid}, [](const net::HttpResponse& response) {
-            if (response.ok())
-                core::Log::line(format("退出登录 HTTP Response <<< %@", response.json));
-            else
-                core::Log::line(format("退出登录 HTTP Error: %@", response.error));
-        });
+        if (response.ok())
+            core::Log::line(format("退出登录 HTTP Response <<< %@", response.json));
+        else
+            core::Log::line(format("退出登录 HTTP Error: %@", response.error));
+    });
 }
 
 void MainTabBarViewController::dataBase() {
@@ -299,4 +299,4 @@ void MainTabBarViewController::loadFriendList() {
     UserDatabase(Util::getCurrentUserInfo()).loadFriendList();
 }
 
-}  // namespace school
+} // namespace school

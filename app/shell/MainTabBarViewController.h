@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/widgets/KRTabBarController.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/net/SocketClient.h"
-#include "common/widgets/KRTabBarController.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,4 +73,4 @@ private:
     std::string m_tmpSsid;
 };
 
-}  // namespace school
+} // namespace school

@@ -63,8 +63,8 @@ core::Result<std::vector<Entry>> entriesOf(unzFile zip, const std::string& archi
 
 // Writes the current entry to path, at most `allowed` bytes of it (the entry's own limit and
 // what is left of the archive's): an entry that inflates past what it stated is refused.
-core::Status writeEntry(unzFile zip, const std::string& path, const std::string& archive, std::uint64_t allowed,
-                        std::uint64_t& written) {
+core::Status writeEntry(unzFile zip, const std::string& path, const std::string& archive,
+                        std::uint64_t allowed, std::uint64_t& written) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) return archiveError(archive, "cannot open an entry");
     std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.c_str(), "wb"));
     bool ok = out != nullptr;
@@ -111,7 +111,7 @@ core::Status ZipArchive::extract(const std::string& archivePath, const std::stri
 }
 
 core::Status ZipArchive::extract(const std::string& archivePath, const std::string& directory,
-                                const Limits& limits) {
+                                 const Limits& limits) {
     UnzipFile zip(unzOpen64(archivePath.c_str()));
     if (!zip) return archiveError(archivePath, "not a zip archive");
     auto entries = entriesOf(zip.get(), archivePath, limits);
@@ -149,4 +149,4 @@ core::Status ZipArchive::extract(const std::string& archivePath, const std::stri
     return {};
 }
 
-}  // namespace school
+} // namespace school

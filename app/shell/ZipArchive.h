@@ -38,4 +38,4 @@ public:
     static bool isSafeEntryName(std::string_view name);
 };
 
-}  // namespace school
+} // namespace school

@@ -1,14 +1,14 @@
 #include "shell/pushVersion.h"
 
+#include "common/environment/AppEnvironment.h"
+#include "common/requests/PushVersionRequest.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/TextHelpers.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/Device.h"
-#include "common/environment/AppEnvironment.h"
-#include "common/requests/PushVersionRequest.h"
-#include "common/widgets/TextHelpers.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 
 namespace school {
 
@@ -76,4 +76,4 @@ void pushVersion::pushVersionToServer() {
     });
 }
 
-}  // namespace school
+} // namespace school

@@ -28,4 +28,4 @@ public:
     pushVersion() = default;
 };
 
-}  // namespace school
+} // namespace school

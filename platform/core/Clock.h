@@ -11,7 +11,9 @@ using TimePoint = std::chrono::steady_clock::time_point;
 inline constexpr Duration seconds(double s) {
     return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s));
 }
-inline double toSeconds(Duration d) { return std::chrono::duration<double>(d).count(); }
+inline double toSeconds(Duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // Where the run loop takes its time from. Programs use the steady clock; tests use
 // the manual clock so that time-outs fire exactly when the test says.

@@ -24,7 +24,9 @@ struct State {
     std::atomic<bool> discarding{false};
     // Longest first, so that a secret containing another is masked whole.
     std::set<std::string, bool (*)(const std::string&, const std::string&)> secrets{
-        [](const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; }};
+        [](const std::string& a, const std::string& b) {
+            return a.size() != b.size() ? a.size() > b.size() : a < b;
+        }};
 };
 State& state() {
     static State s;

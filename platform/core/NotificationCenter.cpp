@@ -6,7 +6,9 @@
 
 namespace core {
 
-NotificationCenter& NotificationCenter::defaultCenter() { return RunLoop::current().notificationCenter(); }
+NotificationCenter& NotificationCenter::defaultCenter() {
+    return RunLoop::current().notificationCenter();
+}
 
 void NotificationCenter::addObserver(const std::shared_ptr<void>& owner, std::string name, Handler handler,
                                      const void* sender) {
@@ -14,8 +16,7 @@ void NotificationCenter::addObserver(const std::shared_ptr<void>& owner, std::st
         Observer{m_nextId++, owner.get(), owner, std::move(name), sender, std::move(handler)}));
 }
 
-template <class Pred>
-void NotificationCenter::removeWhere(Pred pred) {
+template <class Pred> void NotificationCenter::removeWhere(Pred pred) {
     for (auto& o : m_observers)
         if (pred(*o)) o->removed = true; // a delivery in progress holds its own copy of the list
     std::erase_if(m_observers, [](const auto& o) { return o->removed; });
@@ -30,13 +31,15 @@ void NotificationCenter::removeObserver(const void* owner, const std::string& na
 }
 
 void NotificationCenter::removeObserver(const void* owner, const std::string& name, const void* sender) {
-    removeWhere([&](const Observer& o) { return o.ownerKey == owner && o.name == name && o.sender == sender; });
+    removeWhere(
+        [&](const Observer& o) { return o.ownerKey == owner && o.name == name && o.sender == sender; });
 }
 
 void NotificationCenter::post(const Notification& notification) {
     std::vector<std::shared_ptr<Observer>> targets;
     for (const auto& o : m_observers)
-        if (o->name == notification.name && (!o->sender || o->sender == notification.sender)) targets.push_back(o);
+        if (o->name == notification.name && (!o->sender || o->sender == notification.sender))
+            targets.push_back(o);
     bool sawGone = false;
     for (const auto& o : targets) {
         if (o->removed) continue;

@@ -54,8 +54,7 @@ private:
         Handler handler;
         bool removed = false;
     };
-    template <class Pred>
-    void removeWhere(Pred pred);
+    template <class Pred> void removeWhere(Pred pred);
 
     std::vector<std::shared_ptr<Observer>> m_observers;
     std::uint64_t m_nextId = 0;

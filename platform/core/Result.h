@@ -14,11 +14,12 @@ struct Error {
     std::string message;
 };
 
-inline Error makeError(std::string message, int code = 0) { return Error{code, std::move(message)}; }
+inline Error makeError(std::string message, int code = 0) {
+    return Error{code, std::move(message)};
+}
 
 // Either a value or an Error. Nothing in the platform throws across a layer.
-template <class T>
-class [[nodiscard]] Result {
+template <class T> class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : m_state(std::in_place_index<1>, std::move(error)) {}
@@ -58,7 +59,9 @@ private:
 };
 
 namespace detail {
-template <class T> T takeValue(Result<T>&& result) { return std::move(result).value(); }
+template <class T> T takeValue(Result<T>&& result) {
+    return std::move(result).value();
+}
 inline void takeValue(Status&&) {}
 } // namespace detail
 
@@ -67,9 +70,9 @@ inline void takeValue(Status&&) {}
 // TRY(expression) evaluates a Result or a Status. On failure the enclosing function returns
 // its error (as its own Result or Status); otherwise TRY gives the Result's value (nothing for
 // a Status):  auto rows = TRY(db.query(sql));  TRY(writeItems(items));
-#define TRY(expression)                                                                            \
-    ({                                                                                             \
-        auto try_result_ = (expression);                                                           \
-        if (!try_result_) return try_result_.error();                                              \
-        ::core::detail::takeValue(std::move(try_result_));                                         \
+#define TRY(expression)                                                                                      \
+    ({                                                                                                       \
+        auto try_result_ = (expression);                                                                     \
+        if (!try_result_) return try_result_.error();                                                        \
+        ::core::detail::takeValue(std::move(try_result_));                                                   \
     })

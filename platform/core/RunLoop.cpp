@@ -68,13 +68,17 @@ RunLoop& RunLoop::current() {
     return *t_current;
 }
 
-RunLoop* RunLoop::currentOrNull() { return t_current; }
+RunLoop* RunLoop::currentOrNull() {
+    return t_current;
+}
 
 ManualClock* RunLoop::manualClock() {
     return m_clock->isManual() ? static_cast<ManualClock*>(m_clock.get()) : nullptr;
 }
 
-void RunLoop::post(std::function<void()> fn) { asio::post(m_io, std::move(fn)); }
+void RunLoop::post(std::function<void()> fn) {
+    asio::post(m_io, std::move(fn));
+}
 
 TimerHandle RunLoop::after(Duration delay, std::function<void()> fn) {
     return schedule(delay, Duration::zero(), std::move(fn));
@@ -124,11 +128,14 @@ std::size_t RunLoop::fireDueTimers() {
 std::size_t RunLoop::pollIo(std::size_t maxSteps) {
     std::size_t ran = 0;
     if (m_io.stopped()) m_io.restart();
-    while (ran < maxSteps && m_io.poll_one() > 0) ++ran;
+    while (ran < maxSteps && m_io.poll_one() > 0)
+        ++ran;
     return ran;
 }
 
-std::size_t RunLoop::runOnce() { return pollIo(100000) + fireDueTimers(); }
+std::size_t RunLoop::runOnce() {
+    return pollIo(100000) + fireDueTimers();
+}
 
 std::size_t RunLoop::runUntilIdle(std::size_t maxSteps) {
     std::size_t total = 0;
@@ -155,7 +162,8 @@ bool RunLoop::runUntil(const std::function<bool()>& pred, Duration timeout) {
         Duration wait = std::min<Duration>(kIoSlice, realDeadline - realNow);
         if (!m_clock->isManual()) {
             const TimePoint next = nextDeadline();
-            if (next != TimePoint::max()) wait = std::min<Duration>(wait, std::max(Duration::zero(), next - now()));
+            if (next != TimePoint::max())
+                wait = std::min<Duration>(wait, std::max(Duration::zero(), next - now()));
         }
         if (m_io.stopped()) m_io.restart();
         m_io.run_one_for(wait);
@@ -171,7 +179,8 @@ void RunLoop::run() {
         if (m_stopped) break;
         Duration wait = std::chrono::milliseconds(250);
         const TimePoint next = nextDeadline();
-        if (next != TimePoint::max()) wait = std::min<Duration>(wait, std::max(Duration::zero(), next - now()));
+        if (next != TimePoint::max())
+            wait = std::min<Duration>(wait, std::max(Duration::zero(), next - now()));
         if (m_io.stopped()) m_io.restart();
         m_io.run_one_for(wait);
     }

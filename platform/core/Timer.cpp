@@ -19,9 +19,12 @@ std::shared_ptr<Timer> Timer::scheduled(Duration interval, bool repeats, std::we
 }
 
 Timer::Timer(Duration interval, bool repeats, std::weak_ptr<void> target, Callback callback)
-    : m_interval(interval), m_repeats(repeats), m_target(std::move(target)), m_callback(std::move(callback)) {}
+    : m_interval(interval), m_repeats(repeats), m_target(std::move(target)), m_callback(std::move(callback)) {
+}
 
-Timer::~Timer() { m_handle.cancel(); }
+Timer::~Timer() {
+    m_handle.cancel();
+}
 
 void Timer::invalidate() {
     if (!m_valid) return;
@@ -43,7 +46,9 @@ void Timer::fire() {
     if (!m_repeats) invalidate();
 }
 
-void Timer::onTick() { fire(); }
+void Timer::onTick() {
+    fire();
+}
 
 namespace {
 std::unordered_map<const void*, std::vector<TimerHandle>>& pendingByTarget() {
@@ -67,7 +72,8 @@ void cancelPreviousPerformRequests(const void* target) {
     auto& map = pendingByTarget();
     auto it = map.find(target);
     if (it == map.end()) return;
-    for (auto& handle : it->second) handle.cancel();
+    for (auto& handle : it->second)
+        handle.cancel();
     map.erase(it);
 }
 

@@ -1,13 +1,12 @@
 #include "platform/crypto/Crypto.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 namespace crypto {
 
@@ -46,13 +45,14 @@ const EVP_CIPHER* aes128Cbc() {
 // One context per thread, initialised afresh for each operation.
 EVP_CIPHER_CTX* threadContext() {
     thread_local std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                                    EVP_CIPHER_CTX_free);
+                                                                                     EVP_CIPHER_CTX_free);
     return ctx.get();
 }
 
 } // namespace
 
-std::optional<Data> AES128CBCOperation(Operation op, const Data& input, std::string_view key, std::string_view iv) {
+std::optional<Data> AES128CBCOperation(Operation op, const Data& input, std::string_view key,
+                                       std::string_view iv) {
     // The peer copies each text into a zero-filled 17-byte buffer and uses 16 bytes of it.
     std::array<unsigned char, 17> keyBuf{};
     std::array<unsigned char, 17> ivBuf{};

@@ -20,7 +20,8 @@ enum class Operation { Encrypt, Decrypt };
 // AES-128 in CBC mode with PKCS#7 padding. The key and the initial vector are texts,
 // copied into zero-filled 17-byte buffers of which the first 16 bytes are used, as the
 // peer does. Nothing on a cipher error (a wrong key, damaged input).
-std::optional<Data> AES128CBCOperation(Operation op, const Data& input, std::string_view key, std::string_view iv);
+std::optional<Data> AES128CBCOperation(Operation op, const Data& input, std::string_view key,
+                                       std::string_view iv);
 
 // Cryptographically secure random bytes.
 Data randomBytes(std::size_t count);

@@ -102,7 +102,8 @@ std::optional<Data> decode(std::string_view text) {
         if (filled == 0 && pads == 0) {
             // Four bytes stored for three: the buffer has room past the last group.
             while (end - p >= 4) {
-                const std::uint32_t n = kDecode[0][p[0]] | kDecode[1][p[1]] | kDecode[2][p[2]] | kDecode[3][p[3]];
+                const std::uint32_t n =
+                    kDecode[0][p[0]] | kDecode[1][p[1]] | kDecode[2][p[2]] | kDecode[3][p[3]];
                 if (n >> 24) break;
                 std::memcpy(o, &n, 4);
                 o += 3;

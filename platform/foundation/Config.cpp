@@ -33,9 +33,15 @@ core::Result<Config> Config::fromValue(const Value& doc, const std::string& sour
         std::string* target;
     };
     const TextField texts[] = {
-        {"securityServer", &c.securityServer}, {"apiServer", &c.apiServer},       {"circleServer", &c.circleServer},
-        {"fileServer", &c.fileServer},         {"webServer", &c.webServer},       {"socketHost", &c.socketHost},
-        {"socketPassPhrase", &c.socketPassPhrase}, {"dataRoot", &c.dataRoot},       {"serviceHotline", &c.serviceHotline},
+        {"securityServer", &c.securityServer},
+        {"apiServer", &c.apiServer},
+        {"circleServer", &c.circleServer},
+        {"fileServer", &c.fileServer},
+        {"webServer", &c.webServer},
+        {"socketHost", &c.socketHost},
+        {"socketPassPhrase", &c.socketPassPhrase},
+        {"dataRoot", &c.dataRoot},
+        {"serviceHotline", &c.serviceHotline},
     };
     for (const auto& f : texts) {
         const Value& v = doc[f.name];

@@ -1,7 +1,6 @@
 #include "platform/foundation/Database.h"
 
 #include <sqlite3.h>
-
 #include <utility>
 
 namespace foundation {
@@ -28,15 +27,23 @@ Statement& Statement::bind(int index, const Value& v) {
     int rc = SQLITE_OK;
     switch (v.type()) {
     case Value::Type::Nothing:
-    case Value::Type::Null: rc = sqlite3_bind_null(m_stmt, index); break;
+    case Value::Type::Null:
+        rc = sqlite3_bind_null(m_stmt, index);
+        break;
     case Value::Type::Bool:
-    case Value::Type::Integer: rc = sqlite3_bind_int64(m_stmt, index, v.integerValue()); break;
-    case Value::Type::Real: rc = sqlite3_bind_double(m_stmt, index, v.doubleValue()); break;
+    case Value::Type::Integer:
+        rc = sqlite3_bind_int64(m_stmt, index, v.integerValue());
+        break;
+    case Value::Type::Real:
+        rc = sqlite3_bind_double(m_stmt, index, v.doubleValue());
+        break;
     case Value::Type::Text:
-        rc = sqlite3_bind_text(m_stmt, index, v.text().data(), static_cast<int>(v.text().size()), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(m_stmt, index, v.text().data(), static_cast<int>(v.text().size()),
+                               SQLITE_TRANSIENT);
         break;
     case Value::Type::Data:
-        rc = sqlite3_bind_blob(m_stmt, index, v.data().data(), static_cast<int>(v.data().size()), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_blob(m_stmt, index, v.data().data(), static_cast<int>(v.data().size()),
+                               SQLITE_TRANSIENT);
         break;
     default: {
         // Collections are stored by their description; callers archive them first.
@@ -49,7 +56,8 @@ Statement& Statement::bind(int index, const Value& v) {
 }
 
 Statement& Statement::bindAll(const std::vector<Value>& values) {
-    for (std::size_t i = 0; i < values.size(); ++i) bind(static_cast<int>(i + 1), values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bind(static_cast<int>(i + 1), values[i]);
     return *this;
 }
 
@@ -70,23 +78,32 @@ void Statement::reset() {
     m_lastCode = SQLITE_OK;
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
 std::string Statement::columnName(int index) const {
     const char* name = sqlite3_column_name(m_stmt, index);
     return name ? name : "";
 }
 
-bool Statement::isNull(int index) const { return sqlite3_column_type(m_stmt, index) == SQLITE_NULL; }
+bool Statement::isNull(int index) const {
+    return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
+}
 
-std::int64_t Statement::integer(int index) const { return sqlite3_column_int64(m_stmt, index); }
+std::int64_t Statement::integer(int index) const {
+    return sqlite3_column_int64(m_stmt, index);
+}
 
-double Statement::real(int index) const { return sqlite3_column_double(m_stmt, index); }
+double Statement::real(int index) const {
+    return sqlite3_column_double(m_stmt, index);
+}
 
 std::string Statement::text(int index) const {
     const auto* p = sqlite3_column_text(m_stmt, index);
     if (!p) return {};
-    return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, index)));
+    return std::string(reinterpret_cast<const char*>(p),
+                       static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, index)));
 }
 
 Data Statement::blob(int index) const {
@@ -97,17 +114,23 @@ Data Statement::blob(int index) const {
 
 Value Statement::value(int index) const {
     switch (sqlite3_column_type(m_stmt, index)) {
-    case SQLITE_INTEGER: return Value(integer(index));
-    case SQLITE_FLOAT: return Value(real(index));
-    case SQLITE_TEXT: return Value(text(index));
-    case SQLITE_BLOB: return Value(blob(index));
-    default: return Value::null();
+    case SQLITE_INTEGER:
+        return Value(integer(index));
+    case SQLITE_FLOAT:
+        return Value(real(index));
+    case SQLITE_TEXT:
+        return Value(text(index));
+    case SQLITE_BLOB:
+        return Value(blob(index));
+    default:
+        return Value::null();
     }
 }
 
 Value Statement::row() const {
     Dictionary d;
-    for (int i = 0; i < columnCount(); ++i) d.set(columnName(i), value(i));
+    for (int i = 0; i < columnCount(); ++i)
+        d.set(columnName(i), value(i));
     return Value(std::move(d));
 }
 
@@ -123,7 +146,9 @@ core::Result<std::shared_ptr<Database>> Database::open(const std::string& path) 
     return std::shared_ptr<Database>(new Database(db, path));
 }
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 void Database::close() {
     if (m_db) sqlite3_close_v2(m_db);
@@ -162,20 +187,28 @@ core::Result<std::vector<Value>> Database::query(std::string_view sql, const std
     auto stmt = TRY(prepare(sql));
     stmt.bindAll(values);
     std::vector<Value> rows;
-    while (stmt.step()) rows.push_back(stmt.row());
+    while (stmt.step())
+        rows.push_back(stmt.row());
     TRY(stmt.status());
     return rows;
 }
 
-std::int64_t Database::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+std::int64_t Database::lastInsertRowId() const {
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
 
-int Database::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+int Database::changes() const {
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
 
-std::string Database::lastError() const { return m_db ? sqlite3_errmsg(m_db) : "database is closed"; }
+std::string Database::lastError() const {
+    return m_db ? sqlite3_errmsg(m_db) : "database is closed";
+}
 
 std::string Database::placeholders(std::size_t count) {
     std::string out;
-    for (std::size_t i = 0; i < count; ++i) out += i == 0 ? "?" : ", ?";
+    for (std::size_t i = 0; i < count; ++i)
+        out += i == 0 ? "?" : ", ?";
     return out;
 }
 

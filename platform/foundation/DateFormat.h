@@ -26,7 +26,7 @@ std::string defaultTimeZone();
 // The locale is fixed to en_US_POSIX so that the texts do not depend on the machine.
 // Dates carry milliseconds; finer fractions are dropped.
 class DateFormatter {
-  public:
+public:
     // An empty zone id follows the default time zone at each use; an unknown one is
     // ignored the same way.
     explicit DateFormatter(std::string pattern, std::string zoneId = {});
@@ -47,7 +47,7 @@ class DateFormatter {
     // The whole text must match the pattern; nothing otherwise.
     std::optional<Date> parse(std::string_view text) const;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -13,7 +13,7 @@ namespace foundation {
 // The file operations the app needs, over std::filesystem. Nothing throws: failures come
 // back as results whose message names the path and the system's reason.
 class FileManager {
-  public:
+public:
     static bool exists(const std::string& path);
     static bool isDirectory(const std::string& path);
 

@@ -1,9 +1,8 @@
 #include "platform/foundation/Json.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace foundation::json {
@@ -19,9 +18,15 @@ constexpr int kMaxDepth = 512;
 bool fromJson(const Ordered& j, Value& out, int depth) {
     if (depth > kMaxDepth) return false;
     switch (j.type()) {
-    case Ordered::value_t::null: out = Value::null(); return true;
-    case Ordered::value_t::boolean: out = Value(j.get<bool>()); return true;
-    case Ordered::value_t::number_integer: out = Value(j.get<std::int64_t>()); return true;
+    case Ordered::value_t::null:
+        out = Value::null();
+        return true;
+    case Ordered::value_t::boolean:
+        out = Value(j.get<bool>());
+        return true;
+    case Ordered::value_t::number_integer:
+        out = Value(j.get<std::int64_t>());
+        return true;
     case Ordered::value_t::number_unsigned: {
         const auto u = j.get<std::uint64_t>();
         if (u > static_cast<std::uint64_t>(INT64_MAX))
@@ -30,8 +35,12 @@ bool fromJson(const Ordered& j, Value& out, int depth) {
             out = Value(static_cast<std::int64_t>(u));
         return true;
     }
-    case Ordered::value_t::number_float: out = Value(j.get<double>()); return true;
-    case Ordered::value_t::string: out = Value(j.get<std::string>()); return true;
+    case Ordered::value_t::number_float:
+        out = Value(j.get<double>());
+        return true;
+    case Ordered::value_t::string:
+        out = Value(j.get<std::string>());
+        return true;
     case Ordered::value_t::array: {
         Array a(j.size());
         for (std::size_t i = 0; i < j.size(); ++i)
@@ -46,7 +55,8 @@ bool fromJson(const Ordered& j, Value& out, int depth) {
         out = Value(std::move(d));
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -54,14 +64,30 @@ void writeString(std::string& out, const std::string& s) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '/':
+            out += "\\/";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -84,16 +110,25 @@ bool writeValue(std::string& out, const Value& v, Style style, int depth) {
     };
     switch (v.type()) {
     case Value::Type::Nothing:
-    case Value::Type::Null: out += "null"; return true;
-    case Value::Type::Bool: out += v.boolValue() ? "true" : "false"; return true;
-    case Value::Type::Integer: out += v.describe(); return true;
+    case Value::Type::Null:
+        out += "null";
+        return true;
+    case Value::Type::Bool:
+        out += v.boolValue() ? "true" : "false";
+        return true;
+    case Value::Type::Integer:
+        out += v.describe();
+        return true;
     case Value::Type::Real:
         // JSON has no spelling for them; writing "nan" would make a text no one can read.
         if (!std::isfinite(v.doubleValue())) return false;
         out += v.describe();
         return true;
-    case Value::Type::Text: writeString(out, v.text()); return true;
-    case Value::Type::Data: return false;
+    case Value::Type::Text:
+        writeString(out, v.text());
+        return true;
+    case Value::Type::Data:
+        return false;
     case Value::Type::Array: {
         out += '[';
         const auto& items = v.items();

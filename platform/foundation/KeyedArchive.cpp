@@ -27,7 +27,7 @@ core::Error refused(const std::string& why) {
 // --- Writing ------------------------------------------------------------------------------
 
 class Encoder {
-  public:
+public:
     Encoder() { m_objects.emplace_back(kNull); }
 
     // Depth counts collections only, as reading does.
@@ -94,7 +94,7 @@ class Encoder {
 
     Array takeObjects() { return std::move(m_objects); }
 
-  private:
+private:
     std::uint64_t add(Value v) {
         m_objects.push_back(std::move(v));
         return m_objects.size() - 1;
@@ -118,7 +118,7 @@ class Encoder {
 enum class Kind { Null, Text, Data, Array, Dictionary, Unknown };
 
 class Decoder {
-  public:
+public:
     explicit Decoder(const Array& objects) : m_objects(objects), m_open(objects.size(), false) {
         // Shared objects are decoded once per reference. An archive whose references fan out
         // again and again would expand without bound, so the work is capped at twice what
@@ -164,7 +164,7 @@ class Decoder {
 
     const std::string& error() const { return m_error; }
 
-  private:
+private:
     bool fail(std::string why) {
         if (m_error.empty()) m_error = std::move(why);
         return false;

@@ -19,7 +19,7 @@ namespace foundation {
 // safe: an unreadable list, a missing root, a reference out of range, a cycle, an object
 // of the wrong shape or nesting deeper than kMaxDepth gives an error, never a crash.
 class KeyedArchive {
-  public:
+public:
     static constexpr int kMaxDepth = 256;
 
     static core::Result<Data> archive(const Value& root);

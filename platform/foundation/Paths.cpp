@@ -3,11 +3,11 @@
 #include "platform/core/Log.h"
 #include "platform/foundation/FileManager.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <cerrno>
-#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -14,7 +14,7 @@ namespace foundation {
 // $XDG_DATA_HOME/school-client, or ~/.local/share/school-client. Directories are created
 // when asked for; a failure is logged and shows up at the first write.
 class Paths {
-  public:
+public:
     static std::string dataRoot();
     // An empty root restores the default. Returns the root set before (empty for the default).
     static std::string setDataRoot(std::string root);

@@ -22,7 +22,7 @@ namespace foundation {
 // Malformed input, nesting deeper than kMaxDepth and reference cycles in a binary list are
 // refused with an error; nothing here crashes on bad bytes.
 class PropertyList {
-  public:
+public:
     enum class Format { Xml, Binary };
     static constexpr int kMaxDepth = 512;
 

@@ -7,7 +7,7 @@ namespace foundation {
 // A fresh, empty directory under the system's temporary folder, removed with everything
 // in it when the object goes. For tests: each gets its own data root.
 class TemporaryDirectory {
-  public:
+public:
     TemporaryDirectory();
     ~TemporaryDirectory();
     TemporaryDirectory(TemporaryDirectory&& other) noexcept;
@@ -20,7 +20,7 @@ class TemporaryDirectory {
     // path() + "/" + name.
     std::string file(const std::string& name) const { return m_path + "/" + name; }
 
-  private:
+private:
     std::string m_path;
 };
 

@@ -39,9 +39,9 @@ CodePoint decode(std::string_view text, std::size_t offset);
 
 // Code points in order, for text layout: `for (CodePoint cp : CodePoints(text))`.
 class CodePoints {
-  public:
+public:
     class Iterator {
-      public:
+    public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = CodePoint;
         using difference_type = std::ptrdiff_t;
@@ -63,7 +63,7 @@ class CodePoints {
         }
         bool operator==(const Iterator& other) const { return m_current.offset == other.m_current.offset; }
 
-      private:
+    private:
         std::string_view m_text;
         CodePoint m_current;
     };
@@ -72,7 +72,7 @@ class CodePoints {
     Iterator begin() const { return Iterator(m_text, 0); }
     Iterator end() const { return Iterator(m_text, m_text.size()); }
 
-  private:
+private:
     std::string_view m_text;
 };
 

@@ -15,7 +15,7 @@ namespace foundation {
 // remembered log-in). A file that cannot be read is logged and treated as empty, and is
 // replaced at the next write.
 class UserDefaults {
-  public:
+public:
     static constexpr const char* kFileName = "app.plist";
 
     // Loads the file at `path` when there is one.
@@ -51,7 +51,7 @@ class UserDefaults {
     // Writes the file again (every change already does).
     core::Status synchronize();
 
-  private:
+private:
     core::Status save();
 
     std::string m_path;

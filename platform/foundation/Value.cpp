@@ -21,7 +21,8 @@ const Value& nothing() {
 
 std::string_view skipSpace(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+        ++i;
     return s.substr(i);
 }
 
@@ -106,8 +107,10 @@ void describeInto(std::string& out, const Value& v, int level) {
     }
     // Keys in ascending order, as the platform lists a dictionary of text keys.
     std::vector<const Dictionary::Entry*> entries;
-    for (const auto& entry : v.dict()) entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto& entry : v.dict())
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
     out += "{\n";
     for (const auto* entry : entries) {
         out += inner;
@@ -144,14 +147,16 @@ std::int64_t integerValueOfText(std::string_view text) {
                 acc = acc * 10 - digit;
         }
     }
-    if (overflow) return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    if (overflow)
+        return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     if (negative) return acc;
     return acc == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -acc;
 }
 
 int intValueOfText(std::string_view text) {
     const std::int64_t v = integerValueOfText(text);
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 double doubleValueOfText(std::string_view text) {
@@ -183,7 +188,8 @@ bool boolValueOfText(std::string_view text) {
     const char c = s[0];
     if (c == 'Y' || c == 'y' || c == 'T' || c == 't') return true;
     if (c == '+' || c == '-') s.remove_prefix(1);
-    while (!s.empty() && s[0] == '0') s.remove_prefix(1);
+    while (!s.empty() && s[0] == '0')
+        s.remove_prefix(1);
     return !s.empty() && s[0] >= '1' && s[0] <= '9';
 }
 
@@ -204,7 +210,9 @@ std::string shortestDecimal(double d) {
 
 Value::Value(Dictionary d) : m_v(DictBox{std::make_unique<Dictionary>(std::move(d))}) {}
 
-Value::Value(const Value& other) { *this = other; }
+Value::Value(const Value& other) {
+    *this = other;
+}
 
 Value& Value::operator=(const Value& other) {
     if (this == &other) return *this;
@@ -213,19 +221,34 @@ Value& Value::operator=(const Value& other) {
         m_v = DictBox{std::move(copy)};
     } else {
         switch (other.m_v.index()) {
-        case 0: m_v = std::monostate{}; break;
-        case 1: m_v = Null{}; break;
-        case 2: m_v = std::get<2>(other.m_v); break;
-        case 3: m_v = std::get<3>(other.m_v); break;
-        case 4: m_v = std::get<4>(other.m_v); break;
-        case 5: m_v = std::get<5>(other.m_v); break;
-        case 6: m_v = std::get<6>(other.m_v); break;
+        case 0:
+            m_v = std::monostate{};
+            break;
+        case 1:
+            m_v = Null{};
+            break;
+        case 2:
+            m_v = std::get<2>(other.m_v);
+            break;
+        case 3:
+            m_v = std::get<3>(other.m_v);
+            break;
+        case 4:
+            m_v = std::get<4>(other.m_v);
+            break;
+        case 5:
+            m_v = std::get<5>(other.m_v);
+            break;
+        case 6:
+            m_v = std::get<6>(other.m_v);
+            break;
         case 7: {
             Array copy = std::get<7>(other.m_v); // other may be inside this array
             m_v = std::move(copy);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return *this;
@@ -235,21 +258,27 @@ Value::~Value() = default;
 
 Value Value::object(std::initializer_list<std::pair<std::string, Value>> members) {
     Dictionary d;
-    for (const auto& [k, v] : members) d.set(k, v);
+    for (const auto& [k, v] : members)
+        d.set(k, v);
     return Value(std::move(d));
 }
 
-Value Value::array(std::initializer_list<Value> items) { return Value(Array(items)); }
+Value Value::array(std::initializer_list<Value> items) {
+    return Value(Array(items));
+}
 
 int Value::intValue() const {
     const std::int64_t v = integerValue();
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::int64_t Value::integerValue() const {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(m_v) ? 1 : 0;
-    case Type::Integer: return std::get<std::int64_t>(m_v);
+    case Type::Bool:
+        return std::get<bool>(m_v) ? 1 : 0;
+    case Type::Integer:
+        return std::get<std::int64_t>(m_v);
     case Type::Real: {
         const double d = std::get<double>(m_v);
         if (std::isnan(d)) return 0;
@@ -258,28 +287,40 @@ std::int64_t Value::integerValue() const {
         if (d < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
         return static_cast<std::int64_t>(d);
     }
-    case Type::Text: return integerValueOfText(std::get<std::string>(m_v));
-    default: return 0;
+    case Type::Text:
+        return integerValueOfText(std::get<std::string>(m_v));
+    default:
+        return 0;
     }
 }
 
 double Value::doubleValue() const {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(m_v) ? 1.0 : 0.0;
-    case Type::Integer: return static_cast<double>(std::get<std::int64_t>(m_v));
-    case Type::Real: return std::get<double>(m_v);
-    case Type::Text: return doubleValueOfText(std::get<std::string>(m_v));
-    default: return 0.0;
+    case Type::Bool:
+        return std::get<bool>(m_v) ? 1.0 : 0.0;
+    case Type::Integer:
+        return static_cast<double>(std::get<std::int64_t>(m_v));
+    case Type::Real:
+        return std::get<double>(m_v);
+    case Type::Text:
+        return doubleValueOfText(std::get<std::string>(m_v));
+    default:
+        return 0.0;
     }
 }
 
 bool Value::boolValue() const {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(m_v);
-    case Type::Integer: return std::get<std::int64_t>(m_v) != 0;
-    case Type::Real: return std::get<double>(m_v) != 0.0;
-    case Type::Text: return boolValueOfText(std::get<std::string>(m_v));
-    default: return false;
+    case Type::Bool:
+        return std::get<bool>(m_v);
+    case Type::Integer:
+        return std::get<std::int64_t>(m_v) != 0;
+    case Type::Real:
+        return std::get<double>(m_v) != 0.0;
+    case Type::Text:
+        return boolValueOfText(std::get<std::string>(m_v));
+    default:
+        return false;
     }
 }
 
@@ -291,12 +332,18 @@ std::string Value::stringValue() const {
 
 std::string Value::describe() const {
     switch (type()) {
-    case Type::Nothing: return "(null)";
-    case Type::Null: return "<null>";
-    case Type::Bool: return std::get<bool>(m_v) ? "1" : "0";
-    case Type::Integer: return std::to_string(std::get<std::int64_t>(m_v));
-    case Type::Real: return shortestDecimal(std::get<double>(m_v));
-    case Type::Text: return std::get<std::string>(m_v);
+    case Type::Nothing:
+        return "(null)";
+    case Type::Null:
+        return "<null>";
+    case Type::Bool:
+        return std::get<bool>(m_v) ? "1" : "0";
+    case Type::Integer:
+        return std::to_string(std::get<std::int64_t>(m_v));
+    case Type::Real:
+        return shortestDecimal(std::get<double>(m_v));
+    case Type::Text:
+        return std::get<std::string>(m_v);
     case Type::Data: {
         std::string out = "<";
         const auto& d = std::get<Data>(m_v);
@@ -360,23 +407,36 @@ const Value& Value::operator[](std::size_t index) const {
     return index < a.size() ? a[index] : nothing();
 }
 
-Value& Value::entry(const std::string& key) { return dict()[key]; }
+Value& Value::entry(const std::string& key) {
+    return dict()[key];
+}
 
-bool Value::contains(std::string_view key) const { return isDictionary() && dict().contains(key); }
+bool Value::contains(std::string_view key) const {
+    return isDictionary() && dict().contains(key);
+}
 
 std::size_t Value::size() const {
     switch (type()) {
-    case Type::Array: return items().size();
-    case Type::Dictionary: return dict().size();
-    case Type::Data: return data().size();
-    case Type::Text: return text().size();
-    default: return 0;
+    case Type::Array:
+        return items().size();
+    case Type::Dictionary:
+        return dict().size();
+    case Type::Data:
+        return data().size();
+    case Type::Text:
+        return text().size();
+    default:
+        return 0;
     }
 }
 
-void Value::append(Value v) { items().push_back(std::move(v)); }
+void Value::append(Value v) {
+    items().push_back(std::move(v));
+}
 
-void Value::set(const std::string& key, Value v) { dict().set(key, std::move(v)); }
+void Value::set(const std::string& key, Value v) {
+    dict().set(key, std::move(v));
+}
 
 void Value::erase(std::string_view key) {
     if (isDictionary()) dict().erase(key);
@@ -390,19 +450,26 @@ bool operator==(const Value& a, const Value& b) {
     if (a.type() != b.type()) return false;
     switch (a.type()) {
     case Value::Type::Nothing:
-    case Value::Type::Null: return true;
-    case Value::Type::Text: return a.text() == b.text();
-    case Value::Type::Data: return a.data() == b.data();
-    case Value::Type::Array: return a.items() == b.items();
-    case Value::Type::Dictionary: return a.dict() == b.dict();
-    default: return false;
+    case Value::Type::Null:
+        return true;
+    case Value::Type::Text:
+        return a.text() == b.text();
+    case Value::Type::Data:
+        return a.data() == b.data();
+    case Value::Type::Array:
+        return a.items() == b.items();
+    case Value::Type::Dictionary:
+        return a.dict() == b.dict();
+    default:
+        return false;
     }
 }
 
 // --- Dictionary ------------------------------------------------------------------------
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries) {
-    for (const auto& [k, v] : entries) set(k, v);
+    for (const auto& [k, v] : entries)
+        set(k, v);
 }
 
 const Value* Dictionary::find(std::string_view key) const {
@@ -415,7 +482,9 @@ Value* Dictionary::find(std::string_view key) {
     return it == m_index.end() ? nullptr : &m_entries[it->second].second;
 }
 
-void Dictionary::set(const std::string& key, Value v) { (*this)[key] = std::move(v); }
+void Dictionary::set(const std::string& key, Value v) {
+    (*this)[key] = std::move(v);
+}
 
 Value& Dictionary::operator[](const std::string& key) {
     auto it = m_index.find(key);
@@ -446,13 +515,15 @@ void Dictionary::clear() {
 std::vector<std::string> Dictionary::keys() const {
     std::vector<std::string> out;
     out.reserve(m_entries.size());
-    for (const auto& e : m_entries) out.push_back(e.first);
+    for (const auto& e : m_entries)
+        out.push_back(e.first);
     return out;
 }
 
 void Dictionary::reindex() {
     m_index.clear();
-    for (std::size_t i = 0; i < m_entries.size(); ++i) m_index.emplace(m_entries[i].first, i);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        m_index.emplace(m_entries[i].first, i);
 }
 
 bool operator==(const Dictionary& a, const Dictionary& b) {

@@ -85,8 +85,8 @@ public:
     const Data& data() const;
     const Array& items() const;
     const Dictionary& dict() const;
-    Array& items();          // turns this value into an array when it is not one
-    Dictionary& dict();      // turns this value into a dictionary when it is not one
+    Array& items();     // turns this value into an array when it is not one
+    Dictionary& dict(); // turns this value into a dictionary when it is not one
 
     // Lookup that never throws: nothing when absent or of another type.
     const Value& operator[](std::string_view key) const;

@@ -1,7 +1,7 @@
 #include "platform/graphics/Color.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace graphics {

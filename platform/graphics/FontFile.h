@@ -14,7 +14,7 @@ namespace graphics {
 // The installed CJK font, opened once and shared by the FreeType metrics (advances) and
 // the painter (glyphs). Every face name maps to it; bold is drawn with a synthesised bold.
 class FontFile {
-  public:
+public:
     // Null when no font file is found.
     static FontFile* shared();
     // The candidate paths, in order: SC_FONT_FILE, then the usual install folders.
@@ -33,7 +33,7 @@ class FontFile {
     FontFile(const FontFile&) = delete;
     FontFile& operator=(const FontFile&) = delete;
 
-  private:
+private:
     FontFile() = default;
     bool open(const std::string& path);
 

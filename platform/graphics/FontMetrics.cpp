@@ -69,7 +69,7 @@ bool isFullWidth(char32_t c) {
 }
 
 class FixedMetrics final : public FontMetrics {
-  public:
+public:
     double advance(char32_t c, const Font& font) const override {
         if (c >= 0x20 && c < 0x7F) return asciiEighths(c) / 8 * font.size;
         if (isZeroWidth(c)) return 0;
@@ -82,7 +82,7 @@ class FixedMetrics final : public FontMetrics {
 };
 
 class FreeTypeMetrics final : public FontMetrics {
-  public:
+public:
     explicit FreeTypeMetrics(const FontFile& file) : m_file(file) {}
     double advance(char32_t c, const Font& font) const override {
         const int units = m_file.advanceUnits(c);
@@ -99,7 +99,7 @@ class FreeTypeMetrics final : public FontMetrics {
         return m_file.descenderUnits() * font.size / m_file.unitsPerEm();
     }
 
-  private:
+private:
     const FontFile& m_file;
 };
 

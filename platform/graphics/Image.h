@@ -17,7 +17,7 @@ namespace graphics {
 // that change an image return a new one. Pixels are kept premultiplied in cairo's ARGB32
 // layout so that the painter draws them without a copy.
 class Image {
-  public:
+public:
     // A bitmap of pixelWidth x pixelHeight filled with one colour.
     static std::shared_ptr<Image> create(int pixelWidth, int pixelHeight, double scale = 1.0,
                                          const Color& fill = Color::clear());
@@ -71,7 +71,7 @@ class Image {
 
     Image(int pixelWidth, int pixelHeight, double scale);
 
-  private:
+private:
     int m_width = 0;
     int m_height = 0;
     double m_scale = 1;

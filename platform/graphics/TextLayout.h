@@ -37,7 +37,7 @@ struct LaidOutLine {
 
 struct TextLayoutResult {
     std::vector<LaidOutLine> lines;
-    Size size;             // width of the widest line, height of all lines
+    Size size; // width of the widest line, height of all lines
     bool truncated = false;
 };
 
@@ -54,7 +54,8 @@ struct TextLayoutOptions {
 class TextLayout {
 public:
     static TextLayoutResult layout(const std::vector<TextRun>& runs, const TextLayoutOptions& options);
-    static TextLayoutResult layout(const std::string& text, const Font& font, const TextLayoutOptions& options);
+    static TextLayoutResult layout(const std::string& text, const Font& font,
+                                   const TextLayoutOptions& options);
     // The platform's "bounding rect with size": the size of the text laid out within
     // maxSize (width wraps, height limits), without truncation marks.
     static Size boundingSize(const std::string& text, const Font& font, Size maxSize);

@@ -1,11 +1,10 @@
 #include "platform/media/AmrConverter.h"
 
-#include <opencore-amrnb/interf_dec.h>
-#include <opencore-amrnb/interf_enc.h>
-
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <opencore-amrnb/interf_dec.h>
+#include <opencore-amrnb/interf_enc.h>
 
 namespace media {
 
@@ -68,7 +67,8 @@ core::Result<PcmAudio> AmrConverter::decode(const std::string& amr) {
         const auto toc = static_cast<unsigned char>(amr[at]);
         const std::size_t size = 1 + std::size_t(kSpeechBytes[(toc >> 3) & 0x0f]);
         if (at + size > amr.size()) break;
-        Decoder_Interface_Decode(state.get(), reinterpret_cast<const unsigned char*>(amr.data() + at), frame, 0);
+        Decoder_Interface_Decode(state.get(), reinterpret_cast<const unsigned char*>(amr.data() + at), frame,
+                                 0);
         audio.samples.insert(audio.samples.end(), frame, frame + kFrameSamples);
         at += size;
     }

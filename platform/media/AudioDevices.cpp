@@ -9,7 +9,9 @@ namespace {
 constexpr std::size_t kKeptPlays = 256;
 }
 
-AudioDevices& AudioDevices::current() { return core::Current<AudioDevices>::get(); }
+AudioDevices& AudioDevices::current() {
+    return core::Current<AudioDevices>::get();
+}
 
 std::uint64_t AudioDevices::play(const PcmAudio& audio, const std::string& path) {
     if (output) return output->play(audio);

@@ -24,12 +24,14 @@ bool AudioPlayer::play() {
     PcmAudio heard = m_audio;
     if (m_volume < 1.0) {
         const double gain = std::max(0.0, m_volume);
-        for (auto& s : heard.samples) s = std::int16_t(std::lround(s * gain));
+        for (auto& s : heard.samples)
+            s = std::int16_t(std::lround(s * gain));
     }
     m_outputId = AudioDevices::current().play(heard, m_path);
     m_playing = true;
     const auto length = std::chrono::duration_cast<core::Duration>(std::chrono::duration<double>(duration()));
-    m_endTimer = core::Timer::scheduled(length, false, weak_from_this(), [this](core::Timer&) { finished(); });
+    m_endTimer =
+        core::Timer::scheduled(length, false, weak_from_this(), [this](core::Timer&) { finished(); });
     return true;
 }
 

@@ -10,14 +10,16 @@
 namespace media {
 
 core::Result<std::unique_ptr<AudioRecorder>> AudioRecorder::create(std::string path, Settings settings) {
-    if (settings.sampleRate != SoundSource::kSampleRate || !settings.linearPCM || settings.numberOfChannels != 1 ||
-        settings.bitDepth != 16 || settings.bigEndian || settings.isFloat)
+    if (settings.sampleRate != SoundSource::kSampleRate || !settings.linearPCM ||
+        settings.numberOfChannels != 1 || settings.bitDepth != 16 || settings.bigEndian || settings.isFloat)
         return core::makeError("unsupported recording format");
     if (path.empty()) return core::makeError("no file to record to");
     return std::unique_ptr<AudioRecorder>(new AudioRecorder(std::move(path)));
 }
 
-AudioRecorder::~AudioRecorder() { stop(); }
+AudioRecorder::~AudioRecorder() {
+    stop();
+}
 
 bool AudioRecorder::prepareToRecord() {
     // An empty recording stands in the file until the first stop, as a prepared recorder's does.

@@ -5,7 +5,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/media/PhotoLibrary.h"
 
-
 namespace media {
 
 using foundation::FileManager;

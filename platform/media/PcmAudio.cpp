@@ -11,12 +11,16 @@ namespace media {
 namespace {
 
 std::uint32_t le32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
-std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t le16(const unsigned char* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
+}
 
 void put32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xff));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(char((v >> (8 * i)) & 0xff));
 }
 void put16(std::string& out, std::uint16_t v) {
     out.push_back(char(v & 0xff));
@@ -47,10 +51,12 @@ core::Result<WavHeader> parseHeader(const std::string& bytes) {
             const std::uint16_t format = le16(b + body);
             const std::uint16_t bits = le16(b + body + 14);
             // 0xFFFE: the extensible form, whose sub-format we take as PCM when the bits fit.
-            if ((format != 1 && format != 0xFFFE) || bits != 16) return core::makeError("WAV is not 16-bit PCM");
+            if ((format != 1 && format != 0xFFFE) || bits != 16)
+                return core::makeError("WAV is not 16-bit PCM");
             header.channels = le16(b + body + 2);
             header.sampleRate = int(le32(b + body + 4));
-            if (header.channels < 1 || header.sampleRate < 1) return core::makeError("WAV format out of range");
+            if (header.channels < 1 || header.sampleRate < 1)
+                return core::makeError("WAV format out of range");
             haveFormat = true;
         } else if (std::memcmp(b + at, "data", 4) == 0) {
             if (!haveFormat) return core::makeError("WAV data before its format");
@@ -84,7 +90,8 @@ core::Result<PcmAudio> readWav(const std::string& path) {
     audio.channels = header->channels;
     audio.samples.resize(header->dataSize / 2);
     const auto* b = reinterpret_cast<const unsigned char*>(bytes->data()) + header->dataOffset;
-    for (std::size_t i = 0; i < audio.samples.size(); ++i) audio.samples[i] = std::int16_t(le16(b + 2 * i));
+    for (std::size_t i = 0; i < audio.samples.size(); ++i)
+        audio.samples[i] = std::int16_t(le16(b + 2 * i));
     return audio;
 }
 
@@ -104,7 +111,8 @@ core::Status writeWav(const std::string& path, const PcmAudio& audio) {
     put16(out, 16);
     out += "data";
     put32(out, dataSize);
-    for (std::int16_t s : audio.samples) put16(out, std::uint16_t(s));
+    for (std::int16_t s : audio.samples)
+        put16(out, std::uint16_t(s));
 
     const std::string temporary = path + ".part";
     {

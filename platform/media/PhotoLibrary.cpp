@@ -16,7 +16,8 @@ namespace {
 
 bool isPictureFileName(const std::string& name) {
     std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     for (const char* ending : {".jpg", ".jpeg", ".png"}) {
         const std::string e(ending);
         if (lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0) return true;
@@ -31,7 +32,8 @@ std::vector<std::string> pictureFilesIn(const std::string& dir) {
     auto names = FileManager::contentsOfDirectory(dir);
     if (!names) return paths;
     for (const auto& name : *names)
-        if (isPictureFileName(name) && !FileManager::isDirectory(dir + "/" + name)) paths.push_back(dir + "/" + name);
+        if (isPictureFileName(name) && !FileManager::isDirectory(dir + "/" + name))
+            paths.push_back(dir + "/" + name);
     return paths;
 }
 
@@ -56,7 +58,8 @@ core::Result<foundation::Data> PhotoLibrary::read(const std::string& path) const
 }
 
 core::Result<std::string> PhotoLibrary::save(const foundation::Data& bytes, const std::string& extension) {
-    if (extension.empty() || extension.find('/') != std::string::npos || extension.find('.') != std::string::npos)
+    if (extension.empty() || extension.find('/') != std::string::npos ||
+        extension.find('.') != std::string::npos)
         return core::makeError("not a picture ending: " + extension);
     const std::string dir = folder();
     TRY(FileManager::createDirectories(dir));

@@ -13,7 +13,7 @@ namespace net {
 // The socket client over asio TCP on the run loop's io_context, so every completion and
 // delegate call runs on the loop. Time-outs are timers of the loop, measured on its clock.
 class AsioSocketClient final : public SocketClient {
-  public:
+public:
     using Endpoints = std::vector<asio::ip::tcp::endpoint>;
     using ResolveDone = std::function<void(core::Result<Endpoints>)>;
     // Turns host and port into addresses and calls done on the loop, later. The default
@@ -31,7 +31,7 @@ class AsioSocketClient final : public SocketClient {
     bool isConnected() const override;
     bool isDisconnected() const override { return !m_link; }
 
-  private:
+private:
     struct Link;
     void resolveWithAsio(const std::string& host, int port, ResolveDone done);
     void onResolved(const std::shared_ptr<Link>& link, core::Result<Endpoints> endpoints);

@@ -20,7 +20,7 @@ namespace net {
 // (didWriteData, and bytes already received when a read is armed) are posted to the loop,
 // as a real client delivers them later; disconnect() tells the delegate at once.
 class FakeSocketClient final : public SocketClient {
-  public:
+public:
     struct Write {
         foundation::Data data;
         core::Duration timeout;
@@ -67,7 +67,7 @@ class FakeSocketClient final : public SocketClient {
     int lastPort() const { return m_port; }
     core::Duration lastConnectTimeout() const { return m_connectTimeout; }
 
-  private:
+private:
     enum class State { Disconnected, Connecting, Connected };
     void sendWrite(Write write);
     void deliverInbound();

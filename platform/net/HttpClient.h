@@ -27,7 +27,7 @@ class HttpWorker;
 // Certificates are always verified, against the system's store plus the extra CA files
 // given here; nothing turns verification off.
 class HttpClient final : public HttpTransport {
-  public:
+public:
     explicit HttpClient(core::RunLoop& loop);
     ~HttpClient() override; // cancels every transfer; no completion runs afterwards
     HttpClient(const HttpClient&) = delete;
@@ -50,7 +50,7 @@ class HttpClient final : public HttpTransport {
                       HttpOptions options = {}) override;
     std::size_t activeTransfers() const override { return m_completions->size(); }
 
-  private:
+private:
     HttpTask start(std::unique_ptr<detail::HttpJob> job, Completion done);
     HttpTask failLater(HttpResponse response, Completion done);
 

@@ -45,13 +45,14 @@ std::string trimmed(std::string_view s) {
 // default, and it could not keep stores of different sets apart). A store is read again when
 // one of its files has changed since (a service that made itself a new CA at the same path).
 class HttpWorker::CaStores {
-  public:
+public:
     CaStores() {
         if (CURL* probe = curl_easy_init()) {
             char* path = nullptr;
             if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &path) == CURLE_OK && path) m_systemFile = path;
             path = nullptr;
-            if (curl_easy_getinfo(probe, CURLINFO_CAPATH, &path) == CURLE_OK && path) m_systemDirectory = path;
+            if (curl_easy_getinfo(probe, CURLINFO_CAPATH, &path) == CURLE_OK && path)
+                m_systemDirectory = path;
             curl_easy_cleanup(probe);
         }
     }
@@ -77,8 +78,8 @@ class HttpWorker::CaStores {
         if (!store) return nullptr;
         X509_VERIFY_PARAM_set1(X509_STORE_get0_param(store), X509_STORE_get0_param(model));
         const auto load = [&](const std::string& path, bool directory) {
-            if ((directory ? X509_STORE_load_path(store, path.c_str()) : X509_STORE_load_file(store, path.c_str())) ==
-                1)
+            if ((directory ? X509_STORE_load_path(store, path.c_str())
+                           : X509_STORE_load_file(store, path.c_str())) == 1)
                 return true;
             ERR_clear_error();
             badFile = path;
@@ -95,7 +96,7 @@ class HttpWorker::CaStores {
         return m_stores.emplace(files, Kept{store, std::move(stamps)}).first->second.store;
     }
 
-  private:
+private:
     // What tells a changed file: its size and time of change (0 and 0 when it is missing).
     struct Stamp {
         off_t size = 0;
@@ -111,7 +112,7 @@ class HttpWorker::CaStores {
         std::vector<Stamp> stamps;
         stamps.reserve(files.size() + 1);
         const auto stampOf = [](const std::string& path) {
-            struct stat st{};
+            struct stat st {};
             if (path.empty() || ::stat(path.c_str(), &st) != 0) return Stamp{};
             return Stamp{st.st_size, std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
         };

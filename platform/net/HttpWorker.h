@@ -23,7 +23,7 @@ struct HttpJob {
     HttpHeaders headers;
     std::string body;
     std::optional<MultipartForm> form;
-    std::string downloadPath; // set for downloads
+    std::string downloadPath;   // set for downloads
     std::uint64_t maxBytes = 0; // a download's limit, 0 for none
     bool followsRedirects = true;
     bool parseJson = false;
@@ -33,7 +33,7 @@ struct HttpJob {
 
 // The thread that runs every transfer of one client on a curl multi handle.
 class HttpWorker {
-  public:
+public:
     // Called on the worker thread with each finished transfer's answer.
     using Deliver = std::function<void(std::uint64_t id, HttpResponse response)>;
 
@@ -49,7 +49,7 @@ class HttpWorker {
     struct Transfer;
     class CaStores;
 
-  private:
+private:
     void run();
     void begin(std::unique_ptr<HttpJob> job);
     void finish(Transfer& transfer, int result);
@@ -62,7 +62,7 @@ class HttpWorker {
     std::vector<std::uint64_t> m_cancelled;
     bool m_stop = false;
     std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> m_transfers; // worker thread only
-    std::unique_ptr<CaStores> m_caStores;                                      // worker thread only
+    std::unique_ptr<CaStores> m_caStores;                                     // worker thread only
     std::thread m_thread;
 };
 

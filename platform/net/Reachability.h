@@ -20,7 +20,7 @@ namespace net {
 // change, posts kReachabilityChangedNotification (object: the new status, sender: this
 // monitor) and calls the change handler.
 class Reachability {
-  public:
+public:
     enum Status : int { NotReachable = 0, ReachableViaWWAN = 1, ReachableViaWiFi = 2 };
     static constexpr const char* kReachabilityChangedNotification = "kNetworkReachabilityChangedNotification";
     static constexpr core::Duration kPollInterval = core::seconds(2);
@@ -60,7 +60,7 @@ class Reachability {
     // statusFrom() of this machine's state.
     static int systemStatus();
 
-  private:
+private:
     void check();
 
     core::RunLoop& m_loop;

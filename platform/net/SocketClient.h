@@ -30,7 +30,7 @@ core::Error makeSocketError(SocketError code, std::string message);
 // What a socket client tells its delegate, always on the run loop. Every call may
 // disconnect, reconnect or destroy the client.
 class SocketClientDelegate {
-  public:
+public:
     virtual ~SocketClientDelegate() = default;
     virtual void didConnectToHost(SocketClient& socket, const std::string& host, int port);
     // error is empty when the client's own disconnect() closed the connection.
@@ -43,7 +43,7 @@ class SocketClientDelegate {
 // that queue while connecting, tagged reads that each deliver whatever bytes arrive next,
 // and delegate callbacks on the run loop.
 class SocketClient {
-  public:
+public:
     // A time-out of zero or less means none.
     static constexpr core::Duration kNoTimeout = core::Duration(-1);
 
@@ -72,7 +72,7 @@ class SocketClient {
     virtual bool isConnected() const = 0;
     virtual bool isDisconnected() const = 0;
 
-  protected:
+protected:
     static core::Status checkConnectArguments(const std::string& host, int port);
 
     std::weak_ptr<SocketClientDelegate> m_delegate;

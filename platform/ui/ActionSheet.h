@@ -13,7 +13,7 @@ class ActionSheet;
 
 // What an action sheet tells its delegate. Every call has a default that does nothing.
 class ActionSheetDelegate {
-  public:
+public:
     virtual ~ActionSheetDelegate() = default;
     virtual void actionSheetClickedButtonAtIndex(ActionSheet& /*actionSheet*/, int /*buttonIndex*/) {}
     virtual void willPresentActionSheet(ActionSheet& /*actionSheet*/) {}
@@ -28,7 +28,7 @@ enum class ActionSheetStyle { Automatic, Default, BlackTranslucent, BlackOpaque 
 // comes first (index 0), then the other buttons in order, then the cancel button, which
 // stands apart below the others.
 class ActionSheet : public AlertPanel {
-  public:
+public:
     ActionSheet(std::optional<std::string> title = std::nullopt,
                 std::shared_ptr<ActionSheetDelegate> delegate = nullptr,
                 std::optional<std::string> cancelButtonTitle = std::nullopt,
@@ -51,7 +51,7 @@ class ActionSheet : public AlertPanel {
 
     std::string className() const override { return "ActionSheet"; }
 
-  protected:
+protected:
     void arrange(Size hostSize) override;
     void reportClicked(int index) override;
     void reportWillPresent() override;
@@ -59,7 +59,7 @@ class ActionSheet : public AlertPanel {
     void reportWillDismiss(int index) override;
     void reportDidDismiss(int index) override;
 
-  private:
+private:
     std::optional<std::string> m_title;
     ActionSheetStyle m_style = ActionSheetStyle::Automatic;
     std::weak_ptr<ActionSheetDelegate> m_delegate;

@@ -8,7 +8,7 @@ enum class ActivityIndicatorStyle { WhiteLarge, White, Gray };
 
 // The spinning wheel. Stopped, it hides itself unless told otherwise.
 class ActivityIndicatorView : public View {
-  public:
+public:
     explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::White);
     static std::shared_ptr<ActivityIndicatorView>
     create(ActivityIndicatorStyle style = ActivityIndicatorStyle::White) {
@@ -30,7 +30,7 @@ class ActivityIndicatorView : public View {
     std::string className() const override { return "ActivityIndicatorView"; }
     void describeState(std::vector<std::string>& out) const override;
 
-  private:
+private:
     ActivityIndicatorStyle m_style;
     Color m_color;
     bool m_hidesWhenStopped = true;

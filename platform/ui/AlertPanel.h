@@ -18,7 +18,7 @@ class Label;
 // window; a touch on a button (or pressButtonAtIndex) reports the index, then the panel
 // goes away and reports that too. The buttons are direct subviews of the panel.
 class AlertPanel : public View, public AlertDriving {
-  public:
+public:
     ~AlertPanel() override;
 
     // Appends a button; returns its index.
@@ -50,7 +50,7 @@ class AlertPanel : public View, public AlertDriving {
     // The frontmost visible alert or sheet in the window (or tree) of `root`.
     static std::shared_ptr<AlertPanel> frontmost(View& root);
 
-  protected:
+protected:
     AlertPanel();
     // Puts the panel and a dimming view over `host`; builds the buttons first.
     void presentOver(View& host);
@@ -66,7 +66,7 @@ class AlertPanel : public View, public AlertDriving {
     std::vector<std::string> m_titles;
     std::vector<std::shared_ptr<Button>> m_buttons;
 
-  private:
+private:
     int m_cancelIndex = -1;
     int m_destructiveIndex = -1;
     std::function<void(int)> m_onClick;

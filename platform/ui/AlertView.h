@@ -13,7 +13,7 @@ class AlertView;
 
 // What an alert tells its delegate. Every call has a default that does nothing.
 class AlertViewDelegate {
-  public:
+public:
     virtual ~AlertViewDelegate() = default;
     virtual void alertViewClickedButtonAtIndex(AlertView& /*alertView*/, int /*buttonIndex*/) {}
     virtual void willPresentAlertView(AlertView& /*alertView*/) {}
@@ -26,7 +26,7 @@ class AlertViewDelegate {
 // button, when given, has index 0 and the other buttons follow in order. Two buttons
 // stand side by side (cancel at the left), more are stacked.
 class AlertView : public AlertPanel {
-  public:
+public:
     AlertView(std::string title = {}, std::string message = {},
               std::shared_ptr<AlertViewDelegate> delegate = nullptr,
               std::optional<std::string> cancelButtonTitle = std::nullopt,
@@ -53,7 +53,7 @@ class AlertView : public AlertPanel {
 
     static constexpr double kWidth = 270;
 
-  protected:
+protected:
     void arrange(Size hostSize) override;
     void reportClicked(int index) override;
     void reportWillPresent() override;
@@ -61,7 +61,7 @@ class AlertView : public AlertPanel {
     void reportWillDismiss(int index) override;
     void reportDidDismiss(int index) override;
 
-  private:
+private:
     std::string m_title;
     std::string m_message;
     std::weak_ptr<AlertViewDelegate> m_delegate;

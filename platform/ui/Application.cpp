@@ -1,7 +1,6 @@
 #include "platform/ui/Application.h"
 
 #include "platform/core/Current.h"
-
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 

@@ -13,7 +13,7 @@ class Application;
 
 // The program's answers to the application's life-cycle events.
 class ApplicationDelegate {
-  public:
+public:
     virtual ~ApplicationDelegate() = default;
     virtual bool didFinishLaunching(Application& /*app*/, const foundation::Value& /*options*/) {
         return true;
@@ -37,7 +37,7 @@ enum : unsigned { None = 0, Badge = 1 << 0, Sound = 1 << 1, Alert = 1 << 2, All 
 // addresses it was asked to open (recorded, so tests and the command front-end can see
 // them). The life-cycle calls are made by the program's main and by tests.
 class Application {
-  public:
+public:
     // The current one (core::Current): the process's, or the one an environment installed.
     static Application& shared();
 
@@ -88,7 +88,7 @@ class Application {
     // down, no first responder.
     void reset();
 
-  private:
+private:
     std::shared_ptr<ApplicationDelegate> m_delegate;
     std::weak_ptr<Window> m_keyWindow;
     int m_badge = 0;

@@ -18,7 +18,7 @@ class View;
 // A button of a navigation bar: a title, an image or a view of the caller's own. Its
 // action runs while its target lives (no target given: always).
 class BarButtonItem {
-  public:
+public:
     enum class Style { Plain, Bordered, Done };
     using Action = std::function<void()>;
 
@@ -47,7 +47,7 @@ class BarButtonItem {
     // What a tap on the item's button does.
     void press();
 
-  private:
+private:
     std::string m_title;
     std::shared_ptr<graphics::Image> m_image;
     std::shared_ptr<View> m_customView;

@@ -18,7 +18,7 @@ enum class ButtonType { Custom, System };
 // selected). The image stands left of the title; both are centred in the content rect
 // (bounds less contentEdgeInsets) and then moved by their own insets.
 class Button : public Control {
-  public:
+public:
     explicit Button(ButtonType type = ButtonType::Custom, const Rect& frame = {});
     static std::shared_ptr<Button> create(ButtonType type = ButtonType::Custom, const Rect& frame = {}) {
         return std::make_shared<Button>(type, frame);
@@ -58,10 +58,10 @@ class Button : public Control {
     bool isOwnPart(const View& subview) const override;
     void describeState(std::vector<std::string>& out) const override;
 
-  protected:
+protected:
     void controlStateDidChange() override;
 
-  private:
+private:
     template <class T> std::optional<T> lookup(const std::map<unsigned, T>& values, unsigned state) const;
     void refresh();
 

@@ -153,7 +153,8 @@ void CarouselView::updateTimer() {
         m_timer.reset();
     }
     if (!wanted || !core::RunLoop::currentOrNull()) return;
-    m_timer = core::Timer::scheduled(core::seconds(m_interval), true, weak_from_this(), [this](core::Timer&) { tick(); });
+    m_timer = core::Timer::scheduled(core::seconds(m_interval), true, weak_from_this(),
+                                     [this](core::Timer&) { tick(); });
 }
 
 void CarouselView::tick() {

@@ -18,7 +18,7 @@ namespace ui {
 class CollectionView;
 
 class CollectionViewDataSource {
-  public:
+public:
     virtual ~CollectionViewDataSource() = default;
     virtual int numberOfSectionsInCollectionView(CollectionView& /*collectionView*/) { return 1; }
     virtual int numberOfItemsInSection(CollectionView& collectionView, int section) = 0;
@@ -28,7 +28,7 @@ class CollectionViewDataSource {
 };
 
 class CollectionViewDelegate : public ScrollViewDelegate {
-  public:
+public:
     // The flow layout's item size when nothing is answered.
     virtual std::optional<Size> sizeForItemAtIndexPath(CollectionView& /*collectionView*/,
                                                        const IndexPath& /*indexPath*/) {
@@ -53,7 +53,7 @@ enum class CollectionViewScrollPosition {
 // Items laid out by a flow layout; like the table, only visible items have cells, which
 // come from registered makers and go back to a pool by reuse identifier.
 class CollectionView : public ScrollView {
-  public:
+public:
     using CellMaker = std::function<std::shared_ptr<CollectionViewCell>()>;
 
     CollectionView(const Rect& frame, std::shared_ptr<CollectionViewFlowLayout> layout);
@@ -104,11 +104,11 @@ class CollectionView : public ScrollView {
     void layoutSubviews() override;
     void touchesEnded(const Touches& touches) override;
 
-  protected:
+protected:
     void contentOffsetDidChange() override { setNeedsLayout(); }
     void boundsSizeDidChange(Size oldSize) override;
 
-  private:
+private:
     void ensureLayout();
     void loadGeometry();
     void updateVisibleCells();

@@ -9,7 +9,7 @@ namespace ui {
 
 // One item of a collection view; subclasses put their views into contentView.
 class CollectionViewCell : public View {
-  public:
+public:
     explicit CollectionViewCell(const Rect& frame = {});
     ~CollectionViewCell() override;
 
@@ -26,7 +26,7 @@ class CollectionViewCell : public View {
     std::string className() const override { return "CollectionViewCell"; }
     void describeState(std::vector<std::string>& out) const override;
 
-  private:
+private:
     friend class CollectionView;
     std::string m_reuseIdentifier;
     std::shared_ptr<View> m_contentView;

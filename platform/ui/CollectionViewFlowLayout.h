@@ -14,7 +14,7 @@ enum class CollectionViewScrollDirection { Vertical, Horizontal };
 // scrolling horizontally. Items of a full line are spread evenly over it; the last line
 // keeps the minimum spacing from its start.
 class CollectionViewFlowLayout {
-  public:
+public:
     graphics::Size itemSize{50, 50};
     double minimumLineSpacing = 10;
     double minimumInteritemSpacing = 10;

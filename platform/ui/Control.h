@@ -43,7 +43,7 @@ enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };
 // changes and editing events. Targets are held weakly: the action of a target that is
 // gone is skipped.
 class Control : public View {
-  public:
+public:
     using Action = std::function<void(Control& sender)>;
 
     explicit Control(const Rect& frame = {});
@@ -85,7 +85,7 @@ class Control : public View {
     void touchesEnded(const Touches& touches) override;
     void touchesCancelled(const Touches& touches) override;
 
-  protected:
+protected:
     // Tracking hooks for subclasses (a switch toggles on end, a text field focuses).
     virtual bool beginTracking(const Touch& /*touch*/) { return true; }
     virtual bool continueTracking(const Touch& /*touch*/) { return true; }
@@ -95,7 +95,7 @@ class Control : public View {
     virtual void controlStateDidChange() {}
     bool touchIsInside(const Touch& touch) const;
 
-  private:
+private:
     struct Entry {
         std::weak_ptr<void> target;
         const void* key = nullptr;

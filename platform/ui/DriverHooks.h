@@ -12,7 +12,7 @@ namespace ui {
 // Views shown over a window with buttons pressed by index: alerts and action sheets.
 // The driver presses on the frontmost visible one.
 class AlertDriving {
-  public:
+public:
     virtual ~AlertDriving() = default;
     virtual int numberOfButtons() const = 0;
     virtual std::string buttonTitleAtIndex(int index) const = 0;
@@ -23,7 +23,7 @@ class AlertDriving {
 
 // Views the driver drags like a finger: scroll views, tables, collections.
 class ScrollDriving {
-  public:
+public:
     virtual ~ScrollDriving() = default;
     // A finger goes down on the content (will-begin-dragging).
     virtual void beginDragging() = 0;

@@ -21,7 +21,7 @@ enum class GestureState { Possible, Began, Changed, Ended, Cancelled, Failed };
 // go Began, Changed ..., Ended. Once one recognizer of a touch has begun, the others of
 // that touch fail, and with cancelsTouchesInView the view gets touchesCancelled.
 class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
-  public:
+public:
     using Action = std::function<void(GestureRecognizer&)>;
 
     GestureRecognizer() = default;
@@ -46,7 +46,9 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     // the views and the other recognizers. None: every touch.
     using ShouldReceiveTouch = std::function<bool(const Touch&)>;
     void setShouldReceiveTouch(ShouldReceiveTouch filter) { m_shouldReceiveTouch = std::move(filter); }
-    bool shouldReceiveTouch(const Touch& touch) const { return !m_shouldReceiveTouch || m_shouldReceiveTouch(touch); }
+    bool shouldReceiveTouch(const Touch& touch) const {
+        return !m_shouldReceiveTouch || m_shouldReceiveTouch(touch);
+    }
     // Where the touch is (or was last), in v's coordinates (null: window).
     graphics::Point locationInView(const View* v) const;
     virtual std::string className() const { return "GestureRecognizer"; }
@@ -63,11 +65,11 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
                m_state == GestureState::Failed;
     }
 
-  protected:
+protected:
     void setState(GestureState state);
     const Touch* lastTouch() const { return m_hasTouch ? &m_lastTouch : nullptr; }
 
-  private:
+private:
     friend class View;
     friend class Window;
     void setView(View* view) { m_view = view; }
@@ -93,7 +95,7 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
 
 // Recognizes numberOfTapsRequired taps close together in time (0.35 s) and place.
 class TapGestureRecognizer : public GestureRecognizer {
-  public:
+public:
     int numberOfTapsRequired() const { return m_tapsRequired; }
     void setNumberOfTapsRequired(int taps) { m_tapsRequired = taps < 1 ? 1 : taps; }
     std::string className() const override { return "TapGestureRecognizer"; }
@@ -104,7 +106,7 @@ class TapGestureRecognizer : public GestureRecognizer {
     void touchesCancelled(const Touches& touches) override;
     void reset() override;
 
-  private:
+private:
     int m_tapsRequired = 1;
     int m_taps = 0;
     graphics::Point m_start;
@@ -114,7 +116,7 @@ class TapGestureRecognizer : public GestureRecognizer {
 // Begins when a touch stays down for minimumPressDuration without moving further than
 // allowableMovement; Changed on moves after that; Ended when the finger lifts.
 class LongPressGestureRecognizer : public GestureRecognizer {
-  public:
+public:
     ~LongPressGestureRecognizer() override;
     double minimumPressDuration() const { return m_minimumPressDuration; }
     void setMinimumPressDuration(double seconds) { m_minimumPressDuration = seconds; }
@@ -128,7 +130,7 @@ class LongPressGestureRecognizer : public GestureRecognizer {
     void touchesCancelled(const Touches& touches) override;
     void reset() override;
 
-  private:
+private:
     double m_minimumPressDuration = 0.5;
     double m_allowableMovement = 10;
     graphics::Point m_start;
@@ -138,7 +140,7 @@ class LongPressGestureRecognizer : public GestureRecognizer {
 // Begins once the touch has moved more than 10 points; translation is measured from
 // where the touch went down (or from the last setTranslation).
 class PanGestureRecognizer : public GestureRecognizer {
-  public:
+public:
     graphics::Point translationInView(const View* v) const;
     void setTranslation(graphics::Point translation, const View* v);
     // Points per second over the last move.
@@ -151,7 +153,7 @@ class PanGestureRecognizer : public GestureRecognizer {
     void touchesCancelled(const Touches& touches) override;
     void reset() override;
 
-  private:
+private:
     graphics::Point m_start; // window coordinates
     graphics::Point m_previous;
     double m_lastInterval = 0;

@@ -119,7 +119,8 @@ void ImagePickerController::cancel() {
 }
 
 void ImagePickerController::finish(std::shared_ptr<graphics::Image> image) {
-    if (auto d = delegate()) d->imagePickerControllerDidFinishPickingMedia(*this, ImagePickerInfo{std::move(image)});
+    if (auto d = delegate())
+        d->imagePickerControllerDidFinishPickingMedia(*this, ImagePickerInfo{std::move(image)});
 }
 
 } // namespace ui

@@ -14,7 +14,7 @@ using graphics::Image;
 // Shows an image placed by the content mode; or, while animating, the animation frames
 // one after the other over animationDuration on the run loop's clock.
 class ImageView : public View {
-  public:
+public:
     explicit ImageView(const Rect& frame = {});
     // Sized to the image, at the origin.
     explicit ImageView(std::shared_ptr<Image> image);
@@ -54,7 +54,7 @@ class ImageView : public View {
     std::string className() const override { return "ImageView"; }
     void describeState(std::vector<std::string>& out) const override;
 
-  private:
+private:
     std::shared_ptr<Image> m_image;
     std::shared_ptr<Image> m_highlightedImage;
     bool m_highlighted = false;

@@ -34,7 +34,7 @@ graphics::Rect rectFromValue(const foundation::Value& value);
 // Moving from one text input to another keeps it up and posts will-show/did-show again,
 // as the platform does.
 class Keyboard {
-  public:
+public:
     static constexpr double kAnimationDuration = 0.25;
     static constexpr int kAnimationCurve = 7;
 
@@ -53,7 +53,7 @@ class Keyboard {
     // Down at once, without notifications (a fresh start in tests).
     void reset();
 
-  private:
+private:
     void post(const char* will, const char* did, const graphics::Rect& begin, const graphics::Rect& end);
 
     bool m_visible = false;

@@ -19,7 +19,7 @@ using graphics::TextRun;
 // centred vertically in the bounds and laid out by graphics::TextLayout, the same layout
 // that sizeThatFits measures.
 class Label : public View {
-  public:
+public:
     explicit Label(const Rect& frame = {});
     static std::shared_ptr<Label> create(const Rect& frame = {}) { return std::make_shared<Label>(frame); }
 
@@ -61,7 +61,7 @@ class Label : public View {
     std::vector<std::string> texts() const override;
     void describeState(std::vector<std::string>& out) const override;
 
-  private:
+private:
     std::vector<TextRun> runsWithColor(std::optional<Color> color) const;
 
     std::string m_text;

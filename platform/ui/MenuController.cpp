@@ -1,7 +1,6 @@
 #include "platform/ui/MenuController.h"
 
 #include "platform/core/Current.h"
-
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/TextLayout.h"

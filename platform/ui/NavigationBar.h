@@ -23,7 +23,7 @@ class NavigationItem;
 // title in the middle, its left item or (with an item below it) a back arrow at the left,
 // its right item at the right. Its background reaches up under the status bar.
 class NavigationBar : public View {
-  public:
+public:
     explicit NavigationBar(const Rect& frame = {});
     ~NavigationBar() override;
 
@@ -62,7 +62,7 @@ class NavigationBar : public View {
     void layoutSubviews() override;
     void draw(graphics::Painter& painter) const override;
 
-  private:
+private:
     void rebuild();
     std::shared_ptr<View> viewForItem(const std::shared_ptr<BarButtonItem>& item);
     void watchTopItem();

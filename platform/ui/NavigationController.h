@@ -18,7 +18,7 @@ class NavigationBar;
 // While the stack holds a controller that hides the bottom bar when pushed, the tab bar
 // of the enclosing tab bar controller is hidden.
 class NavigationController : public ViewController {
-  public:
+public:
     NavigationController();
     explicit NavigationController(std::shared_ptr<ViewController> root);
     ~NavigationController() override;
@@ -48,12 +48,12 @@ class NavigationController : public ViewController {
 
     void loadView() override;
 
-  protected:
+protected:
     void prepareForAppearance() override;
     std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const override;
     bool wantsBottomBarHidden() const override;
 
-  private:
+private:
     // Shows `to` in place of the view on screen; `leaving` are the controllers that go.
     void transition(std::shared_ptr<ViewController> to, std::vector<std::shared_ptr<ViewController>> leaving,
                     bool animated, bool forward);

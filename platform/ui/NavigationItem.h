@@ -12,7 +12,7 @@ class View;
 // What the navigation bar shows for one controller: its title (or a title view) and the
 // buttons at the left and right. A left item replaces the back button.
 class NavigationItem {
-  public:
+public:
     explicit NavigationItem(std::string title = {}) : m_title(std::move(title)) {}
 
     const std::string& title() const { return m_title; }
@@ -29,7 +29,7 @@ class NavigationItem {
     // The bar that shows the item redraws on every change.
     void setChangeHandler(std::function<void()> handler) { m_onChange = std::move(handler); }
 
-  private:
+private:
     void changed() {
         if (m_onChange) m_onChange();
     }

@@ -7,7 +7,7 @@ namespace ui {
 // A row of page dots. A tap left of the current dot goes one page back, right of it one
 // page on (ValueChanged).
 class PageControl : public Control {
-  public:
+public:
     static constexpr double kDotSize = 7;
     static constexpr double kDotSpacing = 16; // centre to centre
 
@@ -36,10 +36,10 @@ class PageControl : public Control {
     std::string className() const override { return "PageControl"; }
     void describeState(std::vector<std::string>& out) const override;
 
-  protected:
+protected:
     void endTracking(const Touch& touch) override;
 
-  private:
+private:
     int m_pages = 0;
     int m_current = 0;
     bool m_hidesForSinglePage = false;

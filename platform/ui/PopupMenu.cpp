@@ -22,7 +22,8 @@ std::shared_ptr<PopupMenu> PopupMenu::shownIn(View& view) {
     return nullptr;
 }
 
-std::shared_ptr<PopupMenu> PopupMenu::showMenuInView(View& view, const Rect& fromRect, std::vector<PopupMenuItem> items) {
+std::shared_ptr<PopupMenu> PopupMenu::showMenuInView(View& view, const Rect& fromRect,
+                                                     std::vector<PopupMenuItem> items) {
     if (auto old = shownIn(view)) old->dismissMenu();
     auto menu = std::make_shared<PopupMenu>(std::move(items));
     menu->layOut(view.bounds(), fromRect);
@@ -38,20 +39,25 @@ void PopupMenu::layOut(const Rect& bounds, const Rect& fromRect) {
     setFrame(bounds);
     const graphics::Font font = graphics::Font::systemFont(kFontSize);
     double width = kMinWidth;
-    const bool anyImage = std::any_of(m_items.begin(), m_items.end(), [](const auto& i) { return i.image != nullptr; });
+    const bool anyImage =
+        std::any_of(m_items.begin(), m_items.end(), [](const auto& i) { return i.image != nullptr; });
     for (const auto& item : m_items) {
-        const double text = graphics::TextLayout::boundingSize(item.title, font, {bounds.width(), kRowHeight}).width;
+        const double text =
+            graphics::TextLayout::boundingSize(item.title, font, {bounds.width(), kRowHeight}).width;
         width = std::max(width, text + 2 * kSidePadding + (anyImage ? kImageWidth : 0));
     }
     width = std::min(width, bounds.width() - 2 * kMargin);
     const double height = kRowHeight * static_cast<double>(m_items.size());
 
     // Under the rectangle, its middle over the rectangle's middle as far as the view allows.
-    const bool below = fromRect.maxY() + kArrowSize + height <= bounds.height() || fromRect.y() < height + kArrowSize;
-    const double x = std::clamp(fromRect.midX() - width / 2, kMargin, std::max(kMargin, bounds.width() - width - kMargin));
+    const bool below =
+        fromRect.maxY() + kArrowSize + height <= bounds.height() || fromRect.y() < height + kArrowSize;
+    const double x =
+        std::clamp(fromRect.midX() - width / 2, kMargin, std::max(kMargin, bounds.width() - width - kMargin));
     const double y = below ? fromRect.maxY() + kArrowSize : fromRect.y() - kArrowSize - height;
-    m_arrow = View::create({fromRect.midX() - kArrowSize, below ? y - kArrowSize / 2 : y + height - kArrowSize / 2,
-                            2 * kArrowSize, kArrowSize});
+    m_arrow =
+        View::create({fromRect.midX() - kArrowSize, below ? y - kArrowSize / 2 : y + height - kArrowSize / 2,
+                      2 * kArrowSize, kArrowSize});
     m_arrow->setBackgroundColor(kPanelColor);
     m_arrow->setUserInteractionEnabled(false);
     addSubview(m_arrow);
@@ -62,7 +68,8 @@ void PopupMenu::layOut(const Rect& bounds, const Rect& fromRect) {
     m_panel->setClipsToBounds(true);
     std::weak_ptr<PopupMenu> weak = std::static_pointer_cast<PopupMenu>(shared());
     for (std::size_t i = 0; i < m_items.size(); ++i) {
-        auto button = Button::create(ButtonType::Custom, {0, kRowHeight * static_cast<double>(i), width, kRowHeight});
+        auto button =
+            Button::create(ButtonType::Custom, {0, kRowHeight * static_cast<double>(i), width, kRowHeight});
         button->setTitle(m_items[i].title);
         button->setTitleColor(Color::white());
         button->titleLabel()->setFont(font);
@@ -72,8 +79,8 @@ void PopupMenu::layOut(const Rect& bounds, const Rect& fromRect) {
         });
         m_panel->addSubview(button);
         if (i + 1 < m_items.size()) {
-            auto rule = View::create({kSidePadding / 2, kRowHeight * static_cast<double>(i + 1) - 0.5,
-                                      width - kSidePadding, 0.5});
+            auto rule = View::create(
+                {kSidePadding / 2, kRowHeight * static_cast<double>(i + 1) - 0.5, width - kSidePadding, 0.5});
             rule->setBackgroundColor(Color::white(1.0, 0.3));
             rule->setUserInteractionEnabled(false);
             m_panel->addSubview(rule);

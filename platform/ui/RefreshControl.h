@@ -15,7 +15,7 @@ class ScrollView;
 // past its height and let go, it starts refreshing: it stays in view (the scroll view's
 // inset grows by its height) and runs its action; endRefreshing() puts it away again.
 class RefreshControl : public View {
-  public:
+public:
     enum class Position { Header, Footer };
     enum class State { Idle, Pulling, Refreshing };
 
@@ -39,7 +39,7 @@ class RefreshControl : public View {
     bool isOwnPart(const View& subview) const override;
     void layoutSubviews() override;
 
-  private:
+private:
     friend class ScrollView;
     ScrollView* scrollView() const;
     // How far the content is pulled past this control's edge.

@@ -15,7 +15,7 @@ class View;
 // then its border; alpha applies to the whole subtree. Hidden views and views with alpha
 // below 0.01 are left out.
 class Renderer {
-  public:
+public:
     // Draws view with the top-left of its bounds at the painter's current origin.
     static void render(const View& view, graphics::Painter& painter);
     // A painter of the view's size (in points) with the view laid out and drawn.
@@ -23,7 +23,7 @@ class Renderer {
     // The same, saved as a PNG file.
     static core::Status writePng(View& view, const std::string& path, double scale = 1.0);
 
-  private:
+private:
     static void renderSubview(const View& view, graphics::Painter& painter);
     static void renderContent(const View& view, graphics::Painter& painter);
 };

@@ -11,7 +11,7 @@ namespace ui {
 // superview ...). One responder of the application is first responder at a time: the
 // text input that receives typing.
 class Responder : public std::enable_shared_from_this<Responder> {
-  public:
+public:
     Responder() = default;
     Responder(const Responder&) = delete;
     Responder& operator=(const Responder&) = delete;
@@ -40,7 +40,7 @@ class Responder : public std::enable_shared_from_this<Responder> {
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }
 
-  protected:
+protected:
     // Right after this became or stopped being first responder, before the keyboard moves.
     virtual void didBecomeFirstResponder() {}
     virtual void didResignFirstResponder() {}

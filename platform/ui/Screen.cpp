@@ -1,7 +1,6 @@
 #include "platform/ui/Screen.h"
 
 #include "platform/core/Current.h"
-
 #include "platform/foundation/Value.h"
 
 namespace ui {

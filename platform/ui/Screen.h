@@ -12,7 +12,7 @@ enum class UserInterfaceIdiom { Phone, Pad };
 // system version. 320 x 568 by default; the program sets it from its configuration and
 // tests choose one of the sizes the screens know (375 x 667, 414 x 736, 768 x 1024 ...).
 class Screen {
-  public:
+public:
     // The current one (core::Current): the process's, or the one an environment installed.
     static Screen& main();
 
@@ -36,7 +36,7 @@ class Screen {
     // Back to the default device.
     void reset();
 
-  private:
+private:
     graphics::Size m_size{320, 568};
     double m_scale = 2;
     UserInterfaceIdiom m_idiom = UserInterfaceIdiom::Phone;

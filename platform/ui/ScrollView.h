@@ -13,7 +13,7 @@ class ScrollView;
 
 // What a scroll view tells about its scrolling. Every call has a default that does nothing.
 class ScrollViewDelegate {
-  public:
+public:
     virtual ~ScrollViewDelegate() = default;
     virtual void scrollViewDidScroll(ScrollView& /*scrollView*/) {}
     virtual void scrollViewWillBeginDragging(ScrollView& /*scrollView*/) {}
@@ -28,7 +28,7 @@ class ScrollViewDelegate {
 // view bounces, and springs back after release. Paging settles on whole pages of the
 // view's size. Settling and animated offsets take 0.3 s on the run loop's clock.
 class ScrollView : public View, public ScrollDriving {
-  public:
+public:
     explicit ScrollView(const Rect& frame = {});
     ~ScrollView() override;
 
@@ -100,7 +100,7 @@ class ScrollView : public View, public ScrollDriving {
 
     static constexpr double kSettleDuration = 0.3;
 
-  protected:
+protected:
     void setScrollDelegate(std::shared_ptr<ScrollViewDelegate> delegate) { m_scrollDelegate = delegate; }
     // After every change of the offset, before the delegate hears of it.
     virtual void contentOffsetDidChange() {}
@@ -109,7 +109,7 @@ class ScrollView : public View, public ScrollDriving {
     // True while a touch that began in this view has moved far enough to scroll.
     bool touchIsScrolling() const { return m_touchScrolling; }
 
-  private:
+private:
     void applyOffset(Point offset);
     // Moves the content to the offset a finger asks for (halved past the edges for a real
     // finger's rubber band, clamped when the view does not bounce).

@@ -11,7 +11,7 @@ namespace ui {
 // Segments of equal width with a title each; a tap selects the segment under it and sends
 // ValueChanged. The titles are Label subviews, so they can be found and tapped by text.
 class SegmentedControl : public Control {
-  public:
+public:
     static constexpr int kNoSegment = -1;
 
     explicit SegmentedControl(std::vector<std::string> items = {});
@@ -45,11 +45,11 @@ class SegmentedControl : public Control {
     std::string className() const override { return "SegmentedControl"; }
     void describeState(std::vector<std::string>& out) const override;
 
-  protected:
+protected:
     void endTracking(const Touch& touch) override;
     void controlStateDidChange() override { refresh(); }
 
-  private:
+private:
     struct Segment {
         std::shared_ptr<Label> label;
         bool enabled = true;

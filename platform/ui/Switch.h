@@ -6,7 +6,7 @@ namespace ui {
 
 // On or off; a tap flips it and sends ValueChanged. 51 x 31 points whatever its frame.
 class Switch : public Control {
-  public:
+public:
     explicit Switch(const Rect& frame = {});
     static std::shared_ptr<Switch> create(const Rect& frame = {}) { return std::make_shared<Switch>(frame); }
 
@@ -23,11 +23,11 @@ class Switch : public Control {
     std::string className() const override { return "Switch"; }
     void describeState(std::vector<std::string>& out) const override;
 
-  protected:
+protected:
     void endTracking(const Touch& touch) override;
     void boundsSizeDidChange(Size oldSize) override;
 
-  private:
+private:
     bool m_on = false;
     Color m_onTint = Color::rgb(76, 217, 100);
     Color m_thumbTint = Color::white();

@@ -20,7 +20,7 @@ class TabBarItem;
 // draws a bar of its own over this one can remove them (and must again after a change of
 // the items); views it adds itself stay.
 class TabBar : public View {
-  public:
+public:
     explicit TabBar(const Rect& frame = {});
     ~TabBar() override;
 
@@ -55,7 +55,7 @@ class TabBar : public View {
 
     static constexpr double kHeight = 49;
 
-  private:
+private:
     void rebuildButtons();
 
     std::vector<std::shared_ptr<TabBarItem>> m_items;

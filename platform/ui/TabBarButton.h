@@ -13,7 +13,7 @@ class TabBarItem;
 // The tab bar's own button for one item: the item's picture (selected picture when
 // selected) above its title, and its badge at the top right. It follows the item's changes.
 class TabBarButton : public Control {
-  public:
+public:
     explicit TabBarButton(std::shared_ptr<TabBarItem> item);
     ~TabBarButton() override;
 
@@ -33,10 +33,10 @@ class TabBarButton : public Control {
     // Binds to the item; call once the button is owned by a shared_ptr.
     void observeItem();
 
-  protected:
+protected:
     void controlStateDidChange() override { update(); }
 
-  private:
+private:
     void update();
 
     std::shared_ptr<TabBarItem> m_item;

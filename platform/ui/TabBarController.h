@@ -12,7 +12,7 @@ class TabBarController;
 
 // Told when the user touches a tab of the tab bar's own buttons (not on selection by code).
 class TabBarControllerDelegate {
-  public:
+public:
     virtual ~TabBarControllerDelegate() = default;
     virtual bool shouldSelectViewController(TabBarController& /*tabBarController*/,
                                             ViewController& /*viewController*/) {
@@ -26,7 +26,7 @@ class TabBarControllerDelegate {
 // children, so a subclass may add them itself; the selected one's view fills the screen
 // under the bar. Switching tabs sends the appearance calls in ViewController's order.
 class TabBarController : public ViewController {
-  public:
+public:
     TabBarController();
     ~TabBarController() override;
 
@@ -55,12 +55,12 @@ class TabBarController : public ViewController {
 
     void loadView() override;
 
-  protected:
+protected:
     void prepareForAppearance() override;
     std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const override;
     void childrenDidChange() override;
 
-  private:
+private:
     void userSelected(int index);
     void showSelected();
     std::shared_ptr<ViewController> shownController() const { return m_shown.lock(); }

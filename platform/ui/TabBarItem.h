@@ -17,7 +17,7 @@ namespace ui {
 // The title, pictures and badge of one tab. Observers hear every change with the name of
 // the property that changed ("title", "image", "selectedImage", "badgeValue").
 class TabBarItem {
-  public:
+public:
     using Observer = std::function<void(TabBarItem& item, const std::string& property)>;
 
     explicit TabBarItem(std::string title = {}, std::shared_ptr<graphics::Image> image = {},
@@ -48,7 +48,7 @@ class TabBarItem {
     };
     static Appearance& appearance();
 
-  private:
+private:
     void changed(const std::string& property);
 
     std::string m_title;

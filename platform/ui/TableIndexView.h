@@ -13,7 +13,7 @@ class Label;
 // The index bar at a table's right edge: one short title per line, centred in its height.
 // A touch (or a drag) over a title chooses it.
 class TableIndexView : public View {
-  public:
+public:
     explicit TableIndexView(const Rect& frame = {});
 
     void setTitles(std::vector<std::string> titles);
@@ -33,7 +33,7 @@ class TableIndexView : public View {
     static constexpr double kWidth = 15;
     static constexpr double kLineHeight = 14;
 
-  private:
+private:
     double lineHeight() const;
     double top() const;
     void choose(const Touch& touch);

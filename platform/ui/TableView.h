@@ -26,7 +26,7 @@ enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle,
 // defaults: one section, no titles, rows not editable (answer canEditRowAtIndexPath to let
 // rows be swiped to delete), no index.
 class TableViewDataSource {
-  public:
+public:
     virtual ~TableViewDataSource() = default;
     virtual int numberOfSectionsInTableView(TableView& /*tableView*/) { return 1; }
     virtual int numberOfRowsInSection(TableView& tableView, int section) = 0;
@@ -55,7 +55,7 @@ class TableViewDataSource {
 // How a table looks and what its touches do. Heights answered as nothing take the
 // table's defaults (rowHeight, sectionHeaderHeight, sectionFooterHeight).
 class TableViewDelegate : public ScrollViewDelegate {
-  public:
+public:
     virtual std::optional<double> heightForRowAtIndexPath(TableView& /*tableView*/,
                                                           const IndexPath& /*indexPath*/) {
         return std::nullopt;
@@ -98,7 +98,7 @@ class TableViewDelegate : public ScrollViewDelegate {
 // The table loads its rows on its first layout and after reloadData(); queries about
 // cells lay out first.
 class TableView : public ScrollView {
-  public:
+public:
     explicit TableView(const Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;
 
@@ -212,11 +212,11 @@ class TableView : public ScrollView {
     void touchesEnded(const Touches& touches) override;
     void touchesCancelled(const Touches& touches) override;
 
-  protected:
+protected:
     void contentOffsetDidChange() override { setNeedsLayout(); }
     void boundsSizeDidChange(Size oldSize) override;
 
-  private:
+private:
     struct Section {
         int rows = 0;
         double headerHeight = 0;

@@ -13,7 +13,7 @@ namespace {
 
 // The standard accessories: a grey chevron, or a check mark in the tint colour.
 class AccessoryGlyph : public View {
-  public:
+public:
     AccessoryGlyph(TableViewCellAccessoryType type, const Rect& frame) : View(frame), m_type(type) {
         setUserInteractionEnabled(false);
     }
@@ -31,7 +31,7 @@ class AccessoryGlyph : public View {
     }
     std::string className() const override { return "TableViewCellAccessory"; }
 
-  private:
+private:
     TableViewCellAccessoryType m_type;
 };
 

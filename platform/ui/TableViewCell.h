@@ -28,7 +28,7 @@ enum class TableViewCellEditingStyle { None, Delete, Insert };
 // A cell with a reuse identifier goes back to its table's pool when it scrolls away and
 // is handed out again by dequeueReusableCellWithIdentifier (after prepareForReuse).
 class TableViewCell : public View {
-  public:
+public:
     explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default,
                            std::string reuseIdentifier = {});
     ~TableViewCell() override;
@@ -74,7 +74,7 @@ class TableViewCell : public View {
 
     static constexpr double kAccessoryWidth = 33;
 
-  private:
+private:
     friend class TableView;
     void showDeleteConfirmation(std::shared_ptr<Button> button);
     void hideDeleteConfirmation();

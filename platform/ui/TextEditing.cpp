@@ -43,7 +43,8 @@ std::vector<std::string> characters(std::string_view s) {
 std::string bullets(std::string_view s) {
     std::string out;
     const std::size_t n = text::graphemeCount(s);
-    for (std::size_t i = 0; i < n; ++i) out += "\u2022";
+    for (std::size_t i = 0; i < n; ++i)
+        out += "\u2022";
     return out;
 }
 

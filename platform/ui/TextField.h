@@ -35,7 +35,7 @@ class TextField;
 
 // Every hook has the platform's default answer.
 class TextFieldDelegate {
-  public:
+public:
     virtual ~TextFieldDelegate() = default;
     virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
     virtual void textFieldDidBeginEditing(TextField&) {}
@@ -55,7 +55,7 @@ class TextFieldDelegate {
 // "UITextFieldTextDidChangeNotification" with the field as sender; setting text in code
 // does neither, as on the platform.
 class TextField : public Control, public TextInput {
-  public:
+public:
     explicit TextField(const Rect& frame = {});
     static std::shared_ptr<TextField> create(const Rect& frame = {}) {
         return std::make_shared<TextField>(frame);
@@ -127,12 +127,12 @@ class TextField : public Control, public TextInput {
     std::vector<std::string> texts() const override;
     void describeState(std::vector<std::string>& out) const override;
 
-  protected:
+protected:
     void endTracking(const Touch& touch) override;
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
 
-  private:
+private:
     // Applies an edit the delegate agreed to; false when it refused.
     bool edit(TextRange range, const std::string& replacement, bool keepMarked);
     void textChanged();

@@ -9,7 +9,7 @@ namespace ui {
 // What the keyboard does to the focused text input. TextField and TextView implement it;
 // the test driver types through it, as a person on the keyboard would.
 class TextInput {
-  public:
+public:
     virtual ~TextInput() = default;
     // Replaces the marked text, or else the selection, after the delegate has agreed.
     virtual void insertText(const std::string& text) = 0;

@@ -20,7 +20,7 @@ inline constexpr const char* kTextViewTextDidEndEditingNotification =
 class TextView;
 
 class TextViewDelegate {
-  public:
+public:
     virtual ~TextViewDelegate() = default;
     virtual bool textViewShouldBeginEditing(TextView&) { return true; }
     virtual void textViewDidBeginEditing(TextView&) {}
@@ -41,7 +41,7 @@ class TextViewDelegate {
 // typing (marked text included) asks the delegate, then tells it and posts
 // "UITextViewTextDidChangeNotification" with the view as sender.
 class TextView : public View, public TextInput {
-  public:
+public:
     static constexpr double kLineFragmentPadding = 5;
 
     explicit TextView(const Rect& frame = {});
@@ -105,11 +105,11 @@ class TextView : public View, public TextInput {
     std::vector<std::string> texts() const override;
     void describeState(std::vector<std::string>& out) const override;
 
-  protected:
+protected:
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
 
-  private:
+private:
     bool edit(TextRange range, const std::string& replacement, bool keepMarked);
     graphics::TextLayoutResult layoutText() const;
 

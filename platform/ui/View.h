@@ -76,7 +76,7 @@ enum : unsigned {
 // Views are always owned by std::shared_ptr (make them with std::make_shared or create()):
 // a superview owns its subviews, a subview knows its superview weakly.
 class View : public Responder {
-  public:
+public:
     explicit View(const Rect& frame = {});
     ~View() override;
 
@@ -223,7 +223,7 @@ class View : public Responder {
     static void animate(double duration, double delay, unsigned options, std::function<void()> changes,
                         std::function<void(bool)> completion = {});
 
-  protected:
+protected:
     // Hierarchy hooks, in the platform's order.
     virtual void willMoveToSuperview(View* /*newSuperview*/) {}
     virtual void didMoveToSuperview() {}
@@ -237,7 +237,7 @@ class View : public Responder {
     // The window this view's subtree belongs to (a Window answers itself).
     virtual Window* windowForSubviews() const { return m_window; }
 
-  private:
+private:
     friend class Window;
     // Sets the window of the subtree without the move hooks.
     void setWindowRecursively(Window* window);

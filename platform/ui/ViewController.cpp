@@ -14,7 +14,7 @@ namespace {
 
 // The default view of a controller: its layout passes reach the controller.
 class ControllerView : public View {
-  public:
+public:
     using View::View;
     void layoutSubviews() override {
         auto controller = std::dynamic_pointer_cast<ViewController>(viewController());

@@ -28,7 +28,7 @@ class View;
 //   or a presentation before A.viewWillDisappear too; a controller inside a container that
 //   appears loads when its container makes it appear.
 class ViewController : public Responder, public ViewControllerHooks {
-  public:
+public:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
 
     ViewController();
@@ -104,7 +104,7 @@ class ViewController : public Responder, public ViewControllerHooks {
     // Length of the push, pop and modal transitions.
     static constexpr double kTransitionDuration = 0.35;
 
-  protected:
+protected:
     // A plain view whose layout passes call viewWillLayoutSubviews and viewDidLayoutSubviews
     // (what the default loadView makes; containers make theirs with it too).
     std::shared_ptr<View> makeRootView(const graphics::Rect& frame);
@@ -118,7 +118,7 @@ class ViewController : public Responder, public ViewControllerHooks {
     virtual bool wantsBottomBarHidden() const { return false; }
     friend class TabBarController;
 
-  private:
+private:
     void detachChild(ViewController* child);
     ViewController* rootContainer();
 

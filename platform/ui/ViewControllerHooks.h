@@ -9,7 +9,7 @@ class View;
 // What a window asks of the controller at its root. ViewController implements it; the
 // window knows controllers only through this, so the view layer does not depend on them.
 class ViewControllerHooks {
-  public:
+public:
     virtual ~ViewControllerHooks() = default;
     // The controller's view, loaded on first access.
     virtual std::shared_ptr<View> view() = 0;

@@ -105,7 +105,7 @@ bool isBlock(std::string_view tag) {
 
 // Builds the body text with white space collapsed and blocks on lines of their own.
 class TextBuilder {
-  public:
+public:
     void text(std::string_view decoded) {
         for (char c : decoded) {
             if (isSpace(c)) {
@@ -125,7 +125,7 @@ class TextBuilder {
     void space() { m_space = true; }
     std::string take() { return std::move(m_out); }
 
-  private:
+private:
     std::string m_out;
     bool m_space = false;
     bool m_newline = false;

@@ -91,7 +91,7 @@ graphics::TextLayoutResult layoutText(const std::string& text, const graphics::F
 
 // The sheet the page is drawn on, inside the scroller: white, with the title above the text.
 class WebView::PageView : public View {
-  public:
+public:
     void setDocument(const WebDocument& document) {
         m_title = document.title;
         m_text = document.text;
@@ -116,7 +116,7 @@ class WebView::PageView : public View {
     }
     std::string className() const override { return "WebPage"; }
 
-  private:
+private:
     std::string m_title;
     std::string m_text;
 };

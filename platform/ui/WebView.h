@@ -24,7 +24,7 @@ enum class WebLoadError {
 
 // What a web view tells about its loads. Every call has a default that does nothing.
 class WebViewDelegate {
-  public:
+public:
     virtual ~WebViewDelegate() = default;
     virtual void webViewDidStartLoad(WebView& /*webView*/) {}
     virtual void webViewDidFinishLoad(WebView& /*webView*/) {}
@@ -39,7 +39,7 @@ class WebViewDelegate {
 // File pages are read here. http(s) pages go through the network loader that the program
 // installs once (setNetworkLoader), so that the view layer needs no network library.
 class WebView : public View {
-  public:
+public:
     struct Response {
         std::string body;
         std::string finalUrl;
@@ -94,7 +94,7 @@ class WebView : public View {
     bool isOwnPart(const View& subview) const override;
     void describeState(std::vector<std::string>& out) const override;
 
-  private:
+private:
     class PageView;
 
     // Reads a file address; the error says why it may not or cannot be read.

@@ -15,7 +15,7 @@ class ViewController;
 // tree out once per turn of the run loop after a change, and delivers touches: to the
 // gesture recognizers of the hit view and its ancestors first, then to the view.
 class Window : public View {
-  public:
+public:
     explicit Window(const Rect& frame);
     Window(); // the main screen's bounds
     ~Window() override;
@@ -52,11 +52,11 @@ class Window : public View {
     // Called by views that need layout: one pass on the next turn of the loop.
     void scheduleLayout();
 
-  protected:
+protected:
     Window* windowForSubviews() const override { return const_cast<Window*>(this); }
     void layoutSubviews() override;
 
-  private:
+private:
     void showRoot();
     void deliver(TouchPhase phase, Point point);
     void recognizerChanged(GestureRecognizer& recognizer);

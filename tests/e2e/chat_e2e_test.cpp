@@ -15,17 +15,17 @@
 #include "common/session/Util.h"
 #include "common/storage/UserDatabase.h"
 #include "common/widgets/mainNavViewController.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/graphics/Image.h"
-#include "platform/media/PhotoLibrary.h"
-#include "platform/ui/PopupMenu.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/graphics/Image.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
@@ -183,12 +183,14 @@ protected:
     }
 
     std::vector<Value> rowsOf(std::int64_t conversation) {
-        return user->db->query("SELECT * FROM Msg WHERE with=? ORDER BY rowid", {Value(conversation)}).valueOr({});
+        return user->db->query("SELECT * FROM Msg WHERE with=? ORDER BY rowid", {Value(conversation)})
+            .valueOr({});
     }
     // Recipients of the stand-in's messages with that hash, and how often each got it.
     std::vector<Value> recipients(const std::string& hash) {
         return service->store()
-            .query("SELECT d.recipient AS uid, count(*) AS n FROM messages m JOIN deliveries d ON d.messageId = m.id "
+            .query("SELECT d.recipient AS uid, count(*) AS n FROM messages m JOIN deliveries d ON "
+                   "d.messageId = m.id "
                    "WHERE m.hash=? GROUP BY d.recipient ORDER BY d.recipient",
                    {Value(hash)})
             .valueOr({});
@@ -261,7 +263,8 @@ TEST_F(ChatE2E, TheSendStateMachine) {
         const auto rows = ownRows(hash);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0]["isSuccess"].stringValue(), c.row);
-        EXPECT_EQ(rows[0]["msgid"].integerValue() > 0, std::string(c.row) == "1") << "the server's id once sent";
+        EXPECT_EQ(rows[0]["msgid"].integerValue() > 0, std::string(c.row) == "1")
+            << "the server's id once sent";
         EXPECT_EQ(pending(hash), std::string(c.row) == "1" ? 0u : 1u);
         // The stand-in works on its own thread.
         EXPECT_TRUE(loop.runUntil([&] { return deliveredToParent(hash) == c.delivered; }, kWait));
@@ -293,8 +296,8 @@ TEST_F(ChatE2E, AnAcknowledgementAfterTheWindowClosedMarksTheRowSent) {
     const std::string hash = send("走了再回答");
     leave();
     chat.reset();
-    ASSERT_TRUE(loop.runUntil([&] { return ownRows(hash).size() == 1 && ownRows(hash)[0]["isSuccess"] == Value("1"); },
-                              kWait));
+    ASSERT_TRUE(loop.runUntil(
+        [&] { return ownRows(hash).size() == 1 && ownRows(hash)[0]["isSuccess"] == Value("1"); }, kWait));
     EXPECT_GT(ownRows(hash)[0]["msgid"].integerValue(), 0);
     EXPECT_EQ(pending(hash), 0u);
 
@@ -308,7 +311,8 @@ TEST_F(ChatE2E, AnAcknowledgementAfterTheWindowClosedMarksTheRowSent) {
 // message to a group of three; the history is there after a new start, and deleting it takes
 // its rows and the conversation's row.
 TEST_F(ChatE2E, FriendsExchangeTextsAPictureAndAGroupMessage) {
-    ASSERT_TRUE(user->emojiDic.isDictionary() && !user->emojiDic.dict().empty()) << "the emoticons after log-in";
+    ASSERT_TRUE(user->emojiDic.isDictionary() && !user->emojiDic.dict().empty())
+        << "the emoticons after log-in";
     const auto& [emoticonKey, emoticonValue] = *user->emojiDic.dict().begin();
     const std::string emoticon = emoticonValue.stringValue();
     openWithParent();
@@ -316,7 +320,8 @@ TEST_F(ChatE2E, FriendsExchangeTextsAPictureAndAGroupMessage) {
     // Typed with the emoticon's text; it travels as its key and shows as its text.
     const std::string hello = send("周五见" + emoticon);
     ASSERT_TRUE(waitForState(hello, "1"));
-    auto taken = service->store().query("SELECT content FROM messages WHERE hash=?", {Value(hello)}).valueOr({});
+    auto taken =
+        service->store().query("SELECT content FROM messages WHERE hash=?", {Value(hello)}).valueOr({});
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0]["content"].stringValue(), "周五见" + emoticonKey);
     EXPECT_EQ(chat->cellFrames().back()->chartMessage()->content, "周五见" + emoticon);

@@ -3,7 +3,14 @@
 // reload, a parent's messages listed with their count, and a parent's bound students. HTTP
 // runs for real through runUntil; animations wait for the manual clock.
 
-#include "tests/support/other_device.h"
+#include "chat/ChatMainViewController.h"
+#include "common/requests/HttpManager.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/Toast.h"
+#include "common/widgets/mainNavViewController.h"
+#include "contacts/ContactsTableViewCell.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -19,20 +26,13 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
-#include "common/session/AppConfig.h"
-#include "chat/ChatMainViewController.h"
-#include "contacts/ContactsTableViewCell.h"
 #include "shell/AppDelegate.h"
-#include "common/requests/HttpManager.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
-#include "common/widgets/Toast.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
-#include "common/widgets/mainNavViewController.h"
 #include "standin/Directory.h"
 #include "standin/Service.h"
 #include "tests/support/app_test.h"
+#include "tests/support/other_device.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -145,12 +145,14 @@ protected:
 
 std::shared_ptr<ChatMainViewController> chatTab(MainTabBarViewController& tabs) {
     auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs.viewControllers()[1]);
-    return stack ? std::dynamic_pointer_cast<ChatMainViewController>(stack->viewControllers().front()) : nullptr;
+    return stack ? std::dynamic_pointer_cast<ChatMainViewController>(stack->viewControllers().front())
+                 : nullptr;
 }
 
 std::vector<std::string> nicks() {
     std::vector<std::string> out;
-    for (const Value& record : Util::getCurrentUserInfo()->allFriendListArray.items()) out.push_back(record["nick"].describe());
+    for (const Value& record : Util::getCurrentUserInfo()->allFriendListArray.items())
+        out.push_back(record["nick"].describe());
     return out;
 }
 
@@ -180,7 +182,8 @@ TEST_F(ChatTabE2E, TheTeachersFriendsShowInSectionsAndASwipedFriendLeaves) {
     const int section = int(std::find(index.begin(), index.end(), "T") - index.begin());
     chat->contacts->scrollToRowAtIndexPath({section, 0}, ui::TableViewScrollPosition::None, false);
     driver->settle();
-    auto cell = std::dynamic_pointer_cast<ContactsTableViewCell>(chat->contacts->cellForRowAtIndexPath({section, 0}));
+    auto cell =
+        std::dynamic_pointer_cast<ContactsTableViewCell>(chat->contacts->cellForRowAtIndexPath({section, 0}));
     ASSERT_TRUE(cell);
     ASSERT_EQ(cell->nameLabel->text(), "Tom");
     ASSERT_TRUE(driver->pan(cell->nameLabel, {-80, 0}));
@@ -207,7 +210,8 @@ TEST_F(ChatTabE2E, AParentSeesTheBoundStudentsEntryAndHerStudentsNames) {
     EXPECT_EQ(chat->contacts->bindingArray(), (std::vector<std::string>{"新的朋友", "群组", "我绑定的学生"}));
     ASSERT_TRUE(loop.runUntil([&] { return user->bindStuArray.size() == 2; }, kWait));
     std::vector<std::string> names;
-    for (const Value& s : user->bindStuArray.items()) names.push_back(user->UidNickInfoDic[s["uid"].describe()].describe());
+    for (const Value& s : user->bindStuArray.items())
+        names.push_back(user->UidNickInfoDic[s["uid"].describe()].describe());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"赵一鸣", "赵小敏"}));
 }

@@ -3,8 +3,12 @@
 // log-out, and a log-in of the same account on a second device. HTTP and socket I/O run for
 // real through runUntil; animations wait for the manual clock.
 
-#include "tests/support/e2e_fixture.h"
-#include "tests/support/other_device.h"
+#include "common/requests/HttpManager.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/Toast.h"
+#include "common/widgets/mainNavViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -18,18 +22,14 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
-#include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
-#include "common/requests/HttpManager.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
-#include "common/widgets/Toast.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
-#include "common/widgets/mainNavViewController.h"
 #include "standin/Directory.h"
 #include "standin/Service.h"
 #include "tests/support/app_test.h"
+#include "tests/support/e2e_fixture.h"
+#include "tests/support/other_device.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

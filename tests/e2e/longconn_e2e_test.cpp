@@ -4,7 +4,11 @@
 // log-in elsewhere. Socket and HTTP I/O run for real through runUntil; only the heartbeat
 // timer waits for loop.advance().
 
-#include "tests/support/other_device.h"
+#include "common/longconn/SocketShared.h"
+#include "common/requests/HttpManager.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -12,15 +16,11 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/net/AsioSocketClient.h"
-#include "common/session/AppConfig.h"
 #include "shell/AppDelegate.h"
-#include "common/requests/HttpManager.h"
-#include "common/longconn/SocketShared.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 #include "standin/Directory.h"
 #include "standin/Service.h"
 #include "tests/support/app_test.h"
+#include "tests/support/other_device.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

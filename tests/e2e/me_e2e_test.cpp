@@ -49,7 +49,8 @@ public:
     std::size_t count(const std::string& suffix) const {
         std::size_t n = 0;
         for (const auto& url : m_urls)
-            n += url.size() >= suffix.size() && url.compare(url.size() - suffix.size(), suffix.size(), suffix) == 0;
+            n += url.size() >= suffix.size() &&
+                 url.compare(url.size() - suffix.size(), suffix.size(), suffix) == 0;
         return n;
     }
     net::HttpTask postJson(const std::string& url, const Value& body, Completion done,
@@ -89,7 +90,9 @@ protected:
     std::shared_ptr<ui::AlertView> alert() const {
         return std::dynamic_pointer_cast<ui::AlertView>(ui::AlertPanel::frontmost(*window));
     }
-    bool idle() { return loop.runUntil([] { return HttpManager::shared()->activeTransfers() == 0; }, kWait); }
+    bool idle() {
+        return loop.runUntil([] { return HttpManager::shared()->activeTransfers() == 0; }, kWait);
+    }
     // The texts of the chat messages announced so far.
     std::vector<std::string> received() const {
         std::vector<std::string> out;
@@ -113,7 +116,8 @@ protected:
         return tapped;
     }
     bool backAtLogIn() {
-        return loop.runUntil([&] { return nav->topViewController() == login && user->ssid().empty(); }, kWait);
+        return loop.runUntil([&] { return nav->topViewController() == login && user->ssid().empty(); },
+                             kWait);
     }
     // What "/GetUserByUid" answers a session id.
     int errFor(const std::string& ssid) {
@@ -149,7 +153,8 @@ TEST_F(MeE2E, ANewPasswordLogsInAndTheOldOneNoMore) {
     auto me = meTab();
     ASSERT_TRUE(me);
     ASSERT_TRUE(tapRow(me, 1, 1));
-    auto screen = std::dynamic_pointer_cast<changePswViewController>(mainTabBar()->mainNav(5)->topViewController());
+    auto screen =
+        std::dynamic_pointer_cast<changePswViewController>(mainTabBar()->mainNav(5)->topViewController());
     ASSERT_TRUE(screen);
     ASSERT_TRUE(driver->tap(screen->oldPswTF()));
     ASSERT_TRUE(driver->type("parent02"));
@@ -191,7 +196,8 @@ TEST_F(MeE2E, AFeedbackReachesTheAdminsList) {
     ASSERT_TRUE(tapRow(me, 2, 1)); // about
     ASSERT_TRUE(driver->tap("'反馈'"));
     driver->advance(0.4);
-    auto form = std::dynamic_pointer_cast<reportViewController>(mainTabBar()->mainNav(5)->topViewController());
+    auto form =
+        std::dynamic_pointer_cast<reportViewController>(mainTabBar()->mainNav(5)->topViewController());
     ASSERT_TRUE(form);
     ASSERT_TRUE(driver->tap(form->textfield()));
     ASSERT_TRUE(driver->type("作业提醒能再早一点吗"));

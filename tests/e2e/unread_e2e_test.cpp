@@ -5,7 +5,6 @@
 // receiver logs in and pulls. Either way it is stored, counted on the chat badge and
 // acknowledged, so that the service delivers it no more.
 
-#include "tests/support/other_device.h"
 #include "common/requests/HttpManager.h"
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
@@ -30,6 +29,7 @@
 #include "standin/Service.h"
 #include "standin/Store.h"
 #include "tests/support/app_test.h"
+#include "tests/support/other_device.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -80,7 +80,8 @@ protected:
         appDelegate = std::make_shared<AppDelegate>();
         appDelegate->startLongConnectionServices();
         auto& center = core::NotificationCenter::defaultCenter();
-        center.addObserver(observer, "reloadUnreadMsg", [this](const core::Notification&) { ++authenticated; });
+        center.addObserver(observer, "reloadUnreadMsg",
+                           [this](const core::Notification&) { ++authenticated; });
         center.addObserver(observer, "receivedAMsg",
                            [this](const core::Notification& n) { announced.push_back(n.userInfo); });
 
@@ -156,9 +157,10 @@ protected:
     // The receiver's stored messages from the sender, oldest first.
     std::vector<Value> storedMessages() {
         if (!user->db) return {};
-        auto rows = user->db->query("SELECT msgid, uid, content, destType, isSuccess, with FROM Msg WHERE with=? "
-                                    "ORDER BY msgid",
-                                    {Value(senderUid)});
+        auto rows =
+            user->db->query("SELECT msgid, uid, content, destType, isSuccess, with FROM Msg WHERE with=? "
+                            "ORDER BY msgid",
+                            {Value(senderUid)});
         return rows ? *rows : std::vector<Value>{};
     }
 

@@ -4,7 +4,6 @@
 // font metrics (text sizes are exact), a small emoticon dictionary, a data root of its own,
 // and head pictures served from the downloader's memory cache (no network).
 
-#include "tests/support/app_test.h"
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
 #include "common/session/AppConfig.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
+#include "tests/support/app_test.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

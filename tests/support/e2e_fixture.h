@@ -59,11 +59,13 @@ protected:
         user->AccountUidInfoDic = foundation::Value(foundation::Dictionary{});
         appDelegate = std::make_shared<AppDelegate>();
         appDelegate->startLongConnectionServices();
-        for (const char* name : {"444Authentication", "reloadUnreadMsg", "306loginedSomewhere", "receivedAMsg"})
-            core::NotificationCenter::defaultCenter().addObserver(observer, name, [this](const core::Notification& n) {
-                notifications.push_back(n.name);
-                userInfos.push_back(n.userInfo);
-            });
+        for (const char* name :
+             {"444Authentication", "reloadUnreadMsg", "306loginedSomewhere", "receivedAMsg"})
+            core::NotificationCenter::defaultCenter().addObserver(observer, name,
+                                                                  [this](const core::Notification& n) {
+                                                                      notifications.push_back(n.name);
+                                                                      userInfos.push_back(n.userInfo);
+                                                                  });
 
         window = std::make_shared<ui::Window>();
         login = std::make_shared<LoginViewController>();

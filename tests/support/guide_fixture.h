@@ -1,13 +1,13 @@
 #pragma once
 
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "shell/HtmlDatabase.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 #include "tests/support/app_test.h"
 
 #include <filesystem>

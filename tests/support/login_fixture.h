@@ -3,6 +3,11 @@
 // The log-in screen on a window of its own, on a manual clock, against a fake security and API
 // service whose answers each test may replace.
 
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/Toast.h"
+#include "common/widgets/mainNavViewController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
@@ -19,14 +24,9 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
-#include "common/session/AppConfig.h"
 #include "shell/CheckVersionModel.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
-#include "common/widgets/Toast.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
-#include "common/widgets/mainNavViewController.h"
 #include "tests/support/app_test.h"
 
 #include <algorithm>
@@ -146,7 +146,8 @@ private:
             return Value::object({{"err", 2}});
         }
         if (path == "/v2/logout") return Value::object({{"err", 0}});
-        if (path == "/v2/app/version") return Value::object({{"status", 1}, {"url", "http://127.0.0.1:1/update"}});
+        if (path == "/v2/app/version")
+            return Value::object({{"status", 1}, {"url", "http://127.0.0.1:1/update"}});
         return Value::object({{"status", 0}});
     }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/session/AppConfig.h"
+#include "common/session/Util.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/AsioSocketClient.h"
-#include "common/session/AppConfig.h"
-#include "common/session/Util.h"
 
 #include <memory>
 #include <string>
@@ -50,13 +50,13 @@ public:
             {{"destId", destId}, {"destType", 0}, {"content", content}, {"hash", hash}});
         const std::string json = *foundation::json::write(payload);
         const std::string key = crypto::md5Hex(passwordDigest);
-        const auto sealed = crypto::AES128CBCOperation(crypto::Operation::Encrypt,
-                                                       foundation::Data(json.begin(), json.end()),
-                                                       key.substr(0, 16), key.substr(16, 16));
-        const foundation::Value envelope =
-            foundation::Value::object({{"code", 200},
-                                       {"ssid", m_ssid},
-                                       {"data", foundation::base64::encode(sealed.value_or(foundation::Data{}))}});
+        const auto sealed =
+            crypto::AES128CBCOperation(crypto::Operation::Encrypt, foundation::Data(json.begin(), json.end()),
+                                       key.substr(0, 16), key.substr(16, 16));
+        const foundation::Value envelope = foundation::Value::object(
+            {{"code", 200},
+             {"ssid", m_ssid},
+             {"data", foundation::base64::encode(sealed.value_or(foundation::Data{}))}});
         m_socket->writeData(Util::encDataWithDic(envelope), net::SocketClient::kNoTimeout, 200);
         m_socket->readData(net::SocketClient::kNoTimeout, 200);
     }

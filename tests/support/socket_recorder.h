@@ -59,7 +59,7 @@ struct SocketRecorder : SocketClientDelegate {
     std::vector<Event> events;
     std::function<void(SocketClient&, const Event&)> react;
 
-  private:
+private:
     void record(SocketClient& socket, Event event) {
         events.push_back(event);
         if (react) react(socket, event);

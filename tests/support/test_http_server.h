@@ -13,7 +13,7 @@ namespace net::test {
 
 // A cpp-httplib server on a free loopback port, on its own thread for the test's life.
 class TestHttpServer {
-  public:
+public:
     explicit TestHttpServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>())
         : m_server(std::move(server)) {}
     ~TestHttpServer() { stop(); }
@@ -44,7 +44,7 @@ class TestHttpServer {
 
     bool tls = false;
 
-  private:
+private:
     std::string scheme() const { return tls ? "https" : "http"; }
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
@@ -54,7 +54,7 @@ class TestHttpServer {
 
 // Holds a handler until the test opens it (bounded, so a failing test cannot hang).
 class Gate {
-  public:
+public:
     void wait() {
         std::unique_lock lock(m_mutex);
         m_entered = true;
@@ -70,7 +70,7 @@ class Gate {
         return m_entered;
     }
 
-  private:
+private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_open = false;

@@ -15,7 +15,7 @@
 // A fresh application on a manual clock with the fixed font metrics, and a key window of
 // the default screen.
 class UiTest : public ::testing::Test {
-  protected:
+protected:
     UiTest() {
         previousMetrics = graphics::FontMetrics::setCurrent(graphics::FontMetrics::fixed());
         ui::Application::shared().reset();

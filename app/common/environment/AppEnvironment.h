@@ -34,8 +34,8 @@ class UserData;
 // application with its keyboard, the bundle, the user defaults, the data root, the text
 // metrics, the log's sink) and the app's services (the configuration, the session record and
 // the sign-up pad, the HTTP transport, the image downloader, the long connection's socket and
-// its delegate, the device key pair, the network's reachability, and the one instance of each model such as the guide list
-// and the version check). The program's main makes one; so does each benchmark and the test
+// its delegate, the device key pair, the network's reachability, and the one instance of each model such as
+// the guide list and the version check). The program's main makes one; so does each benchmark and the test
 // base, one per test, so that nothing of a test reaches the next.
 //
 // The system's own accessors (Util::getCurrentUserInfo(), HttpManager::shared(),

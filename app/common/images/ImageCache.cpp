@@ -101,4 +101,4 @@ core::Status ImageCache::clearDisk() {
     return foundation::FileManager::remove(m_directory);
 }
 
-}  // namespace school
+} // namespace school

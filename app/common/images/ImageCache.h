@@ -63,4 +63,4 @@ private:
     std::unordered_map<std::string, Entry> m_entries;
 };
 
-}  // namespace school
+} // namespace school

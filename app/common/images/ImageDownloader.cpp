@@ -1,12 +1,12 @@
 #include "common/images/ImageDownloader.h"
 
+#include "common/environment/AppEnvironment.h"
+#include "common/images/SessionAuthorization.h"
+#include "common/session/AppConfig.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "common/environment/AppEnvironment.h"
-#include "common/session/AppConfig.h"
-#include "common/images/SessionAuthorization.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,7 +35,8 @@ bool isWebAddress(std::string_view url) {
 } // namespace
 
 ImageDownloader::ImageDownloader(core::RunLoop& loop, std::shared_ptr<ImageCache> cache,
-                                 std::size_t maxConcurrentDownloads, std::shared_ptr<net::HttpTransport> transport)
+                                 std::size_t maxConcurrentDownloads,
+                                 std::shared_ptr<net::HttpTransport> transport)
     : m_loop(loop), m_cache(std::move(cache)),
       m_maxConcurrent(std::max<std::size_t>(1, maxConcurrentDownloads)), m_http(std::move(transport)) {
     if (!m_http) {
@@ -233,4 +234,4 @@ void ImageDownloader::finished(const std::string& url, const net::HttpResponse& 
     pump();
 }
 
-}  // namespace school
+} // namespace school

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/images/ImageCache.h"
 #include "platform/core/Result.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
-#include "common/images/ImageCache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -139,4 +139,4 @@ private:
     std::shared_ptr<net::HttpTransport> m_http;
 };
 
-}  // namespace school
+} // namespace school

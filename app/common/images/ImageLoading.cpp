@@ -1,12 +1,12 @@
 #include "common/images/ImageLoading.h"
 
+#include "common/environment/AppEnvironment.h"
+#include "common/images/ImageDownloader.h"
+#include "common/session/AppConfig.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
-#include "common/environment/AppEnvironment.h"
-#include "common/session/AppConfig.h"
-#include "common/images/ImageDownloader.h"
 
 namespace school {
 
@@ -39,4 +39,4 @@ const std::string& ImageLoading::lastRequestURL() {
     return state().lastURL;
 }
 
-}  // namespace school
+} // namespace school

@@ -23,4 +23,4 @@ public:
     static const std::string& lastRequestURL();
 };
 
-}  // namespace school
+} // namespace school

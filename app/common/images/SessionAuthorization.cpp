@@ -1,9 +1,9 @@
 #include "common/images/SessionAuthorization.h"
 
-#include "platform/foundation/Base64.h"
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "platform/foundation/Base64.h"
 
 #include <algorithm>
 #include <cctype>
@@ -102,4 +102,4 @@ std::optional<std::string> sessionBasicAuthorizationForURL(const std::string& ur
     return sessionBasicAuthorization();
 }
 
-}  // namespace school
+} // namespace school

@@ -24,4 +24,4 @@ bool isFileServerURL(const std::string& url);
 // file and web servers), by the same reading of the address.
 bool isServiceURL(const std::string& url);
 
-}  // namespace school
+} // namespace school

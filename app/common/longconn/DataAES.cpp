@@ -1,7 +1,7 @@
 #include "common/longconn/DataAES.h"
 
-#include "platform/foundation/Base64.h"
 #include "common/longconn/StringMd5.h"
+#include "platform/foundation/Base64.h"
 
 namespace school {
 
@@ -35,4 +35,4 @@ std::optional<std::string> DataAES::AES128CBCEncryptToBase64WithSecret(const Dat
     return foundation::base64::encode(*cipher);
 }
 
-}  // namespace school
+} // namespace school

@@ -30,4 +30,4 @@ public:
                                                                          std::string_view secret);
 };
 
-}  // namespace school
+} // namespace school

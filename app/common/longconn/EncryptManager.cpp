@@ -1,11 +1,11 @@
 #include "common/longconn/EncryptManager.h"
 
-#include "platform/foundation/Base64.h"
-#include "platform/foundation/Text.h"
 #include "common/longconn/DataAES.h"
 #include "common/longconn/StringMd5.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Text.h"
 
 #include <algorithm>
 
@@ -131,4 +131,4 @@ std::string EncryptManager::compressString(std::string_view text) const {
     return out;
 }
 
-}  // namespace school
+} // namespace school

@@ -43,4 +43,4 @@ public:
     static constexpr std::uint8_t kFrameEnd = 0x00;
 };
 
-}  // namespace school
+} // namespace school

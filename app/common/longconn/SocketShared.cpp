@@ -16,4 +16,4 @@ std::shared_ptr<net::SocketClientDelegate> SocketShared::delegate() {
     return AppEnvironment::current().socketDelegate();
 }
 
-}  // namespace school
+} // namespace school

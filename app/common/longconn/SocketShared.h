@@ -22,4 +22,4 @@ public:
     static std::shared_ptr<net::SocketClientDelegate> delegate();
 };
 
-}  // namespace school
+} // namespace school

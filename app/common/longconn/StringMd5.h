@@ -13,4 +13,4 @@ inline std::string md5HexDigest(std::string_view text) {
     return crypto::md5Hex(text);
 }
 
-}  // namespace school
+} // namespace school

@@ -1,14 +1,14 @@
 #include "common/longconn/socketDelegate.h"
 
+#include "common/longconn/EncryptManager.h"
+#include "common/longconn/SocketShared.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
-#include "common/session/AppConfig.h"
-#include "common/longconn/EncryptManager.h"
-#include "common/longconn/SocketShared.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 
 #include <algorithm>
 
@@ -115,9 +115,9 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
     if (core::Log::enabled()) {
         core::Log::line(format("socketDelagate--Delegate收到的解密数据包：%@", envelope));
         core::Log::line(format("socketDelagate--Delegate[re objectForKey:@\"err\"]错误码：%@", user->err));
-        core::Log::line(format(
-            "socketDelagate--\nDelegate接收完成：%@\n处理后的数据信息[re objectForKey:@\"data\"]=receiveData：%@",
-            *text, user->receiveData));
+        core::Log::line(format("socketDelagate--\nDelegate接收完成：%@\n处理后的数据信息[re "
+                               "objectForKey:@\"data\"]=receiveData：%@",
+                               *text, user->receiveData));
         core::Log::line(format("socketDelagate--Delegate回应，发送NSNotification代码:%@", envelope["code"]));
     }
 
@@ -172,9 +172,8 @@ void socketDelegate::didWriteData(net::SocketClient&, long tag) {
 
 void socketDelegate::awaitAuthentication() {
     stopWaitingForAuthentication();
-    m_authenticationWait =
-        core::Timer::scheduled(core::seconds(kAuthenticationWait), false, m_alive,
-                               [this](core::Timer&) { authenticationUnanswered(); });
+    m_authenticationWait = core::Timer::scheduled(core::seconds(kAuthenticationWait), false, m_alive,
+                                                  [this](core::Timer&) { authenticationUnanswered(); });
 }
 
 void socketDelegate::stopWaitingForAuthentication() {
@@ -194,4 +193,4 @@ socketDelegate::~socketDelegate() {
     stopWaitingForAuthentication();
 }
 
-}  // namespace school
+} // namespace school

@@ -9,7 +9,8 @@ foundation::Value DeleteFriendContactRequest::body() const {
     return Value::object({{"ssid", ssid}, {"data", Value::object({{"uid", uid}})}});
 }
 
-core::Result<DeleteFriendContactRequest::Answer> DeleteFriendContactRequest::read(const foundation::Value& json) {
+core::Result<DeleteFriendContactRequest::Answer>
+DeleteFriendContactRequest::read(const foundation::Value& json) {
     AnswerFields fields(json);
     Answer answer;
     answer.err = fields.integer("err", Need::Required);

@@ -4,7 +4,8 @@
 
 namespace school {
 
-core::Result<GetAdvertisementPicRequest::Answer> GetAdvertisementPicRequest::read(const foundation::Value& json) {
+core::Result<GetAdvertisementPicRequest::Answer>
+GetAdvertisementPicRequest::read(const foundation::Value& json) {
     AnswerFields fields(json);
     Answer answer;
     answer.err = fields.integer("err", Need::Required);

@@ -28,9 +28,9 @@ struct GetAdvertisementPicRequest {
         std::string url;    // where a tap on it leads; may be empty
     };
     struct Answer {
-        int err = 0;                  // required: 0 is the list
-        std::vector<Picture> pics;    // data "pics", none when missing
-        foundation::Value showTime;   // data "showTime": seconds between pictures, as it came
+        int err = 0;                // required: 0 is the list
+        std::vector<Picture> pics;  // data "pics", none when missing
+        foundation::Value showTime; // data "showTime": seconds between pictures, as it came
     };
     static core::Result<Answer> read(const foundation::Value& json);
 };

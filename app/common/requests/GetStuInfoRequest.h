@@ -18,8 +18,8 @@ struct GetStuInfoRequest {
     foundation::Value body() const;
 
     struct Answer {
-        int err = 0;              // required
-        foundation::Value list;   // "info" -> "list" when err is 0 (required then)
+        int err = 0;            // required
+        foundation::Value list; // "info" -> "list" when err is 0 (required then)
     };
     static core::Result<Answer> read(const foundation::Value& json);
 };

@@ -8,4 +8,4 @@ std::shared_ptr<net::HttpTransport> HttpManager::shared() {
     return AppEnvironment::current().httpTransport();
 }
 
-}  // namespace school
+} // namespace school

@@ -16,4 +16,4 @@ public:
     static std::shared_ptr<net::HttpTransport> shared();
 };
 
-}  // namespace school
+} // namespace school

@@ -18,8 +18,8 @@ struct QueryCtgListRequest {
     foundation::Value body() const;
 
     struct Answer {
-        int err = 0;              // required
-        foundation::Value list;   // "data" -> "list" when err is 0 (required then)
+        int err = 0;            // required
+        foundation::Value list; // "data" -> "list" when err is 0 (required then)
     };
     static core::Result<Answer> read(const foundation::Value& json);
 };

@@ -19,7 +19,8 @@ struct UpdatePswOnlineRequest {
     std::string ssid;
 
     foundation::Value body() const {
-        return foundation::Value::object({{"oldpassword", oldpassword}, {"password", password}, {"ssid", ssid}});
+        return foundation::Value::object(
+            {{"oldpassword", oldpassword}, {"password", password}, {"ssid", ssid}});
     }
 
     struct Answer {

@@ -19,8 +19,8 @@ struct V4AllRequest {
     foundation::Value body() const { return foundation::Value::object({{"ssid", ssid}}); }
 
     struct Answer {
-        int err = 0;                   // required: 0 is the list
-        foundation::Array notices;     // "data" as it came, nulls kept; none when missing
+        int err = 0;               // required: 0 is the list
+        foundation::Array notices; // "data" as it came, nulls kept; none when missing
     };
     static core::Result<Answer> read(const foundation::Value& json);
 };

@@ -27,4 +27,4 @@ void WebLoading::uninstall() {
     ui::WebView::setNetworkLoader({});
 }
 
-}  // namespace school
+} // namespace school

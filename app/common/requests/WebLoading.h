@@ -19,4 +19,4 @@ public:
     static void uninstall();
 };
 
-}  // namespace school
+} // namespace school

@@ -42,4 +42,4 @@ std::optional<Data> DataEncryption::AES256DecryptWithKey(const Data& data, std::
     return aesEcb(data, key, false);
 }
 
-}  // namespace school
+} // namespace school

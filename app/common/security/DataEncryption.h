@@ -21,4 +21,4 @@ public:
                                                                 std::string_view key);
 };
 
-}  // namespace school
+} // namespace school

@@ -79,10 +79,10 @@ core::Result<Data> KeyStore::add(const Data& tag, KeyClass keyClass, const Data&
         return storeError(kIOError, dir.error().message);
     const Data ref = crypto::randomBytes(16);
     items.append(Value::object({{"keyType", "RSA"},
-                                 {"keyClass", className(keyClass)},
-                                 {"tag", tag},
-                                 {"keyData", keyData},
-                                 {"ref", ref}}));
+                                {"keyClass", className(keyClass)},
+                                {"tag", tag},
+                                {"keyData", keyData},
+                                {"ref", ref}}));
     TRY(writeItems(items));
     return ref;
 }
@@ -117,4 +117,4 @@ core::Result<KeyStore::Item> KeyStore::findByPersistentRef(const Data& persisten
     return storeError(kItemNotFound, "no such key");
 }
 
-}  // namespace school
+} // namespace school

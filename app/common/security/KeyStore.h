@@ -50,4 +50,4 @@ public:
     static long statusOf(const core::Status& status) { return status ? kSuccess : status.error().code; }
 };
 
-}  // namespace school
+} // namespace school

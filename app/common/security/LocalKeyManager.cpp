@@ -1,9 +1,9 @@
 #include "common/security/LocalKeyManager.h"
 
-#include "platform/foundation/UserDefaults.h"
 #include "common/longconn/EncryptManager.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace school {
 
@@ -57,4 +57,4 @@ core::Status LocalKeyManager::clearLocalInfo() {
     return defaults.synchronize();
 }
 
-}  // namespace school
+} // namespace school

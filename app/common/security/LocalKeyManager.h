@@ -36,4 +36,4 @@ public:
     static core::Status clearLocalInfo();
 };
 
-}  // namespace school
+} // namespace school

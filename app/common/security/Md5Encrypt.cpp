@@ -14,4 +14,4 @@ std::string md5Encrypt(std::string_view text) {
     return digest;
 }
 
-}  // namespace school
+} // namespace school

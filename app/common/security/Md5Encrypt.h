@@ -9,4 +9,4 @@ namespace school {
 // digits. (The digest of passwords and socket keys, md5HexDigest, is lower-case.)
 std::string md5Encrypt(std::string_view text);
 
-}  // namespace school
+} // namespace school

@@ -59,4 +59,4 @@ bool PasswordHash::verify(std::string_view password, std::string_view stored) {
         std::string_view(reinterpret_cast<const char*>(expected->data()), expected->size()));
 }
 
-}  // namespace school
+} // namespace school

@@ -24,4 +24,4 @@ public:
     static bool verify(std::string_view password, std::string_view stored);
 };
 
-}  // namespace school
+} // namespace school

@@ -1,13 +1,13 @@
 #include "common/security/RSA.h"
 
+#include "common/environment/AppEnvironment.h"
+#include "common/security/KeyStore.h"
+#include "common/security/RsaKey.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/graphics/Image.h"
-#include "common/environment/AppEnvironment.h"
-#include "common/security/KeyStore.h"
-#include "common/security/RsaKey.h"
 
 #include <algorithm>
 
@@ -190,4 +190,4 @@ std::optional<Data> RSA::RSA_DecryptUsingPrivateKeyWithData(const Data& data) {
     return rsaDecryptWithData(data, false);
 }
 
-}  // namespace school
+} // namespace school

@@ -78,4 +78,4 @@ private:
     std::thread m_cryptoThread;
 };
 
-}  // namespace school
+} // namespace school

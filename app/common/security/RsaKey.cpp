@@ -140,4 +140,4 @@ bool RsaKey::verifyRaw(const Data& message, const Data& signature) const {
                1;
 }
 
-}  // namespace school
+} // namespace school

@@ -49,4 +49,4 @@ private:
     bool m_private;
 };
 
-}  // namespace school
+} // namespace school

@@ -1,9 +1,9 @@
 #include "common/security/SecKeyWrapper.h"
 
-#include "platform/core/Log.h"
-#include "platform/foundation/Base64.h"
 #include "common/security/KeyStore.h"
 #include "common/security/RsaKey.h"
+#include "platform/core/Log.h"
+#include "platform/foundation/Base64.h"
 
 #include <algorithm>
 #include <openssl/evp.h>
@@ -118,4 +118,4 @@ void SecKeyWrapper::removePublicKey(const std::string& tag) {
     (void)KeyStore::remove(bytesOf(tag));
 }
 
-}  // namespace school
+} // namespace school

@@ -44,4 +44,4 @@ public:
     static constexpr std::size_t kEncryptPieceSize = 117;
 };
 
-}  // namespace school
+} // namespace school

@@ -1,11 +1,11 @@
 #include "common/security/SecurityUtil.h"
 
-#include "platform/foundation/Base64.h"
-#include "platform/foundation/Text.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 #include "common/security/DataEncryption.h"
 #include "common/security/Md5Encrypt.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Text.h"
 
 namespace school {
 
@@ -55,4 +55,4 @@ std::string SecurityUtil::encryptMD5String(std::string_view text) {
     return md5Encrypt(text);
 }
 
-}  // namespace school
+} // namespace school

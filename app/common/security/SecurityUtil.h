@@ -26,4 +26,4 @@ public:
     static std::string encryptMD5String(std::string_view text);
 };
 
-}  // namespace school
+} // namespace school

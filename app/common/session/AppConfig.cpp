@@ -12,4 +12,4 @@ void AppConfig::set(foundation::Config config) {
     AppEnvironment::current().setConfig(std::move(config));
 }
 
-}  // namespace school
+} // namespace school

@@ -22,4 +22,4 @@ public:
     static const std::string& serviceHotline() { return current().serviceHotline; }
 };
 
-}  // namespace school
+} // namespace school

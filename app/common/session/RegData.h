@@ -11,4 +11,4 @@ public:
     foundation::Value regInfo = foundation::Value(foundation::Dictionary{});
 };
 
-}  // namespace school
+} // namespace school

@@ -1,13 +1,13 @@
 #include "common/session/UserData.h"
 
+#include "common/images/ImageLoading.h"
+#include "common/longconn/StringMd5.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
-#include "common/images/ImageLoading.h"
-#include "common/longconn/StringMd5.h"
 
 namespace school {
 
@@ -139,4 +139,4 @@ std::string UserData::description() const {
         text(xbm), bindStuArray, text(bindListVer), utype);
 }
 
-}  // namespace school
+} // namespace school

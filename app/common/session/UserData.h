@@ -156,4 +156,4 @@ private:
     std::uint64_t m_logoutCount = 0;
 };
 
-}  // namespace school
+} // namespace school

@@ -1,5 +1,10 @@
 #include "common/session/Util.h"
 
+#include "common/environment/AppEnvironment.h"
+#include "common/longconn/EncryptManager.h"
+#include "common/session/RegData.h"
+#include "common/session/UserData.h"
+#include "common/widgets/Toast.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -9,11 +14,6 @@
 #include "platform/foundation/Text.h"
 #include "platform/media/SystemSound.h"
 #include "platform/ui/AlertView.h"
-#include "common/environment/AppEnvironment.h"
-#include "common/longconn/EncryptManager.h"
-#include "common/session/RegData.h"
-#include "common/widgets/Toast.h"
-#include "common/session/UserData.h"
 
 #include <map>
 #include <sys/utsname.h>
@@ -277,4 +277,4 @@ std::string Util::deviceModelName(const std::string& id) {
     return it == names.end() ? id : it->second;
 }
 
-}  // namespace school
+} // namespace school

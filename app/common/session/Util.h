@@ -82,4 +82,4 @@ public:
     static std::string deviceModelName(const std::string& machineIdentifier);
 };
 
-}  // namespace school
+} // namespace school

@@ -124,4 +124,4 @@ void DataPacker::enableLogFile() {
     (void)redirectNSlogToDocumentFolder();
 }
 
-}  // namespace school
+} // namespace school

@@ -44,4 +44,4 @@ public:
     static void enableLogFile();
 };
 
-}  // namespace school
+} // namespace school

@@ -13,7 +13,8 @@ namespace school {
 using foundation::Value;
 
 PasswordHashWriter::PasswordHashWriter()
-    : m_poster(core::RunLoop::current().poster()), m_key(crypto::randomBytes(32)), m_thread([this] { run(); }) {}
+    : m_poster(core::RunLoop::current().poster()), m_key(crypto::randomBytes(32)),
+      m_thread([this] { run(); }) {}
 
 PasswordHashWriter::~PasswordHashWriter() {
     {
@@ -90,7 +91,8 @@ void PasswordHashWriter::writeDone() {
             }
             db = std::move(opened).value();
         }
-        if (!core::Log::failed(db->run("UPDATE UserInfo SET pwd = ? WHERE uid = ?", {Value(job.hash), Value(job.uid)})))
+        if (!core::Log::failed(
+                db->run("UPDATE UserInfo SET pwd = ? WHERE uid = ?", {Value(job.hash), Value(job.uid)})))
             row.hash = job.hash;
     }
 }

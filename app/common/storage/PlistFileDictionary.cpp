@@ -1,9 +1,9 @@
 #include "common/storage/PlistFileDictionary.h"
 
+#include "common/environment/AppEnvironment.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
-#include "common/environment/AppEnvironment.h"
 
 namespace school {
 
@@ -60,4 +60,4 @@ void PlistFileDictionary::forgetPath() {
     remembered().clear();
 }
 
-}  // namespace school
+} // namespace school

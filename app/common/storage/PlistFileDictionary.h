@@ -28,4 +28,4 @@ public:
     static void forgetPath();
 };
 
-}  // namespace school
+} // namespace school

@@ -1,16 +1,16 @@
 #include "common/storage/UserDatabase.h"
 
+#include "common/environment/AppEnvironment.h"
+#include "common/session/UserData.h"
+#include "common/storage/DataPacker.h"
+#include "common/storage/PasswordHashWriter.h"
+#include "common/storage/PlistFileDictionary.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
-#include "common/storage/DataPacker.h"
-#include "common/environment/AppEnvironment.h"
-#include "common/storage/PasswordHashWriter.h"
-#include "common/storage/PlistFileDictionary.h"
-#include "common/session/UserData.h"
 
 #include <algorithm>
 
@@ -156,7 +156,8 @@ void UserDatabase::insertData() {
     // The password column stays as it is; the writer brings the hash of this digest when the
     // column does not hold it yet.
     std::string stored;
-    if (auto rows = user.db->query("SELECT pwd FROM UserInfo WHERE uid = ?", {Value(user.uid)}); rows && !rows->empty())
+    if (auto rows = user.db->query("SELECT pwd FROM UserInfo WHERE uid = ?", {Value(user.uid)});
+        rows && !rows->empty())
         stored = rows->front()["pwd"].stringValue();
     core::Log::failed(user.db->run(
         "INSERT OR REPLACE INTO UserInfo (uid,xm,account,pwd,icon,utype,nickname,sjhm,xbm) VALUES "
@@ -236,4 +237,4 @@ void UserDatabase::loadFriendList() {
     }
 }
 
-}  // namespace school
+} // namespace school

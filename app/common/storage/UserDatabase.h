@@ -60,4 +60,4 @@ private:
     std::shared_ptr<UserData> m_user;
 };
 
-}  // namespace school
+} // namespace school

@@ -16,4 +16,4 @@ std::shared_ptr<media::CaptureConnection> AVCamUtilities::connectionWithMediaTyp
     return nullptr;
 }
 
-}  // namespace school
+} // namespace school

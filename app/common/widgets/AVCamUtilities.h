@@ -18,4 +18,4 @@ public:
                             const std::vector<std::shared_ptr<media::CaptureConnection>>& connections);
 };
 
-}  // namespace school
+} // namespace school

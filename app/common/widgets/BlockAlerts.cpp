@@ -53,4 +53,4 @@ void ActionSheetBlock::showInView(ui::ActionSheet& sheet, ui::View& view, Button
     sheet.showInView(view);
 }
 
-}  // namespace school
+} // namespace school

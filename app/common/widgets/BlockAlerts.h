@@ -46,4 +46,4 @@ public:
     static void showInView(ui::ActionSheet& sheet, ui::View& view, ButtonIndexBlock block);
 };
 
-}  // namespace school
+} // namespace school

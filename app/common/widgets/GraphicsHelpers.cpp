@@ -71,4 +71,4 @@ std::optional<Color> colorWithHex(std::string_view hex, double alpha) {
     return Color::rgb(rgb[0], rgb[1], rgb[2], alpha);
 }
 
-}  // namespace school
+} // namespace school

@@ -43,4 +43,4 @@ graphics::Font fontSizeOfPXValue(double px);
 // hexadecimal, gives no colour.
 std::optional<graphics::Color> colorWithHex(std::string_view hex, double alpha = 1.0);
 
-}  // namespace school
+} // namespace school

@@ -15,4 +15,4 @@ Value JQObject::toDict() const {
     return out;
 }
 
-}  // namespace school
+} // namespace school

@@ -27,4 +27,4 @@ protected:
     virtual std::vector<std::pair<std::string, foundation::Value>> ownFields() const;
 };
 
-}  // namespace school
+} // namespace school

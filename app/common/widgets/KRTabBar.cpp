@@ -1,7 +1,7 @@
 #include "common/widgets/KRTabBar.h"
 
-#include "platform/ui/TabBarItem.h"
 #include "common/widgets/KRTabBarItem.h"
+#include "platform/ui/TabBarItem.h"
 
 namespace school {
 
@@ -62,4 +62,4 @@ void KRTabBar::layoutSubviews() {
     }
 }
 
-}  // namespace school
+} // namespace school

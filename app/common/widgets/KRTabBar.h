@@ -60,4 +60,4 @@ private:
     std::vector<std::shared_ptr<KRTabBarItem>> m_tabBarItems;
 };
 
-}  // namespace school
+} // namespace school

@@ -96,4 +96,4 @@ void KRTabBarController::viewWillLayoutSubviews() {
     removeOriginControls();
 }
 
-}  // namespace school
+} // namespace school

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/widgets/KRTabBar.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/TabBarController.h"
-#include "common/widgets/KRTabBar.h"
 
 #include <cstdint>
 #include <memory>
@@ -49,4 +49,4 @@ private:
     std::shared_ptr<KRTabBar> m_krTabBar;
 };
 
-}  // namespace school
+} // namespace school

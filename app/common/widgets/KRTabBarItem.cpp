@@ -121,4 +121,4 @@ void KRTabBarItem::layoutSubviews() {
     title->setCenter({b.width() / 2, b.height() - 3 - h / 2});
 }
 
-}  // namespace school
+} // namespace school

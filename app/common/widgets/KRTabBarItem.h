@@ -73,4 +73,4 @@ private:
     std::int64_t m_tabBarItemCount = 0;
 };
 
-}  // namespace school
+} // namespace school

@@ -36,4 +36,4 @@ void removeBadgeOnItemIndex(ui::TabBar& tabBar, int index) {
     }
 }
 
-}  // namespace school
+} // namespace school

@@ -13,4 +13,4 @@ void showBadgeOnItemIndex(ui::TabBar& tabBar, int index);
 void hideBadgeOnItemIndex(ui::TabBar& tabBar, int index);
 void removeBadgeOnItemIndex(ui::TabBar& tabBar, int index);
 
-}  // namespace school
+} // namespace school

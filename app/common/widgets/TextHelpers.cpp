@@ -37,4 +37,4 @@ std::string cutToUnits(const std::string& text, std::size_t limit) {
     return text;
 }
 
-}  // namespace school
+} // namespace school

@@ -28,4 +28,4 @@ std::string documentPathWith(const foundation::Value& component);
 // emoji) stays whole, one or more units past it. A text within the limit stays as it is.
 std::string cutToUnits(const std::string& text, std::size_t limit);
 
-}  // namespace school
+} // namespace school

@@ -304,4 +304,4 @@ std::shared_ptr<ToastView> Toast::viewForMessage(const ui::View& host,
     return panel;
 }
 
-}  // namespace school
+} // namespace school

@@ -114,4 +114,4 @@ public:
     static void hideToast(const std::shared_ptr<ui::View>& toast);
 };
 
-}  // namespace school
+} // namespace school

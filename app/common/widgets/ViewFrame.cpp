@@ -38,4 +38,4 @@ void ViewFrame::setSize(ui::View& v, ui::Size size) {
     v.setFrame(f);
 }
 
-}  // namespace school
+} // namespace school

@@ -42,4 +42,4 @@ public:
     static void setSize(ui::View& v, ui::Size size);
 };
 
-}  // namespace school
+} // namespace school

@@ -1,10 +1,10 @@
 #include "common/widgets/ViewHelpers.h"
 
+#include "common/widgets/GraphicsHelpers.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "common/widgets/GraphicsHelpers.h"
 
 namespace school {
 
@@ -43,4 +43,4 @@ void ViewHelpers::cellImageRoundSize(ui::TableViewCell& cell, ui::Size size) {
     cellImageRound(cell, cell.imageView()->image(), size);
 }
 
-}  // namespace school
+} // namespace school

@@ -36,4 +36,4 @@ public:
     static void cellImageRoundSize(ui::TableViewCell& cell, ui::Size size);
 };
 
-}  // namespace school
+} // namespace school

@@ -48,4 +48,4 @@ void mainNavViewController::back() {
     popViewController(true);
 }
 
-}  // namespace school
+} // namespace school

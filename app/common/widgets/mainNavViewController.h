@@ -26,4 +26,4 @@ public:
     void back();
 };
 
-}  // namespace school
+} // namespace school

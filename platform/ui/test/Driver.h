@@ -40,7 +40,7 @@ struct Query {
 // After each action the run loop runs what is ready (without moving the clock) and the
 // window is laid out, as a turn of the platform's loop would do.
 class Driver {
-  public:
+public:
     // The key window when none is given.
     explicit Driver(std::shared_ptr<Window> window = nullptr);
 
@@ -113,7 +113,7 @@ class Driver {
     std::vector<std::string> visibleTexts() const;
     core::Status screenshot(const std::string& path, double scale = 0) const;
 
-  private:
+private:
     void collect(const View& view, const std::vector<Query>& path, std::size_t step,
                  std::vector<std::shared_ptr<View>>& out, bool first) const;
     void dumpView(const View& view, int depth, std::string& out) const;

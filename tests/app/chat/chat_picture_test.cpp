@@ -78,7 +78,8 @@ protected:
     std::string address(const std::string& content) { return school::AppConfig::fileServer() + content; }
 
     std::vector<net::FakeHttpTransport::Request> uploads;
-    net::HttpResponse uploadAnswer = net::FakeHttpTransport::json(Value::object({{"state", 0}, {"key", "key-1"}}));
+    net::HttpResponse uploadAnswer =
+        net::FakeHttpTransport::json(Value::object({{"state", 0}, {"key", "key-1"}}));
 };
 
 TEST_F(ChatPicture, TheSentJpegIsAtMost600WideAndAsSmallAsQualityAllows) {
@@ -116,7 +117,8 @@ TEST_F(ChatPicture, APictureFromTheAlbumShowsAtOnceAndGoesAfterItsUpload) {
     putInAlbum(picture(1200, 900));
     auto chat = open("2001");
     pickFromAlbum(*chat);
-    EXPECT_EQ(driver->alertButtonTitles(), (std::vector<std::string>{"发送", "取消"})) << "asked first on a phone";
+    EXPECT_EQ(driver->alertButtonTitles(), (std::vector<std::string>{"发送", "取消"}))
+        << "asked first on a phone";
     EXPECT_TRUE(uploads.empty());
     ASSERT_TRUE(driver->pressAlertButton(0));
     driver->advance(0.4);
@@ -132,7 +134,8 @@ TEST_F(ChatPicture, APictureFromTheAlbumShowsAtOnceAndGoesAfterItsUpload) {
     EXPECT_EQ(frame->chartCellMsgType, "1");
     auto cell = cellAt(*chat, 0);
     ASSERT_TRUE(cell && cell->chartImageView()->image());
-    EXPECT_FALSE(cell->chartImageView()->image()->isPlaceholder()) << "shown from the cache before the upload";
+    EXPECT_FALSE(cell->chartImageView()->image()->isPlaceholder())
+        << "shown from the cache before the upload";
     EXPECT_EQ(rowsWith(2001)[0]["content"], Value(stamp));
     EXPECT_EQ(rowsWith(2001)[0]["msgType"], Value(1));
 
@@ -141,8 +144,8 @@ TEST_F(ChatPicture, APictureFromTheAlbumShowsAtOnceAndGoesAfterItsUpload) {
     const auto& upload = uploads[0];
     EXPECT_EQ(upload.url, "http://files.test:8999/upload");
     ASSERT_TRUE(upload.form->file);
-    EXPECT_EQ(upload.form->fields,
-              (std::vector<std::pair<std::string, std::string>>{{"location", "chat"}, {"ssid", "ssid-of-the-session"}}));
+    EXPECT_EQ(upload.form->fields, (std::vector<std::pair<std::string, std::string>>{
+                                       {"location", "chat"}, {"ssid", "ssid-of-the-session"}}));
     EXPECT_EQ(upload.form->file->fieldName, "filename");
     EXPECT_EQ(upload.form->file->fileName, "upload.jpg");
     EXPECT_EQ(upload.form->file->contentType, "multipart/form-data");
@@ -215,8 +218,10 @@ TEST_F(ChatPicture, TheCameraOpensOnlyWhenThereIsOneAndItIsAllowed) {
         bool opens;
     } cases[] = {
         {false, Status::Authorized, "Error", "你没有摄像头", "", false},
-        {true, Status::Denied, "无法使用相机", "请在设备的\"设置-隐私-相机\"中允许访问相机。", "Denied", false},
-        {true, Status::Restricted, "无法使用相机", "请在设备的\"设置-隐私-相机\"中允许访问相机。", "Denied", false},
+        {true, Status::Denied, "无法使用相机", "请在设备的\"设置-隐私-相机\"中允许访问相机。", "Denied",
+         false},
+        {true, Status::Restricted, "无法使用相机", "请在设备的\"设置-隐私-相机\"中允许访问相机。", "Denied",
+         false},
         {true, Status::NotDetermined, "", "", "", false},
         {true, Status::Authorized, "", "", "Authorized", true},
     };

@@ -21,11 +21,11 @@ TEST_F(ChatSend, TheSendStateMachine) {
     const struct {
         const char* name;
         Answer answer;
-        const char* shown;    // the message's state in the window at the end
-        const char* row;      // its row's isSuccess
-        bool serverId;        // the row took the server's id
-        std::size_t pending;  // entries left with its hash
-        std::size_t writes;   // 200 requests written for it
+        const char* shown;   // the message's state in the window at the end
+        const char* row;     // its row's isSuccess
+        bool serverId;       // the row took the server's id
+        std::size_t pending; // entries left with its hash
+        std::size_t writes;  // 200 requests written for it
         const char* alert;
         const char* log;
     } cases[] = {
@@ -93,9 +93,9 @@ TEST_F(ChatSend, TheSendStateMachine) {
         case Answer::Err3:
         case Answer::Err90:
         case Answer::Err99: {
-            const int err = c.answer == Answer::Err1   ? 1
-                            : c.answer == Answer::Err2 ? 2
-                            : c.answer == Answer::Err3 ? 3
+            const int err = c.answer == Answer::Err1    ? 1
+                            : c.answer == Answer::Err2  ? 2
+                            : c.answer == Answer::Err3  ? 3
                             : c.answer == Answer::Err90 ? 90
                                                         : 99;
             answer(200, Value(err), std::nullopt);

@@ -11,12 +11,12 @@
 #include "contacts/AddFndViewController.h"
 #include "contacts/ContactsTableViewCell.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBarController.h"
@@ -49,31 +49,39 @@ protected:
         user->chatPersonIconPath = user->dbDir + "/icon_uid.plist";
         user->UidNickInfoDic = Value::object({{"101", "小明妈妈"}, {"102", "Tom"}});
         user->UidXmInfoDic = Value(foundation::Dictionary{});
-        user->groupInfoDic = Value::object({{"900", Value::object({{"id", 900}, {"name", "三年级一班"}, {"type", 2}})}});
+        user->groupInfoDic =
+            Value::object({{"900", Value::object({{"id", 900}, {"name", "三年级一班"}, {"type", 2}})}});
         http->setResponder([this](const FakeHttpTransport::Request& request) { return answer(request); });
     }
 
     net::HttpResponse answer(const FakeHttpTransport::Request& request) {
         const std::string path = request.path();
         if (path.ends_with("/getContactList"))
-            return FakeHttpTransport::json(Value::object({{"err", friendsErr}, {"data", Value::object({{"list", friends}})}}));
+            return FakeHttpTransport::json(
+                Value::object({{"err", friendsErr}, {"data", Value::object({{"list", friends}})}}));
         if (path.ends_with("/queryCtgList"))
-            return FakeHttpTransport::json(Value::object({{"err", 0}, {"data", Value::object({{"list", groups}})}}));
+            return FakeHttpTransport::json(
+                Value::object({{"err", 0}, {"data", Value::object({{"list", groups}})}}));
         if (path.ends_with("/get_stu_info"))
-            return FakeHttpTransport::json(Value::object({{"err", 0}, {"info", Value::object({{"list", students}})}}));
-        if (path.ends_with("/GetWantUser"))
-            return FakeHttpTransport::json(Value::object({{"err", 1}}));
-        if (path.ends_with("/deleteFriendContact")) return FakeHttpTransport::json(Value::object({{"err", 100}}));
+            return FakeHttpTransport::json(
+                Value::object({{"err", 0}, {"info", Value::object({{"list", students}})}}));
+        if (path.ends_with("/GetWantUser")) return FakeHttpTransport::json(Value::object({{"err", 1}}));
+        if (path.ends_with("/deleteFriendContact"))
+            return FakeHttpTransport::json(Value::object({{"err", 100}}));
         return FakeHttpTransport::transportFailure();
     }
 
     void message(int msgid, int with, int destType, const char* content, const char* sendTime,
                  const char* isSuccess = "1", int msgType = 0, bool withUid = true) {
-        ASSERT_TRUE(user->db->run("INSERT INTO Msg (msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,"
-                                  "sendTime,hash,with) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
-                                  {msgid, with, "", content, msgType, destType == 1 ? with : 7, destType, "",
-                                   isSuccess, sendTime, "", with}));
-        if (withUid) ASSERT_TRUE(user->db->run("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)", {with, destType}));
+        ASSERT_TRUE(
+            user->db->run("INSERT INTO Msg (msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,"
+                          "sendTime,hash,with) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                          {msgid, with, "", content, msgType, destType == 1 ? with : 7, destType, "",
+                           isSuccess, sendTime, "", with}));
+        if (withUid) {
+            ASSERT_TRUE(
+                user->db->run("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)", {with, destType}));
+        }
     }
 
     void open() {
@@ -91,7 +99,8 @@ protected:
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (int r = 0; r < screen->chatList->numberOfRowsInSection(0); ++r) out.push_back(row(r)->nameLabel->text());
+        for (int r = 0; r < screen->chatList->numberOfRowsInSection(0); ++r)
+            out.push_back(row(r)->nameLabel->text());
         return out;
     }
     std::optional<std::string> badge() const { return nav->tabBarItem()->badgeValue(); }
@@ -108,7 +117,8 @@ protected:
 
     Value friends = Value::array({friendRecord(101, "小明妈妈", 1), friendRecord(102, "Tom", 3)});
     int friendsErr = 0;
-    Value groups = Value::array({Value::object({{"id", 900}, {"name", "三年级一班"}, {"type", 2}, {"icon", Value()}})});
+    Value groups =
+        Value::array({Value::object({{"id", 900}, {"name", "三年级一班"}, {"type", 2}, {"icon", Value()}})});
     Value students = Value::array({});
     std::shared_ptr<ui::TabBarController> tabs;
     std::shared_ptr<ui::NavigationController> nav;
@@ -357,7 +367,8 @@ TEST_F(ChatTab, TheGroupPageListsOpensAndKeepsTheGroupFile) {
 namespace {
 TEST_F(ChatTab, TheAddButtonsMenuOpensTheAddFriendScreen) {
     open();
-    auto button = std::dynamic_pointer_cast<ui::Button>(screen->navigationItem()->rightBarButtonItem()->customView());
+    auto button =
+        std::dynamic_pointer_cast<ui::Button>(screen->navigationItem()->rightBarButtonItem()->customView());
     ASSERT_TRUE(button);
     ASSERT_TRUE(driver->tap(button));
     ASSERT_TRUE(driver->tap("'添加朋友'"));

@@ -9,12 +9,12 @@
 #include "chat/KeyBordVIew.h"
 #include "common/widgets/Toast.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/ui/ViewController.h"
 #include "platform/media/AmrConverter.h"
 #include "platform/media/AudioDevices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/ViewController.h"
 #include "tests/support/chat_fixture.h"
 
 #include <filesystem>
@@ -65,16 +65,16 @@ protected:
         EXPECT_TRUE(foundation::FileManager::createDirectories(user->dbDir));
         media::AudioDevices::current().input = [] { return std::make_unique<media::ToneSource>(); };
         http->setResponder([this](const FakeHttpTransport::Request& request) {
-            if (request.path() == "/upload") return FakeHttpTransport::json(Value::object({{"key", uploadKey}}));
+            if (request.path() == "/upload")
+                return FakeHttpTransport::json(Value::object({{"key", uploadKey}}));
             return served(request);
         });
         window->setRootViewController(screen);
         driver->settle();
         screen->voice = ChatVoice::create(screen, bar);
         // The window observes the bar's press while it is on screen.
-        core::NotificationCenter::defaultCenter().addObserver(token, "SpeekBtnpress", [this](const core::Notification&) {
-            screen->voice->SpeekBtnpress();
-        });
+        core::NotificationCenter::defaultCenter().addObserver(
+            token, "SpeekBtnpress", [this](const core::Notification&) { screen->voice->SpeekBtnpress(); });
         bar->textViewShowView(screen, screen);
         screen->voice->viewAddPanGesture();
         driver->settle();
@@ -97,7 +97,9 @@ protected:
         return response;
     }
 
-    ui::Point speakCentre() const { return bar->speakBtn->convertPoint(bar->speakBtn->bounds().center(), nullptr); }
+    ui::Point speakCentre() const {
+        return bar->speakBtn->convertPoint(bar->speakBtn->bounds().center(), nullptr);
+    }
     void hold(double seconds) {
         window->touchDown(speakCentre());
         driver->advance(seconds);
@@ -180,7 +182,8 @@ TEST_F(Voice, ShortAndCancelledHoldsSendNothingAndLeaveNoFile) {
     driver->advance(2.0);
     const ui::Point centre = screen->view()->convertPoint(screen->view()->bounds().center(), nullptr);
     for (int step = 1; step <= 5; ++step)
-        window->touchMove({start.x + (centre.x - start.x) * step / 5, start.y + (centre.y - start.y) * step / 5});
+        window->touchMove(
+            {start.x + (centre.x - start.x) * step / 5, start.y + (centre.y - start.y) * step / 5});
     ASSERT_TRUE(screen->voice->speakingimageView);
     EXPECT_EQ(screen->voice->speakingimageView->image(), graphics::Image::named("chat_sound_finger"));
     window->touchUp(centre);
@@ -201,7 +204,8 @@ TEST_F(Voice, ASlideLiftedAwayFromTheCentreStillSends) {
     const ui::Point start = speakCentre();
     window->touchDown(start);
     driver->advance(1.5);
-    for (int step = 1; step <= 4; ++step) window->touchMove({start.x, start.y - 10.0 * step});
+    for (int step = 1; step <= 4; ++step)
+        window->touchMove({start.x, start.y - 10.0 * step});
     window->touchUp({start.x, start.y - 40});
     driver->settle();
     EXPECT_TRUE(anyLogContains("准许发送"));
@@ -210,7 +214,8 @@ TEST_F(Voice, ASlideLiftedAwayFromTheCentreStillSends) {
 }
 
 TEST_F(Voice, AFailedUploadSaysSoAndSendsNothing) {
-    http->setResponder([](const FakeHttpTransport::Request&) { return FakeHttpTransport::transportFailure(); });
+    http->setResponder(
+        [](const FakeHttpTransport::Request&) { return FakeHttpTransport::transportFailure(); });
     hold(2.0);
     EXPECT_EQ(screen->shown.size(), 1u) << "the message waits for its time-out";
     EXPECT_TRUE(screen->sent.empty());
@@ -218,7 +223,8 @@ TEST_F(Voice, AFailedUploadSaysSoAndSendsNothing) {
     EXPECT_EQ(Toast::toastsOn(*screen->view()).size(), 1u);
 
     // An answer without a key cannot be sent either.
-    http->setResponder([](const FakeHttpTransport::Request&) { return FakeHttpTransport::json(Value::object({})); });
+    http->setResponder(
+        [](const FakeHttpTransport::Request&) { return FakeHttpTransport::json(Value::object({})); });
     driver->advance(1);
     hold(2.0);
     EXPECT_TRUE(screen->sent.empty());
@@ -245,9 +251,13 @@ TEST_F(Voice, AReceivedVoiceIsFetchedOnceDecodedAndPlayedWithItsLength) {
     ASSERT_EQ(http->count("/" + key), 1u) << "one fetch while it is under way";
     EXPECT_EQ(http->count("/shared/" + key), 1u);
     for (const auto& request : http->requests()) {
-        if (request.path() == "/" + key) EXPECT_TRUE(net::headerValue(request.options.headers, "Authorization"));
-        if (request.path() == "/shared/" + key)
-            EXPECT_FALSE(net::headerValue(request.options.headers, "Authorization")) << "no credentials elsewhere";
+        if (request.path() == "/" + key) {
+            EXPECT_TRUE(net::headerValue(request.options.headers, "Authorization"));
+        }
+        if (request.path() == "/shared/" + key) {
+            EXPECT_FALSE(net::headerValue(request.options.headers, "Authorization"))
+                << "no credentials elsewhere";
+        }
     }
     EXPECT_EQ(screen->reloaded, std::vector<ui::IndexPath>{ui::IndexPath({0, 3})});
     EXPECT_EQ(voice.dFlagDic["3"], false);
@@ -281,10 +291,11 @@ TEST_F(Voice, KeysThatCouldNameAnotherFileAreRefused) {
     const struct {
         std::string key;
         bool allowed;
-    } cases[] = {{"0a1b2c", true},     {"v.1_x-2", true},  {"../../etc/passwd", false}, {"a/b", false},
-                 {"", false},          {"a b", false},     {"key%2F..", false},         {"ключ", false},
-                 {std::string("a\0b", 3), false}};
-    for (const auto& c : cases) EXPECT_EQ(ChatVoice::fileNameForKey(c.key).has_value(), c.allowed) << c.key;
+    } cases[] = {{"0a1b2c", true},    {"v.1_x-2", true}, {"../../etc/passwd", false},
+                 {"a/b", false},      {"", false},       {"a b", false},
+                 {"key%2F..", false}, {"ключ", false},   {std::string("a\0b", 3), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ChatVoice::fileNameForKey(c.key).has_value(), c.allowed) << c.key;
 
     auto message = std::make_shared<ChartMessage>();
     message->content = "../../escape";

@@ -78,7 +78,8 @@ protected:
     }
 
     // Opens the conversation as its openers do: made, titled and pushed on the chat stack.
-    std::shared_ptr<ChatWindowViewController> open(const std::string& destId, const std::string& destType = "0") {
+    std::shared_ptr<ChatWindowViewController> open(const std::string& destId,
+                                                   const std::string& destType = "0") {
         auto chat = ChatWindowViewController::initWithID(destId, destType);
         chat->setTitle("会话");
         chat->deleteRow = destId;
@@ -110,7 +111,8 @@ protected:
         return out;
     }
 
-    void acknowledge(const std::string& hash, std::int64_t msgId, const std::string& sendTime = "2016-05-01 08:00:05") {
+    void acknowledge(const std::string& hash, std::int64_t msgId,
+                     const std::string& sendTime = "2016-05-01 08:00:05") {
         answer(200, Value(-1), Value::object({{"hash", hash}, {"msgId", msgId}, {"sendTime", sendTime}}));
         driver->settle();
     }
@@ -128,7 +130,8 @@ protected:
     // The cell that shows the row, laid out.
     std::shared_ptr<school::ChartCell> cellAt(ChatWindowViewController& chat, int row) {
         chat.tableView()->layoutIfNeeded();
-        return std::dynamic_pointer_cast<school::ChartCell>(chat.tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+        return std::dynamic_pointer_cast<school::ChartCell>(
+            chat.tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
     }
 
     std::string alertTitle() {

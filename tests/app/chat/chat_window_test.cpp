@@ -6,12 +6,12 @@
 #include "contacts/PersonDetailViewController.h"
 #include "contacts/gmlistViewController.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/FontMetrics.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PopupMenu.h"
-#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TabBarItem.h"
-#include "platform/graphics/FontMetrics.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,10 +25,12 @@ using school::PersonDetailViewController;
 
 class ChatWindow : public ChatWindowFixture {
 protected:
-    void store(std::int64_t msgid, std::int64_t uid, std::int64_t destId, int destType, const std::string& content,
-               const std::string& sendTime, const std::string& isSuccess = "1", int msgType = 0) {
+    void store(std::int64_t msgid, std::int64_t uid, std::int64_t destId, int destType,
+               const std::string& content, const std::string& sendTime, const std::string& isSuccess = "1",
+               int msgType = 0) {
         const std::int64_t with = destType == 1 ? destId : (uid == home_test::kMe ? destId : uid);
-        exec("INSERT INTO Msg (msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,sendTime,hash,with) "
+        exec("INSERT INTO Msg "
+             "(msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,sendTime,hash,with) "
              "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
              {Value(msgid), Value(uid), Value(uid == home_test::kMe ? "王丽" : "张老师"), Value(content),
               Value(msgType), Value(destId), Value(destType), Value(""), Value(isSuccess), Value(sendTime),
@@ -57,7 +59,8 @@ TEST_F(ChatWindow, ShowsItsOwnConversationOldestFirst) {
     user->chatPersonIconDic.set("2001", Value("icon-2001"));
 
     auto chat = open("2001");
-    EXPECT_EQ(contents(*chat), (std::vector<std::string>{"早上好", "你好\U0001F60A", "没发出去", "同一秒", "同一秒的回答"}));
+    EXPECT_EQ(contents(*chat),
+              (std::vector<std::string>{"早上好", "你好\U0001F60A", "没发出去", "同一秒", "同一秒的回答"}));
     const auto& first = chat->msgData().front();
     EXPECT_EQ(first["type"], Value(0));
     EXPECT_EQ(first["icon"], Value("icon-2001"));
@@ -85,8 +88,8 @@ TEST_F(ChatWindow, ShowsArrivalsOfItsConversationAndLeavingReadsOnlyIt) {
     auto chat = open("2001");
     user->isOnline = false;
     std::vector<std::string> reconnects;
-    core::NotificationCenter::defaultCenter().addObserver(observer, "reconnectSocket",
-                                                          [&](const core::Notification& n) { reconnects.push_back(n.name); });
+    core::NotificationCenter::defaultCenter().addObserver(
+        observer, "reconnectSocket", [&](const core::Notification& n) { reconnects.push_back(n.name); });
     // The server hands the pull two messages: one of this conversation, one of another.
     answer(201, Value(-1),
            Value::object({{"destType", 0},
@@ -205,13 +208,15 @@ TEST_F(ChatWindow, DeletingTheHistoryTakesTheConversationsRowsOnlyWhenConfirmed)
         EXPECT_FALSE(chat->nextButton()->isSelected());
 
         const std::int64_t key = foundation::integerValueOfText(c.dest);
-        const auto left = rows("SELECT * FROM Msg WHERE with=? AND destType=?", {Value(key), Value(std::stoi(c.type))});
+        const auto left =
+            rows("SELECT * FROM Msg WHERE with=? AND destType=?", {Value(key), Value(std::stoi(c.type))});
         EXPECT_EQ(left.empty(), c.deleted);
         EXPECT_EQ(chat->cellFrames().empty(), c.deleted);
         if (!c.deleted) {
             EXPECT_EQ(chat->cellFrames().size(), shown);
         }
-        EXPECT_EQ(rows("SELECT * FROM UID WHERE uid=? AND destType=?", {Value(key), Value(std::stoi(c.type))}).empty(),
+        EXPECT_EQ(rows("SELECT * FROM UID WHERE uid=? AND destType=?", {Value(key), Value(std::stoi(c.type))})
+                      .empty(),
                   c.deleted);
         EXPECT_EQ(rowsWith(2002).size(), 1u) << "other conversations stay";
         EXPECT_EQ(rows("SELECT * FROM Msg WHERE msgid=6").size(), 1u) << "a group of the same number stays";
@@ -226,11 +231,13 @@ TEST_F(ChatWindow, AGroupWindowFetchesItsMembersAndSaysWhyNot) {
         Value answer;
         const char* alert;
     } cases[] = {
-        {Value::object({{"err", 0},
-                        {"data", Value::object({{"id", 501},
-                                                {"list", foundation::Array{Value::object(
-                                                             {{"uid", 2001}, {"xm", "张伟"}, {"icon", "k-2001"},
-                                                              {"userType", "2"}})}}})}}),
+        {Value::object(
+             {{"err", 0},
+              {"data", Value::object({{"id", 501},
+                                      {"list", foundation::Array{Value::object({{"uid", 2001},
+                                                                                {"xm", "张伟"},
+                                                                                {"icon", "k-2001"},
+                                                                                {"userType", "2"}})}}})}}),
          ""},
         {Value::object({{"err", 1}}), "暂无权限"},
         {Value::object({{"err", "2"}}), "群不存在"},
@@ -239,7 +246,8 @@ TEST_F(ChatWindow, AGroupWindowFetchesItsMembersAndSaysWhyNot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.describe());
-        http->setResponder([&](const net::FakeHttpTransport::Request&) { return net::FakeHttpTransport::json(c.answer); });
+        http->setResponder(
+            [&](const net::FakeHttpTransport::Request&) { return net::FakeHttpTransport::json(c.answer); });
         auto chat = open("501", "1");
         driver->settle();
         ASSERT_FALSE(http->requests().empty());

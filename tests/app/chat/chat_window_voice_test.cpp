@@ -23,7 +23,9 @@ protected:
         });
     }
     void hold(double seconds) {
-        if (bar()->speakBtn->isHidden()) ASSERT_TRUE(driver->tap(bar()->voiceBtn));
+        if (bar()->speakBtn->isHidden()) {
+            ASSERT_TRUE(driver->tap(bar()->voiceBtn));
+        }
         bar()->mBackView->layoutIfNeeded();
         const ui::Point centre = bar()->speakBtn->convertPoint(bar()->speakBtn->bounds().center(), nullptr);
         window->touchDown(centre);

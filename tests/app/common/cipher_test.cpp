@@ -1,10 +1,10 @@
-#include "platform/core/Log.h"
-#include "platform/foundation/Json.h"
 #include "common/longconn/DataAES.h"
 #include "common/longconn/EncryptManager.h"
 #include "common/longconn/StringMd5.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "platform/core/Log.h"
+#include "platform/foundation/Json.h"
 #include "tests/support/app_test.h"
 
 #include <algorithm>

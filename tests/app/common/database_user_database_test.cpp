@@ -1,3 +1,9 @@
+#include "common/environment/AppEnvironment.h"
+#include "common/security/PasswordHash.h"
+#include "common/session/UserData.h"
+#include "common/storage/PasswordHashWriter.h"
+#include "common/storage/PlistFileDictionary.h"
+#include "common/storage/UserDatabase.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Database.h"
@@ -6,12 +12,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/TemporaryDirectory.h"
-#include "common/environment/AppEnvironment.h"
-#include "common/security/PasswordHash.h"
-#include "common/storage/PasswordHashWriter.h"
-#include "common/session/UserData.h"
-#include "common/storage/UserDatabase.h"
-#include "common/storage/PlistFileDictionary.h"
 #include "tests/support/app_test.h"
 #include "tests/support/user_schema_fixture.h"
 
@@ -224,7 +224,8 @@ TEST_F(UserDatabaseTest, ARefusedUserIdLeavesNoFileOfTheUserBefore) {
         // A change through the remembered path now writes nowhere: 1001's file is as it was.
         Value changed = Value::object({});
         EXPECT_FALSE(PlistFileDictionary::setObjectForFile(changed, Value("NO"), "s2"));
-        EXPECT_EQ(*PropertyList::readFile(documents() + "/1001/appInfo.plist"), Value(foundation::Dictionary{}));
+        EXPECT_EQ(*PropertyList::readFile(documents() + "/1001/appInfo.plist"),
+                  Value(foundation::Dictionary{}));
         EXPECT_EQ(*PropertyList::readFile(documents() + "/1001/setting.plist"), settings);
     }
 }

@@ -1,9 +1,9 @@
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/TemporaryDirectory.h"
-#include "platform/graphics/Image.h"
 #include "common/widgets/GraphicsHelpers.h"
 #include "common/widgets/JQObject.h"
 #include "common/widgets/TextHelpers.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/graphics/Image.h"
 
 #include <climits>
 #include <gtest/gtest.h>

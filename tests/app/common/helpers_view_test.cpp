@@ -1,10 +1,10 @@
+#include "common/widgets/ViewFrame.h"
+#include "common/widgets/ViewHelpers.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
-#include "common/widgets/ViewFrame.h"
-#include "common/widgets/ViewHelpers.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "platform/net/HttpRequest.h"
-#include "common/session/AppConfig.h"
 #include "common/images/ImageDownloader.h"
 #include "common/images/SessionAuthorization.h"
+#include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "platform/net/HttpRequest.h"
 #include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,8 @@
+#include "common/images/ImageCache.h"
+#include "common/images/ImageDownloader.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
@@ -5,13 +10,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "common/session/AppConfig.h"
-#include "common/images/ImageCache.h"
-#include "common/images/ImageDownloader.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
-#include "tests/support/test_http_server.h"
 #include "tests/support/app_test.h"
+#include "tests/support/test_http_server.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,10 +1,10 @@
 // Checks the key helpers against keys and DER made by the crypto library directly.
-#include "platform/foundation/Base64.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/TemporaryDirectory.h"
 #include "common/security/KeyStore.h"
 #include "common/security/RsaKey.h"
 #include "common/security/SecKeyWrapper.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/TemporaryDirectory.h"
 #include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
+#include "common/security/KeyStore.h"
+#include "common/security/RSA.h"
+#include "common/security/RsaKey.h"
+#include "common/security/SecKeyWrapper.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/Image.h"
-#include "common/security/KeyStore.h"
-#include "common/security/RSA.h"
-#include "common/security/RsaKey.h"
-#include "common/security/SecKeyWrapper.h"
 #include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>

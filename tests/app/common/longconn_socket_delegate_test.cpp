@@ -1,6 +1,6 @@
-#include "tests/support/longconn_fixture.h"
 #include "common/longconn/SocketShared.h"
 #include "common/longconn/socketDelegate.h"
+#include "tests/support/longconn_fixture.h"
 
 using namespace school;
 
@@ -175,7 +175,8 @@ TEST_F(SocketDelegateTest, DropsFramesThatAreNotEnvelopesLoggingARunOnce) {
         std::size_t count;
         End end;
     };
-    const Case cases[] = {{1, End::GoodFrame}, {3, End::GoodFrame}, {5000, End::GoodFrame}, {40, End::Disconnect}};
+    const Case cases[] = {
+        {1, End::GoodFrame}, {3, End::GoodFrame}, {5000, End::GoodFrame}, {40, End::Disconnect}};
     for (const auto& kind : kinds) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(kind.name) + " x" + std::to_string(c.count));
@@ -205,7 +206,8 @@ TEST_F(SocketDelegateTest, DropsFramesThatAreNotEnvelopesLoggingARunOnce) {
             } else {
                 fake->closeFromPeer();
             }
-            const std::string runLine = "socketDelagate--" + std::to_string(c.count) + " undecodable frames in a row";
+            const std::string runLine =
+                "socketDelagate--" + std::to_string(c.count) + " undecodable frames in a row";
             EXPECT_EQ(logged(runLine), c.count > 1);
         }
     }

@@ -1,3 +1,9 @@
+#include "common/images/ImageDownloader.h"
+#include "common/images/ImageLoading.h"
+#include "common/session/AppConfig.h"
+#include "common/session/RegData.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Database.h"
@@ -6,12 +12,6 @@
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
-#include "common/session/AppConfig.h"
-#include "common/images/ImageDownloader.h"
-#include "common/images/ImageLoading.h"
-#include "common/session/RegData.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 #include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,9 @@
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/storage/DataPacker.h"
+#include "common/storage/PlistFileDictionary.h"
+#include "common/storage/UserDatabase.h"
+#include "common/widgets/Toast.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Database.h"
@@ -9,12 +15,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
-#include "common/storage/DataPacker.h"
-#include "common/storage/PlistFileDictionary.h"
-#include "common/storage/UserDatabase.h"
-#include "common/widgets/Toast.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 #include "tests/support/app_test.h"
 
 #include <functional>
@@ -214,7 +214,8 @@ TEST_F(UtilTest, CircleRowsBindTheirValuesOnTheUsersSchema) {
     Util::insertBlogData(7, 1001, "王", "nick", "icon", "cover", 1, tricky, files1, 1, "2016-05-01 08:00:00");
     Util::insertBlogData(7, 1001, "王", "nick", "icon", "cover", 1, "replaced", files1, 1,
                          "2016-05-01 08:00:00");
-    Util::insertBlogData(8, 1001, "王", "nick", "icon", "cover", 1, "another", files1, 1, "2016-05-01 08:00:00");
+    Util::insertBlogData(8, 1001, "王", "nick", "icon", "cover", 1, "another", files1, 1,
+                         "2016-05-01 08:00:00");
     Util::insertPersonalBlogData(8, 1001, "王", "nick", "icon", 1, tricky, files1, "2016-05-01 08:00:00");
     Util::insertPersonalBlogData("8", 1001, "王", "nick", "icon", 1, "the same post", files1,
                                  "2016-05-01 08:00:00");
@@ -240,10 +241,10 @@ TEST_F(UtilTest, CircleRowsBindTheirValuesOnTheUsersSchema) {
     };
     const Comment comments[] = {
         {70, 1002, "2016-05-01 09:00:00", "first"},
-        {70, 1002, "2016-05-01 09:00:00", "edited"},        // the same comment again
-        {71, 1003, "2016-05-01 09:00:00", "other writer"},  // another writer at the same time
+        {70, 1002, "2016-05-01 09:00:00", "edited"},       // the same comment again
+        {71, 1003, "2016-05-01 09:00:00", "other writer"}, // another writer at the same time
         {72, 1002, "2016-05-01 09:05:00", "later"},
-        {73, 1002, "2016-05-01 09:05:00", "same second"},   // the same writer and time
+        {73, 1002, "2016-05-01 09:05:00", "same second"}, // the same writer and time
     };
     for (const auto& c : comments)
         Util::insertPingLun(7, c.pinglunId, c.uid, "李", "lee", c.content, c.sendTime);

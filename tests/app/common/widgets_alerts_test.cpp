@@ -1,7 +1,7 @@
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
 #include "common/widgets/AVCamUtilities.h"
 #include "common/widgets/BlockAlerts.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "tests/support/widgets_fixture.h"
 
 #include <string>

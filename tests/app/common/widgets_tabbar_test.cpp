@@ -1,3 +1,7 @@
+#include "common/widgets/KRTabBarController.h"
+#include "common/widgets/KRTabBarItem.h"
+#include "common/widgets/TabBarDots.h"
+#include "common/widgets/mainNavViewController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextLayout.h"
@@ -8,10 +12,6 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarButton.h"
 #include "platform/ui/TabBarItem.h"
-#include "common/widgets/KRTabBarController.h"
-#include "common/widgets/KRTabBarItem.h"
-#include "common/widgets/TabBarDots.h"
-#include "common/widgets/mainNavViewController.h"
 #include "tests/support/widgets_fixture.h"
 
 #include <algorithm>

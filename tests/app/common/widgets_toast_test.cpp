@@ -1,9 +1,9 @@
+#include "common/widgets/Toast.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/ui/Label.h"
-#include "common/widgets/Toast.h"
 #include "tests/support/widgets_fixture.h"
 
 #include <string>

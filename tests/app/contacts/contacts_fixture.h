@@ -5,6 +5,10 @@
 // file server on loopback: "/pic/<name>" answers a small PNG at once, "/slow/<name>" only
 // once the test opens the gate.
 
+#include "common/images/ImageDownloader.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Paths.h"
@@ -15,10 +19,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
-#include "common/session/AppConfig.h"
-#include "common/images/ImageDownloader.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 #include "tests/support/app_test.h"
 #include "tests/support/test_http_server.h"
 

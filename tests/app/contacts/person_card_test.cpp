@@ -89,7 +89,9 @@ TEST_F(PersonCardTest, ShowsTheRecordWithGenderIconAndIdentity) {
         auto card = open("2001");
         EXPECT_TRUE(driver->exists("'李雷'"));
         EXPECT_TRUE(driver->exists("'李老师'"));
-        if (!c.identity.empty()) EXPECT_TRUE(driver->exists("'" + c.identity + "'"));
+        if (!c.identity.empty()) {
+            EXPECT_TRUE(driver->exists("'" + c.identity + "'"));
+        }
         std::string gender;
         for (const auto& v : driver->findAll("ImageView"))
             if (v->frame() == ui::Rect{77, 55, 15, 15})

@@ -1,9 +1,9 @@
+#include "common/storage/DataPacker.h"
 #include "contacts/ChineseString.h"
 #include "contacts/PinyinInitial.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Value.h"
-#include "common/storage/DataPacker.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

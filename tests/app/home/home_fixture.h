@@ -1,6 +1,5 @@
 #pragma once
 
-#include "tests/support/app_test.h"
 #include "common/longconn/SocketShared.h"
 #include "common/longconn/socketDelegate.h"
 #include "common/session/AppConfig.h"
@@ -30,6 +29,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/Window.h"
+#include "tests/support/app_test.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -213,7 +213,6 @@ protected:
     void exec(const std::string& sql, const std::vector<Value>& values) {
         ASSERT_TRUE(user->db->run(sql, values)) << sql;
     }
-
 
     std::shared_ptr<school::UserData> user;
     std::shared_ptr<ui::Window> window;

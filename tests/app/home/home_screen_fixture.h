@@ -23,8 +23,9 @@ using school::showBadgeOnItemIndex;
 inline const std::string kWebServer = "http://127.0.0.1:8080";
 
 // A notice as the service sends it.
-inline Value noticeDict(std::int64_t id, int category, const std::string& time, const Value& msg = Value::object({}),
-                        int operationType = 0, const char* deleteAfterOpen = "0") {
+inline Value noticeDict(std::int64_t id, int category, const std::string& time,
+                        const Value& msg = Value::object({}), int operationType = 0,
+                        const char* deleteAfterOpen = "0") {
     return Value::object({{"id", id},
                           {"category", category},
                           {"icon", "icon-" + std::to_string(id)},
@@ -44,7 +45,8 @@ class HomeScreenFixture : public HomeFixture {
 protected:
     void SetUp() override {
         HomeFixture::SetUp();
-        foundation::setCurrentDateForTesting(*foundation::parseDate("2016-05-02 12:00:00", "yyyy-MM-dd HH:mm:ss"));
+        foundation::setCurrentDateForTesting(
+            *foundation::parseDate("2016-05-02 12:00:00", "yyyy-MM-dd HH:mm:ss"));
         answers["/v4/all"] = Value::object({{"err", 0}, {"data", Value::array({})}});
         answers["/v2/getAdvertisementPic"] = Value::object({{"err", 1}});
         http->setResponder([this](const net::FakeHttpTransport::Request& r) {

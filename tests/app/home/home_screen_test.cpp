@@ -1,7 +1,6 @@
-#include "tests/app/home/home_screen_fixture.h"
-
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "tests/app/home/home_screen_fixture.h"
 
 namespace home_test {
 namespace {
@@ -46,7 +45,8 @@ TEST_F(HomeScreenTest, AParentSeesFourCategoriesOthersThree) {
             EXPECT_EQ(buttons[i]->tag(), c.tags[i]);
             EXPECT_DOUBLE_EQ(buttons[i]->frame().width(), width);
             EXPECT_TRUE(driver->isVisible(*buttons[i]));
-            EXPECT_TRUE(driver->exists(std::string("Button#") + std::to_string(c.tags[i]) + "/'" + c.names[i] + "'"));
+            EXPECT_TRUE(
+                driver->exists(std::string("Button#") + std::to_string(c.tags[i]) + "/'" + c.names[i] + "'"));
         }
         auto& table = *home->tabelView();
         EXPECT_EQ(table.numberOfRowsInSection(1), c.utype == 1 ? 2 : 0) << "student news for a parent only";
@@ -98,15 +98,18 @@ TEST_F(HomeScreenTest, EachCategoryShowsItsThreeNewestWithTheirMarksAndADotForAn
 
 TEST_F(HomeScreenTest, TheNewestNoticesAreStoredAndListedOnceWithoutMarks) {
     storeNotice(noticeDict(21, 2, "2016-05-01 08:00:00"));
-    answers["/v4/all"] = Value::object(
-        {{"err", 0},
-         {"data", Value::array({noticeDict(22, 2, "2016-05-01 09:00:00"), nullptr, noticeDict(21, 2, "2016-05-01 08:00:00"),
-                                noticeDict(23, 5, "2016-05-01 10:00:00")})}});
+    answers["/v4/all"] =
+        Value::object({{"err", 0},
+                       {"data", Value::array({noticeDict(22, 2, "2016-05-01 09:00:00"), nullptr,
+                                              noticeDict(21, 2, "2016-05-01 08:00:00"),
+                                              noticeDict(23, 5, "2016-05-01 10:00:00")})}});
     showHome(4);
 
     EXPECT_EQ(http->bodies("/v4/all"), std::vector<Value>{Value::object({{"ssid", "ssid-of-the-session"}})});
     for (const auto& r : http->requests())
-        if (r.path() == "/v4/all") EXPECT_EQ(r.url, "https://127.0.0.1:8090/v4/all") << "at the server's root";
+        if (r.path() == "/v4/all") {
+            EXPECT_EQ(r.url, "https://127.0.0.1:8090/v4/all") << "at the server's root";
+        }
     // The appearance listed 21 before the answer came; each shows once, newest first.
     EXPECT_EQ(titles(*home->tabelView(), 2), (std::vector<std::string>{"标题22", "标题21"}));
     EXPECT_EQ(rows("SELECT msgid FROM NewMenu ORDER BY msgid").size(), 3u) << "category 5 is stored";
@@ -115,7 +118,8 @@ TEST_F(HomeScreenTest, TheNewestNoticesAreStoredAndListedOnceWithoutMarks) {
     EXPECT_TRUE(logged("---NULL---"));
 
     // An error answer changes nothing.
-    answers["/v4/all"] = Value::object({{"err", 5}, {"data", Value::array({noticeDict(24, 2, "2016-05-01 11:00:00")})}});
+    answers["/v4/all"] =
+        Value::object({{"err", 5}, {"data", Value::array({noticeDict(24, 2, "2016-05-01 11:00:00")})}});
     home->loadData();
     settle();
     EXPECT_EQ(rows("SELECT msgid FROM NewMenu").size(), 3u);
@@ -141,11 +145,12 @@ TEST_F(HomeScreenTest, TheBannerShowsItsPicturesAndATapOpensThePicturesOwnLink) 
     for (int i = 0; i < 3; ++i)
         pics.append(Value::object({{"picUrl", kWebServer + "/banner/" + std::to_string(i + 1) + ".png"},
                                    {"url", links[static_cast<std::size_t>(i)]}}));
-    answers["/v2/getAdvertisementPic"] = Value::object({{"err", 0}, {"data", Value::object({{"pics", pics}, {"showTime", 4}})}});
+    answers["/v2/getAdvertisementPic"] =
+        Value::object({{"err", 0}, {"data", Value::object({{"pics", pics}, {"showTime", 4}})}});
     showHome(2);
     EXPECT_EQ(http->bodies("/v2/getAdvertisementPic"),
-              std::vector<Value>{Value::object({{"ssid", "ssid-of-the-session"},
-                                                {"data", Value::object({{"showType", 1}})}})});
+              std::vector<Value>{Value::object(
+                  {{"ssid", "ssid-of-the-session"}, {"data", Value::object({{"showType", 1}})}})});
     auto banner = home->bannerView();
     EXPECT_EQ(banner->numberOfItems(), 3);
     EXPECT_DOUBLE_EQ(banner->autoScrollTimeInterval(), 4.0);

@@ -1,9 +1,8 @@
-#include "tests/app/home/home_screen_fixture.h"
-
 #include "contacts/authInfoViewController.h"
 #include "home/FDEtailViewController.h"
 #include "home/NoticeActions.h"
 #include "platform/ui/Application.h"
+#include "tests/app/home/home_screen_fixture.h"
 
 namespace home_test {
 namespace {
@@ -36,28 +35,57 @@ std::vector<ActionCase> actionCases() {
     const std::string ssid = "ssid-of-the-session";
     return {
         {"Nothing", 0, Value::object({}), Opens::Nothing, {}, {}, {}, "do nothing!"},
-        {"WebAppOfTheService", 1,
+        {"WebAppOfTheService",
+         1,
          app(Value::object({{"platform", "web"}, {"openUrl", kWebServer + "/web/homework?token=old&x=1"}})),
-         Opens::WebPage, kWebServer + "/web/homework?token=" + ssid, {}, {}, "open the app!"},
-        {"WebAppWithoutEquals", 1, app(Value::object({{"platform", "web"}, {"openUrl", kWebServer + "/web/plain"}})),
-         Opens::WebPage, kWebServer + "/web/plain=" + ssid},
-        {"WebAppElsewhereGetsNoSession", 1,
-         app(Value::object({{"platform", "web"}, {"openUrl", "http://apps.example.com/app?sid=1"}})), Opens::Nothing,
-         {}, {}, {}, "http://apps.example.com/app?sid=1"},
-        {"NativeAppByItsStoreAddress", 1,
-         app(Value::object({{"platform", "ios"}, {"iosUrl", "https://store.example/app/1"}})), Opens::Nothing, {}, {},
-         "https://store.example/app/1", "Jump to app store"},
+         Opens::WebPage,
+         kWebServer + "/web/homework?token=" + ssid,
+         {},
+         {},
+         "open the app!"},
+        {"WebAppWithoutEquals", 1,
+         app(Value::object({{"platform", "web"}, {"openUrl", kWebServer + "/web/plain"}})), Opens::WebPage,
+         kWebServer + "/web/plain=" + ssid},
+        {"WebAppElsewhereGetsNoSession",
+         1,
+         app(Value::object({{"platform", "web"}, {"openUrl", "http://apps.example.com/app?sid=1"}})),
+         Opens::Nothing,
+         {},
+         {},
+         {},
+         "http://apps.example.com/app?sid=1"},
+        {"NativeAppByItsStoreAddress",
+         1,
+         app(Value::object({{"platform", "ios"}, {"iosUrl", "https://store.example/app/1"}})),
+         Opens::Nothing,
+         {},
+         {},
+         "https://store.example/app/1",
+         "Jump to app store"},
         {"NativeAppWithAShortAddress", 1, app(Value::object({{"platform", "ios"}, {"iosUrl", "http:/x"}})),
          Opens::Nothing},
-        {"NativeAppWithAnotherScheme", 1, app(Value::object({{"platform", "ios"}, {"iosUrl", "itms-apps://x/1"}})),
-         Opens::Nothing, {}, {}, {}, "itms-apps://x/1"},
+        {"NativeAppWithAnotherScheme",
+         1,
+         app(Value::object({{"platform", "ios"}, {"iosUrl", "itms-apps://x/1"}})),
+         Opens::Nothing,
+         {},
+         {},
+         {},
+         "itms-apps://x/1"},
         {"Text", 2, open("common.viewText", Value::object({{"title", "通知"}})), Opens::Detail},
         {"Html", 2, open("common.viewHtml", Value::object({{"content", "<p>放假</p>"}})), Opens::WebPage,
          std::nullopt, "<p>放假</p>"},
-        {"WebpageOfTheService", 2, open("common.viewWebpage", Value::object({{"url", kWebServer + "/notice/7.html"}})),
-         Opens::WebPage, kWebServer + "/notice/7.html"},
-        {"WebpageElsewhere", 2, open("common.viewWebpage", Value::object({{"url", "https://news.example/7"}})),
-         Opens::Nothing, {}, {}, {}, "https://news.example/7"},
+        {"WebpageOfTheService", 2,
+         open("common.viewWebpage", Value::object({{"url", kWebServer + "/notice/7.html"}})), Opens::WebPage,
+         kWebServer + "/notice/7.html"},
+        {"WebpageElsewhere",
+         2,
+         open("common.viewWebpage", Value::object({{"url", "https://news.example/7"}})),
+         Opens::Nothing,
+         {},
+         {},
+         {},
+         "https://news.example/7"},
         {"NewFriends", 2, open("chat.contact.new"), Opens::NewFriends},
         {"TheCategoryPagesKeyOpensNothingHere", 2, open("chat.contact.newFriend"), Opens::Nothing},
         {"Images", 2, open("common.viewImages"), Opens::Nothing},
@@ -103,13 +131,17 @@ TEST_F(NoticeActionTest, OpeningANoticeDoesWhatItsOperationSays) {
             EXPECT_TRUE(std::dynamic_pointer_cast<authInfoViewController>(screen));
             break;
         }
-        if (screen != home) EXPECT_TRUE(screen->hidesBottomBarWhenPushed());
+        if (screen != home) {
+            EXPECT_TRUE(screen->hidesBottomBarWhenPushed());
+        }
         const auto& opened = ui::Application::shared().openedURLs();
         if (c.system)
             EXPECT_EQ(opened.back(), *c.system);
         else
             EXPECT_EQ(opened.size(), openedBefore);
-        if (!c.logged.empty()) EXPECT_TRUE(anyLogContains(c.logged));
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(anyLogContains(c.logged));
+        }
         homeNav()->popToRootViewController(false);
         settle();
     }

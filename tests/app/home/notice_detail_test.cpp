@@ -1,8 +1,7 @@
-#include "tests/app/home/home_screen_fixture.h"
-
 #include "home/FDEtailViewController.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/ui/TextView.h"
+#include "tests/app/home/home_screen_fixture.h"
 
 #include <limits>
 
@@ -14,9 +13,11 @@ using school::FDEtailViewController;
 class NoticeDetailTest : public HomeScreenFixture {
 protected:
     // The detail page of a "common.viewText" notice, opened from the home as a person does.
-    std::shared_ptr<FDEtailViewController> openDetail(const Value& data, const Value& icon = Value("icon-key")) {
-        Value dict = noticeDict(++m_id, 2, "2016-05-01 08:30:00",
-                                Value::object({{"open", Value::object({{"ui", "common.viewText"}, {"data", data}})}}), 2);
+    std::shared_ptr<FDEtailViewController> openDetail(const Value& data,
+                                                      const Value& icon = Value("icon-key")) {
+        Value dict = noticeDict(
+            ++m_id, 2, "2016-05-01 08:30:00",
+            Value::object({{"open", Value::object({{"ui", "common.viewText"}, {"data", data}})}}), 2);
         dict.set("icon", icon);
         exec("DELETE FROM NewMenu", {});
         storeNotice(dict);
@@ -45,7 +46,8 @@ TEST_F(NoticeDetailTest, TheHeadingGrowsWithItsTextAndTheContentReachesPastTheFo
     } cases[] = {{"停课通知", "明天停课。"}, {longSubject, std::string(2000, 'x')}};
     std::vector<double> headings;
     for (const auto& c : cases) {
-        auto detail = openDetail(Value::object({{"title", "学校通知"}, {"subject", c.subject}, {"content", c.content}}));
+        auto detail = openDetail(
+            Value::object({{"title", "学校通知"}, {"subject", c.subject}, {"content", c.content}}));
         ASSERT_TRUE(detail);
         EXPECT_EQ(detail->title(), "学校通知");
         EXPECT_EQ(detail->titleLb->text(), c.subject);

@@ -1,10 +1,9 @@
-#include "tests/app/home/home_screen_fixture.h"
-
 #include "contacts/authInfoViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshControl.h"
+#include "tests/app/home/home_screen_fixture.h"
 
 namespace home_test {
 namespace {
@@ -25,7 +24,9 @@ protected:
     std::shared_ptr<SubPageViewController> openCategory(int tag) {
         if (!home) showHome(1);
         for (const auto& v : home->tabelView()->tableHeaderView()->subviews())
-            if (v->tag() == tag && std::dynamic_pointer_cast<ui::Button>(v)) EXPECT_TRUE(driver->tap(v));
+            if (v->tag() == tag && std::dynamic_pointer_cast<ui::Button>(v)) {
+                EXPECT_TRUE(driver->tap(v));
+            }
         driver->advance(0.5);
         settle();
         return std::dynamic_pointer_cast<SubPageViewController>(top());
@@ -41,14 +42,18 @@ protected:
     }
     std::vector<std::string> cachedIds(int category) {
         std::vector<std::string> out;
-        for (const auto& r : rows("SELECT msgid FROM NewSubMenu WHERE category=? ORDER BY msgid", {Value(category)}))
+        for (const auto& r :
+             rows("SELECT msgid FROM NewSubMenu WHERE category=? ORDER BY msgid", {Value(category)}))
             out.push_back(r["msgid"].describe());
         return out;
     }
     bool showsNoData() { return driver->exists(std::string("'") + SubPageViewController::kNoDataText + "'"); }
     static Value flushBody(const std::string& category, const std::string& newer, const Value& older) {
-        return Value::object(
-            {{"ssid", "ssid-of-the-session"}, {"msgBelonging", category}, {"newMsgId", newer}, {"oldMsgId", older}, {"pageSize", 30}});
+        return Value::object({{"ssid", "ssid-of-the-session"},
+                              {"msgBelonging", category},
+                              {"newMsgId", newer},
+                              {"oldMsgId", older},
+                              {"pageSize", 30}});
     }
 
     Value nextPage = Value::array({});
@@ -59,7 +64,8 @@ TEST_F(SubPageTest, TheFirstLoadShowsTheCacheThenReplacesItWithTheNewestPage) {
     cache(noticeDict(1, 3, "2016-04-01 08:00:00"));
     cache(noticeDict(2, 3, "2016-04-02 08:00:00"));
     cache(noticeDict(9, 2, "2016-04-02 08:00:00"));
-    nextPage = Value::array({noticeDict(5, 3, "2016-05-01 09:00:00"), nullptr, noticeDict(4, 3, "2016-05-01 08:00:00")});
+    nextPage = Value::array(
+        {noticeDict(5, 3, "2016-05-01 09:00:00"), nullptr, noticeDict(4, 3, "2016-05-01 08:00:00")});
     http->hold("/v4/flush");
     auto page = openCategory(3);
     ASSERT_TRUE(page);
@@ -70,7 +76,8 @@ TEST_F(SubPageTest, TheFirstLoadShowsTheCacheThenReplacesItWithTheNewestPage) {
     http->release();
     settle();
     EXPECT_EQ(shownIds(*page), (std::vector<std::string>{"5", "4"}));
-    EXPECT_EQ(cachedIds(3), (std::vector<std::string>{"4", "5"})) << "the older cache of the category is gone";
+    EXPECT_EQ(cachedIds(3), (std::vector<std::string>{"4", "5"}))
+        << "the older cache of the category is gone";
     EXPECT_EQ(cachedIds(2), std::vector<std::string>{"9"});
     EXPECT_EQ(rows("SELECT msgid FROM NewMenu ORDER BY msgid").size(), 2u) << "the home's table too";
     auto cell = rowCell(*page->tableView(), 0, 0);
@@ -158,7 +165,8 @@ TEST_F(SubPageTest, FailuresEndTheWaitAndShowTheEmptyLabel) {
     // An error code: nothing stored, still empty; a pull-up on the empty list names no rows.
     flush = [this](const Value& body) {
         flushBodies.push_back(body);
-        return Value::object({{"err", 3}, {"data", Value::array({noticeDict(31, 3, "2016-05-01 08:00:00")})}});
+        return Value::object(
+            {{"err", 3}, {"data", Value::array({noticeDict(31, 3, "2016-05-01 08:00:00")})}});
     };
     ASSERT_TRUE(driver->pullUp(page->tableView()));
     driver->advance(SubPageViewController::kPullDelay);
@@ -169,10 +177,11 @@ TEST_F(SubPageTest, FailuresEndTheWaitAndShowTheEmptyLabel) {
 }
 
 TEST_F(SubPageTest, OpeningARowMarksItReadAndMayRemoveIt) {
-    nextPage = Value::array({noticeDict(21, 1, "2016-05-01 09:00:00", Value::object({}), 0, "1"),
-                             noticeDict(22, 1, "2016-05-01 08:00:00",
-                                        Value::object({{"open", Value::object({{"ui", "chat.contact.newFriend"}})}}), 2),
-                             noticeDict(23, 7, "2016-05-01 10:00:00")});
+    nextPage = Value::array(
+        {noticeDict(21, 1, "2016-05-01 09:00:00", Value::object({}), 0, "1"),
+         noticeDict(22, 1, "2016-05-01 08:00:00",
+                    Value::object({{"open", Value::object({{"ui", "chat.contact.newFriend"}})}}), 2),
+         noticeDict(23, 7, "2016-05-01 10:00:00")});
     for (const char* id : {"21", "22"})
         user->uRdHnt.set(id, Value(1));
     auto page = openCategory(1);

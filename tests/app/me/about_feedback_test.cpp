@@ -41,7 +41,8 @@ protected:
         MeTest::SetUp();
         // Tuesday 2026-03-17 08:09:10.123 local time: minutes 09 in the month's place too.
         foundation::setDefaultTimeZone("Asia/Shanghai");
-        foundation::setCurrentDateForTesting(foundation::parseDate("2026-03-17 08:09:10.123", "yyyy-MM-dd HH:mm:ss.SSS"));
+        foundation::setCurrentDateForTesting(
+            foundation::parseDate("2026-03-17 08:09:10.123", "yyyy-MM-dd HH:mm:ss.SSS"));
         // A screen beneath, for the form to go back to.
         show(std::make_shared<ui::ViewController>());
         form = std::make_shared<reportViewController>();
@@ -119,10 +120,10 @@ TEST_F(Feedback, FiveCharactersAfterTrimmingAreSentWithTheHashOfTheTrimmedText) 
     form->textfield()->setText("  加夜间模式 \n");
     send();
     const std::string hash = crypto::md5Hex(std::string("加夜间模式") + "20260917080910123");
-    ASSERT_EQ(http->bodies("/v2/feedback"),
-              (std::vector<Value>{Value::object(
-                  {{"ssid", kSsid},
-                   {"data", Value::object({{"content", "  加夜间模式 \n"}, {"hash", hash}})}})}));
+    ASSERT_EQ(
+        http->bodies("/v2/feedback"),
+        (std::vector<Value>{Value::object(
+            {{"ssid", kSsid}, {"data", Value::object({{"content", "  加夜间模式 \n"}, {"hash", hash}})}})}));
     EXPECT_TRUE(loggedStartingWith("HTTPS Request >>> https://127.0.0.1:8090/v2/feedback"));
     EXPECT_FALSE(anyLogContains(kSsid));
     driver->settle();
@@ -157,7 +158,9 @@ TEST_F(Feedback, ARefusalAFailureAndNoNetworkKeepTheTextAndTheForm) {
         EXPECT_EQ(toasts(), *c.toast ? std::vector<std::string>{c.toast} : std::vector<std::string>{});
         EXPECT_FALSE(form->HUD());
         EXPECT_TRUE(form->button()->isEnabled());
-        if (*c.alert) ASSERT_TRUE(driver->pressAlertButton("确定"));
+        if (*c.alert) {
+            ASSERT_TRUE(driver->pressAlertButton("确定"));
+        }
         driver->advance(3);
         EXPECT_TRUE(formShows());
         EXPECT_EQ(form->textfield()->text(), text);

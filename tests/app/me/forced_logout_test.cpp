@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         LoginTest::SetUp();
         core::NotificationCenter::defaultCenter().addObserver(
-            observer, "LogOut", [this](const core::Notification&) { logInFlagAtLogOut.push_back(user->isLogining); });
+            observer, "LogOut",
+            [this](const core::Notification&) { logInFlagAtLogOut.push_back(user->isLogining); });
     }
     void logIn() {
         showLoginScreen();

@@ -59,8 +59,15 @@ protected:
         user->utype = Value(1);
         user->networkStatus = 2;
         user->settingPath = foundation::Paths::documentsDirectory() + "/setting.plist";
-        user->settingDic = Value::object({{"s1", "YES"}, {"s2", "YES"}, {"s3", "NO"}, {"s4", "YES"}, {"s5", "YES"},
-                                          {"s6", "YES"}, {"s7", "YES"}, {"s8", "YES"}, {"s9", "YES"}});
+        user->settingDic = Value::object({{"s1", "YES"},
+                                          {"s2", "YES"},
+                                          {"s3", "NO"},
+                                          {"s4", "YES"},
+                                          {"s5", "YES"},
+                                          {"s6", "YES"},
+                                          {"s7", "YES"},
+                                          {"s8", "YES"},
+                                          {"s9", "YES"}});
     }
     void TearDown() override { close(); }
 

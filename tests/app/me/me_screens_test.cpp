@@ -74,7 +74,8 @@ TEST_F(MeScreens, DrawWithThePackagePictures) {
         draw(s);
         if (!s.open) {
             // A row icon: its coloured square, not a grey placeholder.
-            auto me = std::dynamic_pointer_cast<MeMainViewController>(mainTabBar()->mainNav(5)->topViewController());
+            auto me = std::dynamic_pointer_cast<MeMainViewController>(
+                mainTabBar()->mainNav(5)->topViewController());
             auto row = me->funcList()->cellForRowAtIndexPath({1, 0});
             ASSERT_TRUE(row);
             auto painter = ui::Renderer::snapshot(*window, 1.0);

@@ -44,12 +44,14 @@ protected:
 };
 
 TEST_F(MeTab, RowsIconsAndBadgesFollowTheUserType) {
-    const std::vector<std::string> parentRows = {"个人中心", "修改密码", "绑定学生", "使用帮助", "关于禾岚", "消息设置"};
+    const std::vector<std::string> parentRows = {"个人中心", "修改密码", "绑定学生",
+                                                 "使用帮助", "关于禾岚", "消息设置"};
     const std::vector<std::string> otherRows = {"个人中心", "修改密码", "使用帮助", "关于禾岚", "消息设置"};
     const struct {
         int utype;
         std::vector<std::string> badges;
-    } cases[] = {{1, {"家"}}, {2, {"教"}}, {4, {"学"}}, {3, {"家", "教"}}, {6, {"教", "学"}}, {7, {"家", "教", "学"}}};
+    } cases[] = {{1, {"家"}},       {2, {"教"}},       {4, {"学"}},
+                 {3, {"家", "教"}}, {6, {"教", "学"}}, {7, {"家", "教", "学"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE("user type " + std::to_string(c.utype));
         open(c.utype);
@@ -138,7 +140,7 @@ TEST_F(MeTab, EachRowOpensItsScreenOnceWithTheTabBarHidden) {
         const std::type_info& screen;
     } rows[] = {{1, 0, typeid(userCenterViewController)}, {1, 1, typeid(changePswViewController)},
                 {1, 2, typeid(BindingViewController)},    {2, 0, typeid(aboutWebPageViewController)},
-                {2, 1, typeid(aboutViewController)},       {3, 0, typeid(settingsViewController)}};
+                {2, 1, typeid(aboutViewController)},      {3, 0, typeid(settingsViewController)}};
     open(1);
     for (const auto& r : rows) {
         SCOPED_TRACE(r.screen.name());
@@ -151,8 +153,9 @@ TEST_F(MeTab, EachRowOpensItsScreenOnceWithTheTabBarHidden) {
         auto top = nav->topViewController();
         EXPECT_EQ(typeid(*top), r.screen);
         EXPECT_TRUE(top->hidesBottomBarWhenPushed());
-        if (auto page = std::dynamic_pointer_cast<aboutWebPageViewController>(top))
+        if (auto page = std::dynamic_pointer_cast<aboutWebPageViewController>(top)) {
             EXPECT_EQ(page->url(), std::optional<std::string>("http://127.0.0.1:8080/phone/help/help.html"));
+        }
         nav->popViewController(true);
         finishTransition();
         EXPECT_TRUE(me->funcList()->isUserInteractionEnabled()) << "usable again once it shows";

@@ -17,7 +17,8 @@ protected:
         screen = std::make_shared<changePswViewController>();
         show(screen);
         core::NotificationCenter::defaultCenter().addObserver(
-            observer, "LogOut", [this](const core::Notification&) { logInFlagAtLogOut.push_back(user->isLogining); });
+            observer, "LogOut",
+            [this](const core::Notification&) { logInFlagAtLogOut.push_back(user->isLogining); });
     }
     void enter(const std::string& oldPassword, const std::string& newPassword) {
         const std::pair<std::shared_ptr<ui::TextField>, std::string> fields[] = {
@@ -111,15 +112,20 @@ TEST_F(PasswordChange, TheAnswerDecidesByState) {
         driver->settle();
         EXPECT_FALSE(screen->HUD());
         EXPECT_EQ(alertText(), c.alert);
-        if (*c.button) EXPECT_EQ(driver->alertButtonTitles(), std::vector<std::string>{c.button});
+        if (*c.button) {
+            EXPECT_EQ(driver->alertButtonTitles(), std::vector<std::string>{c.button});
+        }
         EXPECT_EQ(user->password(), md5HexDigest(c.changed ? newPassword : kPassword));
         EXPECT_TRUE(loggedStartingWith("HTTPS Request >>> https://127.0.0.1:8090/v2/updatePswOnline"));
-        for (const std::string& secret : {crypto::md5Hex(kPassword), crypto::md5Hex(newPassword), std::string(kSsid)})
+        for (const std::string& secret :
+             {crypto::md5Hex(kPassword), crypto::md5Hex(newPassword), std::string(kSsid)})
             EXPECT_FALSE(anyLogContains(secret));
         EXPECT_TRUE(logInFlagAtLogOut.empty());
         if (!c.changed) {
             EXPECT_TRUE(screen->commitBtn()->isEnabled()) << "the user may try again";
-            if (*c.alert) ASSERT_TRUE(driver->pressAlertButton(0));
+            if (*c.alert) {
+                ASSERT_TRUE(driver->pressAlertButton(0));
+            }
             EXPECT_TRUE(logInFlagAtLogOut.empty());
         }
     }

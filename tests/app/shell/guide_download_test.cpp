@@ -1,9 +1,9 @@
-#include "tests/support/guide_fixture.h"
 #include "common/session/AppConfig.h"
 #include "platform/foundation/Json.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "shell/HtmlGuaid.h"
 #include "shell/ZipArchive.h"
+#include "tests/support/guide_fixture.h"
 
 #include <algorithm>
 #include <map>
@@ -225,8 +225,8 @@ TEST_F(GuideDownloadTest, PagesPastTheSizeLimitsAreRefusedWhole) {
     server.serve("3_1.zip", bomb);
     server.serve("4_1.zip", std::string(HtmlGuaid::kMaxArchiveBytes + 1, 'x'));
     server.serve("5_1.zip", makeZip({{"index.html", page("好")}}));
-    server.setAnswer(answerWith({item(3, 1, archiveUrl("3_1")), item(4, 1, archiveUrl("4_1")),
-                                 item(5, 1, archiveUrl("5_1"))}));
+    server.setAnswer(answerWith(
+        {item(3, 1, archiveUrl("3_1")), item(4, 1, archiveUrl("4_1")), item(5, 1, archiveUrl("5_1"))}));
     fetch();
 
     for (const char* refused : {"3_1", "3_1.partial", "3_1.zip", "4_1", "4_1.zip"})
@@ -257,8 +257,9 @@ TEST(GuideZipArchive, ArchivesPastTheLimitsAreRefusedWhole) {
         {"within every limit", makeZip({{"a", kb}, {"b", kb}, {"c", kb}}), true},
         {"one entry too many", makeZip({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}), false},
         {"an entry too large", makeZip({{"a", std::string(1001, 'a')}}), false},
-        {"too large in all", makeZip({{"a", std::string(900, 'a')}, {"b", std::string(900, 'b')},
-                                      {"c", std::string(900, 'c')}}), false},
+        {"too large in all",
+         makeZip({{"a", std::string(900, 'a')}, {"b", std::string(900, 'b')}, {"c", std::string(900, 'c')}}),
+         false},
         {"an entry larger than it says", understated, false},
     };
     for (const auto& c : cases) {

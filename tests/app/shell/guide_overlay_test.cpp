@@ -1,4 +1,3 @@
-#include "tests/support/guide_fixture.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
 #include "shell/HtmlGuaidOverlay.h"
+#include "tests/support/guide_fixture.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
+#include "common/requests/WebLoading.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/ui/WebView.h"
-#include "common/requests/WebLoading.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "tests/support/login_fixture.h"
+#include "common/storage/DataPacker.h"
+#include "common/widgets/TabBarDots.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
-#include "common/storage/DataPacker.h"
 #include "shell/LastLoginRecord.h"
-#include "common/widgets/TabBarDots.h"
+#include "tests/support/login_fixture.h"
 
 using namespace school;
 

@@ -47,7 +47,7 @@ TEST_F(LoginTest, ARecordOfAnotherUserIsRefused) {
         SCOPED_TRACE(c.uid);
         restartApp();
         // The screen waits for the user: no automatic log-in from the case before.
-        foundation::UserDefaults::standard().removeObject(LastLoginRecord::kDefaultsKey);
+        ASSERT_TRUE(foundation::UserDefaults::standard().removeObject(LastLoginRecord::kDefaultsKey));
         showLoginScreen();
         service.setAnswer(
             "/v2/GetUserByUid",
@@ -85,7 +85,7 @@ TEST_F(LoginTest, PictureMapsFollowTheRecordOnlineAndOffline) {
         const std::string icon = "icon" + uid;
         const std::string keptCover = c.cover.empty() ? "cover-old-" + uid : c.cover;
         restartApp();
-        foundation::UserDefaults::standard().removeObject(LastLoginRecord::kDefaultsKey);
+        ASSERT_TRUE(foundation::UserDefaults::standard().removeObject(LastLoginRecord::kDefaultsKey));
         showLoginScreen();
         manualLogin(*c.account);
 

@@ -1,14 +1,14 @@
-#include "tests/support/guide_fixture.h"
-#include "tests/support/login_fixture.h"
+#include "common/storage/DataPacker.h"
+#include "common/storage/UserDatabase.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
-#include "common/storage/DataPacker.h"
 #include "shell/HtmlDatabase.h"
 #include "shell/LastLoginRecord.h"
-#include "common/storage/UserDatabase.h"
+#include "tests/support/guide_fixture.h"
+#include "tests/support/login_fixture.h"
 
 #include <sys/stat.h>
 

@@ -1,11 +1,11 @@
 #include "apps/VQSScanViewController.h"
 #include "apps/aboutWebPageViewController.h"
-#include "tests/support/login_fixture.h"
+#include "common/session/RegData.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "shell/LastLoginRecord.h"
-#include "common/session/RegData.h"
+#include "tests/support/login_fixture.h"
 
 #include <cmath>
 

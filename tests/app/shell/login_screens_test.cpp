@@ -3,14 +3,14 @@
 // also written there with the installed CJK font (scripts/screens refreshes docs/screens/
 // that way).
 
-#include "tests/support/guide_fixture.h"
-#include "tests/support/login_fixture.h"
 #include "platform/graphics/Painter.h"
 #include "platform/ui/Renderer.h"
 #include "shell/DRNewFeatureController.h"
 #include "shell/HtmlDatabase.h"
 #include "shell/HtmlGuaidOverlay.h"
 #include "shell/LastLoginRecord.h"
+#include "tests/support/guide_fixture.h"
+#include "tests/support/login_fixture.h"
 
 #include <cstdlib>
 

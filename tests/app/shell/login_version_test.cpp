@@ -1,10 +1,10 @@
-#include "tests/support/login_fixture.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "shell/AppDelegate.h"
 #include "shell/LastLoginRecord.h"
 #include "shell/pushVersion.h"
+#include "tests/support/login_fixture.h"
 
 using namespace school;
 

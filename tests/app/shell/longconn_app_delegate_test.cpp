@@ -1,6 +1,6 @@
-#include "tests/support/longconn_fixture.h"
-#include "shell/AppDelegate.h"
 #include "common/longconn/socketDelegate.h"
+#include "shell/AppDelegate.h"
+#include "tests/support/longconn_fixture.h"
 
 #include <chrono>
 #include <functional>
@@ -186,8 +186,7 @@ TEST_F(AppDelegateTest, ANewConnectionStartsWithAnEmptyBuffer) {
     const Case cases[] = {
         {"half a frame, closed by the peer", Data(answer.begin(), answer.begin() + answer.size() / 2),
          [this] { fake->closeFromPeer(); }},
-        {"half a frame, replaced by a reconnect", Data(answer.begin(), answer.begin() + 7),
-         [] {}},
+        {"half a frame, replaced by a reconnect", Data(answer.begin(), answer.begin() + 7), [] {}},
         {"a frame past the buffer, closed by the network's loss", Data(socketDelegate::kBufferSize + 5, 'A'),
          [this] { appDelegate->reachabilityChanged(0); }},
     };

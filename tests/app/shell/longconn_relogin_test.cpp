@@ -1,8 +1,8 @@
-#include "tests/support/longconn_fixture.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/net/Reachability.h"
 #include "shell/AppDelegate.h"
+#include "tests/support/longconn_fixture.h"
 
 using namespace school;
 
@@ -19,7 +19,8 @@ public:
 
     net::FakeHttpTransport::Responder responder() {
         return [this](const net::FakeHttpTransport::Request& request) {
-            if (request.url != std::string(kBase) + "/login") return net::FakeHttpTransport::transportFailure();
+            if (request.url != std::string(kBase) + "/login")
+                return net::FakeHttpTransport::transportFailure();
             bodies.push_back(request.body);
             return net::FakeHttpTransport::jsonText(answer);
         };

@@ -62,7 +62,7 @@ protected:
     void startAnew() {
         appDelegate.reset();
         restartApp();
-        foundation::UserDefaults::standard().removeObject(LastLoginRecord::kDefaultsKey);
+        ASSERT_TRUE(foundation::UserDefaults::standard().removeObject(LastLoginRecord::kDefaultsKey));
         start();
     }
 

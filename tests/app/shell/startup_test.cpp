@@ -1,5 +1,3 @@
-#include "tests/support/guide_fixture.h"
-#include "tests/support/longconn_fixture.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/ObjectStore.h"
 #include "platform/foundation/PropertyList.h"
@@ -19,6 +17,8 @@
 #include "shell/DRNewFeatureController.h"
 #include "shell/HtmlDatabase.h"
 #include "shell/LoginViewController.h"
+#include "tests/support/guide_fixture.h"
+#include "tests/support/longconn_fixture.h"
 
 using namespace school;
 
@@ -200,7 +200,8 @@ TEST_F(StartupTest, AMissingAccountMapIsWrittenEmpty) {
 }
 
 std::string xmlOf(const foundation::Value& value) {
-    const auto bytes = foundation::PropertyList::serialize(value, foundation::PropertyList::Format::Xml).valueOr({});
+    const auto bytes =
+        foundation::PropertyList::serialize(value, foundation::PropertyList::Format::Xml).valueOr({});
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -224,7 +225,8 @@ TEST_F(StartupTest, AnUnreadableAccountMapIsKeptAsideAndTheLaunchGoesOn) {
         EXPECT_EQ(foundation::FileManager::readTextFile(c.aside).valueOr(""), c.bytes);
         EXPECT_TRUE(logged("AccountUidInfo.plist unreadable, kept as " + c.aside));
         EXPECT_EQ(user->AccountUidInfoDic, foundation::Value::object({}));
-        EXPECT_EQ(foundation::PropertyList::readFile(map).valueOr(foundation::Value()), foundation::Value::object({}));
+        EXPECT_EQ(foundation::PropertyList::readFile(map).valueOr(foundation::Value()),
+                  foundation::Value::object({}));
     }
     // What was kept aside before stays as it was.
     EXPECT_EQ(foundation::FileManager::readTextFile(map + ".unreadable").valueOr(""), cases[0].bytes);

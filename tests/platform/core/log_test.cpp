@@ -1,7 +1,6 @@
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -24,7 +23,8 @@ struct CapturedLog : ::testing::Test {
 TEST_F(CapturedLog, RegisteredSecretsAreMaskedInEveryLine) {
     Log::addSecret("5f4dcc3b5aa765d61d8327deb882cf99");
     Log::addSecret("ssid-0123456789");
-    Log::line("HTTPS Request >>> {\"password\" : \"5f4dcc3b5aa765d61d8327deb882cf99\", \"ssid\" : \"ssid-0123456789\"}");
+    Log::line("HTTPS Request >>> {\"password\" : \"5f4dcc3b5aa765d61d8327deb882cf99\", \"ssid\" : "
+              "\"ssid-0123456789\"}");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "HTTPS Request >>> {\"password\" : \"******\", \"ssid\" : \"******\"}");
 }

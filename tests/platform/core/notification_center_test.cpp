@@ -2,7 +2,6 @@
 #include "platform/core/RunLoop.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -67,8 +66,10 @@ TEST_F(Notifications, RemoveByNameAndBySenderLeaveTheRest) {
     auto owner = std::make_shared<int>(0);
     int fromA = 0, fromB = 0, other = 0;
     int senderA = 0, senderB = 0;
-    center.addObserver(owner, "changed", [&](const Notification&) { ++fromA; }, &senderA);
-    center.addObserver(owner, "changed", [&](const Notification&) { ++fromB; }, &senderB);
+    center.addObserver(
+        owner, "changed", [&](const Notification&) { ++fromA; }, &senderA);
+    center.addObserver(
+        owner, "changed", [&](const Notification&) { ++fromB; }, &senderB);
     center.addObserver(owner, "other", [&](const Notification&) { ++other; });
 
     center.post("changed", {}, {}, &senderA);

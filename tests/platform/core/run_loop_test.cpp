@@ -2,7 +2,6 @@
 #include "platform/core/Timer.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>

@@ -71,17 +71,18 @@ TEST(Base64Test, LongTextsDecodeAsTheShortOnesDo) {
     Data source;
     for (int i = 0; i < 101; ++i)
         source.push_back(static_cast<std::uint8_t>(i * 89 + 7));
-    const auto firstBytes = [&](std::size_t n) { return Data(source.begin(), source.begin() + std::ptrdiff_t(n)); };
-    const std::string whole = base64::encode(firstBytes(99)); // 132 characters, no padding
-    const std::string onePad = base64::encode(source);        // ends in "="
+    const auto firstBytes = [&](std::size_t n) {
+        return Data(source.begin(), source.begin() + std::ptrdiff_t(n));
+    };
+    const std::string whole = base64::encode(firstBytes(99));    // 132 characters, no padding
+    const std::string onePad = base64::encode(source);           // ends in "="
     const std::string twoPads = base64::encode(firstBytes(100)); // ends in "=="
     ASSERT_EQ(onePad.back(), '=');
     ASSERT_NE(onePad[onePad.size() - 2], '=');
     ASSERT_EQ(twoPads.substr(twoPads.size() - 2), "==");
 
-    const auto with = [](std::string text, std::size_t at, std::string_view inserted, std::size_t replaced = 0) {
-        return text.replace(at, replaced, inserted);
-    };
+    const auto with = [](std::string text, std::size_t at, std::string_view inserted,
+                         std::size_t replaced = 0) { return text.replace(at, replaced, inserted); };
     std::string mime = whole;
     for (std::size_t at = 76; at < mime.size(); at += 78)
         mime.insert(at, "\r\n");
@@ -94,8 +95,8 @@ TEST(Base64Test, LongTextsDecodeAsTheShortOnesDo) {
         {"whole groups", whole, firstBytes(99)},
         {"one pad", onePad, source},
         {"two pads", twoPads, firstBytes(100)},
-        {"white space inside groups",
-         with(with(with(with(whole, 101, "\t"), 77, "\r\n"), 42, "\n"), 5, " "), firstBytes(99)},
+        {"white space inside groups", with(with(with(with(whole, 101, "\t"), 77, "\r\n"), 42, "\n"), 5, " "),
+         firstBytes(99)},
         {"lines of 76", mime, firstBytes(99)},
         {"white space before and between the pads", with(with(twoPads, twoPads.size() - 1, " "), 130, "\n"),
          firstBytes(100)},

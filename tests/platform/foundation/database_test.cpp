@@ -17,9 +17,10 @@ TEST(Database, BoundValuesRoundTripWithTheirTypesAndQuotesStayData) {
     auto db = memoryDb();
     ASSERT_TRUE(db->exec("CREATE TABLE t (i INTEGER, r REAL, s TEXT, b BLOB, n TEXT)").ok());
     const std::string hostile = "x'); DROP TABLE t; --";
-    ASSERT_TRUE(db->run("INSERT INTO t VALUES (?, ?, ?, ?, ?)",
-                        {Value(42), Value(1.5), Value(hostile), Value(foundation::Data{0, 1, 2}), Value::null()})
-                    .ok());
+    ASSERT_TRUE(
+        db->run("INSERT INTO t VALUES (?, ?, ?, ?, ?)",
+                {Value(42), Value(1.5), Value(hostile), Value(foundation::Data{0, 1, 2}), Value::null()})
+            .ok());
 
     auto rows = db->query("SELECT * FROM t WHERE s = ?", {Value(hostile)});
     ASSERT_TRUE(rows.ok());
@@ -46,7 +47,8 @@ TEST(Database, PlaceholdersGiveOnePerElement) {
     EXPECT_EQ(Database::placeholders(3), "?, ?, ?");
     auto db = memoryDb();
     ASSERT_TRUE(db->exec("CREATE TABLE t (a INTEGER)").ok());
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(db->run("INSERT INTO t VALUES (?)", {Value(i)}).ok());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(db->run("INSERT INTO t VALUES (?)", {Value(i)}).ok());
     auto rows = db->query("SELECT a FROM t WHERE a IN (" + Database::placeholders(2) + ") ORDER BY a",
                           {Value(1), Value(3)});
     ASSERT_TRUE(rows.ok());

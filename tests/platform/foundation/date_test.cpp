@@ -16,7 +16,7 @@ Date utc(int y, unsigned mo, unsigned d, int h, int mi, int s, int ms = 0) {
 }
 
 class DateTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(setDefaultTimeZone("Asia/Shanghai")); }
     void TearDown() override {
         EXPECT_TRUE(setDefaultTimeZone(""));

@@ -150,7 +150,7 @@ TEST(TemporaryDirectory, IsFreshAndRemovedWithItsContent) {
 }
 
 class PathsTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override { Paths::setDataRoot(""); }
     TemporaryDirectory tmp;
 };
@@ -177,7 +177,7 @@ TEST_F(PathsTest, DirectoriesLiveUnderTheDataRootAndAreCreated) {
 
 // Sets an environment variable for one scope.
 class ScopedEnv {
-  public:
+public:
     ScopedEnv(const char* name, const char* value) : m_name(name) {
         if (const char* old = std::getenv(name)) m_old = old;
         ::setenv(name, value, 1);
@@ -189,7 +189,7 @@ class ScopedEnv {
             ::unsetenv(m_name);
     }
 
-  private:
+private:
     const char* m_name;
     std::optional<std::string> m_old;
 };

@@ -139,10 +139,9 @@ TEST(TextTest, DecodesWellFormedAndIllFormedSequences) {
 // the text's end) is judged as the decoder judges it.
 TEST(TextTest, ValidityDoesNotDependOnWhereASequenceFalls) {
     const std::pair<std::string, bool> sequences[] = {
-        {"\xE4\xB8\xAD", true},       {"\xF0\x9F\x98\x80", true}, {"\xC3\xA9", true},
-        {"\x80", false},             {"\xC3", false},            {"\xE4\xB8", false}, // cut short
-        {"\xC0\xAF", false},         {"\xED\xA0\x80", false},    {"\xF4\x90\x80\x80", false},
-        {"\xFF", false},
+        {"\xE4\xB8\xAD", true}, {"\xF0\x9F\x98\x80", true}, {"\xC3\xA9", true},          {"\x80", false},
+        {"\xC3", false},        {"\xE4\xB8", false}, // cut short
+        {"\xC0\xAF", false},    {"\xED\xA0\x80", false},    {"\xF4\x90\x80\x80", false}, {"\xFF", false},
     };
     for (const auto& [sequence, valid] : sequences) {
         for (std::size_t before = 0; before <= 17; ++before) {

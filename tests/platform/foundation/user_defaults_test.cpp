@@ -19,7 +19,7 @@ using foundation::UserDefaults;
 using foundation::Value;
 
 class UserDefaultsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Paths::setDataRoot(root.path());
         UserDefaults::resetStandard();

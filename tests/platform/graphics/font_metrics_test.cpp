@@ -1,5 +1,4 @@
 #include "platform/graphics/FontMetrics.h"
-
 #include "tests/support/prerequisite.h"
 
 #include <gtest/gtest.h>

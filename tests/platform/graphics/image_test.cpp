@@ -1,6 +1,5 @@
-#include "platform/graphics/Image.h"
-
 #include "platform/core/Log.h"
+#include "platform/graphics/Image.h"
 
 #include <cmath>
 #include <filesystem>
@@ -29,7 +28,7 @@ std::shared_ptr<Image> halves(int w, int h, double scale = 1) {
 }
 
 class TempDir {
-  public:
+public:
     TempDir() {
         m_path = std::filesystem::temp_directory_path() /
                  ("sc-image-" + std::to_string(std::random_device{}()) + std::to_string(::getpid()));
@@ -43,7 +42,7 @@ class TempDir {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-  private:
+private:
     std::filesystem::path m_path;
 };
 
@@ -124,7 +123,7 @@ TEST(ImageTest, CropAndScaleWorkInPoints) {
 }
 
 class NamedImageTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Image::setResourceDirectory(m_dir.path().string());
         m_previousSink = core::Log::setSink([this](std::string_view line) { m_lines.emplace_back(line); });

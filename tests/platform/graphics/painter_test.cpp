@@ -1,7 +1,6 @@
-#include "platform/graphics/Painter.h"
-
 #include "platform/graphics/FontMetrics.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Painter.h"
 #include "tests/support/prerequisite.h"
 
 #include <filesystem>

@@ -1,6 +1,5 @@
-#include "platform/graphics/TextLayout.h"
-
 #include "platform/graphics/FontMetrics.h"
+#include "platform/graphics/TextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,7 @@ namespace {
 // With the fixed table at 16 points: a line is 16 high, "a" and digits 8 wide, CJK 16,
 // space 4, "…" 8.
 class TextLayoutTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { m_previous = FontMetrics::setCurrent(FontMetrics::fixed()); }
     void TearDown() override { FontMetrics::setCurrent(m_previous); }
     const Font font = Font::systemFont(16);
@@ -26,7 +25,7 @@ class TextLayoutTest : public ::testing::Test {
         return out;
     }
 
-  private:
+private:
     std::shared_ptr<const FontMetrics> m_previous;
 };
 

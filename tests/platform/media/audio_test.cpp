@@ -8,11 +8,10 @@
 #include "platform/media/AudioRecorder.h"
 #include "platform/media/SystemSound.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,8 @@ protected:
     }
     int logCount(const std::string& prefix) const {
         int n = 0;
-        for (const auto& l : lines) n += l.rfind(prefix, 0) == 0;
+        for (const auto& l : lines)
+            n += l.rfind(prefix, 0) == 0;
         return n;
     }
 
@@ -70,7 +70,8 @@ PcmAudio tone(double seconds, double frequency = 440) {
 
 double rms(const std::vector<std::int16_t>& samples) {
     double sum = 0;
-    for (auto s : samples) sum += double(s) * s;
+    for (auto s : samples)
+        sum += double(s) * s;
     return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
 }
 
@@ -137,7 +138,8 @@ TEST_F(AudioTest, ConversionsTellWhenTheyProducedNothing) {
         int wavToAmr;
     } wavCases[] = {{"16k.wav", 1}, {"empty.wav", 1}, {"missing.wav", 1}};
     for (const auto& c : wavCases) {
-        EXPECT_EQ(AmrConverter::wavToAmr(file(c.input).c_str(), file("out.amr").c_str()), c.wavToAmr) << c.input;
+        EXPECT_EQ(AmrConverter::wavToAmr(file(c.input).c_str(), file("out.amr").c_str()), c.wavToAmr)
+            << c.input;
         EXPECT_FALSE(std::filesystem::exists(file("out.amr"))) << c.input;
     }
     for (const char* input : {"text.amr", "header.amr", "missing.amr"}) {

@@ -1,7 +1,6 @@
-#include "platform/net/AsioSocketClient.h"
-
-#include "tests/support/socket_recorder.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/AsioSocketClient.h"
+#include "tests/support/socket_recorder.h"
 
 #include <array>
 #include <asio/read.hpp>
@@ -21,7 +20,7 @@ const auto kLoopback = asio::ip::make_address("127.0.0.1");
 
 // The far side: a loopback listener on the test's loop that keeps what it is sent.
 class Peer {
-  public:
+public:
     explicit Peer(asio::io_context& io) : m_acceptor(io, tcp::endpoint(kLoopback, 0)) { accept(); }
 
     int port() const { return m_acceptor.local_endpoint().port(); }
@@ -34,7 +33,7 @@ class Peer {
     std::string received; // from every connection
     bool closed = false;  // the latest connection was closed by the client
 
-  private:
+private:
     void accept() {
         m_acceptor.async_accept([this](const asio::error_code& ec, tcp::socket s) {
             if (ec) return;
@@ -79,7 +78,7 @@ struct HeldResolver {
 };
 
 class AsioSocketClientTest : public ::testing::Test {
-  protected:
+protected:
     bool runUntil(const std::function<bool()>& pred) { return loop.runUntil(pred, core::seconds(5)); }
 
     core::RunLoop loop;

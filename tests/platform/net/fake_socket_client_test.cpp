@@ -1,7 +1,6 @@
-#include "platform/net/FakeSocketClient.h"
-
-#include "tests/support/socket_recorder.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/FakeSocketClient.h"
+#include "tests/support/socket_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +12,7 @@ using test::SocketRecorder;
 using Kind = SocketRecorder::Kind;
 
 class FakeSocketClientTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { socket.setDelegate(recorder); }
     core::RunLoop loop{std::make_shared<core::ManualClock>()};
     FakeSocketClient socket{loop};

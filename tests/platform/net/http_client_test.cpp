@@ -1,7 +1,6 @@
-#include "platform/net/HttpClient.h"
-
-#include "tests/support/test_http_server.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/HttpClient.h"
+#include "tests/support/test_http_server.h"
 
 #include <algorithm>
 #include <asio/ip/tcp.hpp>
@@ -51,7 +50,7 @@ struct TempDir {
 };
 
 class HttpClientTest : public ::testing::Test {
-  protected:
+protected:
     // Runs the loop until the completion has come (or 5 s passed) and returns what came.
     std::optional<HttpResponse> wait(const std::function<HttpTask(HttpClient::Completion)>& start) {
         std::optional<HttpResponse> got;

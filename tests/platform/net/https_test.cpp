@@ -1,6 +1,6 @@
-#include "tests/support/test_http_server.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "tests/support/test_http_server.h"
 
 #include <atomic>
 #include <cstdio>
@@ -193,7 +193,8 @@ TEST(HttpsTest, RedirectsNeverLeaveHttpsAndJsonPostsFollowNone) {
         std::optional<HttpResponse> got;
         const auto done = [&](const HttpResponse& r) { got = r; };
         if (c.post)
-            client.postJson(c.url, foundation::Value::object({{"account", "a"}, {"password", "digest"}}), done);
+            client.postJson(c.url, foundation::Value::object({{"account", "a"}, {"password", "digest"}}),
+                            done);
         else
             client.get(c.url, done);
         ASSERT_TRUE(loop.runUntil([&] { return got.has_value(); }, core::seconds(5)));

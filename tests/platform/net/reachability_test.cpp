@@ -1,6 +1,5 @@
-#include "platform/net/Reachability.h"
-
 #include "platform/core/NotificationCenter.h"
+#include "platform/net/Reachability.h"
 
 #include <gtest/gtest.h>
 

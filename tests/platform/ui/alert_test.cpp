@@ -1,10 +1,10 @@
-#include "tests/support/ui_fixture.h"
 #include "platform/core/Log.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/test/Driver.h"
+#include "tests/support/ui_fixture.h"
 
 using namespace ui;
 

@@ -1,6 +1,6 @@
-#include "tests/support/ui_fixture.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
+#include "tests/support/ui_fixture.h"
 
 using namespace ui;
 

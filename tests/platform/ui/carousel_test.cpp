@@ -1,10 +1,10 @@
-#include "tests/support/ui_fixture.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/CarouselView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/test/Driver.h"
+#include "tests/support/ui_fixture.h"
 
 using namespace ui;
 
@@ -31,7 +31,8 @@ struct CarouselTest : UiTest {
 
     void advance(double seconds) { driver.advance(seconds); }
 
-    std::shared_ptr<graphics::Image> placeholder = graphics::Image::create(8, 8, 1.0, Color::rgb(200, 200, 200));
+    std::shared_ptr<graphics::Image> placeholder =
+        graphics::Image::create(8, 8, 1.0, Color::rgb(200, 200, 200));
     std::shared_ptr<CarouselView> carousel;
     std::shared_ptr<Taps> taps = std::make_shared<Taps>();
     std::vector<std::string> loads;

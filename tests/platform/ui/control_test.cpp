@@ -1,7 +1,7 @@
-#include "tests/support/ui_fixture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Switch.h"
+#include "tests/support/ui_fixture.h"
 
 using namespace ui;
 

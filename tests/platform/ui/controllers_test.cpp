@@ -1,4 +1,3 @@
-#include "tests/support/ui_fixture.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/test/Driver.h"
+#include "tests/support/ui_fixture.h"
 
 using namespace ui;
 
@@ -19,7 +19,7 @@ using Log = std::vector<std::string>;
 
 // A screen that writes its life-cycle calls into a shared log.
 class Page : public ViewController {
-  public:
+public:
     Page(std::string name, std::shared_ptr<Log> log) : m_name(std::move(name)), m_log(std::move(log)) {
         setTitle(m_name);
     }
@@ -29,7 +29,7 @@ class Page : public ViewController {
     void viewWillDisappear(bool) override { m_log->push_back(m_name + ".willDisappear"); }
     void viewDidDisappear(bool) override { m_log->push_back(m_name + ".didDisappear"); }
 
-  private:
+private:
     std::string m_name;
     std::shared_ptr<Log> m_log;
 };

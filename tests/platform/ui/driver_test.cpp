@@ -1,12 +1,11 @@
-#include "platform/ui/test/Driver.h"
-
-#include "tests/support/ui_fixture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DriverHooks.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/test/Driver.h"
+#include "tests/support/ui_fixture.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,7 +1,6 @@
 // The pop-up menu, the picture picker over the photo album and the camera, as a screen uses
 // them: entries chosen or dismissed, pictures listed and picked, frames taken.
 
-#include "tests/support/ui_fixture.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/Image.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/test/Driver.h"
+#include "tests/support/ui_fixture.h"
 
 using namespace ui;
 
@@ -20,7 +20,8 @@ namespace {
 struct PickerListener : ImagePickerControllerDelegate {
     std::vector<std::shared_ptr<graphics::Image>> picked;
     int cancelled = 0;
-    void imagePickerControllerDidFinishPickingMedia(ImagePickerController&, const ImagePickerInfo& info) override {
+    void imagePickerControllerDidFinishPickingMedia(ImagePickerController&,
+                                                    const ImagePickerInfo& info) override {
         picked.push_back(info.originalImage);
     }
     void imagePickerControllerDidCancel(ImagePickerController& picker) override {
@@ -97,7 +98,8 @@ TEST_F(PickerMenuTest, TheAlbumListsItsPicturesInNameOrderAndHandsOverTheOneTapp
     const std::string album = media::PhotoLibrary::shared().folder();
     put(album, "b.png", 20);
     put(album, "a.png", 10);
-    ASSERT_TRUE(foundation::FileManager::writeFileAtomically(album + "/broken.jpg", foundation::Data{'x', 'y'}));
+    ASSERT_TRUE(
+        foundation::FileManager::writeFileAtomically(album + "/broken.jpg", foundation::Data{'x', 'y'}));
     ASSERT_TRUE(foundation::FileManager::writeFileAtomically(album + "/notes.txt", foundation::Data{'x'}));
     ASSERT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary));
 

@@ -2,7 +2,6 @@
 // checks what the renderer draws at known points; with SC_SAMPLE_PNG set it also writes
 // the screen, drawn with the installed CJK font, to that file (scripts/sample-table
 // refreshes docs/sample-table.png that way).
-#include "tests/support/ui_fixture.h"
 #include "platform/graphics/Painter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/test/Driver.h"
+#include "tests/support/ui_fixture.h"
 
 #include <cstdlib>
 
@@ -18,7 +18,7 @@ using namespace ui;
 namespace {
 
 class NoticeList : public ViewController, public TableViewDataSource, public TableViewDelegate {
-  public:
+public:
     struct Row {
         std::string title;
         std::string detail;

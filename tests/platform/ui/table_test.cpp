@@ -1,10 +1,10 @@
-#include "tests/support/ui_fixture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/test/Driver.h"
+#include "tests/support/ui_fixture.h"
 
 #include <map>
 

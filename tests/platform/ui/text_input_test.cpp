@@ -1,7 +1,7 @@
-#include "tests/support/ui_fixture.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "tests/support/ui_fixture.h"
 
 using namespace ui;
 

@@ -1,5 +1,4 @@
 #include "platform/ui/View.h"
-
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>

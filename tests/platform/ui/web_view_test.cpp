@@ -1,10 +1,9 @@
-#include "platform/ui/WebView.h"
-
-#include "tests/support/ui_fixture.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/test/Driver.h"
+#include "tests/support/ui_fixture.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
-#include "tests/support/ui_fixture.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ViewControllerHooks.h"
+#include "tests/support/ui_fixture.h"
 
 using namespace ui;
 
