@@ -90,7 +90,7 @@ public:
     // Set by the openers to the conversation key; nothing reads it.
     std::string deleteRow;
 
-    // --- State, as the Parts name it
+    // --- State
     const std::vector<std::shared_ptr<ChartCellFrame>>& cellFrames() const { return m_cellFrames; }
     const std::vector<foundation::Value>& msgData() const { return m_msgData; }
     const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }

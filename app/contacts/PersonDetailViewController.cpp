@@ -112,11 +112,11 @@ std::shared_ptr<PersonDetailViewController> PersonDetailViewController::self() {
     return sharedAs<PersonDetailViewController>();
 }
 
-std::vector<PersonDetailViewController::ButtonSpec>
+std::vector<PersonDetailViewController::CardButton>
 PersonDetailViewController::buttonsFor(bool isFriend, std::int64_t relation) {
-    const ButtonSpec send{"发消息", true, Action::SendMessage};
-    const ButtonSpec add{"加好友", true, Action::AddFriend};
-    const ButtonSpec posts{"个人动态", false, Action::PersonalPosts};
+    const CardButton send{"发消息", true, Action::SendMessage};
+    const CardButton add{"加好友", true, Action::AddFriend};
+    const CardButton posts{"个人动态", false, Action::PersonalPosts};
     if (isFriend) return {send, posts};
     switch (relation) {
     case 0:
@@ -226,13 +226,13 @@ void PersonDetailViewController::addButtons() {
     const double width = screenWidth();
     double y = m_infoTable->frame().maxY() + firstButtonGap(m_isFriend, m_person.relation);
     std::weak_ptr<PersonDetailViewController> weak = self();
-    for (const ButtonSpec& spec : buttonsFor(m_isFriend, m_person.relation)) {
+    for (const CardButton& kind : buttonsFor(m_isFriend, m_person.relation)) {
         auto button = ui::Button::create(ui::ButtonType::Custom, {10, y, width - 20, kButtonHeight});
-        button->setTitle(spec.title);
-        button->setBackgroundColor(spec.blue ? buttonBlue() : ui::Color::white());
-        button->setTitleColor(spec.blue ? ui::Color::white() : buttonBlue());
+        button->setTitle(kind.title);
+        button->setBackgroundColor(kind.blue ? buttonBlue() : ui::Color::white());
+        button->setTitleColor(kind.blue ? ui::Color::white() : buttonBlue());
         button->setCornerRadius(3);
-        const Action action = spec.action;
+        const Action action = kind.action;
         button->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak, action] {
             auto card = weak.lock();
             if (!card) return;

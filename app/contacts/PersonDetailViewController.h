@@ -49,13 +49,13 @@ public:
 
     // What a button does.
     enum class Action { SendMessage, AddFriend, PersonalPosts };
-    struct ButtonSpec {
+    struct CardButton {
         std::string title;
         bool blue = true; // blue with a white title, else white with a blue title
         Action action = Action::SendMessage;
     };
     // The buttons, top to bottom, of a friend (or oneself) and otherwise of the relation.
-    static std::vector<ButtonSpec> buttonsFor(bool isFriend, std::int64_t relation);
+    static std::vector<CardButton> buttonsFor(bool isFriend, std::int64_t relation);
     // The gap between the table's bottom and the first button: 10 for a stranger alone.
     static double firstButtonGap(bool isFriend, std::int64_t relation);
 

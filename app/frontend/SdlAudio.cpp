@@ -10,13 +10,13 @@ namespace school {
 
 namespace {
 
-SDL_AudioSpec specOf(int sampleRate, int channels) {
-    SDL_AudioSpec spec{};
-    spec.freq = sampleRate;
-    spec.format = AUDIO_S16SYS;
-    spec.channels = Uint8(channels);
-    spec.samples = 1024;
-    return spec;
+SDL_AudioSpec pcmFormat(int sampleRate, int channels) {
+    SDL_AudioSpec format{};
+    format.freq = sampleRate;
+    format.format = AUDIO_S16SYS;
+    format.channels = Uint8(channels);
+    format.samples = 1024;
+    return format;
 }
 
 // One SDL device per sound, so that each keeps its own format (SDL converts to the
@@ -31,7 +31,7 @@ public:
 
     std::uint64_t play(const media::PcmAudio& audio) override {
         closePlayedOut();
-        SDL_AudioSpec wanted = specOf(audio.sampleRate, audio.channels);
+        SDL_AudioSpec wanted = pcmFormat(audio.sampleRate, audio.channels);
         const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
         if (device == 0) {
             core::Log::line(std::string("audio: cannot open the sound output: ") + SDL_GetError());
@@ -74,7 +74,7 @@ public:
         if (m_device) SDL_CloseAudioDevice(m_device);
     }
     void start() override {
-        SDL_AudioSpec wanted = specOf(kSampleRate, 1);
+        SDL_AudioSpec wanted = pcmFormat(kSampleRate, 1);
         m_device = SDL_OpenAudioDevice(nullptr, 1, &wanted, nullptr, 0);
         if (m_device == 0) {
             core::Log::line(std::string("audio: cannot open the sound input: ") + SDL_GetError());
