@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cmake/build_paths.h"
 #include "platform/core/Result.h"
 #include "platform/foundation/Value.h"
 

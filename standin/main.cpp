@@ -6,6 +6,7 @@
 // Prints one line starting with "standin ready" once every listener is up, and writes
 // DIR/client.json, a client configuration pointing at this stand-in. Stops on SIGINT/SIGTERM.
 
+#include "cmake/build_paths.h"
 #include "platform/core/Log.h"
 #include "standin/Service.h"
 

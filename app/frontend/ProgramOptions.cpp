@@ -1,5 +1,6 @@
 #include "frontend/ProgramOptions.h"
 
+#include "cmake/build_paths.h"
 #include "platform/foundation/FileManager.h"
 
 #include <charconv>

@@ -1,5 +1,6 @@
 #include "platform/graphics/Image.h"
 
+#include "cmake/build_paths.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/Painter.h"

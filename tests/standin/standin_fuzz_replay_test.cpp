@@ -1,4 +1,5 @@
 #include "StandinTestSupport.h"
+#include "cmake/build_paths.h"
 #include "fuzz/StandinHarness.h"
 #include "platform/foundation/FileManager.h"
 

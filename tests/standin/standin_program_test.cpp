@@ -3,6 +3,7 @@
 
 #include "StandinAttack.h"
 #include "StandinTestSupport.h"
+#include "cmake/build_paths.h"
 #include "platform/foundation/Config.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+#include "cmake/build_paths.h"
 #include "fuzz/LongConnHarness.h"
 #include "platform/foundation/FileManager.h"
 
