@@ -32,8 +32,9 @@ class ContTableViewCell;
 // A member gives the hooks: its texts, the cached records (`cachedRecords`), its request and
 // the store of a good answer (`sendRequest` through `sendRoster`, or `sendRosterRequest` for a
 // member that reads the answer's codes itself), and its rows (`fillCell` or `cellForRecord`,
-// `didChooseRecord`); the group page replaces the table's sections with its own. Storing never goes through the screen: an answer that comes after the
-// screen closed is still stored, and only the redraw is skipped.
+// `didChooseRecord`); the group page replaces the table's sections with its own. Storing never
+// goes through the screen: an answer that comes after the screen closed is still stored, and
+// only the redraw is skipped.
 //
 // Main thread only. The pull's 2.0 s wait and the answers hold the screen weakly.
 class RosterListViewController : public ui::ViewController,

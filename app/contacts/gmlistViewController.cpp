@@ -13,7 +13,6 @@
 #include "contacts/PersonDetailViewController.h"
 #include "contacts/RosterNames.h"
 #include "contacts/UserTypeView.h"
-#include "me/userCenterViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -252,13 +251,9 @@ void gmlistViewController::didSelectRowAtIndexPath(ui::TableView& tableView, con
 
 void gmlistViewController::showInfo(const ui::IndexPath& indexPath) {
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= m_listArray.size()) return;
-    const std::string uid = m_listArray[static_cast<std::size_t>(indexPath.row)]["uid"].describe();
-    std::shared_ptr<ui::ViewController> screen;
-    if (uid == Util::getCurrentUserInfo()->uid)
-        screen = std::make_shared<userCenterViewController>();
-    else
-        screen = PersonDetailViewController::initWithUID(uid);
-    if (auto nav = navigationController()) nav->pushViewController(screen, true);
+    const Value& member = m_listArray[static_cast<std::size_t>(indexPath.row)];
+    if (auto nav = navigationController())
+        nav->pushViewController(PersonDetailViewController::screenForUID(member["uid"].describe()), true);
 }
 
 } // namespace school

@@ -15,8 +15,7 @@ GetStudentsByClassRequest::read(const foundation::Value& json) {
     Answer answer;
     answer.err = fields.integer("err", Need::Required);
     answer.id = fields.value("data.id", Need::Optional);
-    const foundation::Value& list = fields.value("data.list", Need::Optional);
-    if (list.isArray()) answer.list = list;
+    answer.list = fields.optionalArray("data.list");
     return fields.result(std::move(answer));
 }
 

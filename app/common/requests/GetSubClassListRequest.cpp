@@ -13,8 +13,7 @@ core::Result<GetSubClassListRequest::Answer> GetSubClassListRequest::read(const 
     AnswerFields fields(json);
     Answer answer;
     answer.err = fields.integer("err", Need::Required);
-    const foundation::Value& list = fields.value("data.list", Need::Optional);
-    if (list.isArray()) answer.list = list;
+    answer.list = fields.optionalArray("data.list");
     return fields.result(std::move(answer));
 }
 

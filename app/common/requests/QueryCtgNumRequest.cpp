@@ -19,8 +19,7 @@ core::Result<QueryCtgNumRequest::Answer> QueryCtgNumRequest::read(const foundati
         answer.members.push_back({member["uid"], member["xm"].stringValue(), member["icon"].stringValue()});
     }
     answer.id = fields.value("data.id", Need::Optional);
-    const foundation::Value& list = fields.value("data.list", Need::Optional);
-    if (list.isArray()) answer.list = list;
+    answer.list = fields.optionalArray("data.list");
     return fields.result(std::move(answer));
 }
 
