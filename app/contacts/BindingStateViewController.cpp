@@ -7,7 +7,6 @@
 #include "contacts/ContactsImages.h"
 #include "contacts/PersonDetailViewController.h"
 #include "contacts/RosterNames.h"
-#include "me/userCenterViewController.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/Label.h"
@@ -163,13 +162,8 @@ void BindingStateViewController::didSelectRowAtIndexPath(ui::TableView& tableVie
                                                          const ui::IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row < m_uids.size()) {
-        const std::string uid = m_uids[row].describe();
-        std::shared_ptr<ui::ViewController> screen;
-        if (uid == Util::getCurrentUserInfo()->uid)
-            screen = std::make_shared<userCenterViewController>();
-        else
-            screen = PersonDetailViewController::initWithUID(uid);
-        if (auto nav = navigationController()) nav->pushViewController(screen, true);
+        if (auto nav = navigationController())
+            nav->pushViewController(PersonDetailViewController::screenForUID(m_uids[row].describe()), true);
     }
     tableView.deselectRowAtIndexPath(indexPath, false);
 }

@@ -11,6 +11,7 @@
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"
 #include "contacts/ContactsImages.h"
+#include "me/userCenterViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
@@ -96,6 +97,11 @@ void toastCentre(const std::string& message) {
 
 std::shared_ptr<PersonDetailViewController> PersonDetailViewController::initWithUID(const std::string& uid) {
     return std::make_shared<PersonDetailViewController>(uid);
+}
+
+std::shared_ptr<ui::ViewController> PersonDetailViewController::screenForUID(const std::string& uid) {
+    if (uid == Util::getCurrentUserInfo()->uid) return std::make_shared<userCenterViewController>();
+    return initWithUID(uid);
 }
 
 PersonDetailViewController::PersonDetailViewController(std::string uid) : m_uid(std::move(uid)) {

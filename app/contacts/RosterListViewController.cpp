@@ -38,9 +38,9 @@ bool RosterListViewController::canLoad() {
 void RosterListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setTitle(m_texts.title);
-    view()->setBackgroundColor(ui::Color::white());
+    view()->setBackgroundColor(backgroundColor());
     makeTable();
-    setupRefresh();
+    if (hasPullToRefresh()) setupRefresh();
     load();
 }
 
@@ -89,27 +89,40 @@ void RosterListViewController::load() {
 
     if (!m_isFirstLoad || Util::getCurrentUserInfo()->networkStatus == 0) reloadTab();
     m_listtable->reloadData();
-    if (m_isFirstLoad && canLoad()) {
-        request();
-        m_isFirstLoad = false;
-    }
+    requestOnce();
+}
+
+void RosterListViewController::requestOnce() {
+    if (!m_isFirstLoad || !canLoad()) return;
+    m_isFirstLoad = false;
+    openingRequest();
 }
 
 void RosterListViewController::request() {
-    if (m_indexArray.empty()) waitViewShow();
+    if (isEmpty()) waitViewShow();
     sendRequest();
 }
 
-void RosterListViewController::answered(bool stored) {
+void RosterListViewController::answerCame() {
     waitViewHide();
     endRefreshing();
-    if (stored)
+}
+
+void RosterListViewController::redraw(AfterAnswer after) {
+    switch (after) {
+    case AfterAnswer::Reload:
         load();
-    else
+        break;
+    case AfterAnswer::RedrawEmptyState:
         reloadTab();
+        break;
+    case AfterAnswer::Keep:
+        break;
+    }
 }
 
 void RosterListViewController::reloadTab() {
+    if (!m_listtable) return;
     if (m_indexArray.empty())
         m_emptyState.show(*m_listtable);
     else
@@ -118,7 +131,7 @@ void RosterListViewController::reloadTab() {
 
 void RosterListViewController::waitViewShow() {
     if (m_HUD) return;
-    m_HUD = ui::ProgressHUD::showHUDAddedTo(*view(), true);
+    m_HUD = ui::ProgressHUD::showHUDAddedTo(waitHost(), true);
     m_HUD->setLabelText(m_texts.waitText);
     m_HUD->setColor(ui::Color::black().withAlpha(0.4));
 }

@@ -30,9 +30,11 @@ class ContTableViewCell;
 // their index letters, with a picture and a line of text in place of an empty list.
 //
 // A member gives the hooks: its texts, the cached records (`cachedRecords`), its request and
-// the store of a good answer (`sendRequest` through `sendRoster`), and its rows (`fillCell`,
-// `didChooseRecord`). Storing never goes through the screen: an answer that comes after the
-// screen closed is still stored, and only the redraw is skipped.
+// the store of a good answer (`sendRequest` through `sendRoster`, or `sendRosterRequest` for a
+// member that reads the answer's codes itself), and its rows (`fillCell` or `cellForRecord`,
+// `didChooseRecord`); the group page replaces the table's sections with its own. Storing never
+// goes through the screen: an answer that comes after the screen closed is still stored, and
+// only the redraw is skipped.
 //
 // Main thread only. The pull's 2.0 s wait and the answers hold the screen weakly.
 class RosterListViewController : public ui::ViewController,
@@ -69,15 +71,22 @@ public:
 
     // --- The cycle
     // Reads the cache and redraws; sends the first request of the opening.
-    void load();
+    virtual void load();
     // Shows the empty-state view when there is no section, else removes it.
-    void reloadTab();
+    virtual void reloadTab();
     void waitViewShow();
     void waitViewHide();
     void setupRefresh();
     void headerRefreshing();
     // Sends the member's request (showing the wait indicator over an empty list).
     void request();
+
+    // How the screen follows an answer, once the wait and the pull have ended.
+    enum class AfterAnswer {
+        Reload,           // the loader runs
+        RedrawEmptyState, // the cache stayed: only the empty state is drawn again
+        Keep,             // the screen stays as it is
+    };
 
     // --- Table
     int numberOfSectionsInTableView(ui::TableView& tableView) override;
@@ -110,6 +119,42 @@ protected:
     virtual void didChooseRecord(const foundation::Value& record) = 0;
     // Whether choosing a row deselects it with animation.
     virtual bool deselectsAnimated() const { return true; }
+    // Whether the list has nothing to show: the wait indicator shows over such a list.
+    virtual bool isEmpty() const { return m_indexArray.empty(); }
+    // What the wait indicator stands over.
+    virtual ui::View& waitHost() { return *view(); }
+    virtual bool hasPullToRefresh() const { return true; }
+    virtual ui::Color backgroundColor() const { return ui::Color::white(); }
+    // The first request of an opening: by default the member's request.
+    virtual void openingRequest() { request(); }
+
+    // Makes the list's table (below the bar, as wide and high as the display allows).
+    void makeTable();
+    // Sends the opening's request once, with a network and a session id.
+    void requestOnce();
+
+    // Sends a member's request. When its answer comes, the wait and the pull end, `handle`
+    // reads it and the screen follows what `handle` says. `handle` runs also when the screen
+    // has closed (`screen` is then null), so that what it stores is stored all the same; it
+    // must not hold the screen. A transport failure and an unreadable answer redraw the empty
+    // state.
+    template <class R, class Handle> void sendRosterRequest(const R& request, Handle handle) {
+        core::Log::line(foundation::format("HTTPS Request >>> %@\n%@", urlOf<R>(), request.body()));
+        std::weak_ptr<RosterListViewController> weak = sharedAs<RosterListViewController>();
+        send(request, [weak, handle = std::move(handle)](const net::HttpResponse& response) {
+            auto self = weak.lock();
+            if (!response.ok()) {
+                core::Log::line(foundation::format("Error: %@", response.error));
+                if (self) self->answered(AfterAnswer::RedrawEmptyState);
+                return;
+            }
+            core::Log::line(foundation::format("HTTPS Response: %@", response.json));
+            if (self) self->answerCame();
+            const auto answer = R::read(response.json);
+            const AfterAnswer after = answer ? handle(*answer, self.get()) : AfterAnswer::RedrawEmptyState;
+            if (self) self->redraw(after);
+        });
+    }
 
     // Sends a request whose answer carries "err" and an optional list (R::Answer::list).
     // "err" 0 with a list runs `store` (which must not hold the screen), then the loader; an
@@ -117,31 +162,27 @@ protected:
     // transport failure leave the cache as it is.
     template <class R>
     void sendRoster(const R& request, std::function<void(const foundation::Value& list)> store) {
-        core::Log::line(foundation::format("HTTPS Request >>> %@\n%@", urlOf<R>(), request.body()));
-        std::weak_ptr<RosterListViewController> weak = sharedAs<RosterListViewController>();
-        send(request, [weak, store = std::move(store)](const net::HttpResponse& response) {
-            if (!response.ok()) {
-                core::Log::line(foundation::format("Error: %@", response.error));
-                if (auto self = weak.lock()) self->answered(false);
-                return;
-            }
-            core::Log::line(foundation::format("HTTPS Response: %@", response.json));
-            const auto answer = R::read(response.json);
-            const bool stored = answer && answer->err == 0 && answer->list;
-            if (stored) store(*answer->list);
-            if (auto self = weak.lock()) self->answered(stored);
-        });
+        sendRosterRequest(
+            request, [store = std::move(store)](const typename R::Answer& answer, RosterListViewController*) {
+                if (answer.err != 0 || !answer.list) return AfterAnswer::RedrawEmptyState;
+                store(*answer.list);
+                return AfterAnswer::Reload;
+            });
     }
 
     const Texts& texts() const { return m_texts; }
     static bool canLoad();
 
-private:
-    // After the answer (or the failure): the wait ends, the pull ends, then the loader runs
-    // (stored) or the empty state is drawn again (not stored).
-    void answered(bool stored);
     void endRefreshing();
-    void makeTable();
+
+private:
+    // The wait ends and the pull ends.
+    void answerCame();
+    void redraw(AfterAnswer after);
+    void answered(AfterAnswer after) {
+        answerCame();
+        redraw(after);
+    }
 
     Texts m_texts;
     std::string m_nameKey;

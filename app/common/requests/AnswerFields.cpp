@@ -50,4 +50,10 @@ const foundation::Array& AnswerFields::array(std::string_view path, Need need) {
     return v.items(); // none for anything but an array
 }
 
+std::optional<Value> AnswerFields::optionalArray(std::string_view path) {
+    const Value& v = at(path);
+    if (!v.isArray()) return std::nullopt;
+    return v;
+}
+
 } // namespace school

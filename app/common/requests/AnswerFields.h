@@ -31,6 +31,9 @@ public:
     const foundation::Value& value(std::string_view path, Need need);
     // The items of an array; an optional field that is missing or no array has none.
     const foundation::Array& array(std::string_view path, Need need);
+    // An optional array kept whole as it came (records stored as received); nothing when the
+    // field is missing, null or no array.
+    std::optional<foundation::Value> optionalArray(std::string_view path);
 
     // The answer read, or the error of the first required field missing.
     template <class Answer> core::Result<Answer> result(Answer answer) const {

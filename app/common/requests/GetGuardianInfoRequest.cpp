@@ -13,8 +13,7 @@ core::Result<GetGuardianInfoRequest::Answer> GetGuardianInfoRequest::read(const 
     AnswerFields fields(json);
     Answer answer;
     answer.err = fields.integer("err", Need::Required);
-    const foundation::Value& list = fields.value("info.list", Need::Optional);
-    if (list.isArray()) answer.list = list;
+    answer.list = fields.optionalArray("info.list");
     return fields.result(std::move(answer));
 }
 

@@ -14,8 +14,7 @@ GetTeachersByStudentRequest::read(const foundation::Value& json) {
     AnswerFields fields(json);
     Answer answer;
     answer.err = fields.integer("err", Need::Required);
-    const foundation::Value& list = fields.value("data.list", Need::Optional);
-    if (list.isArray()) answer.list = list;
+    answer.list = fields.optionalArray("data.list");
     return fields.result(std::move(answer));
 }
 

@@ -18,6 +18,8 @@ core::Result<QueryCtgNumRequest::Answer> QueryCtgNumRequest::read(const foundati
         if (member["uid"].isNil()) continue;
         answer.members.push_back({member["uid"], member["xm"].stringValue(), member["icon"].stringValue()});
     }
+    answer.id = fields.value("data.id", Need::Optional);
+    answer.list = fields.optionalArray("data.list");
     return fields.result(std::move(answer));
 }
 
