@@ -23,6 +23,20 @@ struct ScanViewStyle {
     double cornerHeight = 0;
     int animationStyle = 0;
     std::string animationImageName;
+
+    // The frame of the app's scans: 44 points above the centre, corners 24 points long and
+    // 6 wide, the moving line (animation style 0) in the picture given.
+    static std::shared_ptr<ScanViewStyle> corners(int cornerStyle, std::string animationImageName) {
+        auto style = std::make_shared<ScanViewStyle>();
+        style->centerUpOffset = 44;
+        style->cornerStyle = cornerStyle;
+        style->frameLineWidth = 6;
+        style->cornerWidth = 24;
+        style->cornerHeight = 24;
+        style->animationStyle = 0;
+        style->animationImageName = std::move(animationImageName);
+        return style;
+    }
 };
 
 // The QR scan screen. Made plainly and configured by setters before it is pushed. So far it

@@ -232,14 +232,7 @@ void BindingViewController::addRowTapped() {
 }
 
 void BindingViewController::binDingScanWithType(const std::string& type) {
-    auto style = std::make_shared<ScanViewStyle>();
-    style->centerUpOffset = 44;
-    style->cornerStyle = 2;
-    style->frameLineWidth = 6;
-    style->cornerWidth = 24;
-    style->cornerHeight = 24;
-    style->animationStyle = 0; // the moving line
-    style->animationImageName = "CodeScan.bundle/qrcode_scan_light_green";
+    auto style = ScanViewStyle::corners(2, "CodeScan.bundle/qrcode_scan_light_green");
 
     auto scan = std::make_shared<VQSScanViewController>();
     // The scan screen answers the binding purpose itself and never calls back.
