@@ -88,6 +88,9 @@ void VQSScanViewController::showNextVCWithScanResult(const std::string& text) {
     std::optional<std::string> found;
     for (const std::string& part : split(text, ',')) {
         const auto fields = split(part, ':');
+        // An activation code lets whoever holds it bind a student: it never reaches the log.
+        if (fields.size() == 2 && (fields[0] == "1" || fields[0] == "2" || fields[0] == "4"))
+            core::Log::addSecret(fields[1]);
         core::Log::line(
             format("qcodeKeyPair: %@", foundation::Value(foundation::Array(fields.begin(), fields.end()))));
         if (fields.size() != 2 || fields[0] != purposeType) continue;

@@ -54,6 +54,9 @@ TEST_F(BindingScanTest, TheParentsCodeIsStoredLookedUpAndTheConfirmScreenOpensAb
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->msgDict()["xm"], Value("陈悦"));
     EXPECT_EQ(user->receiveData["type"], Value(1));
+    // The code is a key to the student: logged lines mask it.
+    EXPECT_TRUE(anyLogContains("qcodeKeyPair"));
+    EXPECT_FALSE(anyLogContains("PB2023010201"));
 }
 
 TEST_F(BindingScanTest, WhatATextOrALookUpThatFindsNoStudentShows) {
