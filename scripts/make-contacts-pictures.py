@@ -2,8 +2,9 @@
 """Writes the pictures of the contacts list into resources/images/: the icons of its entry
 rows (new friends, groups, bound students, classes, parents, teachers) as white signs on
 rounded coloured squares, the grey head picture shown until a friend's own has come
-("ic_head.png"), the round picture of a chat group ("bg_chat_group.png") and the pictures
-that stand for an empty roster (a student's teachers, parents, and a student's guardians).
+("ic_head.png"), the round picture of a chat group ("bg_chat_group.png"), the pictures
+that stand for an empty roster (a student's teachers, parents, a student's guardians and a
+parent's bound students) and the gender marks of a bound student's detail.
 
 Run from anywhere: python3 scripts/make-contacts-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run.
@@ -155,8 +156,17 @@ def main():
     for name, sign in (("Chat_myteacher.png", ENTRIES["chat_myTeacher_new"][1]),
                        ("Chat_myfamily.png", ENTRIES["chat_myParents_new"][1]),
                        ("Chat_familes.png", union(person(0.3, 0.24, 1.0), person(0.54, 0.2, 1.2),
-                                                  person(0.76, 0.42, 0.7)))):
+                                                  person(0.76, 0.42, 0.7))),
+                       ("Chat_mychild.png", ENTRIES["chat_myStudent_new"][1])):
         write(folder, name, png(empty, empty, layered(empty, [(pale, disc(0.5, 0.5, 0.5)), (light, sign)])))
+
+    # A bound student's gender beside the name: a white person on a blue or a pink disc,
+    # 15 points square.
+    mark = 30
+    for name, colour in (("ic_personal_information_man.png", (52, 152, 219)),
+                         ("ic_personal_information_women.png", (236, 112, 150))):
+        write(folder, name, png(mark, mark, layered(mark, [(colour, disc(0.5, 0.5, 0.5)),
+                                                           (WHITE, person(0.5, 0.28, 0.9))])))
 
 
 if __name__ == "__main__":

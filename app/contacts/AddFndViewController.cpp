@@ -160,14 +160,7 @@ void AddFndViewController::addMsg() {
 
 void AddFndViewController::qrcode() {
     auto scan = std::make_shared<VQSScanViewController>();
-    auto style = std::make_shared<ScanViewStyle>();
-    style->centerUpOffset = 44;
-    style->cornerStyle = 1;
-    style->frameLineWidth = 6;
-    style->cornerWidth = 24;
-    style->cornerHeight = 24;
-    style->animationStyle = 0; // the moving line
-    style->animationImageName = "scan_line_green";
+    auto style = ScanViewStyle::corners(1, "scan_line_green");
     scan->setStyle(style);
     scan->setTipStr("将取景框对准好友的二维码即可扫描");
     scan->setStatusType("isAddFriend");

@@ -2,10 +2,9 @@
 
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "common/storage/DataPacker.h"
 #include "common/widgets/ViewHelpers.h"
-#include "contacts/ChineseString.h"
 #include "contacts/ContTableViewCell.h"
+#include "contacts/LetterSections.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -64,28 +63,16 @@ void RosterListViewController::load() {
     // A name that is missing or no text lists as the empty name; the record says so too, so
     // that it is placed under the name it is listed by.
     Value recordList{foundation::Array{}};
-    m_namesArray.clear();
     for (Value& record : records) {
         if (!record.isDictionary()) continue;
         if (!record[m_nameKey].isText()) record.set(m_nameKey, Value(std::string()));
-        m_namesArray.push_back(record[m_nameKey].text());
         recordList.append(std::move(record));
     }
-    // One sort serves both walks: they must describe the same sections.
-    const auto sorted = ChineseString::ReturnSortChineseArrar(m_namesArray);
-    m_indexArray = ChineseString::indexLetters(sorted);
-    m_letterResultArr = ChineseString::letterGroups(sorted);
-    Value groups{foundation::Array{}};
-    for (const auto& group : m_letterResultArr) {
-        Value names{foundation::Array{}};
-        for (const auto& name : group)
-            names.append(Value(name));
-        groups.append(std::move(names));
-    }
-    m_listArray.clear();
-    const Value recordGroups = DataPacker::sortArr(recordList, groups, m_nameKey);
-    for (const Value& group : recordGroups.items())
-        m_listArray.emplace_back(group.items().begin(), group.items().end());
+    LetterSections sections = LetterSections::of(recordList, m_nameKey);
+    m_namesArray = std::move(sections.names);
+    m_indexArray = std::move(sections.indexLetters);
+    m_letterResultArr = std::move(sections.letterGroups);
+    m_listArray = std::move(sections.records);
 
     if (!m_isFirstLoad || Util::getCurrentUserInfo()->networkStatus == 0) reloadTab();
     m_listtable->reloadData();

@@ -1,5 +1,6 @@
 #include "frontend/TerminalFrontEnd.h"
 
+#include "apps/VQSScanViewController.h"
 #include "chat/ChatWindowViewController.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -68,6 +69,7 @@ std::string TerminalFrontEnd::helpText() {
            "                    (the app goes to the background and comes back meanwhile)\n"
            "  calls             list the telephone addresses the app has offered to dial\n"
            "  person ID         open the person card of user ID on the chat tab\n"
+           "  scan TEXT         hand the scan screen on show TEXT as the code its camera read\n"
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
            "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it)\n"
            "  count N TEXT      fail unless TEXT shows exactly N times now\n"
@@ -132,6 +134,10 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
     }
     if (command == "back") {
         if (auto outcome = back(); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
+    if (command == "scan") {
+        if (auto outcome = scan(unquote(arg)); outcome != Outcome::Ok) return outcome;
         return settleAndPrint();
     }
     if (command == "chat") {
@@ -215,21 +221,20 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
     return Outcome::Ok;
 }
 
-TerminalFrontEnd::Outcome TerminalFrontEnd::back() {
+std::shared_ptr<ui::ViewController> TerminalFrontEnd::shownController(Shown* shown) {
     // Follow what shows from the root: presented controllers, the selected tab, the top of
     // each stack; the last stack deeper than its root is the one to pop.
     auto current = m_driver.window().rootViewController();
-    std::shared_ptr<ui::NavigationController> poppable;
-    std::shared_ptr<ui::ViewController> presented;
+    Shown found;
     for (int guard = 0; current && guard < 64; ++guard) {
-        if (auto shown = current->presentedViewController()) {
-            presented = shown;
-            poppable.reset();
-            current = shown;
+        if (auto presented = current->presentedViewController()) {
+            found.presented = presented;
+            found.poppable.reset();
+            current = presented;
             continue;
         }
         if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(current)) {
-            if (nav->viewControllers().size() > 1) poppable = nav;
+            if (nav->viewControllers().size() > 1) found.poppable = nav;
             current = nav->topViewController();
             continue;
         }
@@ -239,15 +244,30 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::back() {
         }
         break;
     }
-    if (poppable) {
-        poppable->popViewController(true);
+    if (shown) *shown = found;
+    return current;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::back() {
+    Shown shown;
+    shownController(&shown);
+    if (shown.poppable) {
+        shown.poppable->popViewController(true);
         return Outcome::Ok;
     }
-    if (presented) {
-        presented->dismissViewController(true);
+    if (shown.presented) {
+        shown.presented->dismissViewController(true);
         return Outcome::Ok;
     }
     return fail("nothing to go back from");
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::scan(const std::string& text) {
+    auto scanner = std::dynamic_pointer_cast<VQSScanViewController>(shownController(nullptr));
+    if (!scanner) return fail("no scan screen shows");
+    if (text.empty()) return fail("scan needs the text of a code");
+    scanner->showNextVCWithScanResult(text);
+    return Outcome::Ok;
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::count(const std::string& arg) {

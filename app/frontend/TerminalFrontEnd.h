@@ -9,7 +9,8 @@
 
 namespace ui {
 class NavigationController;
-}
+class ViewController;
+} // namespace ui
 
 namespace school {
 
@@ -20,6 +21,7 @@ namespace school {
 //   press N | TITLE       press an alert button by index (or title)
 //   swipe DIRECTION       drag across the middle of the screen (left, right, up, down)
 //   back                  pop the frontmost navigation stack
+//   scan TEXT             hand the scan screen on show a text, as its camera would
 //   wait [SECONDS]        run the real loop that long (without: until nothing is ready)
 //   expect TEXT           fail unless TEXT shows within the expect timeout
 //   shot FILE.png         save a screenshot
@@ -48,7 +50,15 @@ public:
 private:
     Outcome tap(const std::string& arg);
     Outcome swipe(const std::string& direction);
+    // What shows: the top of the stacks and tabs from the window's root, through what is
+    // presented; with the stack that can go back and the last presented controller.
+    struct Shown {
+        std::shared_ptr<ui::NavigationController> poppable;
+        std::shared_ptr<ui::ViewController> presented;
+    };
+    std::shared_ptr<ui::ViewController> shownController(Shown* shown);
     Outcome back();
+    Outcome scan(const std::string& text);
     Outcome openChat(const std::string& arg);
     Outcome openPerson(const std::string& arg);
     // The chat tab's stack, selected; nothing (and why) before the log-in.

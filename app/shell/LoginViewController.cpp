@@ -292,14 +292,7 @@ void LoginViewController::gotoTwoDimensional() {
 }
 
 void LoginViewController::loginScanWithType(const std::string& type) {
-    auto style = std::make_shared<ScanViewStyle>();
-    style->centerUpOffset = 44;
-    style->cornerStyle = 2;
-    style->frameLineWidth = 6;
-    style->cornerWidth = 24;
-    style->cornerHeight = 24;
-    style->animationStyle = 0;
-    style->animationImageName = "CodeScan.bundle/qrcode_scan_light_green";
+    auto style = ScanViewStyle::corners(2, "CodeScan.bundle/qrcode_scan_light_green");
 
     auto scan = std::make_shared<VQSScanViewController>();
     std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -40,6 +41,10 @@ void ActionSheet::showInView(View& view) {
     while (host->superview())
         host = host->superview();
     presentOver(*host);
+}
+
+void ActionSheet::showFromTabBar(TabBar& tabBar) {
+    showInView(tabBar);
 }
 
 void ActionSheet::arrange(Size hostSize) {

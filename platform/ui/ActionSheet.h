@@ -10,6 +10,7 @@
 namespace ui {
 
 class ActionSheet;
+class TabBar;
 
 // What an action sheet tells its delegate. Every call has a default that does nothing.
 class ActionSheetDelegate {
@@ -48,6 +49,9 @@ public:
 
     // Over the window that holds `view` (or the top of its tree).
     void showInView(View& view);
+    // From a tab bar: over the tab bar's window, covering the bar too, whether the bar shows
+    // or a pushed screen has hidden it.
+    void showFromTabBar(TabBar& tabBar);
 
     std::string className() const override { return "ActionSheet"; }
 

@@ -1,7 +1,9 @@
 // The endpoints' request types: where they go, what they send, and how their answers are
 // read (loose types, required fields).
 
+#include "common/requests/AddbindRequest.h"
 #include "common/requests/AppVersionRequest.h"
+#include "common/requests/BindinfoRequest.h"
 #include "common/requests/CheckFriendRequestRequest.h"
 #include "common/requests/DeleteFriendContactRequest.h"
 #include "common/requests/FeedbackRequest.h"
@@ -15,6 +17,7 @@
 #include "common/requests/LogoutRequest.h"
 #include "common/requests/PushVersionRequest.h"
 #include "common/requests/PutTokenRequest.h"
+#include "common/requests/RemovebindRequest.h"
 #include "common/requests/SelectUserInfoRequest.h"
 #include "common/requests/SendFriendRequestRequest.h"
 #include "common/requests/UpdatePswOnlineRequest.h"
@@ -214,6 +217,30 @@ TEST_F(Requests, TheFriendEndpointsSendNumbersWhereTheServiceWantsThem) {
         EXPECT_EQ(sent[i].url, expected[i].url);
         EXPECT_EQ(sent[i].body, expected[i].body) << expected[i].url;
     }
+}
+
+TEST_F(Requests, TheBindingEndpointsSendFlatBodiesAndReadTheirState) {
+    send(BindinfoRequest{1, "PB1"}, {});
+    send(AddbindRequest{"s", "PB1", "爸爸"}, {});
+    send(RemovebindRequest{"s", 1234}, {});
+    const auto& sent = http->requests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].url, "https://security.test:8090/v2/bindinfo");
+    EXPECT_EQ(sent[0].body, Value::object({{"type", 1}, {"qcode", "PB1"}}));
+    EXPECT_EQ(sent[1].url, "https://security.test:8090/v2/addbind");
+    EXPECT_EQ(sent[1].body, Value::object({{"ssid", "s"}, {"qcode", "PB1"}, {"relation", "爸爸"}}));
+    EXPECT_EQ(sent[2].url, "https://security.test:8090/v2/removebind");
+    EXPECT_EQ(sent[2].body, Value::object({{"ssid", "s"}, {"uid", 1234}}));
+
+    EXPECT_FALSE(AddbindRequest::read(json(R"({"err":0})")));
+    EXPECT_EQ(AddbindRequest::read(json(R"({"state":"34"})"))->state, 34);
+    EXPECT_EQ(RemovebindRequest::read(json(R"({"state":5})"))->state, 5);
+    EXPECT_FALSE(BindinfoRequest::read(json(R"({"info":{}})")));
+    // A student only when "data" is an object.
+    EXPECT_TRUE(BindinfoRequest::read(json(R"({"state":0,"info":{"data":null}})"))->data.isNothing());
+    EXPECT_EQ(
+        BindinfoRequest::read(json(R"({"state":0,"info":{"type":1,"data":{"xm":"陈悦"}}})"))->data["xm"],
+        Value("陈悦"));
 }
 
 TEST(RequestAnswers, FriendAnswersNeedTheirCodeAndAFoundUserItsId) {

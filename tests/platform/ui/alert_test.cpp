@@ -3,6 +3,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/test/Driver.h"
 #include "tests/support/ui_fixture.h"
 
@@ -148,4 +151,24 @@ TEST_F(AlertTest, SheetMadeWithCancelOnlyNumbersAddedButtonsAfterIt) {
     EXPECT_TRUE(driver.pressAlertButton(0));
     EXPECT_EQ(pressed, std::vector<int>{0}) << "the cancel button reports its index too";
     EXPECT_FALSE(driver.pressAlertButton(0)) << "gone after the press";
+}
+
+TEST_F(AlertTest, ASheetFromATabBarCoversTheWindowAlsoWhileAPushedScreenHidesTheBar) {
+    auto pushed = std::make_shared<ViewController>();
+    pushed->setHidesBottomBarWhenPushed(true);
+    auto stack = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({stack});
+    window->setRootViewController(tabs);
+    stack->pushViewController(pushed, false);
+    driver.settle();
+    ASSERT_TRUE(tabs->tabBar()->isHidden());
+
+    auto sheet = std::make_shared<ActionSheet>(std::nullopt, listener, "取消", "学生的个人信息",
+                                               std::vector<std::string>{"学生的教师信息"});
+    sheet->showFromTabBar(*tabs->tabBar());
+    EXPECT_EQ(sheet->superview(), window.get());
+    ASSERT_TRUE(driver.tap("'学生的教师信息'"));
+    EXPECT_EQ(listener->calls, (std::vector<std::string>{"willPresent#0", "clicked#0 1", "didDismiss#0 1"}));
+    window->setRootViewController(nullptr);
 }
