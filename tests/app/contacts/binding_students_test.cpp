@@ -96,7 +96,9 @@ TEST_F(BindingStudentsTest, WhatEachAnswerLeaves) {
         EXPECT_EQ(placed(*screen), c.placed);
         EXPECT_EQ(user->bindStuArray.size(), c.students);
         EXPECT_EQ(alertText(), c.alert);
-        if (c.placed) EXPECT_EQ(rows(*screen), std::vector<std::string>{"添加帐号"});
+        if (c.placed) {
+            EXPECT_EQ(rows(*screen), std::vector<std::string>{"添加帐号"});
+        }
         dismissAlert();
         stack->popToRootViewController(false);
         settle();
