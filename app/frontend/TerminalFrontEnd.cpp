@@ -24,9 +24,12 @@ namespace school {
 
 namespace {
 
-// Transitions take 0.35 s on the clock; after an action the real loop runs this long so the
-// printed screen is the one the action leads to.
+// After an action the real loop runs this long, so that what the action sets off on a short
+// timer has begun before the command waits for the screens to rest.
 constexpr double kSettleSeconds = 0.5;
+// A push, pop, presentation or dismissal takes 0.35 s on the clock; one still under way this
+// long after it began has stuck.
+constexpr double kRestTimeout = 5.0;
 
 std::string trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
@@ -96,8 +99,11 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
     const std::string command = line.substr(0, space);
     const std::string arg = space == std::string::npos ? std::string() : trim(line.substr(space));
 
+    // The screen the action leads to, once it rests: the next command never touches a
+    // screen still sliding in.
     auto settleAndPrint = [&] {
         wait(std::to_string(kSettleSeconds));
+        if (auto outcome = waitForRest(); outcome != Outcome::Ok) return outcome;
         printScreen();
         return Outcome::Ok;
     };
@@ -354,6 +360,15 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::wait(const std::string& arg) {
     return Outcome::Ok;
 }
 
+TerminalFrontEnd::Outcome TerminalFrontEnd::waitForRest() {
+    if (m_loop.runUntil([&] { return !m_driver.isTransitioning(); }, core::seconds(kRestTimeout))) {
+        m_driver.settle();
+        return Outcome::Ok;
+    }
+    printScreen();
+    return fail("the screens are still changing");
+}
+
 TerminalFrontEnd::Outcome TerminalFrontEnd::expect(const std::string& text) {
     if (text.empty()) return fail("expect needs a text");
     auto shows = [&] {
@@ -362,7 +377,8 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::expect(const std::string& text) {
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     };
     if (m_loop.runUntil(shows, core::seconds(kExpectTimeout))) {
-        m_driver.settle();
+        // A screen that brought the text may still be sliding in: wait until it rests.
+        if (auto outcome = waitForRest(); outcome != Outcome::Ok) return outcome;
         m_out << "ok: '" << text << "' shows\n" << std::flush;
         return Outcome::Ok;
     }

@@ -26,7 +26,10 @@ namespace school {
 //   expect TEXT           fail unless TEXT shows within the expect timeout
 //   shot FILE.png         save a screenshot
 //   dump | help | quit
-// Blank lines and lines starting with "#" are skipped.
+// Blank lines and lines starting with "#" are skipped. A command that acts (tap, type,
+// press, swipe, back, scan, chat, person, notifications) and an expect that found its text
+// return once no screen is sliding any more, on the program's clock, so the next command
+// meets the screen at rest.
 class TerminalFrontEnd {
 public:
     enum class Outcome { Ok, Failed, Quit };
@@ -66,6 +69,8 @@ private:
     Outcome count(const std::string& arg);
     Outcome wait(const std::string& arg);
     Outcome expect(const std::string& arg);
+    // Runs the loop until no push, pop, presentation or dismissal is under way.
+    Outcome waitForRest();
     void printScreen();
     Outcome fail(const std::string& message);
 

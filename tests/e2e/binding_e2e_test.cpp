@@ -4,30 +4,16 @@
 // list and has the chat tab ask for its groups again.
 
 #include "apps/VQSScanViewController.h"
-#include "common/session/AppConfig.h"
-#include "common/session/RegData.h"
 #include "common/session/UserData.h"
-#include "common/session/Util.h"
-#include "common/widgets/mainNavViewController.h"
 #include "contacts/BindingStateViewController.h"
 #include "contacts/BindingStudentInfoViewController.h"
 #include "contacts/BindingViewController.h"
 #include "contacts/BingNewStuViewController.h"
-#include "platform/foundation/Config.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
-#include "shell/AppDelegate.h"
-#include "shell/LoginViewController.h"
-#include "shell/MainTabBarViewController.h"
-#include "standin/Service.h"
-#include "tests/support/app_test.h"
+#include "tests/support/e2e_fixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -41,72 +27,20 @@ namespace {
 
 using foundation::Value;
 
-const core::Duration kWait = core::seconds(5);
-
-class BindingE2E : public school::test::AppTest {
+class BindingE2E : public school::test::E2ETest {
 protected:
-    BindingE2E() : AppTest(Network::Real) {}
-
     void SetUp() override {
-        standin::Settings settings;
-        settings.dataDir = standinDir.path();
-        settings.setPortBase(0);
-        settings.socketPassPhrase = "e2e-binding-pass-phrase-0123456789-abcdefghijklmnop";
-        settings.adminToken = "e2e-binding-admin-token-012345678";
-        service = std::make_unique<standin::Service>(settings);
-        auto started = service->start();
-        ASSERT_TRUE(started) << started.error().message;
-        auto config = foundation::Config::fromValue(service->clientConfig(), "stand-in");
-        ASSERT_TRUE(config) << config.error().message;
-        AppConfig::set(config.value());
-
-        user = Util::getCurrentUserInfo();
-        user->networkStatus = 2;
-        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
-        user->AccountUidInfoDic = Value(foundation::Dictionary{});
-        appDelegate = std::make_shared<AppDelegate>();
-        appDelegate->startLongConnectionServices();
-
-        window = std::make_shared<ui::Window>();
-        login = std::make_shared<LoginViewController>();
-        nav = std::make_shared<mainNavViewController>(login);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        driver = std::make_unique<ui::test::Driver>(window);
-        driver->settle();
-
-        ASSERT_TRUE(driver->tap(login->account()));
-        ASSERT_TRUE(driver->type("13900000020"));
-        ASSERT_TRUE(driver->tap(login->password()));
-        ASSERT_TRUE(driver->type("parent20"));
-        driver->dismissKeyboard();
-        driver->advance(0.3);
-        ASSERT_TRUE(driver->tap(login->loginBtn()));
-        driver->advance(LoginViewController::kPerformLoginDelay);
-        ASSERT_TRUE(loop.runUntil([&] { return tabs() != nullptr; }, kWait));
-        driver->advance(0.4);
-        driver->settle();
+        ASSERT_NO_FATAL_FAILURE(E2ETest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(logIn("13900000020", "parent20"));
         // The chat tab has been shown once, so it follows the group list's notifications.
-        tabs()->setSelectedIndex(1);
+        mainTabBar()->setSelectedIndex(1);
         driver->settle();
-        tabs()->setSelectedIndex(4);
+        mainTabBar()->setSelectedIndex(4);
         driver->settle();
     }
 
-    void TearDown() override {
-        driver.reset();
-        if (window) window->setRootViewController(nullptr);
-        window.reset();
-        nav.reset();
-        login.reset();
-        appDelegate.reset();
-    }
-
-    std::shared_ptr<MainTabBarViewController> tabs() const {
-        return std::dynamic_pointer_cast<MainTabBarViewController>(nav->topViewController());
-    }
     std::shared_ptr<ui::NavigationController> meStack() const {
-        return std::dynamic_pointer_cast<ui::NavigationController>(tabs()->viewControllers()[4]);
+        return std::dynamic_pointer_cast<ui::NavigationController>(mainTabBar()->viewControllers()[4]);
     }
     template <class T> std::shared_ptr<T> top() const {
         return std::dynamic_pointer_cast<T>(meStack()->topViewController());
@@ -136,19 +70,10 @@ protected:
         scan->showNextVCWithScanResult("1:PB2023010201");
         return waitForTop<BingNewStuViewController>();
     }
-
-    foundation::TemporaryDirectory standinDir;
-    std::unique_ptr<standin::Service> service;
-    std::shared_ptr<UserData> user;
-    std::shared_ptr<AppDelegate> appDelegate;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<mainNavViewController> nav;
-    std::shared_ptr<LoginViewController> login;
-    std::unique_ptr<ui::test::Driver> driver;
 };
 
 TEST_F(BindingE2E, AParentBindsAStudentSeesBothGuardiansAndReleasesIt) {
-    ASSERT_TRUE(tabs());
+    ASSERT_TRUE(mainTabBar());
     ASSERT_TRUE(driver->tap("'绑定学生'"));
     auto list = waitForTop<BindingViewController>();
     ASSERT_TRUE(list);

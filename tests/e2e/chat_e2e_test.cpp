@@ -10,32 +10,19 @@
 #include "chat/ChatWindowViewController.h"
 #include "chat/KeyBordVIew.h"
 #include "chat/PendingChatMessages.h"
-#include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/UserDatabase.h"
-#include "common/widgets/mainNavViewController.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/foundation/Config.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/AlertPanel.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
-#include "shell/AppDelegate.h"
-#include "shell/LoginViewController.h"
-#include "shell/MainTabBarViewController.h"
-#include "standin/Directory.h"
-#include "standin/Service.h"
 #include "standin/Store.h"
-#include "tests/support/app_test.h"
+#include "tests/support/e2e_fixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -49,82 +36,24 @@ namespace {
 using foundation::Value;
 using Fault = standin::LongConnectionFault;
 
-constexpr const char* kPassPhrase = "e2e-chat-pass-phrase-0123456789-abcdefghijklmnopqrst";
 constexpr std::int64_t kTeacher = 10001;
 constexpr std::int64_t kParent = 10101;
-const core::Duration kWait = core::seconds(5);
 
-class ChatE2E : public school::test::AppTest {
+class ChatE2E : public school::test::E2ETest {
 protected:
-    ChatE2E() : AppTest(Network::Real) {}
-
     void SetUp() override {
-        standin::Settings settings;
-        settings.dataDir = standinDir.path();
-        settings.setPortBase(0);
-        settings.socketPassPhrase = kPassPhrase;
-        settings.adminToken = "e2e-chat-admin-token-0123456789";
-        service = std::make_unique<standin::Service>(settings);
-        auto started = service->start();
-        ASSERT_TRUE(started) << started.error().message;
-        auto config = foundation::Config::fromValue(service->clientConfig(), "stand-in");
-        ASSERT_TRUE(config) << config.error().message;
-        AppConfig::set(config.value());
-
-        user = Util::getCurrentUserInfo();
-        user->networkStatus = 2;
-        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
-        user->AccountUidInfoDic = Value(foundation::Dictionary{});
-        appDelegate = std::make_shared<AppDelegate>();
-        appDelegate->startLongConnectionServices();
-        core::NotificationCenter::defaultCenter().addObserver(
-            observer, "reloadUnreadMsg", [this](const core::Notification&) { ++authenticated; });
-
-        window = std::make_shared<ui::Window>();
-        login = std::make_shared<LoginViewController>();
-        nav = std::make_shared<mainNavViewController>(login);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        driver = std::make_unique<ui::test::Driver>(window);
-        driver->settle();
+        ASSERT_NO_FATAL_FAILURE(E2ETest::SetUp());
         logIn("13800000001", "teach001");
     }
 
     void TearDown() override {
         chat.reset();
-        driver.reset();
-        if (window) window->setRootViewController(nullptr);
-        window.reset();
-        nav.reset();
-        login.reset();
-        appDelegate.reset();
-    }
-
-    void logIn(const std::string& account, const std::string& password) {
-        ASSERT_TRUE(driver->tap(login->account()));
-        ASSERT_TRUE(driver->type(account));
-        ASSERT_TRUE(driver->tap(login->password()));
-        ASSERT_TRUE(driver->type(password));
-        driver->dismissKeyboard();
-        driver->advance(0.3);
-        ASSERT_TRUE(driver->tap(login->loginBtn()));
-        driver->advance(LoginViewController::kPerformLoginDelay);
-        ASSERT_TRUE(loop.runUntil([&] { return tabs() != nullptr; }, kWait));
-        driver->advance(0.4);
-        ASSERT_TRUE(loop.runUntil([&] { return authenticated > 0; }, kWait));
-        driver->settle();
-    }
-
-    std::shared_ptr<MainTabBarViewController> tabs() const {
-        return std::dynamic_pointer_cast<MainTabBarViewController>(nav->topViewController());
-    }
-    std::shared_ptr<ui::NavigationController> chatStack() const {
-        return std::dynamic_pointer_cast<ui::NavigationController>(tabs()->viewControllers()[1]);
+        E2ETest::TearDown();
     }
 
     void openWithParent() { openChat(std::to_string(kParent), "0"); }
     void openChat(const std::string& destId, const std::string& destType) {
-        tabs()->setSelectedIndex(1);
+        mainTabBar()->setSelectedIndex(1);
         chat = ChatWindowViewController::initWithID(destId, destType);
         chat->setTitle("会话");
         chat->setHidesBottomBarWhenPushed(true);
@@ -196,16 +125,6 @@ protected:
             .valueOr({});
     }
 
-    foundation::TemporaryDirectory standinDir;
-    std::unique_ptr<standin::Service> service;
-    std::shared_ptr<UserData> user;
-    std::shared_ptr<AppDelegate> appDelegate;
-    std::shared_ptr<int> observer = std::make_shared<int>(0);
-    int authenticated = 0;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<mainNavViewController> nav;
-    std::shared_ptr<LoginViewController> login;
-    std::unique_ptr<ui::test::Driver> driver;
     std::shared_ptr<ChatWindowViewController> chat;
 };
 
@@ -376,12 +295,7 @@ TEST_F(ChatE2E, FriendsExchangeTextsAPictureAndAGroupMessage) {
     // A new start on the same files: the conversation's history is there, sent and received.
     const Value emoticons = user->emojiDic;
     chat.reset();
-    driver.reset();
-    window->setRootViewController(nullptr);
-    window.reset();
-    nav.reset();
-    login.reset();
-    appDelegate.reset();
+    endClient();
     restart();
     user = Util::getCurrentUserInfo();
     user->uid = std::to_string(kTeacher);

@@ -4,40 +4,18 @@
 // runs for real through runUntil; animations wait for the manual clock.
 
 #include "chat/ChatMainViewController.h"
-#include "common/requests/HttpManager.h"
-#include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "common/widgets/Toast.h"
-#include "common/widgets/mainNavViewController.h"
 #include "contacts/ContactsTableViewCell.h"
-#include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/RunLoop.h"
-#include "platform/crypto/Crypto.h"
-#include "platform/foundation/Config.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/TemporaryDirectory.h"
-#include "platform/net/AsioSocketClient.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBarItem.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
-#include "shell/AppDelegate.h"
-#include "shell/LoginViewController.h"
-#include "shell/MainTabBarViewController.h"
-#include "standin/Directory.h"
-#include "standin/Service.h"
-#include "tests/support/app_test.h"
-#include "tests/support/other_device.h"
+#include "tests/support/e2e_fixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,101 +25,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kPassPhrase = "e2e-chattab-pass-phrase-0123456789-abcdefghijklmnop";
-const core::Duration kWait = core::seconds(5);
-
-class ChatTabE2E : public school::test::AppTest {
-protected:
-    ChatTabE2E() : AppTest(Network::Real) {}
-
-    void SetUp() override {
-        standin::Settings settings;
-        settings.dataDir = standinDir.path();
-        settings.setPortBase(0);
-        settings.socketPassPhrase = kPassPhrase;
-        settings.adminToken = "e2e-chattab-admin-token-012345678";
-        service = std::make_unique<standin::Service>(settings);
-        auto started = service->start();
-        ASSERT_TRUE(started) << started.error().message;
-
-        auto config = foundation::Config::fromValue(service->clientConfig(), "stand-in");
-        ASSERT_TRUE(config) << config.error().message;
-        AppConfig::set(config.value());
-
-        user = Util::getCurrentUserInfo();
-        user->networkStatus = 2;
-        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
-        user->AccountUidInfoDic = Value(foundation::Dictionary{});
-        appDelegate = std::make_shared<AppDelegate>();
-        appDelegate->startLongConnectionServices();
-        for (const char* name : {"444Authentication", "reloadUnreadMsg", "306loginedSomewhere"})
-            core::NotificationCenter::defaultCenter().addObserver(
-                observer, name, [this](const core::Notification& n) { notifications.push_back(n.name); });
-
-        window = std::make_shared<ui::Window>();
-        login = std::make_shared<LoginViewController>();
-        nav = std::make_shared<mainNavViewController>(login);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        driver = std::make_unique<ui::test::Driver>(window);
-        driver->settle();
-    }
-
-    // The screens go before the stand-in does; the environment ends after both.
-    void TearDown() override {
-        driver.reset();
-        if (window) window->setRootViewController(nullptr);
-        window.reset();
-        nav.reset();
-        login.reset();
-        appDelegate.reset();
-    }
-
-    std::size_t count(const std::string& name) const {
-        return static_cast<std::size_t>(std::count(notifications.begin(), notifications.end(), name));
-    }
-    std::shared_ptr<MainTabBarViewController> mainTabBar() const {
-        return std::dynamic_pointer_cast<MainTabBarViewController>(nav->topViewController());
-    }
-
-    bool tap(const std::shared_ptr<ui::View>& view) { return driver->tap(view); }
-
-    // Types, taps and waits for the five tabs and the authenticated long connection.
-    void logIn(const std::string& account, const std::string& password) {
-        const std::size_t authenticated = count("reloadUnreadMsg");
-        ASSERT_TRUE(tap(login->account()));
-        ASSERT_TRUE(driver->type(account));
-        ASSERT_TRUE(tap(login->password()));
-        ASSERT_TRUE(driver->type(password));
-        driver->dismissKeyboard();
-        driver->advance(0.3);
-        ASSERT_TRUE(tap(login->loginBtn()));
-        driver->advance(LoginViewController::kPerformLoginDelay);
-        ASSERT_TRUE(loop.runUntil([&] { return mainTabBar() != nullptr; }, kWait)) << account;
-        driver->advance(0.4);
-        ASSERT_TRUE(loop.runUntil([&] { return count("reloadUnreadMsg") > authenticated; }, kWait))
-            << account;
-        EXPECT_EQ(user->err.intValue(), -1);
-        driver->settle();
-    }
-
-    bool online(std::int64_t uid) const {
-        const auto users = service->longConnection()->onlineUsers();
-        return std::find(users.begin(), users.end(), uid) != users.end();
-    }
-
-    foundation::TemporaryDirectory standinDir;
-    std::unique_ptr<standin::Service> service;
-    std::shared_ptr<UserData> user;
-    std::shared_ptr<AppDelegate> appDelegate;
-    std::shared_ptr<int> observer = std::make_shared<int>(0);
-    std::vector<std::string> notifications;
-
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<mainNavViewController> nav;
-    std::shared_ptr<LoginViewController> login;
-    std::unique_ptr<ui::test::Driver> driver;
-};
+using ChatTabE2E = school::test::E2ETest;
 
 std::shared_ptr<ChatMainViewController> chatTab(MainTabBarViewController& tabs) {
     auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs.viewControllers()[1]);

@@ -3,34 +3,19 @@
 // the card; the teacher accepts it in "新的朋友"; the parent deletes the teacher from the card's
 // menu. The stand-in's store says who is whose friend after each step.
 
-#include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
-#include "common/session/Util.h"
-#include "common/widgets/mainNavViewController.h"
 #include "contacts/AddFndViewController.h"
 #include "contacts/PersonDetailViewController.h"
 #include "contacts/authInfoViewController.h"
 #include "contacts/authTableViewCell.h"
 #include "contacts/searchViewController.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/foundation/Config.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupMenu.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
-#include "shell/AppDelegate.h"
-#include "shell/LoginViewController.h"
-#include "shell/MainTabBarViewController.h"
-#include "standin/Service.h"
 #include "standin/Store.h"
-#include "tests/support/app_test.h"
+#include "tests/support/e2e_fixture.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -41,80 +26,23 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kPassPhrase = "e2e-friends-pass-phrase-0123456789-abcdefghijklmnop";
-const core::Duration kWait = core::seconds(5);
-
-class FriendsE2E : public school::test::AppTest {
+class FriendsE2E : public school::test::E2ETest {
 protected:
-    FriendsE2E() : AppTest(Network::Real) {}
-
     void SetUp() override {
-        standin::Settings settings;
-        settings.dataDir = standinDir.path();
-        settings.setPortBase(0);
-        settings.socketPassPhrase = kPassPhrase;
-        settings.adminToken = "e2e-friends-admin-token-0123456789";
-        service = std::make_unique<standin::Service>(settings);
-        auto started = service->start();
-        ASSERT_TRUE(started) << started.error().message;
-        auto parsed = foundation::Config::fromValue(service->clientConfig(), "stand-in");
-        ASSERT_TRUE(parsed) << parsed.error().message;
-        config = parsed.value();
-        core::NotificationCenter::defaultCenter().addObserver(
-            observer, "needRefreshFriendList", [this](const core::Notification&) { ++friendListRefreshes; });
+        ASSERT_NO_FATAL_FAILURE(E2ETest::SetUp());
+        listen({"needRefreshFriendList"});
     }
-    void TearDown() override { endClient(); }
 
-    // The program started afresh and logged in through its log-in screen.
+    // The program started afresh on another person's phone and logged in through its log-in
+    // screen, the chat tab showing.
     void startClientAs(const std::string& account, const std::string& password) {
-        endClient();
-        // Another person's phone: nothing of the previous client (its remembered log-in above all).
-        for (const auto& item : std::filesystem::directory_iterator(dataDir.path()))
-            std::filesystem::remove_all(item.path());
-        restart();
-        AppConfig::set(config);
-        user = Util::getCurrentUserInfo();
-        user->networkStatus = 2;
-        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
-        user->AccountUidInfoDic = Value(foundation::Dictionary{});
-        appDelegate = std::make_shared<AppDelegate>();
-        appDelegate->startLongConnectionServices();
-        window = std::make_shared<ui::Window>();
-        login = std::make_shared<LoginViewController>();
-        nav = std::make_shared<mainNavViewController>(login);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        driver = std::make_unique<ui::test::Driver>(window);
-        driver->settle();
-        ASSERT_TRUE(driver->tap(login->account()));
-        ASSERT_TRUE(driver->type(account));
-        ASSERT_TRUE(driver->tap(login->password()));
-        ASSERT_TRUE(driver->type(password));
-        driver->dismissKeyboard();
-        driver->advance(0.3);
-        ASSERT_TRUE(driver->tap(login->loginBtn()));
-        driver->advance(LoginViewController::kPerformLoginDelay);
-        ASSERT_TRUE(loop.runUntil([&] { return tabs() != nullptr; }, kWait));
-        driver->advance(0.4);
-        driver->settle();
-        tabs()->setSelectedIndex(1);
+        startClientAfresh();
+        ASSERT_NO_FATAL_FAILURE(logIn(account, password));
+        mainTabBar()->setSelectedIndex(1);
         driver->settle();
     }
-    void endClient() {
-        driver.reset();
-        if (window) window->setRootViewController(nullptr);
-        window.reset();
-        nav.reset();
-        login.reset();
-        appDelegate.reset();
-    }
+    int friendListRefreshes() const { return static_cast<int>(count("needRefreshFriendList")); }
 
-    std::shared_ptr<MainTabBarViewController> tabs() const {
-        return std::dynamic_pointer_cast<MainTabBarViewController>(nav->topViewController());
-    }
-    std::shared_ptr<ui::NavigationController> chatStack() const {
-        return std::dynamic_pointer_cast<ui::NavigationController>(tabs()->viewControllers()[1]);
-    }
     std::int64_t uidOf(const std::string& account) {
         auto rows =
             service->store().query("SELECT uid FROM users WHERE account=?", {Value(account)}).valueOr({});
@@ -126,18 +54,6 @@ protected:
                         .valueOr({});
         return !rows.empty();
     }
-
-    foundation::TemporaryDirectory standinDir;
-    std::unique_ptr<standin::Service> service;
-    foundation::Config config;
-    std::shared_ptr<UserData> user;
-    std::shared_ptr<AppDelegate> appDelegate;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<mainNavViewController> nav;
-    std::shared_ptr<LoginViewController> login;
-    std::unique_ptr<ui::test::Driver> driver;
-    std::shared_ptr<int> observer = std::make_shared<int>(0);
-    int friendListRefreshes = 0;
 };
 
 TEST_F(FriendsE2E, AParentBefriendsATeacherWhoAcceptsThenTheParentEndsIt) {
@@ -191,7 +107,7 @@ TEST_F(FriendsE2E, AParentBefriendsATeacherWhoAcceptsThenTheParentEndsIt) {
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->yesBtn->currentTitle(), "同意");
     ASSERT_TRUE(driver->tap(cell->yesBtn));
-    ASSERT_TRUE(loop.runUntil([&] { return friendListRefreshes == 1; }, kWait));
+    ASSERT_TRUE(loop.runUntil([&] { return friendListRefreshes() == 1; }, kWait));
     EXPECT_TRUE(friends(parent, teacher));
     EXPECT_TRUE(friends(teacher, parent));
 
@@ -209,7 +125,7 @@ TEST_F(FriendsE2E, AParentBefriendsATeacherWhoAcceptsThenTheParentEndsIt) {
     driver->settle();
     ASSERT_TRUE(driver->pressAlertButton("确定"));
     ASSERT_TRUE(loop.runUntil([&] { return chatStack()->viewControllers().size() == 1; }, kWait));
-    EXPECT_EQ(friendListRefreshes, 2);
+    EXPECT_EQ(friendListRefreshes(), 2);
     EXPECT_TRUE(user->allFriendUIDArray.items().empty());
     EXPECT_FALSE(friends(parent, teacher));
     EXPECT_FALSE(friends(teacher, parent));

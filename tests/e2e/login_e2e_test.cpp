@@ -4,36 +4,15 @@
 // real through runUntil; animations wait for the manual clock.
 
 #include "common/requests/HttpManager.h"
-#include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
-#include "common/session/Util.h"
 #include "common/widgets/Toast.h"
-#include "common/widgets/mainNavViewController.h"
-#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/RunLoop.h"
-#include "platform/crypto/Crypto.h"
-#include "platform/foundation/Config.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/TemporaryDirectory.h"
-#include "platform/net/AsioSocketClient.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
-#include "shell/AppDelegate.h"
-#include "shell/LoginViewController.h"
-#include "shell/MainTabBarViewController.h"
-#include "standin/Directory.h"
-#include "standin/Service.h"
-#include "tests/support/app_test.h"
 #include "tests/support/e2e_fixture.h"
-#include "tests/support/other_device.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,15 +21,7 @@ using namespace school;
 
 namespace {
 
-using foundation::Value;
-
-class LoginE2E : public school::test::E2ETest {
-protected:
-    bool online(std::int64_t uid) const {
-        const auto users = service->longConnection()->onlineUsers();
-        return std::find(users.begin(), users.end(), uid) != users.end();
-    }
-};
+using LoginE2E = school::test::E2ETest;
 
 TEST_F(LoginE2E, StudentParentAndTeacherReachTheFiveTabsAndLogOut) {
     const struct {
@@ -99,15 +70,8 @@ TEST_F(LoginE2E, ALogInElsewhereLogsTheFirstDeviceOutAndTheSecondStays) {
     ASSERT_TRUE(online(uid));
 
     // The same account on a second device: its own session and its own authenticated connection.
-    Value answer;
-    const Value body =
-        Value::object({{"account", "13800000001"}, {"password", crypto::md5Hex(std::string("teach001"))}});
-    HttpManager::shared()->postJson(AppConfig::securityServer() + "/login", body,
-                                    [&](const net::HttpResponse& response) { answer = response.json; });
-    ASSERT_TRUE(loop.runUntil([&] { return !answer.isNil(); }, kWait));
-    const std::string secondSsid = answer["info"]["ssid"].stringValue();
-    OtherDevice secondDevice(loop);
-    ASSERT_TRUE(secondDevice.authenticate(secondSsid));
+    const auto secondDevice = otherDevice("13800000001", "teach001");
+    ASSERT_TRUE(secondDevice);
 
     ASSERT_TRUE(loop.runUntil([&] { return count("306loginedSomewhere") == 1; }, kWait));
     driver->advance(0.4);

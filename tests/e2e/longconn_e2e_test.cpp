@@ -5,29 +5,17 @@
 // timer waits for loop.advance().
 
 #include "common/longconn/SocketShared.h"
-#include "common/requests/HttpManager.h"
-#include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
-#include "platform/foundation/Config.h"
-#include "platform/foundation/TemporaryDirectory.h"
-#include "platform/net/AsioSocketClient.h"
-#include "shell/AppDelegate.h"
-#include "standin/Directory.h"
-#include "standin/Service.h"
-#include "tests/support/app_test.h"
-#include "tests/support/other_device.h"
+#include "tests/support/e2e_fixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 using namespace school;
 
@@ -35,69 +23,21 @@ namespace {
 
 using foundation::Value;
 
-constexpr const char* kPassPhrase = "e2e-pass-phrase-0123456789-abcdefghijklmnopqrstuvwxy";
 constexpr const char* kAccount = "13800000001";
 constexpr const char* kPassword = "teach001";
-const core::Duration kWait = core::seconds(5);
 
-class LongConnE2E : public school::test::AppTest {
+class LongConnE2E : public school::test::E2ETest {
 protected:
-    LongConnE2E() : AppTest(Network::Real) {}
+    LongConnE2E() : E2ETest(Screens::None) {}
 
     void SetUp() override {
-        standinSettings.dataDir = standinDir.path();
-        standinSettings.setPortBase(0);
-        standinSettings.socketPassPhrase = kPassPhrase;
-        standinSettings.adminToken = "e2e-admin-token-0123456789";
-        startStandin();
-
-        auto config = foundation::Config::fromValue(service->clientConfig(), "stand-in");
-        ASSERT_TRUE(config) << config.error().message;
-        AppConfig::set(config.value());
-
-        user = Util::getCurrentUserInfo();
-        appDelegate = std::make_shared<AppDelegate>();
-        appDelegate->startLongConnectionServices();
-        for (const char* name : {"444Authentication", "201getUnreadMsgSuc", "306loginedSomewhere", "relogin",
-                                 "didConnectToHost", "againGetBannerPic"})
-            core::NotificationCenter::defaultCenter().addObserver(
-                observer, name, [this](const core::Notification& n) { notifications.push_back(n.name); });
-    }
-
-    void TearDown() override { appDelegate.reset(); }
-
-    void startStandin() {
-        service = std::make_unique<standin::Service>(standinSettings);
-        auto status = service->start();
-        ASSERT_TRUE(status) << status.error().message;
-        // A restart comes back on the same ports, where the client looks for it.
-        standinSettings.ports = service->ports();
-    }
-
-    struct Session {
-        std::string ssid;
-        std::string uid;
-    };
-    // A "/login" over HTTPS as the log-in screen sends it; an empty session when refused.
-    Session login() {
-        Value answer;
-        bool done = false;
-        const Value body =
-            Value::object({{"account", kAccount}, {"password", crypto::md5Hex(std::string(kPassword))}});
-        HttpManager::shared()->postJson(AppConfig::securityServer() + "/login", body,
-                                        [&](const net::HttpResponse& response) {
-                                            EXPECT_TRUE(response.ok()) << response.error;
-                                            answer = response.json;
-                                            done = true;
-                                        });
-        EXPECT_TRUE(loop.runUntil([&] { return done; }, kWait));
-        EXPECT_EQ(answer["state"], Value(0));
-        return {answer["info"]["ssid"].stringValue(), answer["info"]["uid"].stringValue()};
+        ASSERT_NO_FATAL_FAILURE(E2ETest::SetUp());
+        listen({"201getUnreadMsgSuc", "relogin", "didConnectToHost", "againGetBannerPic"});
     }
 
     // What the log-in road leaves in the session, with the main tab bar showing.
     void logInAndConnect() {
-        const Session session = login();
+        const Session session = sessionFor(kAccount, kPassword);
         ASSERT_FALSE(session.ssid.empty());
         user->setSsid(session.ssid);
         user->uid = session.uid;
@@ -111,9 +51,6 @@ protected:
         uid = foundation::integerValueOfText(user->uid);
     }
 
-    std::size_t count(const std::string& name) const {
-        return static_cast<std::size_t>(std::count(notifications.begin(), notifications.end(), name));
-    }
     bool waitFor(const std::string& name, std::size_t n) {
         return loop.runUntil([&] { return count(name) >= n; }, kWait);
     }
@@ -137,13 +74,6 @@ protected:
         socket->readData(net::SocketClient::kNoTimeout, 201);
     }
 
-    foundation::TemporaryDirectory standinDir;
-    standin::Settings standinSettings;
-    std::unique_ptr<standin::Service> service;
-    std::shared_ptr<UserData> user;
-    std::shared_ptr<AppDelegate> appDelegate;
-    std::shared_ptr<int> observer = std::make_shared<int>(0);
-    std::vector<std::string> notifications;
     std::int64_t uid = 0;
 };
 
@@ -200,7 +130,7 @@ TEST_F(LongConnE2E, ARestartedServiceIsReconnectedByTheHeartBeat) {
     service.reset();
     ASSERT_TRUE(loop.runUntil([&] { return !user->isOnline; }, kWait));
 
-    startStandin();
+    startService();
     loop.advance(core::seconds(10));
     ASSERT_TRUE(waitFor("444Authentication", 2));
     EXPECT_EQ(user->err.intValue(), -1); // the session outlived the restart
@@ -231,9 +161,8 @@ TEST_F(LongConnE2E, ALogInElsewhereIsAnnounced) {
     logInAndConnect();
 
     // The same account on another device: its own session and its own authenticated connection.
-    const std::string otherSsid = login().ssid;
-    OtherDevice otherDevice(loop);
-    ASSERT_TRUE(otherDevice.authenticate(otherSsid));
+    const auto device = otherDevice(kAccount, kPassword);
+    ASSERT_TRUE(device);
 
     ASSERT_TRUE(waitFor("306loginedSomewhere", 1));
     EXPECT_EQ(count("444Authentication"), 1u);

@@ -6,29 +6,13 @@
 #include "common/requests/HttpManager.h"
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
-#include "common/session/Util.h"
-#include "common/widgets/mainNavViewController.h"
 #include "me/MeMainViewController.h"
 #include "me/changePswViewController.h"
 #include "me/reportViewController.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/crypto/Crypto.h"
-#include "platform/foundation/Config.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/test/Driver.h"
-#include "shell/AppDelegate.h"
-#include "shell/LoginViewController.h"
-#include "shell/MainTabBarViewController.h"
-#include "standin/Directory.h"
-#include "standin/Service.h"
 #include "tests/support/e2e_fixture.h"
 
 #include <gtest/gtest.h>
@@ -96,8 +80,8 @@ protected:
     // The texts of the chat messages announced so far.
     std::vector<std::string> received() const {
         std::vector<std::string> out;
-        for (std::size_t i = 0; i < notifications.size(); ++i)
-            if (notifications[i] == "receivedAMsg") out.push_back(userInfos[i]["content"].stringValue());
+        for (const Value& message : heard("receivedAMsg"))
+            out.push_back(message["content"].stringValue());
         return out;
     }
     // The "me" tab, then a row of it.

@@ -4,16 +4,19 @@
 // the test CA, the long connection, the log-in screen at the root of a window. HTTP and socket
 // I/O run for real through runUntil (bounded by kWait); animations wait for the manual clock.
 
+#include "common/requests/HttpManager.h"
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/mainNavViewController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
@@ -23,50 +26,74 @@
 #include "standin/Directory.h"
 #include "standin/Service.h"
 #include "tests/support/app_test.h"
+#include "tests/support/other_device.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace school::test {
 
+// SetUp starts the stand-in on free ports, points the client's configuration at it and starts
+// the client; logIn() takes a seeded user through the log-in screen to the five tabs. One
+// program runs at a time in a process: a second person is either another phone in place of
+// this one (startClientAfresh) or a bare device of their own on the long connection
+// (otherDevice).
 class E2ETest : public AppTest {
 protected:
     static constexpr const char* kPassPhrase = "e2e-login-pass-phrase-0123456789-abcdefghijklmnopqrs";
     static inline const core::Duration kWait = core::seconds(5);
 
-    E2ETest() : AppTest(Network::Real) {}
+    // What the client starts with: the log-in screen in a window, or no screens (the long
+    // connection's services alone, driven through the session record).
+    enum class Screens { LogIn, None };
+
+    explicit E2ETest(Screens screens = Screens::LogIn) : AppTest(Network::Real), m_screens(screens) {}
 
     void SetUp() override {
-        standin::Settings settings;
         settings.dataDir = standinDir.path();
         settings.setPortBase(0);
         settings.socketPassPhrase = kPassPhrase;
         settings.adminToken = "e2e-login-admin-token-0123456789";
+        ASSERT_NO_FATAL_FAILURE(startService());
+
+        auto parsed = foundation::Config::fromValue(service->clientConfig(), "stand-in");
+        ASSERT_TRUE(parsed) << parsed.error().message;
+        config = parsed.value();
+        AppConfig::set(config);
+
+        startClient();
+        listen({"444Authentication", "reloadUnreadMsg", "306loginedSomewhere", "receivedAMsg"});
+    }
+
+    // The screens go before the stand-in does; the environment ends after both.
+    void TearDown() override { endClient(); }
+
+    // Starts the stand-in from `settings`; a second start (after `service` was reset) comes
+    // back on the same ports, where the client looks for it.
+    void startService() {
         service = std::make_unique<standin::Service>(settings);
         auto started = service->start();
         ASSERT_TRUE(started) << started.error().message;
+        settings.ports = service->ports();
+    }
 
-        auto config = foundation::Config::fromValue(service->clientConfig(), "stand-in");
-        ASSERT_TRUE(config) << config.error().message;
-        AppConfig::set(config.value());
-
+    // The program as it starts: the session record, the long connection's services and,
+    // unless Screens::None, the log-in screen at the root of a window.
+    void startClient() {
         user = Util::getCurrentUserInfo();
-        user->networkStatus = 2;
-        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
-        user->AccountUidInfoDic = foundation::Value(foundation::Dictionary{});
+        if (m_screens == Screens::LogIn) {
+            user->networkStatus = 2;
+            user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+            user->AccountUidInfoDic = foundation::Value(foundation::Dictionary{});
+        }
         appDelegate = std::make_shared<AppDelegate>();
         appDelegate->startLongConnectionServices();
-        for (const char* name :
-             {"444Authentication", "reloadUnreadMsg", "306loginedSomewhere", "receivedAMsg"})
-            core::NotificationCenter::defaultCenter().addObserver(observer, name,
-                                                                  [this](const core::Notification& n) {
-                                                                      notifications.push_back(n.name);
-                                                                      userInfos.push_back(n.userInfo);
-                                                                  });
-
+        if (m_screens == Screens::None) return;
         window = std::make_shared<ui::Window>();
         login = std::make_shared<LoginViewController>();
         nav = std::make_shared<mainNavViewController>(login);
@@ -75,9 +102,7 @@ protected:
         driver = std::make_unique<ui::test::Driver>(window);
         driver->settle();
     }
-
-    // The screens go before the stand-in does; the environment ends after both.
-    void TearDown() override {
+    void endClient() {
         driver.reset();
         if (window) window->setRootViewController(nullptr);
         window.reset();
@@ -85,12 +110,42 @@ protected:
         login.reset();
         appDelegate.reset();
     }
+    // Another person's phone in place of this one: nothing of the client before (its
+    // remembered log-in above all), and the program started on it at its log-in screen.
+    void startClientAfresh() {
+        endClient();
+        for (const auto& item : std::filesystem::directory_iterator(dataDir.path()))
+            std::filesystem::remove_all(item.path());
+        restart();
+        AppConfig::set(config);
+        startClient();
+    }
 
+    // Records every notification of these names, with its user information, from now on.
+    void listen(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            core::NotificationCenter::defaultCenter().addObserver(observer, name,
+                                                                  [this](const core::Notification& n) {
+                                                                      notifications.push_back(n.name);
+                                                                      userInfos.push_back(n.userInfo);
+                                                                  });
+    }
     std::size_t count(const std::string& name) const {
         return static_cast<std::size_t>(std::count(notifications.begin(), notifications.end(), name));
     }
+    // The user information of each notification of that name heard so far, in order.
+    std::vector<foundation::Value> heard(const std::string& name) const {
+        std::vector<foundation::Value> out;
+        for (std::size_t i = 0; i < notifications.size(); ++i)
+            if (notifications[i] == name) out.push_back(userInfos[i]);
+        return out;
+    }
+
     std::shared_ptr<MainTabBarViewController> mainTabBar() const {
         return std::dynamic_pointer_cast<MainTabBarViewController>(nav->topViewController());
+    }
+    std::shared_ptr<ui::NavigationController> chatStack() const {
+        return std::dynamic_pointer_cast<ui::NavigationController>(mainTabBar()->viewControllers()[1]);
     }
 
     bool tap(const std::shared_ptr<ui::View>& view) { return driver->tap(view); }
@@ -108,10 +163,11 @@ protected:
         ASSERT_TRUE(tap(login->loginBtn()));
         driver->advance(LoginViewController::kPerformLoginDelay);
     }
-    // Types, taps and waits for the five tabs and the authenticated long connection.
+    // A seeded user through the log-in screen: back once the five tabs show and the long
+    // connection is authenticated.
     void logIn(const std::string& account, const std::string& password) {
         const std::size_t authenticated = count("reloadUnreadMsg");
-        typeAndTapLogIn(account, password);
+        ASSERT_NO_FATAL_FAILURE(typeAndTapLogIn(account, password));
         ASSERT_TRUE(loop.runUntil([&] { return mainTabBar() != nullptr; }, kWait)) << account;
         driver->advance(0.4);
         ASSERT_TRUE(loop.runUntil([&] { return count("reloadUnreadMsg") > authenticated; }, kWait))
@@ -120,8 +176,53 @@ protected:
         driver->settle();
     }
 
+    struct Session {
+        std::string ssid;
+        std::string uid;
+    };
+    // A "/login" over HTTPS as the log-in screen sends it, apart from the client's session; an
+    // empty session when refused.
+    Session sessionFor(const std::string& account, const std::string& password) {
+        bool done = false;
+        bool ok = false;
+        std::string error;
+        foundation::Value answer;
+        const foundation::Value body =
+            foundation::Value::object({{"account", account}, {"password", crypto::md5Hex(password)}});
+        HttpManager::shared()->postJson(AppConfig::securityServer() + "/login", body,
+                                        [&](const net::HttpResponse& response) {
+                                            done = true;
+                                            ok = response.ok();
+                                            error = response.error;
+                                            answer = response.json;
+                                        });
+        EXPECT_TRUE(loop.runUntil([&] { return done; }, kWait)) << account;
+        EXPECT_TRUE(ok) << error;
+        EXPECT_EQ(answer["state"], foundation::Value(0)) << account;
+        return {answer["info"]["ssid"].stringValue(), answer["info"]["uid"].stringValue()};
+    }
+    // Another device of the account with a session of its own, its authentication on the way
+    // to the long connection; null when the log-in or the connection fails to start.
+    std::unique_ptr<OtherDevice> otherDevice(const std::string& account, const std::string& password) {
+        const Session session = sessionFor(account, password);
+        if (session.ssid.empty()) return nullptr;
+        // The device frames with the configured pass phrase, which this process's session
+        // holds only once its own long connection has started.
+        if (user->Pi.empty()) user->Pi = AppConfig::current().socketPassPhrase;
+        auto device = std::make_unique<OtherDevice>(loop);
+        if (!device->authenticate(session.ssid)) return nullptr;
+        return device;
+    }
+    bool online(std::int64_t uid) const {
+        const auto users = service->longConnection()->onlineUsers();
+        return std::find(users.begin(), users.end(), uid) != users.end();
+    }
+
     foundation::TemporaryDirectory standinDir;
+    standin::Settings settings;
     std::unique_ptr<standin::Service> service;
+    // The client's configuration, pointing at the stand-in.
+    foundation::Config config;
     std::shared_ptr<UserData> user;
     std::shared_ptr<AppDelegate> appDelegate;
     std::shared_ptr<int> observer = std::make_shared<int>(0);
@@ -133,6 +234,9 @@ protected:
     std::shared_ptr<mainNavViewController> nav;
     std::shared_ptr<LoginViewController> login;
     std::unique_ptr<ui::test::Driver> driver;
+
+private:
+    Screens m_screens;
 };
 
 } // namespace school::test

@@ -8,6 +8,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/ViewController.h"
 
 #include <algorithm>
 #include <cctype>
@@ -369,6 +370,26 @@ void Driver::advance(double seconds) {
 void Driver::settle() {
     if (auto* loop = core::RunLoop::currentOrNull()) loop->runUntilIdle();
     m_window->layoutIfNeeded();
+}
+
+namespace {
+
+bool changing(const ViewController& controller) {
+    const auto appearance = controller.appearance();
+    if (appearance == ViewController::Appearance::Appearing ||
+        appearance == ViewController::Appearance::Disappearing)
+        return true;
+    for (const auto& child : controller.childViewControllers())
+        if (child && changing(*child)) return true;
+    const auto presented = controller.presentedViewController();
+    return presented && changing(*presented);
+}
+
+} // namespace
+
+bool Driver::isTransitioning() const {
+    const auto root = m_window->rootViewController();
+    return root && changing(*root);
 }
 
 // --- Output

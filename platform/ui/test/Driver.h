@@ -105,6 +105,9 @@ public:
     void advance(double seconds);
     // Runs what is ready and lays the window out.
     void settle();
+    // Whether a push, pop, presentation or dismissal is still under way in the window: one of
+    // its controllers is between its "will" and "did" appearance calls.
+    bool isTransitioning() const;
 
     // --- Output
     // The visible tree as indented lines: class, #tag, frame, "texts", state words.

@@ -1,14 +1,17 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DriverHooks.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/test/Driver.h"
 #include "tests/support/ui_fixture.h"
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 using namespace ui;
 using ui::test::Driver;
@@ -234,4 +237,43 @@ TEST_F(UiTest, ScreenshotHasTheExpectedColoursAtKnownPoints) {
     const auto path = std::filesystem::path(::testing::TempDir()) / "ui-screenshot.png";
     ASSERT_TRUE(Renderer::writePng(*window, path.string(), 1).ok());
     EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+// Each step starts a change of screens deep in the window's containers (a stack inside a tab
+// bar, a presentation over both); the driver sees it under way until it ends on the clock.
+TEST_F(UiTest, DriverSeesAChangeOfScreensUntilItEnds) {
+    auto first = std::make_shared<ViewController>();
+    auto second = std::make_shared<ViewController>();
+    auto nav = std::make_shared<NavigationController>(first);
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({nav, std::make_shared<ViewController>()});
+    window->setRootViewController(tabs);
+    Driver d;
+    d.settle();
+    ASSERT_FALSE(d.isTransitioning());
+
+    auto modal = std::make_shared<ViewController>();
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        bool animated;
+    } steps[] = {
+        {"push", [&] { nav->pushViewController(second, true); }, true},
+        {"pop", [&] { nav->popViewController(true); }, true},
+        {"push at once", [&] { nav->pushViewController(second, false); }, false},
+        {"present", [&] { first->presentViewController(modal, true); }, true},
+        {"dismiss", [&] { modal->dismissViewController(true); }, true},
+        {"tab switch", [&] { tabs->setSelectedIndex(1); }, false},
+    };
+    const double duration = ViewController::kTransitionDuration;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.step();
+        d.settle();
+        EXPECT_EQ(d.isTransitioning(), s.animated);
+        d.advance(duration - 0.05);
+        EXPECT_EQ(d.isTransitioning(), s.animated);
+        d.advance(0.05);
+        EXPECT_FALSE(d.isTransitioning());
+    }
 }
