@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <asio/io_context.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -19,5 +20,3 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <asio/io_context.hpp>
