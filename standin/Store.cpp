@@ -251,28 +251,12 @@ core::Status Store::batch(const std::function<core::Status()>& fn) {
 
 core::Result<std::vector<Value>> Store::query(std::string_view sql, const std::vector<Value>& params) {
     std::lock_guard lock(m_mutex);
-    auto it = m_statements.find(std::string(sql));
-    if (it == m_statements.end()) {
-        auto prepared = m_db->prepare(sql);
-        if (!prepared) return prepared.error();
-        it = m_statements.emplace(std::string(sql), std::move(prepared.value())).first;
-    }
-    foundation::Statement& stmt = it->second;
-    stmt.bindAll(params);
-    std::vector<Value> rows;
-    while (stmt.step())
-        rows.push_back(stmt.row());
-    const core::Status status = stmt.status();
-    // Reset at once: a statement left mid-way would hold its read open.
-    stmt.reset();
-    if (!status) return status.error();
-    return rows;
+    return m_db->queryCached(sql, params);
 }
 
 core::Status Store::run(std::string_view sql, const std::vector<Value>& params) {
-    auto rows = query(sql, params);
-    if (!rows) return rows.error();
-    return {};
+    std::lock_guard lock(m_mutex);
+    return m_db->runCached(sql, params);
 }
 
 std::optional<User> Store::cachedUser(std::string_view sql, const Value& key) {

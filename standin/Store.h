@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace standin {
@@ -155,7 +154,6 @@ private:
     std::shared_ptr<foundation::Database> m_db;
     StoreOptions m_options;
     int m_depth = 0; // open transaction and savepoints
-    std::unordered_map<std::string, foundation::Statement> m_statements;
     std::map<std::int64_t, User> m_users;
     std::map<std::string, std::int64_t> m_uidOfAccount;
 };

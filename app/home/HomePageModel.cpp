@@ -209,9 +209,16 @@ void HomePageModel::getUnreadMsgSuc() {
     }
 
     auto session = user();
+    if (db) m_msgTable.sync(db, ownUid());
     for (const auto& [key, count] : session->uRdCnt.dict())
         insertDataToUnreadMsg(Value(foundation::integerValueOfText(key)), count);
-    if (batched && !db->exec("COMMIT")) (void)db->exec("ROLLBACK");
+    if (db) m_msgTable.wroteBeside(db);
+    if (batched) {
+        if (db->exec("COMMIT"))
+            m_msgTable.committed();
+        else
+            (void)db->exec("ROLLBACK");
+    }
     if (auto owner = m_owner.lock()) owner->setChatBadge(session->unreadCount);
 
     didReceiceUnreadMsg(m_unreadMsgArray, m_destTypeFlag);
@@ -246,10 +253,15 @@ void HomePageModel::handleUnreadItem(const Value& item, int destType) {
     const std::int64_t conversation =
         item["destId"].integerValue() == me ? item["uid"].integerValue() : item["destId"].integerValue();
 
-    const std::string showTime = showTimeFor(item, destType, conversation);
+    const Value& sendTime = item["sendTime"];
+    const auto sent = m_sendTimes.parse(sendTime.stringValue());
+    const std::string showTime = showTimeFor(sent, destType, conversation);
     session->lastTime = showTime;
-    insertData(Value(msgId), item["uid"], item["xm"], item["content"], item["msgType"], item["destId"],
-               Value(destType), Value(showTime), Value("1"), item["sendTime"], Value(conversation));
+    if (insertData(Value(msgId), item["uid"], item["xm"], item["content"], item["msgType"], item["destId"],
+                   Value(destType), Value(showTime), Value("1"), sendTime, Value(conversation))) {
+        if (auto db = userDatabase())
+            m_msgTable.stored(db, msgId, item["uid"], item["destId"], destType, sendTime, sent);
+    }
 
     if (!fromMe) {
         const Value& counted = destType == kDestFriends ? item["uid"] : item["destId"];
@@ -264,33 +276,17 @@ void HomePageModel::handleUnreadItem(const Value& item, int destType) {
     core::NotificationCenter::defaultCenter().post("receivedAMsg", Value(), announced);
 }
 
-std::string HomePageModel::showTimeFor(const Value& item, int destType, std::int64_t conversation) {
-    // The conversation's latest stored send time; nothing without stored messages.
-    std::optional<std::string> latest;
-    if (auto db = userDatabase(); db && (destType == kDestFriends || destType == kDestGroups)) {
-        const Value me(ownUid());
-        const Value partner(conversation);
-        const Value dest(destType);
-        auto rows = destType == kDestFriends
-                        ? db->query("SELECT max(sendTime) AS latest FROM Msg WHERE (uid=? AND destId=? AND "
-                                    "destType=?) OR (destId=? AND uid=? AND destType=?)",
-                                    {me, partner, dest, me, partner, dest})
-                        : db->query("SELECT max(sendTime) AS latest FROM Msg WHERE destId=? AND destType=?",
-                                    {Value(conversation), dest});
-        if (rows && !rows->empty() && !rows->front()["latest"].isNil())
-            latest = rows->front()["latest"].stringValue();
-    }
-
-    constexpr const char* kPattern = "yyyy-MM-dd HH:mm:ss";
-    const auto sent = foundation::parseDate(item["sendTime"].stringValue(), kPattern);
+std::string HomePageModel::showTimeFor(const std::optional<foundation::Date>& sent, int destType,
+                                       std::int64_t conversation) {
     if (!sent) return "";
-    if (latest) {
-        if (const auto last = foundation::parseDate(*latest, kPattern)) {
-            const double gap = std::chrono::duration<double>(*sent - *last).count();
-            if (gap <= kShowTimeGap) return "";
-        }
+    // The conversation's latest stored send time; nothing without stored messages.
+    std::optional<foundation::Date> last;
+    if (auto db = userDatabase()) last = m_msgTable.latestSendDate(db, ownUid(), destType, conversation);
+    if (last) {
+        const double gap = std::chrono::duration<double>(*sent - *last).count();
+        if (gap <= kShowTimeGap) return "";
     }
-    return foundation::formatDate(*sent, "MM-dd HH:mm");
+    return m_showTimes.format(*sent);
 }
 
 void HomePageModel::alertTest(const Array& list, int destType) {
@@ -320,23 +316,30 @@ void HomePageModel::didReceiceUnreadMsgSuc() {
 bool HomePageModel::isContained(const Value& msgId) {
     auto db = userDatabase();
     if (!db) return false;
+    if (msgId.type() == Value::Type::Integer) return m_msgTable.contains(db, ownUid(), msgId.integerValue());
     auto rows = db->query("SELECT COUNT (*) AS count FROM Msg WHERE msgid=?", {msgId});
     return rows && !rows->empty() && rows->front()["count"].integerValue() != 0;
 }
 
-void HomePageModel::insertData(const Value& msgid, const Value& uid, const Value& xm, const Value& content,
+bool HomePageModel::insertData(const Value& msgid, const Value& uid, const Value& xm, const Value& content,
                                const Value& msgType, const Value& destId, const Value& destType,
                                const Value& showTime, const Value& isSuccess, const Value& sendTime,
                                const Value& with) {
-    run("INSERT OR REPLACE INTO Msg "
+    auto db = userDatabase();
+    if (!db) return false;
+    const bool msg = static_cast<bool>(db->runCached(
+        "INSERT OR REPLACE INTO Msg "
         "(msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,sendTime,"
         "with) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-        {msgid, uid, xm, content, msgType, destId, destType, showTime, isSuccess, sendTime, with});
-    run("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)", {with, destType});
+        {msgid, uid, xm, content, msgType, destId, destType, showTime, isSuccess, sendTime, with}));
+    const bool conversation = static_cast<bool>(
+        db->runCached("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)", {with, destType}));
+    return msg && conversation;
 }
 
 void HomePageModel::insertDataToUnreadMsg(const Value& uid, const Value& account) {
-    run("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {uid, account});
+    if (auto db = userDatabase())
+        (void)db->runCached("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {uid, account});
 }
 
 void HomePageModel::send(int code, const Value& payload) {

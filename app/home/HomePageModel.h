@@ -1,14 +1,17 @@
 #pragma once
 
+#include "home/MsgTableCache.h"
 #include "home/NewMenuDO.h"
 #include "home/NoticeLists.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/SocketClient.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,8 +54,8 @@ public:
     // "202didReceiceUnreadMsgSuc": logged only; nothing is sent again.
     void didReceiceUnreadMsgSuc();
     bool isContained(const foundation::Value& msgId);
-    // One Msg row, then the conversation's UID row (with, destType).
-    void insertData(const foundation::Value& msgid, const foundation::Value& uid, const foundation::Value& xm,
+    // One Msg row, then the conversation's UID row (with, destType); false when either failed.
+    bool insertData(const foundation::Value& msgid, const foundation::Value& uid, const foundation::Value& xm,
                     const foundation::Value& content, const foundation::Value& msgType,
                     const foundation::Value& destId, const foundation::Value& destType,
                     const foundation::Value& showTime, const foundation::Value& isSuccess,
@@ -91,7 +94,8 @@ public:
 private:
     void send(int code, const foundation::Value& payload);
     void handleUnreadItem(const foundation::Value& item, int destType);
-    std::string showTimeFor(const foundation::Value& item, int destType, std::int64_t conversation);
+    std::string showTimeFor(const std::optional<foundation::Date>& sent, int destType,
+                            std::int64_t conversation);
     void alertTest(const foundation::Array& list, int destType);
     void showNoticeDot();
 
@@ -101,6 +105,10 @@ private:
     std::vector<std::int64_t> m_unreadMsgArray;
     // NewStudentMsgArr, NewAppsMsgArr, NewSchoolMsgArr and NewDalrunMsgArr.
     NoticeLists m_lists;
+    // Stored ids and latest send times, so that each pulled item does not read all of Msg.
+    MsgTableCache m_msgTable;
+    foundation::DateFormatter m_sendTimes{"yyyy-MM-dd HH:mm:ss"};
+    foundation::DateFormatter m_showTimes{"MM-dd HH:mm"};
 };
 
 } // namespace school

@@ -151,6 +151,7 @@ Database::~Database() {
 }
 
 void Database::close() {
+    m_cached.clear(); // finalized before their connection
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -193,12 +194,54 @@ core::Result<std::vector<Value>> Database::query(std::string_view sql, const std
     return rows;
 }
 
+core::Result<Statement*> Database::cached(std::string_view sql) {
+    if (!m_db) return core::makeError("database is closed");
+    auto it = m_cached.find(std::string(sql));
+    if (it == m_cached.end()) {
+        auto prepared = TRY(prepare(sql));
+        it = m_cached.emplace(std::string(sql), std::move(prepared)).first;
+    }
+    return &it->second;
+}
+
+core::Status Database::runCached(std::string_view sql, const std::vector<Value>& values) {
+    Statement* stmt = TRY(cached(sql));
+    stmt->bindAll(values);
+    while (stmt->step()) {
+    }
+    const core::Status status = stmt->status();
+    // Reset at once: a statement left mid-way would keep its read open.
+    stmt->reset();
+    return status;
+}
+
+core::Result<std::vector<Value>> Database::queryCached(std::string_view sql,
+                                                       const std::vector<Value>& values) {
+    Statement* stmt = TRY(cached(sql));
+    stmt->bindAll(values);
+    std::vector<Value> rows;
+    while (stmt->step())
+        rows.push_back(stmt->row());
+    const core::Status status = stmt->status();
+    stmt->reset();
+    if (!status) return status.error();
+    return rows;
+}
+
 std::int64_t Database::lastInsertRowId() const {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
 int Database::changes() const {
     return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+std::int64_t Database::totalChanges() const {
+    return m_db ? sqlite3_total_changes64(m_db) : 0;
+}
+
+bool Database::inTransaction() const {
+    return m_db && !sqlite3_get_autocommit(m_db);
 }
 
 std::string Database::lastError() const {

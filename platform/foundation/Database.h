@@ -3,9 +3,11 @@
 #include "platform/core/Result.h"
 #include "platform/foundation/Value.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -71,8 +73,19 @@ public:
     core::Status run(std::string_view sql, const std::vector<Value>& values = {});
     // Prepares, binds and collects every row as a dictionary by column name.
     core::Result<std::vector<Value>> query(std::string_view sql, const std::vector<Value>& values = {});
+    // The same two with the statement prepared once per text and kept with the connection,
+    // for the few fixed texts a caller runs over and over. Never for texts built per call
+    // (IN lists): each text stays until the connection closes.
+    core::Status runCached(std::string_view sql, const std::vector<Value>& values = {});
+    core::Result<std::vector<Value>> queryCached(std::string_view sql, const std::vector<Value>& values = {});
     std::int64_t lastInsertRowId() const;
     int changes() const;
+    // Rows inserted, changed or deleted through this connection since it opened. A reader
+    // that keeps what it read compares it to see whether anything was written meanwhile.
+    std::int64_t totalChanges() const;
+    // Inside a transaction (BEGIN without its COMMIT or ROLLBACK yet, or a failed statement's
+    // automatic rollback not yet happened).
+    bool inTransaction() const;
     std::string lastError() const;
 
     // "?, ?, ?" with one placeholder per element, for IN lists.
@@ -80,8 +93,11 @@ public:
 
 private:
     Database(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+    core::Result<Statement*> cached(std::string_view sql);
+
     sqlite3* m_db = nullptr;
     std::string m_path;
+    std::unordered_map<std::string, Statement> m_cached;
 };
 
 } // namespace foundation

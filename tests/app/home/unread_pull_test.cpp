@@ -332,6 +332,35 @@ TEST_F(UnreadPullTest, ShowTimeFollowsTheConversationsLatestMessage) {
     EXPECT_EQ(announced[1], info);
 }
 
+// What the pull keeps of Msg between pages and pulls follows rows written and deleted by
+// others on the same database.
+TEST_F(UnreadPullTest, RowsWrittenElsewhereBetweenPullsCountForTheNextOne) {
+    start();
+    takeWritten();
+    const auto friendsPage = [&](std::vector<Value> items) {
+        answer(201, -1, Value::object({{"list", Value(Array(items.begin(), items.end()))}, {"destType", 0}}));
+        answer(201, -1, Value::object({{"list", Value(Array{})}, {"destType", 1}}));
+    };
+    friendsPage({unreadItem(1, 2001, kMe, "2016-05-01 08:00:00")});
+    ASSERT_EQ(rows("SELECT msgid FROM Msg").size(), 1u);
+
+    // The user deletes the message and writes to 2001 from this phone an hour later.
+    exec("DELETE FROM Msg WHERE msgid=?", {1});
+    exec("INSERT INTO Msg (msgid,uid,destId,destType,sendTime) VALUES (?,?,?,0,?)",
+         {5, kMe, 2001, "2016-05-01 09:00:00"});
+    announced.clear();
+    core::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
+    friendsPage(
+        {unreadItem(1, 2001, kMe, "2016-05-01 08:00:00"), unreadItem(6, 2001, kMe, "2016-05-01 09:04:00")});
+
+    ASSERT_EQ(announced.size(), 2u) << "the deleted message is stored again";
+    for (const std::int64_t msgid : {1, 6}) {
+        const auto found = rows("SELECT showTime FROM Msg WHERE msgid=?", {msgid});
+        ASSERT_EQ(found.size(), 1u) << msgid;
+        EXPECT_EQ(found[0]["showTime"].stringValue(), "") << msgid << ": within 300 s of the 09:00 message";
+    }
+}
+
 TEST_F(UnreadPullTest, TheAlertPlaysAtTheEndOfAPassBySettingsS8AndS9) {
     start();
     // The pull of the view's loading finds nothing.
