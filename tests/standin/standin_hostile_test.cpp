@@ -1,6 +1,10 @@
 // The stand-in under attack from local programs: each attack ends refused, dropped or capped,
-// and a normal log-in (HTTPS, then the long connection's 444) is answered within a second
-// while it goes on.
+// and a normal log-in (HTTPS, then the long connection's 444) goes through while it goes on.
+//
+// Waits here are bounds, not measurements: each is far above what a loaded machine under a
+// sanitizer needs, and each returns as soon as what it waits for has happened. Where a wait
+// must tell "served beside the attack" from "served once the attack was dropped", the drop is
+// set far beyond the wait.
 
 #include "StandinAttack.h"
 #include "StandinTestSupport.h"
@@ -16,23 +20,30 @@ namespace {
 using foundation::Value;
 using std::chrono::milliseconds;
 
-Settings hostileSettings(const std::string& dir) {
+// Generous bound for anything that should happen at once.
+constexpr int kPromptSeconds = 10;
+// Deadlines the attacks cannot outlast within a test, or can never reach within one.
+constexpr int kShortDeadlineSeconds = 1;
+constexpr int kLongDeadlineSeconds = 120;
+
+Settings hostileSettings(const std::string& dir, int deadlineSeconds = kShortDeadlineSeconds) {
     Settings s = testSettings(dir);
     s.passwordHashIterations = 1000;
-    s.httpHeadSeconds = 1;
+    s.httpHeadSeconds = deadlineSeconds;
+    s.httpBodySeconds = deadlineSeconds;
     s.httpMaxWaiting = 64;
-    s.socketAuthenticationSeconds = 1;
+    s.socketAuthenticationSeconds = deadlineSeconds;
+    s.socketMaxConnections = 200;
     return s;
 }
 
-// Logs in over HTTPS and authenticates on the long connection, allowing a second for each.
-::testing::AssertionResult logsInWithinASecond(RunningStandin& s, const std::string& account,
-                                               const std::string& password) {
+// Logs in over HTTPS and authenticates on the long connection.
+::testing::AssertionResult logsIn(RunningStandin& s, const std::string& account, const std::string& password) {
     httplib::Client client("https://127.0.0.1:" + std::to_string(s.service.ports().security));
     client.set_ca_cert_path(s.service.certificates().caCert);
-    client.set_connection_timeout(1);
-    client.set_read_timeout(1);
-    client.set_write_timeout(1);
+    client.set_connection_timeout(kPromptSeconds);
+    client.set_read_timeout(kPromptSeconds);
+    client.set_write_timeout(kPromptSeconds);
     const Answer a = postJson(client, "/v2/login",
                               Value::object({{"account", account}, {"password", crypto::md5Hex(password)}}));
     if (a.body["state"] != Value(0)) return ::testing::AssertionFailure() << "log-in answered: " << a.raw;
@@ -41,7 +52,7 @@ Settings hostileSettings(const std::string& dir) {
     const Value auth =
         Value::object({{"code", 444}, {"ssid", a.body["info"]["ssid"]}, {"data", Value::object({})}});
     sendSome(fd, socketFrame(auth, kPassPhrase));
-    const Value answer = socketAnswer(fd, kPassPhrase, milliseconds(1000));
+    const Value answer = socketAnswer(fd, kPassPhrase, std::chrono::seconds(kPromptSeconds));
     ::close(fd);
     if (answer["code"] != Value(444) || answer["err"] != Value(-1))
         return ::testing::AssertionFailure() << "444 answered: " << answer.describe();
@@ -56,8 +67,11 @@ struct Attack {
     const char* name;
     // Starts the attack; the sockets it holds open.
     std::function<std::vector<int>(RunningStandin&)> start;
-    // Checks the sound outcome once the log-in went through.
+    // Checks the sound outcome.
     std::function<void(RunningStandin&, std::vector<int>&)> check;
+    // Whether the outcome comes from a deadline (else from a limit or a cap, which act at
+    // once and are checked with deadlines out of reach).
+    bool waitsForADeadline = false;
 };
 
 std::vector<int> openIdle(int port, int count) {
@@ -67,22 +81,23 @@ std::vector<int> openIdle(int port, int count) {
     return fds;
 }
 
-TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOn) {
-    const std::string chunkedUpload =
+const std::vector<Attack>& attacks() {
+    static const std::string chunkedUpload =
         "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
         "Content-Type: multipart/form-data; boundary=b\r\n\r\n10000\r\n" +
         std::string(65536, 'x') + "\r\n";
-    const Attack attacks[] = {
+    const auto prompt = std::chrono::seconds(kPromptSeconds);
+    static const std::vector<Attack> list = {
         {"four chunked uploads without credentials",
-         [&](RunningStandin& s) {
+         [](RunningStandin& s) {
              std::vector<int> fds = openIdle(s.service.ports().file, 4);
              for (int fd : fds)
                  sendSome(fd, chunkedUpload);
              return fds;
          },
-         [](RunningStandin&, std::vector<int>& fds) {
+         [prompt](RunningStandin&, std::vector<int>& fds) {
              for (int fd : fds) {
-                 const Received r = readUntilClosed(fd, milliseconds(3000));
+                 const Received r = readUntilClosed(fd, prompt);
                  EXPECT_EQ(statusLine(r.bytes), "HTTP/1.1 411 Length Required");
                  EXPECT_TRUE(r.closed) << "the rest of the body is never read";
              }
@@ -95,8 +110,8 @@ TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOn) {
                                   std::string(65536, 'x'));
              return fds;
          },
-         [](RunningStandin&, std::vector<int>& fds) {
-             const Received r = readUntilClosed(fds[0], milliseconds(3000));
+         [prompt](RunningStandin&, std::vector<int>& fds) {
+             const Received r = readUntilClosed(fds[0], prompt);
              EXPECT_EQ(statusLine(r.bytes), "HTTP/1.1 413 Payload Too Large");
              EXPECT_TRUE(r.closed);
          }},
@@ -106,16 +121,17 @@ TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOn) {
              sendSome(fds[0], "POST /v2/app/version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n{\"version\":1}");
              return fds;
          },
-         [](RunningStandin&, std::vector<int>& fds) {
-             const Received r = readUntilClosed(fds[0], milliseconds(3000));
+         [prompt](RunningStandin&, std::vector<int>& fds) {
+             const Received r = readUntilClosed(fds[0], prompt);
              EXPECT_EQ(statusLine(r.bytes), "HTTP/1.1 411 Length Required");
              EXPECT_NE(r.bytes.find("\"err\":90"), std::string::npos) << r.bytes;
          }},
         {"80 idle connections to the security port",
          [](RunningStandin& s) { return openIdle(s.service.ports().security, 80); },
-         [](RunningStandin&, std::vector<int>& fds) {
-             EXPECT_EQ(countClosed(fds, milliseconds(5000)), fds.size()) << "dropped at the head deadline";
-         }},
+         [prompt](RunningStandin&, std::vector<int>& fds) {
+             EXPECT_EQ(countClosed(fds, prompt), fds.size()) << "dropped at the head deadline";
+         },
+         true},
         {"8 clients that trickle header lines",
          [](RunningStandin& s) {
              std::vector<int> fds = openIdle(s.service.ports().security, 8);
@@ -123,10 +139,10 @@ TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOn) {
                  sendSome(fd, "POST /v2/login HTTP/1.1\r\n");
              return fds;
          },
-         [](RunningStandin&, std::vector<int>& fds) {
+         [prompt](RunningStandin&, std::vector<int>& fds) {
              // A line every 200 ms keeps no connection past the deadline for the whole head.
              std::size_t closed = 0;
-             for (int round = 0; round < 25 && closed < fds.size(); ++round) {
+             for (int round = 0; round < 5 * kPromptSeconds && closed < fds.size(); ++round) {
                  closed = 0;
                  for (int fd : fds) {
                      if (!sendSome(fd, "X-Slow: 1\r\n") || readUntilClosed(fd, milliseconds(1)).closed)
@@ -134,41 +150,61 @@ TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOn) {
                  }
                  readUntilClosed(fds[0], milliseconds(200));
              }
-             EXPECT_EQ(countClosed(fds, milliseconds(3000)), fds.size());
-         }},
+             EXPECT_EQ(countClosed(fds, prompt), fds.size());
+         },
+         true},
         {"more idle connections than the listener lets wait",
          [](RunningStandin& s) { return openIdle(s.service.ports().http, 100); },
-         [](RunningStandin&, std::vector<int>& fds) {
-             // The 36 longest waiting make room at once, long before the head deadline.
+         [prompt](RunningStandin&, std::vector<int>& fds) {
+             // The 36 longest waiting make room; the rest wait for a deadline out of reach.
              std::vector<int> oldest(fds.begin(), fds.begin() + 36);
-             EXPECT_EQ(countClosed(oldest, milliseconds(900)), oldest.size());
+             EXPECT_EQ(countClosed(oldest, prompt), oldest.size());
+             EXPECT_FALSE(readUntilClosed(fds.back(), milliseconds(1)).closed);
          }},
         {"500 silent long connections",
          [](RunningStandin& s) { return openIdle(s.service.ports().socket, 500); },
-         [](RunningStandin&, std::vector<int>& fds) {
-             EXPECT_EQ(countClosed(fds, milliseconds(5000)), fds.size())
-                 << "dropped at the authentication deadline";
-         }},
+         [prompt](RunningStandin&, std::vector<int>& fds) {
+             EXPECT_EQ(countClosed(fds, prompt), fds.size()) << "dropped at the authentication deadline";
+         },
+         true},
         {"long connections past the cap",
          [](RunningStandin& s) { return openIdle(s.service.ports().socket, 300); },
-         [](RunningStandin&, std::vector<int>& fds) {
+         [prompt](RunningStandin&, std::vector<int>& fds) {
              // The cap (200 here) closes the oldest that never authenticated.
              std::vector<int> oldest(fds.begin(), fds.begin() + 90);
-             EXPECT_EQ(countClosed(oldest, milliseconds(900)), oldest.size());
+             EXPECT_EQ(countClosed(oldest, prompt), oldest.size());
+             EXPECT_FALSE(readUntilClosed(fds.back(), milliseconds(1)).closed);
          }},
     };
-    for (const auto& attack : attacks) {
+    return list;
+}
+
+// With every deadline out of reach, a log-in that waited for the attack to be dropped would
+// not be answered within its bound: each one is served beside the attack.
+TEST(StandinUnderAttack, ALogInIsServedWhileEachAttackHoldsItsConnections) {
+    for (const auto& attack : attacks()) {
         SCOPED_TRACE(attack.name);
         TempDir dir;
-        Settings settings = hostileSettings(dir.path);
-        settings.socketMaxConnections = 200;
-        RunningStandin s(settings);
+        RunningStandin s(hostileSettings(dir.path, kLongDeadlineSeconds));
         ASSERT_TRUE(s.start());
         std::vector<int> fds = attack.start(s);
         ASSERT_FALSE(fds.empty());
-        EXPECT_TRUE(logsInWithinASecond(s, "13800000001", "teach001"));
+        EXPECT_TRUE(logsIn(s, "13800000001", "teach001"));
+        closeAll(fds);
+    }
+}
+
+TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOnAfterIt) {
+    for (const auto& attack : attacks()) {
+        SCOPED_TRACE(attack.name);
+        TempDir dir;
+        RunningStandin s(
+            hostileSettings(dir.path, attack.waitsForADeadline ? kShortDeadlineSeconds : kLongDeadlineSeconds));
+        ASSERT_TRUE(s.start());
+        std::vector<int> fds = attack.start(s);
+        ASSERT_FALSE(fds.empty());
         attack.check(s, fds);
-        EXPECT_TRUE(logsInWithinASecond(s, "20230101", "stu0101")) << "and after it";
+        EXPECT_TRUE(logsIn(s, "20230101", "stu0101"));
         closeAll(fds);
     }
 }
@@ -262,7 +298,7 @@ TEST(StandinHardening, SecretsSessionsAndGuessesAreKeptInBounds) {
              EXPECT_EQ(userErr(session.ssid), Value(30));
              const int fd = rawConnect(s.service.ports().socket);
              sendSome(fd, socketFrame(Value::object({{"code", 444}, {"ssid", session.ssid}}), kPassPhrase));
-             EXPECT_EQ(socketAnswer(fd, kPassPhrase, milliseconds(2000))["err"], Value(30));
+             EXPECT_EQ(socketAnswer(fd, kPassPhrase, std::chrono::seconds(kPromptSeconds))["err"], Value(30));
              ::close(fd);
          }},
     };
