@@ -38,7 +38,8 @@ Settings hostileSettings(const std::string& dir, int deadlineSeconds = kShortDea
 }
 
 // Logs in over HTTPS and authenticates on the long connection.
-::testing::AssertionResult logsIn(RunningStandin& s, const std::string& account, const std::string& password) {
+::testing::AssertionResult logsIn(RunningStandin& s, const std::string& account,
+                                  const std::string& password) {
     httplib::Client client("https://127.0.0.1:" + std::to_string(s.service.ports().security));
     client.set_ca_cert_path(s.service.certificates().caCert);
     client.set_connection_timeout(kPromptSeconds);
@@ -198,8 +199,8 @@ TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOnAfterIt
     for (const auto& attack : attacks()) {
         SCOPED_TRACE(attack.name);
         TempDir dir;
-        RunningStandin s(
-            hostileSettings(dir.path, attack.waitsForADeadline ? kShortDeadlineSeconds : kLongDeadlineSeconds));
+        RunningStandin s(hostileSettings(dir.path, attack.waitsForADeadline ? kShortDeadlineSeconds
+                                                                            : kLongDeadlineSeconds));
         ASSERT_TRUE(s.start());
         std::vector<int> fds = attack.start(s);
         ASSERT_FALSE(fds.empty());
