@@ -32,14 +32,10 @@ namespace school {
 
 namespace {
 
-std::string now(const char* pattern) {
-    return foundation::formatDate(foundation::currentDate(), pattern);
-}
-
 // The message's recording stamp and the second half of its hash: minutes stand where the
 // month would, as the service's clients have always made them.
 std::string stringFromDate() {
-    return now("yyyymmddHHmmssSSS");
+    return foundation::formatCurrentDate("yyyymmddHHmmssSSS");
 }
 
 std::string userFolder() {
@@ -157,7 +153,7 @@ void ChatVoice::beginRecord() {
     auto session = media::AudioSession::sharedInstance();
     session.setCategory(media::AudioSession::kCategoryPlayAndRecord);
     session.setActive(true);
-    fileName = foundation::format("rec_%@.wav", now("yyyyMMddHHmmss"));
+    fileName = foundation::format("rec_%@.wav", foundation::formatCurrentDate("yyyyMMddHHmmss"));
     filePath = documentPathWith(foundation::Value(fileName));
     core::Log::line(foundation::format("开始录音--\n%@\n%@", fileName, filePath));
     auto made = media::AudioRecorder::create(filePath, {});

@@ -1,4 +1,5 @@
 // Picture messages: the camera and the album, the confirmation, the upload and the send.
+#include "app/common/session/CurrentUser.h"
 #include "chat/ChartCellFrame.h"
 #include "chat/ChartMessage.h"
 #include "chat/ChatWindowViewController.h"
@@ -29,10 +30,6 @@ namespace {
 constexpr double kFirstQuality = 0.9;
 constexpr double kQualityStep = 0.1;
 constexpr double kLowestQuality = 0.2;
-
-std::shared_ptr<UserData> user() {
-    return Util::getCurrentUserInfo();
-}
 
 void showAlert(const std::string& title, const std::string& message, const std::string& button,
                const std::shared_ptr<ui::AlertViewDelegate>& delegate = nullptr) {
@@ -127,7 +124,7 @@ void ChatWindowViewController::sendPicture() {
     auto message = std::make_shared<ChartMessage>();
     message->icon = kOwnHeadPicture;
     message->messageType = 1;
-    message->xm = user()->xm;
+    message->xm = currentUser()->xm;
     message->content = content;
     message->showTime = m_showTime;
     message->msgId = msgId;
@@ -140,8 +137,8 @@ void ChatWindowViewController::sendPicture() {
     frame->msgHash = hash;
     appendOwnMessage(frame);
 
-    insertData(msgId, user()->uid, user()->xm, content, "1", m_destId, m_destType, m_showTime, "2",
-               foundation::formatDate(foundation::currentDate(), "yyyy-MM-dd HH:mm:ss"), hash, m_destId);
+    insertData(msgId, currentUser()->uid, currentUser()->xm, content, "1", m_destId, m_destType, m_showTime,
+               "2", foundation::formatDate(foundation::currentDate(), "yyyy-MM-dd HH:mm:ss"), hash, m_destId);
     sendImage.reset();
 }
 
@@ -171,7 +168,7 @@ void ChatWindowViewController::postData(const std::shared_ptr<graphics::Image>& 
     core::Log::line(
         format("postData -- %@", format("<Image %gx%g>", image->size().width, image->size().height)));
     UploadRequest request;
-    request.ssid = user()->ssid();
+    request.ssid = currentUser()->ssid();
     request.location = "chat";
     request.bytes = pictureData(image);
     const foundation::Data jpeg = request.bytes;

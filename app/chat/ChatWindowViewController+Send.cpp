@@ -1,4 +1,5 @@
 // Sending with acknowledgement, time-out and resend.
+#include "app/common/session/CurrentUser.h"
 #include "chat/ChartCellFrame.h"
 #include "chat/ChartMessage.h"
 #include "chat/ChatEmoticons.h"
@@ -33,23 +34,10 @@ namespace {
 constexpr int kCodeChat = 200;
 constexpr const char* kSendTimePattern = "yyyy-MM-dd HH:mm:ss";
 
-std::shared_ptr<UserData> user() {
-    return Util::getCurrentUserInfo();
-}
-
-std::shared_ptr<foundation::Database> userDatabase() {
-    auto db = user()->db;
-    return db && db->isOpen() ? db : nullptr;
-}
-
-std::string now(const char* pattern) {
-    return foundation::formatDate(foundation::currentDate(), pattern);
-}
-
 } // namespace
 
 std::string ChatWindowViewController::stringFromDate() {
-    return now("yyyymmddHHmmssSSS");
+    return foundation::formatCurrentDate("yyyymmddHHmmssSSS");
 }
 
 void ChatWindowViewController::appendOwnMessage(const std::shared_ptr<ChartCellFrame>& frame) {
@@ -86,14 +74,14 @@ void ChatWindowViewController::talkBtnClick(ui::TextView& textView) {
     message->destType = m_destType;
     auto frame = std::make_shared<ChartCellFrame>();
     frame->setChartMessage(message);
-    message->xm = user()->xm;
+    message->xm = currentUser()->xm;
     frame->chartCellMsgType = "0";
     frame->isSuccess = "0";
     frame->msgHash = md5HexDigest(content + stringFromDate());
     appendOwnMessage(frame);
 
-    insertData(msgId, user()->uid, user()->xm, content, "0", m_destId, m_destType, m_showTime, "2",
-               now(kSendTimePattern), frame->msgHash, m_destId);
+    insertData(msgId, currentUser()->uid, currentUser()->xm, content, "0", m_destId, m_destType, m_showTime,
+               "2", foundation::formatCurrentDate(kSendTimePattern), frame->msgHash, m_destId);
     sendMsg("0", content, msgId, frame->msgHash);
 
     textView.setText("");
@@ -123,7 +111,7 @@ void ChatWindowViewController::sendMsg(const std::string& type, const std::strin
 
     // Written whatever the connection's state: a send that never arrives ends in the wait.
     const Value envelope = Value::object(
-        {{"ssid", user()->ssid()}, {"data", Util::encDataWithPswDic(request)}, {"code", kCodeChat}});
+        {{"ssid", currentUser()->ssid()}, {"data", Util::encDataWithPswDic(request)}, {"code", kCodeChat}});
     foundation::Data frame = Util::encDataWithDic(envelope);
     if (frame.empty() || !m_socket) return;
     m_socket->writeData(std::move(frame), net::SocketClient::kNoTimeout, kCodeChat);
@@ -132,8 +120,8 @@ void ChatWindowViewController::sendMsg(const std::string& type, const std::strin
 
 std::string ChatWindowViewController::calculateTimedifference() {
     std::optional<std::string> latest;
-    if (auto db = userDatabase(); db && (m_destType == kPerson || m_destType == kGroup)) {
-        const Value me(foundation::integerValueOfText(user()->uid));
+    if (auto db = currentUserDatabase(); db && (m_destType == kPerson || m_destType == kGroup)) {
+        const Value me(foundation::integerValueOfText(currentUser()->uid));
         const Value dest(foundation::integerValueOfText(m_destId));
         const Value type(foundation::integerValueOfText(m_destType));
         // Only messages sent or received count, not own ones still waiting.
@@ -163,7 +151,7 @@ void ChatWindowViewController::insertData(const std::string& msgid, const std::s
                                           const std::string& destType, const std::string& showTime,
                                           const std::string& isSuccess, const std::string& sendTime,
                                           const std::string& hash, const std::string& with) {
-    auto db = userDatabase();
+    auto db = currentUserDatabase();
     if (!db) return;
     using foundation::integerValueOfText;
     core::Log::failed(
@@ -179,7 +167,7 @@ void ChatWindowViewController::insertData(const std::string& msgid, const std::s
 }
 
 void ChatWindowViewController::SendMsgSuc() {
-    auto session = user();
+    auto session = currentUser();
     const int err = session->err.intValue();
     m_showTime.clear();
     switch (err) {
@@ -293,9 +281,9 @@ void ChatWindowViewController::resendRow(std::size_t row) {
     // A new send waits its own 15.0 s.
     m_sendTimeouts.cancel(message->msgId);
     appendOwnMessage(frame);
-    if (auto db = userDatabase())
+    if (auto db = currentUserDatabase())
         core::Log::failed(db->run("update Msg set sendTime=?,showTime=? WHERE msgid =?",
-                                  {Value(now(kSendTimePattern)), Value(m_showTime),
+                                  {Value(foundation::formatCurrentDate(kSendTimePattern)), Value(m_showTime),
                                    Value(foundation::integerValueOfText(message->msgId))}));
 
     if (frame->chartCellMsgType == "1") {

@@ -1,4 +1,5 @@
 // The tool panel, the right button's menu, deleting the history, and the group's members.
+#include "app/common/session/CurrentUser.h"
 #include "chat/ChatWindowViewController.h"
 #include "common/requests/QueryCtgNumRequest.h"
 #include "common/session/UserData.h"
@@ -29,10 +30,6 @@ namespace {
 
 constexpr int kPanelClosed = 0;
 constexpr int kPanelOpen = 1;
-
-std::shared_ptr<UserData> user() {
-    return Util::getCurrentUserInfo();
-}
 
 ui::Size screenSize() {
     return ui::Screen::main().size();
@@ -199,7 +196,7 @@ void ChatWindowViewController::deleteMsgRecord() {
 // --- The group's members
 
 void ChatWindowViewController::getgmList() {
-    const QueryCtgNumRequest request{user()->ssid(), foundation::integerValueOfText(m_destId)};
+    const QueryCtgNumRequest request{currentUser()->ssid(), foundation::integerValueOfText(m_destId)};
     core::Log::line(format("HTTPS Request >>> %@\n%@", urlOf<QueryCtgNumRequest>(), request.body()));
     m_transfers.push_back(send(
         request,
@@ -216,7 +213,7 @@ void ChatWindowViewController::getgmList() {
                 std::make_shared<ui::AlertView>("", message, nullptr, "确定")->show();
                 return;
             }
-            auto session = user();
+            auto session = currentUser();
             if (!session->UidXmInfoDic.isDictionary())
                 session->UidXmInfoDic = Value(foundation::Dictionary{});
             for (const auto& member : answer->members) {

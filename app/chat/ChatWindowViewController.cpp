@@ -1,5 +1,6 @@
 #include "chat/ChatWindowViewController.h"
 
+#include "app/common/session/CurrentUser.h"
 #include "chat/ChartCellFrame.h"
 #include "chat/ChartMessage.h"
 #include "common/images/ImageCache.h"
@@ -30,15 +31,6 @@ using foundation::Value;
 
 namespace {
 
-std::shared_ptr<UserData> user() {
-    return Util::getCurrentUserInfo();
-}
-
-std::shared_ptr<foundation::Database> userDatabase() {
-    auto db = user()->db;
-    return db && db->isOpen() ? db : nullptr;
-}
-
 const char* reuseIdentifierOf(const std::string& type) {
     if (type == "1") return "ChartCellPicture";
     if (type == "2") return "ChartCellVoice";
@@ -58,7 +50,7 @@ std::uint64_t unreadTotal(const Value& counts) {
 std::shared_ptr<ChatWindowViewController> ChatWindowViewController::initWithID(const std::string& destId,
                                                                                const std::string& destType) {
     auto window = std::make_shared<ChatWindowViewController>(destId, destType);
-    auto session = user();
+    auto session = currentUser();
     if (window->isGroup() && session->networkStatus != 0 && !session->ssid().empty()) window->getgmList();
     return window;
 }
@@ -173,10 +165,10 @@ void ChatWindowViewController::viewWillDisappear(bool animated) {
 // Leaving the conversation reads it: its count goes, and the total and the badge follow the
 // counts of the conversations still unread.
 void ChatWindowViewController::clearUnreadCount() {
-    auto session = user();
+    auto session = currentUser();
     const std::int64_t key = foundation::integerValueOfText(m_destId);
     session->uRdCnt.set(std::to_string(key), Value("0"));
-    if (auto db = userDatabase())
+    if (auto db = currentUserDatabase())
         core::Log::failed(
             db->run("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {Value(key), Value(0)}));
     session->unreadCount = unreadTotal(session->uRdCnt);
@@ -187,16 +179,16 @@ void ChatWindowViewController::clearUnreadCount() {
 // --- History
 
 int ChatWindowViewController::isFromSelf(const Value& uid) {
-    return uid.integerValue() == foundation::integerValueOfText(user()->uid) ? 1 : 0;
+    return uid.integerValue() == foundation::integerValueOfText(currentUser()->uid) ? 1 : 0;
 }
 
 void ChatWindowViewController::initwithData() {
     m_cellFrames.clear();
     m_msgData.clear();
-    auto db = userDatabase();
+    auto db = currentUserDatabase();
     std::vector<Value> rows;
     if (db) {
-        const Value me(foundation::integerValueOfText(user()->uid));
+        const Value me(foundation::integerValueOfText(currentUser()->uid));
         const Value dest(foundation::integerValueOfText(m_destId));
         const Value type(foundation::integerValueOfText(m_destType));
         // Messages of one second keep the order they were stored in.
@@ -212,7 +204,7 @@ void ChatWindowViewController::initwithData() {
         if (read) rows = std::move(read).value();
     }
 
-    const Value& icons = user()->chatPersonIconDic;
+    const Value& icons = currentUser()->chatPersonIconDic;
     for (const Value& row : rows) {
         Value record = Value::object({{"msgid", row["msgid"].stringValue()},
                                       {"content", row["content"]},
@@ -251,7 +243,7 @@ void ChatWindowViewController::tableViewScrollCurrentIndexPath() {
 // --- Arrivals
 
 void ChatWindowViewController::receiveMsg(const core::Notification& note) {
-    auto session = user();
+    auto session = currentUser();
     if (!session->isOnline) core::NotificationCenter::defaultCenter().post("reconnectSocket");
     const Value& item = note.userInfo;
     const Value& destTypeValue = item["destType"];

@@ -1,5 +1,6 @@
 #include "chat/PendingChatMessages.h"
 
+#include "app/common/session/CurrentUser.h"
 #include "chat/ChatEmoticons.h"
 #include "common/environment/AppEnvironment.h"
 #include "common/longconn/EncryptManager.h"
@@ -17,14 +18,7 @@ namespace school {
 
 using foundation::Value;
 
-namespace {
-
-std::shared_ptr<foundation::Database> userDatabase() {
-    auto db = Util::getCurrentUserInfo()->db;
-    return db && db->isOpen() ? db : nullptr;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::shared_ptr<PendingChatMessages> PendingChatMessages::shared() {
     auto list = AppEnvironment::current().instance<PendingChatMessages>();
@@ -62,7 +56,7 @@ std::string PendingChatMessages::temporaryMessageId() {
     std::int64_t lowest = 0;
     if (m_lowestIssued) {
         lowest = *m_lowestIssued;
-    } else if (auto db = userDatabase()) {
+    } else if (auto db = currentUserDatabase()) {
         // Ids of an earlier run stay in the table (failed messages keep theirs): start below them.
         auto rows = db->query("SELECT min(msgid) AS lowest FROM Msg");
         if (rows && !rows->empty())
@@ -88,7 +82,7 @@ std::optional<ChatAcknowledgement> PendingChatMessages::lastAcknowledgement() {
 
 void PendingChatMessages::markRowSent(const chatCacheModel& entry, const ChatAcknowledgement& ack,
                                       const std::string& content) {
-    auto db = userDatabase();
+    auto db = currentUserDatabase();
     if (!db) return;
     core::Log::failed(
         db->run("update Msg set msgid=?, content=?,sendTime=?,isSuccess=? WHERE msgid =? AND hash=?",

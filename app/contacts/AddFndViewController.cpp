@@ -1,5 +1,6 @@
 #include "contacts/AddFndViewController.h"
 
+#include "app/common/session/CurrentUser.h"
 #include "apps/VQSScanViewController.h"
 #include "common/requests/SelectUserInfoRequest.h"
 #include "common/session/UserData.h"
@@ -29,12 +30,8 @@ using foundation::Value;
 
 namespace {
 
-std::shared_ptr<UserData> user() {
-    return Util::getCurrentUserInfo();
-}
-
 bool canSend() {
-    auto session = user();
+    auto session = currentUser();
     return session->networkStatus != 0 && !session->ssid().empty();
 }
 
@@ -95,11 +92,11 @@ void AddFndViewController::viewDidLoad() {
 
     myAcc = std::make_shared<ui::Label>(ui::Rect{15, 135, width - 30, 20});
     myAcc->setFont(graphics::Font::systemFont(15));
-    myAcc->setText(format("我的帐号：%@", user()->account));
+    myAcc->setText(format("我的帐号：%@", currentUser()->account));
     view()->addSubview(myAcc);
 
     qrcodeIcon = std::make_shared<ui::ImageView>(ui::Rect{width / 2 - 90, 170, 180, 180});
-    qrcodeIcon->setImage(createQRWithString(format("0:%@", user()->account), qrcodeIcon->frame().size,
+    qrcodeIcon->setImage(createQRWithString(format("0:%@", currentUser()->account), qrcodeIcon->frame().size,
                                             ui::Color::black(), ui::Color::white()));
     view()->addSubview(qrcodeIcon);
 
@@ -120,7 +117,7 @@ bool AddFndViewController::textFieldShouldBeginEditing(ui::TextField&) {
 }
 
 void AddFndViewController::showWait() {
-    if (!(user()->utype.integerValue() & 1)) return;
+    if (!(currentUser()->utype.integerValue() & 1)) return;
     hideWait();
     m_waitView = std::make_shared<ui::ProgressHUD>(view()->bounds());
     view()->addSubview(m_waitView);
@@ -150,7 +147,7 @@ void AddFndViewController::addMsg() {
     if (numTextField->text().empty()) return;
     const std::string num = searchViewController::normalisedAccount(numTextField->text());
     numTextField->setText(num);
-    if (num == user()->account) {
+    if (num == currentUser()->account) {
         Toast::makeToast(*view(), "不能添加自己为朋友");
         return;
     }
@@ -183,7 +180,7 @@ void AddFndViewController::sendRequestOfAddNewFriendWithNumber(const std::string
         alert("无法连接到服务器，请稍后再试", "");
         return;
     }
-    const SelectUserInfoRequest request{user()->ssid(), number};
+    const SelectUserInfoRequest request{currentUser()->ssid(), number};
     core::Log::line(format("HTTPS Request >>> %@", urlOf<SelectUserInfoRequest>()));
     m_transfers.push_back(
         send(request,
@@ -206,7 +203,7 @@ void AddFndViewController::sendRequestOfAddNewFriendWithNumber(const std::string
                      Toast::makeToastOnKeyWindow("未找到相关用户", 2.0, "center");
                  } else if (answer->err == 0) {
                      auto nav = screen.navigationController();
-                     if (answer->uid.integerValue() == foundation::integerValueOfText(user()->uid)) {
+                     if (answer->uid.integerValue() == foundation::integerValueOfText(currentUser()->uid)) {
                          if (nav) nav->pushViewController(std::make_shared<userCenterViewController>(), true);
                          return;
                      }

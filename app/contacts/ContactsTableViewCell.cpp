@@ -7,7 +7,7 @@ namespace school {
 
 namespace {
 
-std::shared_ptr<ui::View> hairline(const ui::Rect& frame) {
+std::shared_ptr<ui::View> hiddenHairline(const ui::Rect& frame) {
     auto line = ui::View::create(frame);
     line->setBackgroundColor(ui::Color::rgb(220, 220, 220));
     line->setHidden(true);
@@ -22,9 +22,9 @@ ContactsTableViewCell::ContactsTableViewCell(std::string reuseIdentifier)
     iconImage = ui::ImageView::create({15, 7.5, 40, 40});
     nameLabel = ui::Label::create({65, 17.5, width - 160, 20});
     nameLabel->setFont(ui::Font::systemFont(16));
-    topLine = hairline({0, 0, width, 0.5});
-    longBottomLine = hairline({0, 54.5, width, 0.5});
-    shortBottomLine = hairline({15, 54.5, width - 15, 0.5});
+    topLine = hiddenHairline({0, 0, width, 0.5});
+    longBottomLine = hiddenHairline({0, 54.5, width, 0.5});
+    shortBottomLine = hiddenHairline({15, 54.5, width - 15, 0.5});
     const auto content = contentView();
     for (const auto& view :
          {std::static_pointer_cast<ui::View>(iconImage), std::static_pointer_cast<ui::View>(nameLabel),

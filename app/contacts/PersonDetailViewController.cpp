@@ -1,5 +1,6 @@
 #include "contacts/PersonDetailViewController.h"
 
+#include "app/common/session/CurrentUser.h"
 #include "chat/ChatWindowViewController.h"
 #include "circle/PersonInfoViewController.h"
 #include "common/images/ImageDownloader.h"
@@ -57,20 +58,16 @@ const ui::Color& buttonBlue() {
     return color;
 }
 
-std::shared_ptr<UserData> user() {
-    return Util::getCurrentUserInfo();
-}
-
 double screenWidth() {
     return ui::Screen::main().size().width;
 }
 
 bool canSend() {
-    auto session = user();
+    auto session = currentUser();
     return session->networkStatus != 0 && !session->ssid().empty();
 }
 
-std::shared_ptr<ui::View> hairline(const ui::Rect& frame) {
+std::shared_ptr<ui::View> detailHairline(const ui::Rect& frame) {
     auto line = std::make_shared<ui::View>(frame);
     line->setBackgroundColor(hairlineColor());
     return line;
@@ -78,7 +75,7 @@ std::shared_ptr<ui::View> hairline(const ui::Rect& frame) {
 
 // The id is a friend's: compared as numbers, as the list holds numbers or texts.
 bool isInFriendList(std::int64_t uid) {
-    const Value& friends = user()->allFriendUIDArray;
+    const Value& friends = currentUser()->allFriendUIDArray;
     if (!friends.isArray()) return false;
     for (const Value& entry : friends.items())
         if (entry.integerValue() == uid) return true;
@@ -86,7 +83,7 @@ bool isInFriendList(std::int64_t uid) {
 }
 
 bool isOwnId(std::int64_t uid) {
-    return uid == foundation::integerValueOfText(user()->uid);
+    return uid == foundation::integerValueOfText(currentUser()->uid);
 }
 
 void toastCentre(const std::string& message) {
@@ -159,10 +156,10 @@ void PersonDetailViewController::viewDidLoad() {
     m_infoTable->setDataSource(self());
     m_infoTable->setDelegate(self());
     view()->addSubview(m_infoTable);
-    view()->addSubview(hairline({0, kTableTop, width, 0.5}));
-    view()->addSubview(hairline({0, kTableTop + height - 0.5, width, 0.5}));
+    view()->addSubview(detailHairline({0, kTableTop, width, 0.5}));
+    view()->addSubview(detailHairline({0, kTableTop + height - 0.5, width, 0.5}));
 
-    if (m_moreBtnShow && user()->networkStatus != 0) {
+    if (m_moreBtnShow && currentUser()->networkStatus != 0) {
         m_moreButton = ui::Button::create(ui::ButtonType::Custom, {0, 0, 44, 44});
         m_moreButton->setImage(graphics::Image::named("threePoint_normal"));
         std::weak_ptr<PersonDetailViewController> weak = self();
@@ -194,7 +191,7 @@ void PersonDetailViewController::hideWait() {
 void PersonDetailViewController::getInfo() {
     if (!canSend()) return;
     showWait();
-    const GetWantUserRequest request{user()->ssid(), foundation::integerValueOfText(m_uid)};
+    const GetWantUserRequest request{currentUser()->ssid(), foundation::integerValueOfText(m_uid)};
     core::Log::line(format("HTTPS Request >>> %@\n%@", urlOf<GetWantUserRequest>(), request.body()));
     m_transfers.push_back(send(
         request,
@@ -292,7 +289,7 @@ PersonDetailViewController::cellForRowAtIndexPath(ui::TableView& tableView, cons
         value->setTextColor(ui::Color::lightGray());
         value->setTextAlignment(graphics::TextAlignment::Left);
         cell->contentView()->addSubview(value);
-        if (indexPath.row == 0) cell->contentView()->addSubview(hairline({15, 48.5, width - 15, 0.5}));
+        if (indexPath.row == 0) cell->contentView()->addSubview(detailHairline({15, 48.5, width - 15, 0.5}));
     }
     auto value = std::dynamic_pointer_cast<ui::Label>(cell->contentView()->viewWithTagShared(kValueLabelTag));
     if (indexPath.row == 0) {
@@ -341,7 +338,7 @@ std::shared_ptr<ui::View> PersonDetailViewController::viewForHeaderInSection(ui:
         gender->setImage(graphics::Image::named(genderIcon));
         header->addSubview(gender);
     }
-    header->addSubview(hairline({0, kHeaderHeight, width, 0.5}));
+    header->addSubview(detailHairline({0, kHeaderHeight, width, 0.5}));
     return header;
 }
 
@@ -360,7 +357,7 @@ void PersonDetailViewController::showHeadPicture() {
 // --- Buttons
 
 void PersonDetailViewController::lowerUnreadCount() {
-    auto session = user();
+    auto session = currentUser();
     const std::string key = std::to_string(foundation::integerValueOfText(m_uid));
     const std::int64_t own = session->uRdCnt.isDictionary() ? session->uRdCnt[key].integerValue() : 0;
     const std::uint64_t count = own > 0 ? static_cast<std::uint64_t>(own) : 0;
@@ -404,7 +401,7 @@ void PersonDetailViewController::openPersonalPosts() {
 void PersonDetailViewController::addFrd() {
     if (!m_isNext) return;
     m_isNext = false;
-    const SendFriendRequestRequest request{user()->ssid(), foundation::integerValueOfText(m_uid)};
+    const SendFriendRequestRequest request{currentUser()->ssid(), foundation::integerValueOfText(m_uid)};
     core::Log::line(format("HTTPS Request >>> %@\n%@", urlOf<SendFriendRequestRequest>(), request.body()));
     m_transfers.push_back(send(request, net::weakCompletion(self(), [](PersonDetailViewController& card,
                                                                        const net::HttpResponse& response) {
@@ -468,7 +465,7 @@ void PersonDetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& al
         Toast::makeToast(*view(), "本次操作失败，请重试");
         return;
     }
-    const DeleteFriendContactRequest request{user()->ssid(), m_uid};
+    const DeleteFriendContactRequest request{currentUser()->ssid(), m_uid};
     core::Log::line(format("HTTPS Request >>> %@\n%@", urlOf<DeleteFriendContactRequest>(), request.body()));
     m_transfers.push_back(send(request, net::weakCompletion(self(), [](PersonDetailViewController& card,
                                                                        const net::HttpResponse& response) {
@@ -479,7 +476,7 @@ void PersonDetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& al
                                    }
                                    const auto answer = DeleteFriendContactRequest::read(response.json);
                                    if (!answer || answer->err != 0) return;
-                                   auto session = user();
+                                   auto session = currentUser();
                                    const std::int64_t id = foundation::integerValueOfText(card.m_uid);
                                    if (session->allFriendUIDArray.isArray()) {
                                        foundation::Array kept;

@@ -1,5 +1,6 @@
 #include "contacts/authInfoViewController.h"
 
+#include "app/common/session/CurrentUser.h"
 #include "common/requests/CheckFriendRequestRequest.h"
 #include "common/requests/GetSendAndReceiveFriendRequestRequest.h"
 #include "common/session/UserData.h"
@@ -29,12 +30,8 @@ using foundation::Value;
 
 namespace {
 
-std::shared_ptr<UserData> user() {
-    return Util::getCurrentUserInfo();
-}
-
 bool canSend() {
-    auto session = user();
+    auto session = currentUser();
     return session->networkStatus != 0 && !session->ssid().empty();
 }
 
@@ -119,7 +116,7 @@ void authInfoViewController::sendRequestOfLoadData() {
         view()->addSubview(m_waitView);
         m_waitView->show(true);
     }
-    const GetSendAndReceiveFriendRequestRequest request{user()->ssid()};
+    const GetSendAndReceiveFriendRequestRequest request{currentUser()->ssid()};
     core::Log::line(format("HTTPS Request >>> %@", urlOf<GetSendAndReceiveFriendRequestRequest>()));
     m_transfers.push_back(send(request, net::weakCompletion(self(), [](authInfoViewController& screen,
                                                                        const net::HttpResponse& response) {
@@ -214,7 +211,8 @@ void authInfoViewController::authYesForIndexPath(const ui::IndexPath& indexPath,
     }
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= m_requests.size()) return;
     const CheckFriendRequestRequest request{
-        user()->ssid(), m_requests[static_cast<std::size_t>(indexPath.row)]["uid"].integerValue(), authed};
+        currentUser()->ssid(), m_requests[static_cast<std::size_t>(indexPath.row)]["uid"].integerValue(),
+        authed};
     core::Log::line(format("HTTPS Request >>> %@\n%@", urlOf<CheckFriendRequestRequest>(), request.body()));
     m_transfers.push_back(send(
         request,

@@ -1,5 +1,6 @@
 #include "home/HomePageModel.h"
 
+#include "app/common/session/CurrentUser.h"
 #include "common/longconn/EncryptManager.h"
 #include "common/longconn/SocketShared.h"
 #include "common/session/UserData.h"
@@ -31,26 +32,17 @@ constexpr int kDestFriends = 0;
 constexpr int kDestGroups = 1;
 constexpr double kRecallToastDuration = 3.0;
 
-std::shared_ptr<UserData> user() {
-    return Util::getCurrentUserInfo();
-}
-
-std::shared_ptr<foundation::Database> userDatabase() {
-    auto db = user()->db;
-    return db && db->isOpen() ? db : nullptr;
-}
-
 // Statements of the message home report nothing: the caller goes on, as with every row.
 void run(std::string_view sql, const std::vector<Value>& values) {
-    if (auto db = userDatabase()) (void)db->run(sql, values);
+    if (auto db = currentUserDatabase()) (void)db->run(sql, values);
 }
 
 std::int64_t ownUid() {
-    return foundation::integerValueOfText(user()->uid);
+    return foundation::integerValueOfText(currentUser()->uid);
 }
 
 bool settingIsYes(const char* key) {
-    const Value& v = user()->settingDic[key];
+    const Value& v = currentUser()->settingDic[key];
     return v.isText() && v.text() == "YES";
 }
 
@@ -66,7 +58,7 @@ std::uint64_t sumOfEntries(const Value& map) {
 // The password-keyed "data" of the last socket answer, deciphered; nothing when it is
 // missing or does not decipher.
 std::optional<std::string> decipheredData() {
-    const Value& data = user()->receiveData;
+    const Value& data = currentUser()->receiveData;
     if (!data.isText()) return std::nullopt;
     auto text = EncryptManager::decodeDataWithPwd(data.text());
     if (!text || text->empty()) return std::nullopt;
@@ -111,7 +103,7 @@ bool logSocketFailure(int err) {
 
 // A push is applied on "err" 0 (answers succeed with -1 instead); failures are only logged.
 bool pushSucceeded() {
-    const int err = user()->err.intValue();
+    const int err = currentUser()->err.intValue();
     if (err == 0) return true;
     if (err == 1)
         core::Log::line("message--无权限");
@@ -160,17 +152,18 @@ void HomePageModel::detach() {
 // --- The unread pull
 
 void HomePageModel::seleceLastMsgId() {
-    auto db = userDatabase();
+    auto db = currentUserDatabase();
     if (!db) return;
     auto rows =
         db->query("SELECT msgid FROM Msg WHERE uid=? ORDER BY msgid  DESC LIMIT 1", {Value(ownUid())});
     if (!rows || rows->empty()) return;
-    user()->lastMsgID = rows->front()["msgid"].stringValue();
+    currentUser()->lastMsgID = rows->front()["msgid"].stringValue();
 }
 
 void HomePageModel::getUnreadMsg() {
-    send(kCodeUnread, Value::object({{"msgId", Value(foundation::integerValueOfText(user()->lastMsgID))},
-                                     {"destType", Value(m_destTypeFlag)}}));
+    send(kCodeUnread,
+         Value::object({{"msgId", Value(foundation::integerValueOfText(currentUser()->lastMsgID))},
+                        {"destType", Value(m_destTypeFlag)}}));
 }
 
 void HomePageModel::reloadUnreadMsg() {
@@ -179,7 +172,7 @@ void HomePageModel::reloadUnreadMsg() {
 }
 
 void HomePageModel::getUnreadMsgSuc() {
-    const int err = user()->err.intValue();
+    const int err = currentUser()->err.intValue();
     if (err != -1) {
         logSocketFailure(err);
         return;
@@ -201,14 +194,14 @@ void HomePageModel::getUnreadMsgSuc() {
 
     m_destTypeFlag = (*answer)["destType"].intValue();
     // A page's rows go to disk together: one write instead of one per row.
-    auto db = userDatabase();
+    auto db = currentUserDatabase();
     const bool batched = db && db->exec("BEGIN");
     for (const Value& item : list) {
         // An element that is no item carries no id to store, count or acknowledge.
         if (item.isDictionary()) handleUnreadItem(item, m_destTypeFlag);
     }
 
-    auto session = user();
+    auto session = currentUser();
     if (db) m_msgTable.sync(db, ownUid());
     for (const auto& [key, count] : session->uRdCnt.dict())
         insertDataToUnreadMsg(Value(foundation::integerValueOfText(key)), count);
@@ -238,7 +231,7 @@ void HomePageModel::getUnreadMsgSuc() {
 }
 
 void HomePageModel::handleUnreadItem(const Value& item, int destType) {
-    auto session = user();
+    auto session = currentUser();
     const std::int64_t msgId = item["msgId"].integerValue();
     // Every item is acknowledged and moves the cursor, also one already stored.
     m_unreadMsgArray.push_back(msgId);
@@ -259,7 +252,7 @@ void HomePageModel::handleUnreadItem(const Value& item, int destType) {
     session->lastTime = showTime;
     if (insertData(Value(msgId), item["uid"], item["xm"], item["content"], item["msgType"], item["destId"],
                    Value(destType), Value(showTime), Value("1"), sendTime, Value(conversation))) {
-        if (auto db = userDatabase())
+        if (auto db = currentUserDatabase())
             m_msgTable.stored(db, msgId, item["uid"], item["destId"], destType, sendTime, sent);
     }
 
@@ -281,7 +274,8 @@ std::string HomePageModel::showTimeFor(const std::optional<foundation::Date>& se
     if (!sent) return "";
     // The conversation's latest stored send time; nothing without stored messages.
     std::optional<foundation::Date> last;
-    if (auto db = userDatabase()) last = m_msgTable.latestSendDate(db, ownUid(), destType, conversation);
+    if (auto db = currentUserDatabase())
+        last = m_msgTable.latestSendDate(db, ownUid(), destType, conversation);
     if (last) {
         const double gap = std::chrono::duration<double>(*sent - *last).count();
         if (gap <= kShowTimeGap) return "";
@@ -305,7 +299,7 @@ void HomePageModel::didReceiceUnreadMsg(const std::vector<std::int64_t>& ids, in
 }
 
 void HomePageModel::didReceiceUnreadMsgSuc() {
-    const int err = user()->err.intValue();
+    const int err = currentUser()->err.intValue();
     if (err == -1) {
         core::Log::line(format("message--202didReceiceUnreadMsgSuc信息：%@", decipheredData()));
         return;
@@ -314,7 +308,7 @@ void HomePageModel::didReceiceUnreadMsgSuc() {
 }
 
 bool HomePageModel::isContained(const Value& msgId) {
-    auto db = userDatabase();
+    auto db = currentUserDatabase();
     if (!db) return false;
     if (msgId.type() == Value::Type::Integer) return m_msgTable.contains(db, ownUid(), msgId.integerValue());
     auto rows = db->query("SELECT COUNT (*) AS count FROM Msg WHERE msgid=?", {msgId});
@@ -325,7 +319,7 @@ bool HomePageModel::insertData(const Value& msgid, const Value& uid, const Value
                                const Value& msgType, const Value& destId, const Value& destType,
                                const Value& showTime, const Value& isSuccess, const Value& sendTime,
                                const Value& with) {
-    auto db = userDatabase();
+    auto db = currentUserDatabase();
     if (!db) return false;
     const bool msg = static_cast<bool>(db->runCached(
         "INSERT OR REPLACE INTO Msg "
@@ -338,13 +332,13 @@ bool HomePageModel::insertData(const Value& msgid, const Value& uid, const Value
 }
 
 void HomePageModel::insertDataToUnreadMsg(const Value& uid, const Value& account) {
-    if (auto db = userDatabase())
+    if (auto db = currentUserDatabase())
         (void)db->runCached("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {uid, account});
 }
 
 void HomePageModel::send(int code, const Value& payload) {
     if (!m_socket) return;
-    const Value envelope = Value::object({{"ssid", Value(user()->ssid())},
+    const Value envelope = Value::object({{"ssid", Value(currentUser()->ssid())},
                                           {"data", Value(Util::encDataWithPswDic(payload))},
                                           {"code", Value(code)}});
     foundation::Data frame = Util::encDataWithDic(envelope);
@@ -365,7 +359,7 @@ void HomePageModel::getPushDataSucs(const core::Notification&) {
     const Value notices = parseJson(*text).value_or(Value());
     core::Log::line(format("message--接收到的信息包：%@", logSummary(notices, {"id", "category"})));
 
-    auto session = user();
+    auto session = currentUser();
     for (const Value& dict : notices.items()) {
         if (!dict.isDictionary()) continue;
         const NewMenuDO notice = NewMenuDO::initWithDict(dict);
@@ -400,7 +394,7 @@ void HomePageModel::getBlogDataSucs(const core::Notification&) {
     const Value news = parseJson(*text).value_or(Value());
     core::Log::line(format("message--接收到的信息包：%@", logSummary(news, {"type"})));
 
-    auto session = user();
+    auto session = currentUser();
     for (const Value& item : news.items())
         if (item["type"].intValue() == 1) ++session->unReadBlogCount;
     // Kept in the defaults, so that the dot is back after the next start.
@@ -421,7 +415,7 @@ void HomePageModel::getDataRecallSucs(const core::Notification&) {
     const Value recalls = parseJson(*text).value_or(Value());
     core::Log::line(format("608message--接收到的信息包：%@", logSummary(recalls, {"id", "category"})));
 
-    auto session = user();
+    auto session = currentUser();
     for (const Value& item : recalls.items()) {
         if (!item.isDictionary()) continue;
         Toast::makeToastOnKeyWindow(toastText(item["message"]), kRecallToastDuration, "center");

@@ -1,5 +1,6 @@
 #include "home/NoticeTables.h"
 
+#include "app/common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
@@ -11,13 +12,8 @@ using foundation::Value;
 
 namespace {
 
-std::shared_ptr<foundation::Database> userDatabase() {
-    auto db = Util::getCurrentUserInfo()->db;
-    return db && db->isOpen() ? db : nullptr;
-}
-
 void run(std::string_view sql, const std::vector<Value>& values) {
-    if (auto db = userDatabase()) (void)db->run(sql, values);
+    if (auto db = currentUserDatabase()) (void)db->run(sql, values);
 }
 
 } // namespace
@@ -63,7 +59,7 @@ void NoticeTables::deleteCategoryCache(int category) {
 
 std::vector<NewMenuDO> NoticeTables::select(std::string_view sql) {
     std::vector<NewMenuDO> notices;
-    auto db = userDatabase();
+    auto db = currentUserDatabase();
     if (!db) return notices;
     auto rows = db->query(sql);
     if (!rows) return notices;

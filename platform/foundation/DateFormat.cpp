@@ -181,6 +181,10 @@ std::string formatDate(Date date, std::string pattern) {
     return DateFormatter(std::move(pattern)).format(date);
 }
 
+std::string formatCurrentDate(std::string pattern) {
+    return formatDate(currentDate(), std::move(pattern));
+}
+
 std::optional<Date> parseDate(std::string_view text, std::string pattern) {
     return DateFormatter(std::move(pattern)).parse(text);
 }

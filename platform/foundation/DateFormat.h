@@ -54,6 +54,8 @@ private:
 
 // One-off forms of the above, in the default time zone.
 std::string formatDate(Date date, std::string pattern);
+// The current date in PATTERN.
+std::string formatCurrentDate(std::string pattern);
 std::optional<Date> parseDate(std::string_view text, std::string pattern);
 
 } // namespace foundation

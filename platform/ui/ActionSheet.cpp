@@ -10,8 +10,8 @@
 namespace ui {
 
 namespace {
-constexpr double kMargin = 8;
-constexpr double kButtonHeight = 57;
+constexpr double kSheetMargin = 8;
+constexpr double kSheetButtonHeight = 57;
 constexpr double kCornerRadius = 12;
 
 std::shared_ptr<View> plate(const Rect& frame) {
@@ -51,7 +51,7 @@ void ActionSheet::arrange(Size hostSize) {
     for (auto& sub : std::vector<std::shared_ptr<View>>(subviews())) {
         if (!std::dynamic_pointer_cast<Button>(sub)) sub->removeFromSuperview();
     }
-    const double width = hostSize.width - 2 * kMargin;
+    const double width = hostSize.width - 2 * kSheetMargin;
     double y = 0;
     std::shared_ptr<Label> titleLabel;
     if (m_title && !m_title->empty()) {
@@ -69,21 +69,21 @@ void ActionSheet::arrange(Size hostSize) {
     const int cancel = cancelButtonIndex() >= 0 && cancelButtonIndex() < n ? cancelButtonIndex() : -1;
     for (int i = 0; i < n; ++i) {
         if (i == cancel) continue;
-        m_buttons[i]->setFrame({0, y, width, kButtonHeight});
-        y += kButtonHeight;
+        m_buttons[i]->setFrame({0, y, width, kSheetButtonHeight});
+        y += kSheetButtonHeight;
     }
     const double groupHeight = y;
     if (cancel >= 0) {
-        y += kMargin;
-        m_buttons[cancel]->setFrame({0, y, width, kButtonHeight});
-        insertSubview(plate({0, y, width, kButtonHeight}), 0);
-        y += kButtonHeight;
+        y += kSheetMargin;
+        m_buttons[cancel]->setFrame({0, y, width, kSheetButtonHeight});
+        insertSubview(plate({0, y, width, kSheetButtonHeight}), 0);
+        y += kSheetButtonHeight;
     }
     if (groupHeight > 0) insertSubview(plate({0, 0, width, groupHeight}), 0);
     if (titleLabel) addSubview(titleLabel);
     for (auto& b : m_buttons)
         bringSubviewToFront(b.get());
-    setFrame({kMargin, hostSize.height - kMargin - y, width, y});
+    setFrame({kSheetMargin, hostSize.height - kSheetMargin - y, width, y});
 }
 
 void ActionSheet::reportClicked(int index) {

@@ -12,7 +12,7 @@ namespace ui {
 
 namespace {
 constexpr double kPadding = 20;
-constexpr double kButtonHeight = 44;
+constexpr double kAlertButtonHeight = 44;
 
 std::shared_ptr<Label> makeLabel(const std::string& text, const graphics::Font& font) {
     auto label = std::make_shared<Label>();
@@ -92,11 +92,11 @@ void AlertView::arrange(Size hostSize) {
     if (n == 2) {
         // Cancel at the left.
         const int left = cancelButtonIndex() == 1 ? 1 : 0;
-        m_buttons[left]->setFrame({0, y, kWidth / 2, kButtonHeight});
-        m_buttons[1 - left]->setFrame({kWidth / 2, y, kWidth / 2, kButtonHeight});
+        m_buttons[left]->setFrame({0, y, kWidth / 2, kAlertButtonHeight});
+        m_buttons[1 - left]->setFrame({kWidth / 2, y, kWidth / 2, kAlertButtonHeight});
         addSubview(hairline({0, y, kWidth, 0.5}));
-        addSubview(hairline({kWidth / 2, y, 0.5, kButtonHeight}));
-        y += kButtonHeight;
+        addSubview(hairline({kWidth / 2, y, 0.5, kAlertButtonHeight}));
+        y += kAlertButtonHeight;
     } else {
         // Stacked, the cancel button last.
         std::vector<int> order;
@@ -105,9 +105,9 @@ void AlertView::arrange(Size hostSize) {
         }
         if (cancelButtonIndex() >= 0 && cancelButtonIndex() < n) order.push_back(cancelButtonIndex());
         for (int i : order) {
-            m_buttons[i]->setFrame({0, y, kWidth, kButtonHeight});
+            m_buttons[i]->setFrame({0, y, kWidth, kAlertButtonHeight});
             addSubview(hairline({0, y, kWidth, 0.5}));
-            y += kButtonHeight;
+            y += kAlertButtonHeight;
         }
     }
     for (auto& b : m_buttons)

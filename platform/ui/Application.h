@@ -68,6 +68,8 @@ public:
 
     void registerForRemoteNotifications() { m_registeredForRemoteNotifications = true; }
     bool isRegisteredForRemoteNotifications() const { return m_registeredForRemoteNotifications; }
+    // The status bar's height when shown, in points.
+    static constexpr double kStatusBarHeight = 20;
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
 

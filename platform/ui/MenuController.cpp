@@ -4,6 +4,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
@@ -14,11 +15,10 @@ namespace ui {
 
 namespace {
 
-constexpr double kBarHeight = 36;
+constexpr double kMenuBarHeight = 36;
 constexpr double kGap = 6;
 constexpr double kItemPadding = 12;
 constexpr double kMinItemWidth = 50;
-constexpr double kStatusBarHeight = 20;
 
 // Covers the window while the menu shows. A touch on the menu's bar goes to its buttons; a
 // touch that begins anywhere else closes the menu and goes on to the view beneath it, as on
@@ -104,7 +104,7 @@ void MenuController::show() {
         const graphics::Font font = graphics::Font::systemFont(14);
         const double width =
             std::max(kMinItemWidth, graphics::TextLayout::width(title, font) + 2 * kItemPadding);
-        auto button = Button::create(ButtonType::Custom, {x, 0, width, kBarHeight});
+        auto button = Button::create(ButtonType::Custom, {x, 0, width, kMenuBarHeight});
         button->setTitle(title);
         button->setTitleColor(Color::white());
         button->titleLabel()->setFont(font);
@@ -117,9 +117,9 @@ void MenuController::show() {
     const Rect where = target->convertRect(m_targetRect, nullptr);
     const Rect bounds = window->bounds();
     const double left = std::clamp(where.midX() - x / 2, 4.0, std::max(4.0, bounds.width() - 4 - x));
-    double top = where.y() - kGap - kBarHeight;
-    if (top < kStatusBarHeight) top = where.maxY() + kGap;
-    bar->setFrame({left, top, x, kBarHeight});
+    double top = where.y() - kGap - kMenuBarHeight;
+    if (top < Application::kStatusBarHeight) top = where.maxY() + kGap;
+    bar->setFrame({left, top, x, kMenuBarHeight});
     overlay->addSubview(bar);
     window->addSubview(overlay);
     m_overlay = overlay;

@@ -13,8 +13,7 @@
 namespace ui {
 
 namespace {
-constexpr double kStatusBarHeight = 20;
-constexpr double kBarHeight = 44;
+constexpr double kNavigationBarHeight = 44;
 
 bool contains(const std::vector<std::shared_ptr<ViewController>>& list, const ViewController* vc) {
     return std::any_of(list.begin(), list.end(), [vc](const auto& c) { return c.get() == vc; });
@@ -223,8 +222,9 @@ void NavigationController::prepareForAppearance() {
 
 std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
     if (!m_bar) {
-        const double top = Application::shared().isStatusBarHidden() ? 0 : kStatusBarHeight;
-        m_bar = std::make_shared<NavigationBar>(Rect(0, top, Screen::main().size().width, kBarHeight));
+        const double top = Application::shared().isStatusBarHidden() ? 0 : Application::kStatusBarHeight;
+        m_bar =
+            std::make_shared<NavigationBar>(Rect(0, top, Screen::main().size().width, kNavigationBarHeight));
         m_bar->setAutoresizingMask(Autoresizing::FlexibleWidth);
         m_bar->setHidden(m_barHidden);
         std::weak_ptr<NavigationController> weak =

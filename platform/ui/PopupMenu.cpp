@@ -13,7 +13,7 @@ namespace {
 const Color kPanelColor = Color::rgb(50, 50, 50, 0.95);
 constexpr double kSidePadding = 16;
 constexpr double kImageWidth = 28;
-constexpr double kMargin = 4;
+constexpr double kMenuMargin = 4;
 } // namespace
 
 std::shared_ptr<PopupMenu> PopupMenu::shownIn(View& view) {
@@ -46,14 +46,14 @@ void PopupMenu::layOut(const Rect& bounds, const Rect& fromRect) {
             graphics::TextLayout::boundingSize(item.title, font, {bounds.width(), kRowHeight}).width;
         width = std::max(width, text + 2 * kSidePadding + (anyImage ? kImageWidth : 0));
     }
-    width = std::min(width, bounds.width() - 2 * kMargin);
+    width = std::min(width, bounds.width() - 2 * kMenuMargin);
     const double height = kRowHeight * static_cast<double>(m_items.size());
 
     // Under the rectangle, its middle over the rectangle's middle as far as the view allows.
     const bool below =
         fromRect.maxY() + kArrowSize + height <= bounds.height() || fromRect.y() < height + kArrowSize;
-    const double x =
-        std::clamp(fromRect.midX() - width / 2, kMargin, std::max(kMargin, bounds.width() - width - kMargin));
+    const double x = std::clamp(fromRect.midX() - width / 2, kMenuMargin,
+                                std::max(kMenuMargin, bounds.width() - width - kMenuMargin));
     const double y = below ? fromRect.maxY() + kArrowSize : fromRect.y() - kArrowSize - height;
     m_arrow =
         View::create({fromRect.midX() - kArrowSize, below ? y - kArrowSize / 2 : y + height - kArrowSize / 2,

@@ -9,7 +9,7 @@
 namespace ui {
 
 namespace {
-constexpr double kMargin = 20;
+constexpr double kHudMargin = 20;
 constexpr double kPadding = 4;
 constexpr double kCornerRadius = 10;
 } // namespace
@@ -84,10 +84,11 @@ void ProgressHUD::hide(bool animated) {
 Rect ProgressHUD::panelFrame() const {
     const Size wheel = m_indicator->sizeThatFits({});
     const Rect b = bounds();
-    Size text = m_label->text().empty() ? Size{0, 0} : m_label->sizeThatFits({b.width() - 4 * kMargin, 1e6});
-    text.width = std::min(text.width, std::max(0.0, b.width() - 4 * kMargin));
-    const double width = std::max(wheel.width, text.width) + 2 * kMargin;
-    const double height = wheel.height + (text.height > 0 ? kPadding + text.height : 0) + 2 * kMargin;
+    Size text =
+        m_label->text().empty() ? Size{0, 0} : m_label->sizeThatFits({b.width() - 4 * kHudMargin, 1e6});
+    text.width = std::min(text.width, std::max(0.0, b.width() - 4 * kHudMargin));
+    const double width = std::max(wheel.width, text.width) + 2 * kHudMargin;
+    const double height = wheel.height + (text.height > 0 ? kPadding + text.height : 0) + 2 * kHudMargin;
     return {b.midX() - width / 2, b.midY() - height / 2, width, height};
 }
 
@@ -95,10 +96,11 @@ void ProgressHUD::layoutSubviews() {
     View::layoutSubviews();
     const Rect panel = panelFrame();
     const Size wheel = m_indicator->sizeThatFits({});
-    m_indicator->setFrame({panel.midX() - wheel.width / 2, panel.y() + kMargin, wheel.width, wheel.height});
-    const double labelTop = panel.y() + kMargin + wheel.height + kPadding;
-    m_label->setFrame({panel.x() + kMargin, labelTop, panel.width() - 2 * kMargin,
-                       std::max(0.0, panel.maxY() - kMargin - labelTop)});
+    m_indicator->setFrame(
+        {panel.midX() - wheel.width / 2, panel.y() + kHudMargin, wheel.width, wheel.height});
+    const double labelTop = panel.y() + kHudMargin + wheel.height + kPadding;
+    m_label->setFrame({panel.x() + kHudMargin, labelTop, panel.width() - 2 * kHudMargin,
+                       std::max(0.0, panel.maxY() - kHudMargin - labelTop)});
 }
 
 void ProgressHUD::draw(graphics::Painter& painter) const {

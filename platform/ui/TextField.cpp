@@ -1,8 +1,7 @@
 #include "platform/ui/TextField.h"
 
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/RunLoop.h"
 #include "platform/graphics/Painter.h"
+#include "platform/ui/TextNotifications.h"
 
 namespace ui {
 
@@ -10,9 +9,6 @@ namespace {
 constexpr double kClearButtonSize = 19;
 constexpr double kClearButtonMargin = 5;
 
-void postNotification(const char* name, const void* sender) {
-    if (auto* loop = core::RunLoop::currentOrNull()) loop->notificationCenter().post(name, {}, {}, sender);
-}
 } // namespace
 
 TextField::TextField(const Rect& frame) : Control(frame) {
@@ -102,7 +98,7 @@ void TextField::didBecomeFirstResponder() {
     setNeedsLayout();
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEvent::EditingDidBegin);
-    postNotification(kTextFieldTextDidBeginEditingNotification, this);
+    detail::postTextNotification(kTextFieldTextDidBeginEditingNotification, this);
     if (clears) textChanged();
 }
 
@@ -119,7 +115,7 @@ void TextField::didResignFirstResponder() {
     setNeedsLayout();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(ControlEvent::EditingDidEnd);
-    postNotification(kTextFieldTextDidEndEditingNotification, this);
+    detail::postTextNotification(kTextFieldTextDidEndEditingNotification, this);
 }
 
 void TextField::endTracking(const Touch& touch) {
@@ -152,7 +148,7 @@ bool TextField::edit(TextRange range, const std::string& replacement, bool keepM
 void TextField::textChanged() {
     setNeedsLayout();
     sendActionsForControlEvents(ControlEvent::EditingChanged);
-    postNotification(kTextFieldTextDidChangeNotification, this);
+    detail::postTextNotification(kTextFieldTextDidChangeNotification, this);
 }
 
 void TextField::insertText(const std::string& text) {

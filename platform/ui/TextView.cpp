@@ -1,19 +1,12 @@
 #include "platform/ui/TextView.h"
 
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/RunLoop.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/graphics/Painter.h"
+#include "platform/ui/TextNotifications.h"
 
 #include <algorithm>
 
 namespace ui {
-
-namespace {
-void postNotification(const char* name, const void* sender) {
-    if (auto* loop = core::RunLoop::currentOrNull()) loop->notificationCenter().post(name, {}, {}, sender);
-}
-} // namespace
 
 TextView::TextView(const Rect& frame) : View(frame) {
     setBackgroundColor(Color::white());
@@ -69,7 +62,7 @@ void TextView::didBecomeFirstResponder() {
     auto self = sharedOrNull();
     m_selection = {textediting::utf16Length(m_text), 0};
     if (auto d = delegate()) d->textViewDidBeginEditing(*this);
-    postNotification(kTextViewTextDidBeginEditingNotification, this);
+    detail::postTextNotification(kTextViewTextDidBeginEditingNotification, this);
 }
 
 bool TextView::resignFirstResponder() {
@@ -82,7 +75,7 @@ void TextView::didResignFirstResponder() {
     auto self = sharedOrNull();
     m_marked.reset();
     if (auto d = delegate()) d->textViewDidEndEditing(*this);
-    postNotification(kTextViewTextDidEndEditingNotification, this);
+    detail::postTextNotification(kTextViewTextDidEndEditingNotification, this);
 }
 
 void TextView::touchesEnded(const Touches& touches) {
@@ -106,7 +99,7 @@ bool TextView::edit(TextRange range, const std::string& replacement, bool keepMa
     setNeedsLayout();
     scrollToEnd();
     if (auto d = delegate()) d->textViewDidChange(*this);
-    postNotification(kTextViewTextDidChangeNotification, this);
+    detail::postTextNotification(kTextViewTextDidChangeNotification, this);
     return true;
 }
 
@@ -123,7 +116,7 @@ void TextView::unmarkText() {
     m_marked.reset();
     auto self = sharedOrNull();
     if (auto d = delegate()) d->textViewDidChange(*this);
-    postNotification(kTextViewTextDidChangeNotification, this);
+    detail::postTextNotification(kTextViewTextDidChangeNotification, this);
 }
 
 void TextView::deleteBackward() {

@@ -15,7 +15,7 @@ namespace ui {
 
 namespace {
 
-constexpr double kMargin = 8;
+constexpr double kWebMargin = 8;
 constexpr double kTitleGap = 8;
 const graphics::Font kTitleFont = graphics::Font::boldSystemFont(20);
 const graphics::Font kTextFont = graphics::Font::systemFont(16);
@@ -83,7 +83,7 @@ bool isInside(const std::string& path, const std::string& directory) {
 
 graphics::TextLayoutResult layoutText(const std::string& text, const graphics::Font& font, double width) {
     graphics::TextLayoutOptions options;
-    options.maxWidth = std::max(width - 2 * kMargin, 1.0);
+    options.maxWidth = std::max(width - 2 * kWebMargin, 1.0);
     return graphics::TextLayout::layout(text, font, options);
 }
 
@@ -98,21 +98,21 @@ public:
     }
     // The height the page needs at a width.
     double heightForWidth(double width) const {
-        double h = kMargin;
+        double h = kWebMargin;
         if (!m_title.empty()) h += layoutText(m_title, kTitleFont, width).size.height + kTitleGap;
         if (!m_text.empty()) h += layoutText(m_text, kTextFont, width).size.height;
-        return h + kMargin;
+        return h + kWebMargin;
     }
     void draw(graphics::Painter& painter) const override {
         const Rect b = bounds();
         painter.fillRect(b, Color::white());
-        double y = kMargin;
+        double y = kWebMargin;
         if (!m_title.empty()) {
             const auto title = layoutText(m_title, kTitleFont, b.width());
-            painter.drawText(title, {kMargin, y});
+            painter.drawText(title, {kWebMargin, y});
             y += title.size.height + kTitleGap;
         }
-        if (!m_text.empty()) painter.drawText(layoutText(m_text, kTextFont, b.width()), {kMargin, y});
+        if (!m_text.empty()) painter.drawText(layoutText(m_text, kTextFont, b.width()), {kWebMargin, y});
     }
     std::string className() const override { return "WebPage"; }
 

@@ -25,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
 #include "shell/CheckVersionModel.h"
+#include "shell/LastLoginRecord.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
 #include "tests/support/app_test.h"
@@ -57,6 +58,12 @@ struct DemoAccount {
 inline const DemoAccount kStudent{"20230101", "stu0101", 1001, 4, "小洋", "刘小洋", false};
 inline const DemoAccount kParent{"13900000001", "parent01", 2001, 1, "洋洋妈", "刘洋", false};
 inline const DemoAccount kTeacher{"13800000001", "teach001", 3001, 2, "王老师", "王丽", true};
+
+// A last log-in record in the defaults, as the main tab bar leaves it.
+inline void rememberLogin(const DemoAccount& a) {
+    const LastLoginRecord record{a.account, crypto::md5Hex(a.password)};
+    ASSERT_TRUE(foundation::UserDefaults::standard().setObject(LastLoginRecord::kDefaultsKey, record.pack()));
+}
 
 // "/v2/login", "/v2/GetUserByUid", "/v2/pushVersion", "/v2/logout", "/v2/app/version" and
 // "/v2/app/putToken" of a service that knows the three demo accounts, answering through the

@@ -20,7 +20,7 @@ namespace {
 using graphics::Image;
 using graphics::Rect;
 
-class RecordingDelegate : public ChartCellDelegate {
+class RecordingCellDelegate : public ChartCellDelegate {
 public:
     void chartCell(ChartCell&, const std::string& content) override { voiceTaps.push_back(content); }
     void imageFullScreem(const std::shared_ptr<ui::ImageView>& view, const std::string& url) override {
@@ -88,7 +88,7 @@ protected:
 
     std::shared_ptr<Image> theirHead = Image::create(4, 4, 1.0, ui::Color::blue());
     std::shared_ptr<Image> myHead = Image::create(4, 4, 1.0, ui::Color::green());
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingCellDelegate> delegate = std::make_shared<RecordingCellDelegate>();
 };
 
 TEST_F(ChartCellTest, PlacesTimeHeadBubbleAndName) {

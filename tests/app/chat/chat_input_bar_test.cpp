@@ -27,9 +27,9 @@ public:
     int toolHides = 0;
 };
 
-class RecordingDelegate : public PlainDelegate,
-                          public KeyBordVIewRecordDelegate,
-                          public KeyBordVIewFrameDelegate {
+class RecordingBarDelegate : public PlainDelegate,
+                             public KeyBordVIewRecordDelegate,
+                             public KeyBordVIewFrameDelegate {
 public:
     void beginRecord() override { ++begins; }
     void finishRecord() override { ++finishes; }
@@ -68,7 +68,7 @@ protected:
     Recorder recorder;
     std::shared_ptr<ui::ViewController> controller = std::make_shared<ui::ViewController>();
     std::shared_ptr<KeyBordVIew> bar = std::make_shared<KeyBordVIew>();
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingBarDelegate> delegate = std::make_shared<RecordingBarDelegate>();
 };
 
 TEST_F(InputBar, BuildsAtTheBottomOfTheWindowsView) {

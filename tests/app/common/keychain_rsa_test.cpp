@@ -19,7 +19,7 @@ namespace {
 
 using foundation::Data;
 
-Data bytes(std::string_view text) {
+Data textBytes(std::string_view text) {
     return Data(text.begin(), text.end());
 }
 
@@ -35,9 +35,9 @@ protected:
 };
 
 TEST_F(DeviceKeyPair, GeneratedOffTheMainThreadStoredForTheUserOnlyAndFoundAgainAfterARestart) {
-    auto rsa = RSA::shareInstance();
-    EXPECT_EQ(rsa->publicTag(), bytes(std::string("clientpublickeys\0", 17)));
-    EXPECT_EQ(rsa->privateTag(), bytes(std::string("clientprivatekeys\0", 18)));
+    auto rsa = school::RSA::shareInstance();
+    EXPECT_EQ(rsa->publicTag(), textBytes(std::string("clientpublickeys\0", 17)));
+    EXPECT_EQ(rsa->privateTag(), textBytes(std::string("clientprivatekeys\0", 18)));
 
     const auto mainThread = std::this_thread::get_id();
     std::thread::id calledOn;
@@ -67,7 +67,7 @@ TEST_F(DeviceKeyPair, GeneratedOffTheMainThreadStoredForTheUserOnlyAndFoundAgain
     EXPECT_EQ(slice(*published, 0, prefix->size()), *prefix);
     EXPECT_EQ(SecKeyWrapper::stripPublicKeyHeader(*published), publicKey->publicKeyBits());
 
-    const Data message = bytes("a short message");
+    const Data message = textBytes("a short message");
     auto sealed = rsa->RSA_EncryptUsingPublicKeyWithData(message);
     ASSERT_TRUE(sealed);
     EXPECT_EQ(sealed->size(), 256u);
@@ -78,7 +78,7 @@ TEST_F(DeviceKeyPair, GeneratedOffTheMainThreadStoredForTheUserOnlyAndFoundAgain
 
     // A new process holds no keys but finds the stored pair.
     restart();
-    auto again = RSA::shareInstance();
+    auto again = school::RSA::shareInstance();
     ASSERT_NE(again, rsa);
     ASSERT_TRUE(again->getPublicKeyRef());
     EXPECT_EQ(again->getPublicKeyRef()->publicKeyBits(), publicKey->publicKeyBits());
@@ -92,7 +92,7 @@ TEST_F(DeviceKeyPair, GeneratedOffTheMainThreadStoredForTheUserOnlyAndFoundAgain
 }
 
 TEST_F(DeviceKeyPair, AGenerationThatOutlivesItsLoopPostsNowhere) {
-    auto rsa = std::make_shared<RSA>();
+    auto rsa = std::make_shared<school::RSA>();
     bool called = false;
     {
         core::RunLoop shortLived;
@@ -102,7 +102,8 @@ TEST_F(DeviceKeyPair, AGenerationThatOutlivesItsLoopPostsNowhere) {
     rsa.reset();
     loop.runUntilIdle();
     EXPECT_FALSE(called);
-    EXPECT_TRUE(KeyStore::find(RSA().publicTag(), KeyStore::KeyClass::Public)) << "the pair was still made";
+    EXPECT_TRUE(KeyStore::find(school::RSA().publicTag(), KeyStore::KeyClass::Public))
+        << "the pair was still made";
 }
 
 TEST_F(DeviceKeyPair, EncryptionCutsDataIntoPiecesOfTheBlockSizeLessEleven) {
@@ -110,7 +111,7 @@ TEST_F(DeviceKeyPair, EncryptionCutsDataIntoPiecesOfTheBlockSizeLessEleven) {
     ASSERT_TRUE(privateKey);
     auto publicKey = privateKey->publicKey();
     ASSERT_EQ(publicKey->blockSize(), 64u);
-    auto rsa = RSA::shareInstance();
+    auto rsa = school::RSA::shareInstance();
 
     const struct {
         std::size_t length;

@@ -13,7 +13,7 @@
 namespace binding_test {
 namespace {
 
-const char* const kPath = "/v2/get_stu_info";
+const char* const kStudentInfoPath = "/v2/get_stu_info";
 
 class BindingStudentsTest : public BindingFixture {
 protected:
@@ -39,11 +39,11 @@ protected:
 };
 
 TEST_F(BindingStudentsTest, TheFirstListPlacesTheTableAndTheNextReloadsIt) {
-    answers[kPath] =
+    answers[kStudentInfoPath] =
         studentList({student(20230101, "刘小洋", "icon-1"), student("20230102", "陈悦", "icon-2")});
     auto screen = openList();
     EXPECT_EQ(screen->title(), "绑定学生");
-    EXPECT_EQ(http->bodies(kPath), std::vector<Value>{Value::object({{"ssid", kSsid}})});
+    EXPECT_EQ(http->bodies(kStudentInfoPath), std::vector<Value>{Value::object({{"ssid", kSsid}})});
     ASSERT_TRUE(placed(*screen));
     EXPECT_EQ(rows(*screen), (std::vector<std::string>{"刘小洋", "陈悦", "添加帐号"}));
     EXPECT_EQ(user->bindStuArray.size(), 2u);
@@ -53,11 +53,11 @@ TEST_F(BindingStudentsTest, TheFirstListPlacesTheTableAndTheNextReloadsIt) {
     EXPECT_EQ(user->chatPersonIconDic["20230102"], Value("icon-2"));
 
     // "reloadBindData" loads again into the same table.
-    answers[kPath] = studentList({student(20230102, "陈悦")});
+    answers[kStudentInfoPath] = studentList({student(20230102, "陈悦")});
     const auto table = screen->table();
     core::NotificationCenter::defaultCenter().post("reloadBindData");
     settle();
-    EXPECT_EQ(http->count(kPath), 2u);
+    EXPECT_EQ(http->count(kStudentInfoPath), 2u);
     EXPECT_EQ(screen->table(), table);
     EXPECT_TRUE(placed(*screen));
     EXPECT_EQ(rows(*screen), (std::vector<std::string>{"陈悦", "添加帐号"}));
@@ -90,9 +90,9 @@ TEST_F(BindingStudentsTest, WhatEachAnswerLeaves) {
         user->bindStuArray = Value::array({student(20230101, "刘小洋")});
         user->networkStatus = c.online ? 2 : 0;
         user->setSsid(c.session ? kSsid : "");
-        answers[kPath] = c.answer;
+        answers[kStudentInfoPath] = c.answer;
         auto screen = openList();
-        EXPECT_EQ(http->count(kPath), c.sent);
+        EXPECT_EQ(http->count(kStudentInfoPath), c.sent);
         EXPECT_EQ(placed(*screen), c.placed);
         EXPECT_EQ(user->bindStuArray.size(), c.students);
         EXPECT_EQ(alertText(), c.alert);
@@ -106,17 +106,17 @@ TEST_F(BindingStudentsTest, WhatEachAnswerLeaves) {
 }
 
 TEST_F(BindingStudentsTest, APullAsksTwoSecondsLaterAndEndsWithoutWaitingForTheAnswer) {
-    answers[kPath] = studentList({student(20230101, "刘小洋")});
+    answers[kStudentInfoPath] = studentList({student(20230101, "刘小洋")});
     auto screen = openList();
     ASSERT_TRUE(placed(*screen));
-    http->hold(kPath);
+    http->hold(kStudentInfoPath);
     ASSERT_TRUE(driver->pullDown(screen->table()));
     auto header = screen->table()->headerRefresh();
     ASSERT_TRUE(header && header->isRefreshing());
     driver->advance(1.9);
-    EXPECT_EQ(http->count(kPath), 1u);
+    EXPECT_EQ(http->count(kStudentInfoPath), 1u);
     driver->advance(0.2);
-    EXPECT_EQ(http->count(kPath), 2u);
+    EXPECT_EQ(http->count(kStudentInfoPath), 2u);
     EXPECT_FALSE(header->isRefreshing()) << "the pull ends right after sending";
     http->release();
     settle();
@@ -125,13 +125,13 @@ TEST_F(BindingStudentsTest, APullAsksTwoSecondsLaterAndEndsWithoutWaitingForTheA
     user->networkStatus = 0;
     ASSERT_TRUE(driver->pullDown(screen->table()));
     driver->advance(2.5);
-    EXPECT_EQ(http->count(kPath), 2u);
+    EXPECT_EQ(http->count(kStudentInfoPath), 2u);
     EXPECT_FALSE(header->isRefreshing());
     EXPECT_TRUE(alertText().empty());
 }
 
 TEST_F(BindingStudentsTest, AStudentRowOpensItsDetail) {
-    answers[kPath] = studentList({student(20230101, "刘小洋"), student(20230102, "陈悦")});
+    answers[kStudentInfoPath] = studentList({student(20230101, "刘小洋"), student(20230102, "陈悦")});
     auto screen = openList();
     ASSERT_TRUE(driver->tap(screen->table()->cellForRowAtIndexPath({0, 1})));
     settle();
@@ -142,7 +142,7 @@ TEST_F(BindingStudentsTest, AStudentRowOpensItsDetail) {
 
 TEST_F(BindingStudentsTest, TheAddRowOpensTheScanScreenUnlessTheCameraIsRefused) {
     using Status = media::Camera::AuthorizationStatus;
-    answers[kPath] = Value::object({{"err", 5}});
+    answers[kStudentInfoPath] = Value::object({{"err", 5}});
     const struct {
         Status status;
         bool scans;

@@ -12,7 +12,7 @@ namespace {
 
 using school::BindingStateViewController;
 
-const char* const kPath = "/v2/get_guardian_info";
+const char* const kBindingStatePath = "/v2/get_guardian_info";
 
 class BindingStateTest : public RosterFixture {
 protected:
@@ -46,13 +46,13 @@ TEST_F(BindingStateTest, WhatEachAnswerLeavesOnTheScreen) {
         SCOPED_TRACE(c.name);
         http->clearRequests();
         user->networkStatus = c.online ? 2 : 0;
-        answers[kPath] = c.answer;
-        http->hold(kPath);
+        answers[kBindingStatePath] = c.answer;
+        http->hold(kBindingStatePath);
         auto screen = open(BindingStateViewController::initWithStuID(Value("10201"), "刘小洋"));
         EXPECT_EQ(screen->HUD() != nullptr, c.online);
         http->release();
         settle();
-        EXPECT_EQ(http->count(kPath), c.online ? 1u : 0u);
+        EXPECT_EQ(http->count(kBindingStatePath), c.online ? 1u : 0u);
         EXPECT_EQ(screen->HUD(), nullptr);
         EXPECT_EQ(screen->table() != nullptr, c.table);
         EXPECT_EQ(showsEmptyState(*screen), c.empty);
@@ -62,7 +62,7 @@ TEST_F(BindingStateTest, WhatEachAnswerLeavesOnTheScreen) {
 }
 
 TEST_F(BindingStateTest, RowsHeadingAndWhereATapLeads) {
-    answers[kPath] = Value::object(
+    answers[kBindingStatePath] = Value::object(
         {{"err", 0},
          {"info",
           Value::object(
@@ -98,11 +98,11 @@ TEST_F(BindingStateTest, RowsHeadingAndWhereATapLeads) {
 }
 
 TEST_F(BindingStateTest, TheStudentIdGoesAsANumberAndAnEmptyNameHeadsTheList) {
-    answers[kPath] = Value::object({{"err", 5}});
+    answers[kBindingStatePath] = Value::object({{"err", 5}});
     for (const Value& id : {Value("1234"), Value(1234)}) {
         auto screen = open(BindingStateViewController::initWithStuID(id, ""));
         settle();
-        EXPECT_EQ(http->bodies(kPath).back(),
+        EXPECT_EQ(http->bodies(kBindingStatePath).back(),
                   Value::object({{"ssid", "ssid-of-the-session"}, {"uid", 1234}}));
         EXPECT_EQ(screen->headerText(), "的绑定家长");
         close();
@@ -110,7 +110,7 @@ TEST_F(BindingStateTest, TheStudentIdGoesAsANumberAndAnEmptyNameHeadsTheList) {
 }
 
 TEST_F(BindingStateTest, TheEmptyPictureScalesWithTheScreensWidth) {
-    answers[kPath] = Value::object({{"err", 5}});
+    answers[kBindingStatePath] = Value::object({{"err", 5}});
     for (const double width : {320.0, 375.0}) {
         ui::Screen::main().setSize({width, 667});
         auto screen = open(BindingStateViewController::initWithStuID(Value(10201), "刘小洋"));

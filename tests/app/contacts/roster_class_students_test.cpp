@@ -16,7 +16,7 @@ using school::BindingStateViewController;
 using school::classListViewController;
 using school::ContactsTableViewCell;
 
-const char* const kPath = "/v2/GetStudentsByClass";
+const char* const kClassStudentsPath = "/v2/GetStudentsByClass";
 
 Value student(int uid, const char* xm) {
     return Value::object({{"uid", uid}, {"xm", xm}, {"status", 1}, {"icon", "icon-s"}});
@@ -47,12 +47,13 @@ protected:
 };
 
 TEST_F(ClassStudentsTest, TheListLoadsWhenTheScreenIsMade) {
-    answers[kPath] = studentsOf(101, Value::array({student(10301, "刘小洋"), student(10302, "陈悦")}));
-    http->hold(kPath);
+    answers[kClassStudentsPath] =
+        studentsOf(101, Value::array({student(10301, "刘小洋"), student(10302, "陈悦")}));
+    http->hold(kClassStudentsPath);
     auto screen = classListViewController::initWithClassID("101");
     // Not pushed yet: the request is already on its way, the wait over the empty table.
-    ASSERT_EQ(http->bodies(kPath).size(), 1u);
-    EXPECT_EQ(http->bodies(kPath)[0],
+    ASSERT_EQ(http->bodies(kClassStudentsPath).size(), 1u);
+    EXPECT_EQ(http->bodies(kClassStudentsPath)[0],
               Value::object({{"ssid", "ssid-of-the-session"}, {"data", Value::object({{"id", 101}})}}));
     ASSERT_TRUE(screen->HUD());
     EXPECT_EQ(screen->HUD()->superview(), screen->listtable().get());
@@ -75,7 +76,7 @@ TEST_F(ClassStudentsTest, TheListLoadsWhenTheScreenIsMade) {
 
 TEST_F(ClassStudentsTest, RowsStandUnderTheClassTheAnswerNamesAndAreNeverDeleted) {
     // Asked for 101, the answer names 102: stored there, and 101 shows nothing.
-    answers[kPath] = studentsOf(102, Value::array({student(10301, "刘小洋")}));
+    answers[kClassStudentsPath] = studentsOf(102, Value::array({student(10301, "刘小洋")}));
     auto asked = openClass("101");
     settle();
     EXPECT_TRUE(names(*asked).empty());
@@ -89,7 +90,7 @@ TEST_F(ClassStudentsTest, RowsStandUnderTheClassTheAnswerNamesAndAreNeverDeleted
     // answer leaves out stays listed.
     user->networkStatus = 2;
     (void)user->db->run("INSERT INTO ClassStuList (classId,uid,xm) VALUES (101,10309,'王小明')");
-    answers[kPath] = studentsOf(101, Value::array({student(10301, "刘小洋")}));
+    answers[kClassStudentsPath] = studentsOf(101, Value::array({student(10301, "刘小洋")}));
     auto second = openClass("101");
     settle();
     EXPECT_EQ(names(*second), (std::vector<std::string>{"刘小洋", "王小明"}));
@@ -125,7 +126,7 @@ TEST_F(ClassStudentsTest, AnswersThatLeaveTheListAsItWas) {
             std::lock_guard lock(logMutex);
             logLines.clear();
         }
-        answers[kPath] = c.answer;
+        answers[kClassStudentsPath] = c.answer;
         auto screen = openClass("101");
         settle();
         EXPECT_EQ(screen->HUD(), nullptr);

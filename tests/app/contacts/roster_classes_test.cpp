@@ -15,7 +15,7 @@ namespace {
 using school::classListViewController;
 using school::TClsViewController;
 
-const char* const kPath = "/v2/getSubClassList";
+const char* const kClassesPath = "/v2/getSubClassList";
 
 Value klass(int bjId, const char* bjmc, int kcId, const char* kcmc) {
     return Value::object({{"bjId", bjId}, {"bjmc", bjmc}, {"kcId", kcId}, {"kcmc", kcmc}});
@@ -85,9 +85,9 @@ TEST_F(ClassesTest, EachAnswerAndWhatItLeavesInTheCacheAndOnScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cache(kCached);
-        answers[kPath] = c.answer;
+        answers[kClassesPath] = c.answer;
         http->clearRequests();
-        http->hold(kPath);
+        http->hold(kClassesPath);
         auto screen = open(std::make_shared<TClsViewController>());
         EXPECT_EQ(screen->HUD(), nullptr) << "the cached classes show while the request runs";
         EXPECT_EQ(rows(*screen->listtable()), kCachedRows);
@@ -100,8 +100,8 @@ TEST_F(ClassesTest, EachAnswerAndWhatItLeavesInTheCacheAndOnScreen) {
         EXPECT_EQ(screen->sectionIndexTitlesForTableView(*screen->listtable()).size(), 27u);
         close();
     }
-    ASSERT_EQ(http->bodies(kPath).size(), 1u);
-    EXPECT_EQ(http->bodies(kPath)[0],
+    ASSERT_EQ(http->bodies(kClassesPath).size(), 1u);
+    EXPECT_EQ(http->bodies(kClassesPath)[0],
               Value::object({{"ssid", "ssid-of-the-session"}, {"data", Value::object({{"uid", "10002"}})}}));
 }
 
@@ -109,7 +109,7 @@ TEST_F(ClassesTest, AnAnswerThatCannotBeStoredWholeLeavesTheCacheAsItWas) {
     cache(kCached);
     ASSERT_TRUE(user->db->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON BJList WHEN NEW.kcmc='科学' "
                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    answers[kPath] = classes(kFresh);
+    answers[kClassesPath] = classes(kFresh);
     auto screen = open(std::make_shared<TClsViewController>());
     settle();
     EXPECT_EQ(rows(*screen->listtable()), kCachedRows);
@@ -117,7 +117,7 @@ TEST_F(ClassesTest, AnAnswerThatCannotBeStoredWholeLeavesTheCacheAsItWas) {
 }
 
 TEST_F(ClassesTest, TheRowsLinesAndWhereARowLeads) {
-    answers[kPath] =
+    answers[kClassesPath] =
         classes(Value::array({klass(101, "三年级一班", 2, "数学"), klass(101, "三年级一班", 5, "科学"),
                               klass(103, "三年级三班", 6, "音乐"), klass(102, "三年级二班", 3, "语文")}));
     answers["/v2/GetStudentsByClass"] = Value::object({{"err", 5}});
@@ -172,7 +172,7 @@ TEST_F(ClassesTest, TheRowsLinesAndWhereARowLeads) {
 TEST_F(ClassesTest, NoClassesAtAllOfflineShowTheEmptyStateAndTheIndex) {
     user->networkStatus = 0;
     auto screen = open(std::make_shared<TClsViewController>());
-    EXPECT_EQ(http->count(kPath), 0u);
+    EXPECT_EQ(http->count(kClassesPath), 0u);
     EXPECT_TRUE(showsEmptyState(*screen));
     EXPECT_EQ(screen->sectionIndexTitlesForTableView(*screen->listtable()),
               TClsViewController::indexTitles());

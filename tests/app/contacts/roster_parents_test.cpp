@@ -11,7 +11,7 @@ namespace {
 using school::ChatWindowViewController;
 using school::SParentViewController;
 
-const char* const kPath = "/v2/get_guardian_info";
+const char* const kParentsPath = "/v2/get_guardian_info";
 
 Value guardian(Value uid, const char* xm, const char* relation) {
     return Value::object({{"uid", std::move(uid)},
@@ -28,16 +28,17 @@ Value listAnswer(Value list) {
 class ParentsTest : public RosterFixture {};
 
 TEST_F(ParentsTest, GuardiansAreListedStoredAndNeverDeleted) {
-    answers[kPath] =
+    answers[kParentsPath] =
         listAnswer(Value::array({guardian(10101, "刘洋", "父亲"), guardian("10121", "", "母亲")}));
-    http->hold(kPath);
+    http->hold(kParentsPath);
     auto screen = open(SParentViewController::initWihtUID(kStudent));
     ASSERT_TRUE(screen->HUD());
     EXPECT_EQ(screen->HUD()->labelText(), "数据加载中...");
     http->release();
     settle();
-    ASSERT_EQ(http->bodies(kPath).size(), 1u);
-    EXPECT_EQ(http->bodies(kPath)[0], Value::object({{"ssid", "ssid-of-the-session"}, {"uid", 10201}}));
+    ASSERT_EQ(http->bodies(kParentsPath).size(), 1u);
+    EXPECT_EQ(http->bodies(kParentsPath)[0],
+              Value::object({{"ssid", "ssid-of-the-session"}, {"uid", 10201}}));
     EXPECT_EQ(screen->title(), "我的家长");
     // The nameless guardian is listed as "匿名", under its letter.
     EXPECT_EQ(sectionTexts(*screen->listtable()),
@@ -51,18 +52,18 @@ TEST_F(ParentsTest, GuardiansAreListedStoredAndNeverDeleted) {
     close();
 
     // A guardian the server no longer names stays; a renamed one is replaced.
-    answers[kPath] = listAnswer(Value::array({guardian(10121, "周敏", "母亲")}));
+    answers[kParentsPath] = listAnswer(Value::array({guardian(10121, "周敏", "母亲")}));
     screen = open(SParentViewController::initWihtUID(kStudent));
     settle();
     EXPECT_EQ(sectionTexts(*screen->listtable()),
               (std::vector<std::vector<std::string>>{{"刘洋/父亲"}, {"周敏/母亲"}}));
 
     // Another code keeps them and says nothing.
-    answers[kPath] = Value::object({{"err", 5}});
+    answers[kParentsPath] = Value::object({{"err", 5}});
     driver->pullDown(screen->listtable());
     driver->advance(2.0);
     settle();
-    EXPECT_EQ(http->count(kPath), 3u);
+    EXPECT_EQ(http->count(kParentsPath), 3u);
     EXPECT_EQ(screen->listArray().size(), 2u);
     EXPECT_FALSE(driver->hasAlert());
 }
@@ -76,7 +77,7 @@ TEST_F(ParentsTest, ARowOpensTheConversationAndTheBadgeFollows) {
     };
     const std::vector<Case> cases{
         {5, 3, "2", 2}, {3, 3, std::nullopt, 0}, {150, 3, "99+", 147}, {3, 5, std::nullopt, 0}};
-    answers[kPath] = listAnswer(Value::array({guardian(10101, "刘洋", "父亲")}));
+    answers[kParentsPath] = listAnswer(Value::array({guardian(10101, "刘洋", "父亲")}));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.total) + " and " + std::to_string(c.count));
         user->unreadCount = c.total;

@@ -10,7 +10,7 @@ namespace {
 
 using school::stuTeacherListViewController;
 
-const char* const kPath = "/v2/GetTeachersByStudent";
+const char* const kTeachersPath = "/v2/GetTeachersByStudent";
 
 class TeachersTest : public RosterFixture {
 protected:
@@ -73,31 +73,32 @@ TEST_F(TeachersTest, TheCycleByNetworkCacheAndAnswer) {
         user->networkStatus = c.online ? 2 : 0;
         switch (c.answer) {
         case Zero:
-            answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}});
+            answers[kTeachersPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}});
             break;
         case ZeroEmpty:
-            answers[kPath] =
+            answers[kTeachersPath] =
                 Value::object({{"err", 0}, {"data", Value::object({{"list", Value::array({})}})}});
             break;
         case ZeroNullList:
-            answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", Value::null()}})}});
+            answers[kTeachersPath] =
+                Value::object({{"err", 0}, {"data", Value::object({{"list", Value::null()}})}});
             break;
         case Five:
-            answers[kPath] = Value::object({{"err", 5}});
+            answers[kTeachersPath] = Value::object({{"err", 5}});
             break;
         case Other:
-            answers[kPath] = Value::object({{"err", 1}});
+            answers[kTeachersPath] = Value::object({{"err", 1}});
             break;
         case None:
         case Failure:
-            answers[kPath] = Value();
+            answers[kTeachersPath] = Value();
             break;
         }
         http->clearRequests();
-        http->hold(kPath);
+        http->hold(kTeachersPath);
 
         auto screen = open(stuTeacherListViewController::initWithGPID(kStudent));
-        EXPECT_EQ(http->count(kPath), c.answer == None ? 0u : 1u);
+        EXPECT_EQ(http->count(kTeachersPath), c.answer == None ? 0u : 1u);
         EXPECT_EQ(screen->HUD() != nullptr, c.waitShown);
         EXPECT_EQ(sectionTexts(*screen->listtable()), c.rowsBefore);
         // Online, the empty state waits for the answer.
@@ -115,11 +116,11 @@ TEST_F(TeachersTest, TheCycleByNetworkCacheAndAnswer) {
 }
 
 TEST_F(TeachersTest, TheRequestAndWhatAGoodAnswerTeachesTheMaps) {
-    answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}});
+    answers[kTeachersPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}});
     auto screen = open(stuTeacherListViewController::initWithGPID(kStudent));
     settle();
-    ASSERT_EQ(http->bodies(kPath).size(), 1u);
-    EXPECT_EQ(http->bodies(kPath)[0],
+    ASSERT_EQ(http->bodies(kTeachersPath).size(), 1u);
+    EXPECT_EQ(http->bodies(kTeachersPath)[0],
               Value::object({{"ssid", "ssid-of-the-session"}, {"data", Value::object({{"uid", 10201}})}}));
     EXPECT_EQ(screen->title(), "我的老师");
     // The list shows nicknames; the name map learns the full names.
@@ -142,14 +143,14 @@ TEST_F(TeachersTest, EachStudentsTeachersAreCachedApart) {
     const Value own = Value::array({teacher(10001, "王老师", "王丽", "语文")});
     const Value bound =
         Value::array({teacher(10002, "张老师", "张伟", "数学"), teacher(10004, "李老师", "李华", "英语")});
-    answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", own}})}});
+    answers[kTeachersPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", own}})}});
     open(stuTeacherListViewController::initWithGPID(kStudent));
     settle();
     close();
-    answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", bound}})}});
+    answers[kTeachersPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", bound}})}});
     open(stuTeacherListViewController::initWithGPID("10203"));
     settle();
-    EXPECT_EQ(http->bodies(kPath).back()["data"]["uid"], Value(10203));
+    EXPECT_EQ(http->bodies(kTeachersPath).back()["data"]["uid"], Value(10203));
     close();
 
     EXPECT_EQ(cachedNicks(kStudent), (std::vector<std::string>{"王老师"}));
@@ -160,8 +161,8 @@ TEST_F(TeachersTest, EachStudentsTeachersAreCachedApart) {
 }
 
 TEST_F(TeachersTest, AnAnswerAfterTheScreenClosedIsStoredAndNothingIsDrawn) {
-    answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}});
-    http->hold(kPath);
+    answers[kTeachersPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}});
+    http->hold(kTeachersPath);
     std::weak_ptr<stuTeacherListViewController> weak;
     {
         auto screen = open(stuTeacherListViewController::initWithGPID(kStudent));
@@ -177,20 +178,20 @@ TEST_F(TeachersTest, AnAnswerAfterTheScreenClosedIsStoredAndNothingIsDrawn) {
 
 TEST_F(TeachersTest, APullAsksAgainTwoSecondsLaterOnlyOnline) {
     cache(kStudent, kCached);
-    answers[kPath] = Value::object({{"err", 5}});
+    answers[kTeachersPath] = Value::object({{"err", 5}});
     auto screen = open(stuTeacherListViewController::initWithGPID(kStudent));
     settle();
-    ASSERT_EQ(http->count(kPath), 1u);
+    ASSERT_EQ(http->count(kTeachersPath), 1u);
 
-    answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}});
+    answers[kTeachersPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}});
     ASSERT_TRUE(driver->pullDown(screen->listtable()));
     auto header = screen->listtable()->headerRefresh();
     ASSERT_TRUE(header && header->isRefreshing());
     driver->advance(1.9);
-    EXPECT_EQ(http->count(kPath), 1u);
-    http->hold(kPath);
+    EXPECT_EQ(http->count(kTeachersPath), 1u);
+    http->hold(kTeachersPath);
     driver->advance(0.1);
-    EXPECT_EQ(http->count(kPath), 2u);
+    EXPECT_EQ(http->count(kTeachersPath), 2u);
     EXPECT_TRUE(header->isRefreshing()); // until the answer
     EXPECT_EQ(screen->HUD(), nullptr);   // rows are shown: no wait indicator
     http->release();
@@ -201,25 +202,25 @@ TEST_F(TeachersTest, APullAsksAgainTwoSecondsLaterOnlyOnline) {
     user->networkStatus = 0;
     ASSERT_TRUE(driver->pullDown(screen->listtable()));
     driver->advance(2.0);
-    EXPECT_EQ(http->count(kPath), 2u);
+    EXPECT_EQ(http->count(kTeachersPath), 2u);
     EXPECT_FALSE(header->isRefreshing());
 }
 
 TEST_F(TeachersTest, TheEmptyStateComesOnceAndGoesWithRows) {
-    answers[kPath] = Value::object({{"err", 5}});
+    answers[kTeachersPath] = Value::object({{"err", 5}});
     auto screen = open(stuTeacherListViewController::initWithGPID(kStudent));
     settle();
     EXPECT_EQ(emptyLabels(), 1);
     driver->pullDown(screen->listtable());
     driver->advance(2.0);
     settle();
-    EXPECT_EQ(http->count(kPath), 2u);
+    EXPECT_EQ(http->count(kTeachersPath), 2u);
     EXPECT_EQ(emptyLabels(), 1);
     // Beneath the rows, at 320 points wide.
     EXPECT_EQ(screen->listtable()->subviews().front(), screen->noMessageView());
     EXPECT_EQ(screen->noMessageView()->frame(), (ui::Rect{79.5, 38.5, 161, 161}));
 
-    answers[kPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}});
+    answers[kTeachersPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}});
     driver->pullDown(screen->listtable());
     driver->advance(2.0);
     settle();

@@ -17,12 +17,6 @@ using namespace school;
 namespace login_test {
 namespace {
 
-// A last log-in record in the defaults, as the main tab bar leaves it.
-void rememberLogin(const DemoAccount& a) {
-    const LastLoginRecord record{a.account, crypto::md5Hex(a.password)};
-    ASSERT_TRUE(foundation::UserDefaults::standard().setObject(LastLoginRecord::kDefaultsKey, record.pack()));
-}
-
 TEST_F(LoginTest, ManualLogInReachesTheFiveTabsAndKeepsOnlyTheDigest) {
     showLoginScreen();
     http->hold("/v2/login");

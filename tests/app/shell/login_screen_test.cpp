@@ -98,12 +98,6 @@ TEST_F(LoginTest, KeyboardLiftsTheWholeScreenAndATouchOutsideLowersIt) {
     EXPECT_EQ(login->view()->transform(), graphics::Transform::identity());
 }
 
-// A last log-in record in the defaults, as the main tab bar leaves it.
-void rememberLogin(const DemoAccount& a) {
-    const LastLoginRecord record{a.account, crypto::md5Hex(a.password)};
-    ASSERT_TRUE(foundation::UserDefaults::standard().setObject(LastLoginRecord::kDefaultsKey, record.pack()));
-}
-
 TEST_F(LoginTest, ScanButtonOpensTheScanScreenAndTheAccountComesBack) {
     rememberLogin(kStudent);
     user->networkStatus = 0; // so that a new appearance would log in at once
