@@ -21,6 +21,9 @@ public:
     httplib::Server& server() { return *m_server; }
 
     void start() {
+        // One request per connection: a connection the client keeps open would otherwise hold
+        // stop() for the whole keep-alive timeout (5 s).
+        m_server->set_keep_alive_max_count(1);
         m_port = m_server->bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] {
             m_server->listen_after_bind();
