@@ -24,12 +24,19 @@ namespace school {
 
 namespace {
 
-// After an action the real loop runs this long, so that what the action sets off on a short
-// timer has begun before the command waits for the screens to rest.
-constexpr double kSettleSeconds = 0.5;
+// After an action the real loop runs until no timer is due sooner than this, so that what the
+// action set off on a short timer (a request sent after a pause, a push after an alert) has
+// begun before the command waits for the screens to rest...
+constexpr double kShortTimerSeconds = 0.5;
+// ...but no longer than this, as a timer that repeats at short intervals (a countdown) would
+// always be due soon.
+constexpr double kShortTimersWait = 2.0;
 // A push, pop, presentation or dismissal takes 0.35 s on the clock; one still under way this
 // long after it began has stuck.
 constexpr double kRestTimeout = 5.0;
+// Views' own animations (a picker sliding up, a toast fading) are waited for this long at most:
+// a screen that animates on its own for good (a banner carousel) is at rest enough to read.
+constexpr double kAnimationWait = 3.0;
 
 std::string trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
@@ -60,7 +67,8 @@ TerminalFrontEnd::TerminalFrontEnd(std::shared_ptr<ui::Window> window, core::Run
 std::string TerminalFrontEnd::helpText() {
     return "Commands:\n"
            "  tap TEXT          tap the view showing TEXT, or a selector (Button'OK', #12,\n"
-           "                    Class/Label~'part'); SELECTOR[N] taps the N-th match, from 1\n"
+           "                    Class/Label~'part'); SELECTOR[N] taps the N-th match, from 1;\n"
+           "                    waits up to 10 s for it to show\n"
            "  type TEXT         type TEXT into the focused input (tap the input first)\n"
            "  press N           press alert button N (0 is the first), or press TITLE\n"
            "  swipe DIRECTION   drag a finger left, right, up or down across the middle of the\n"
@@ -75,7 +83,7 @@ std::string TerminalFrontEnd::helpText() {
            "  scan TEXT         hand the scan screen on show TEXT as the code its camera read\n"
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
            "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it)\n"
-           "  count N TEXT      fail unless TEXT shows exactly N times now\n"
+           "  count N TEXT      fail unless TEXT shows exactly N times (waits up to 10 s)\n"
            "  shot FILE.png     save a screenshot\n"
            "  dump              print the screen\n"
            "  help              this list\n"
@@ -102,7 +110,10 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
     // The screen the action leads to, once it rests: the next command never touches a
     // screen still sliding in.
     auto settleAndPrint = [&] {
-        wait(std::to_string(kSettleSeconds));
+        m_loop.runUntil(
+            [&] { return m_loop.nextDeadline() - m_loop.now() > core::seconds(kShortTimerSeconds); },
+            core::seconds(kShortTimersWait));
+        m_driver.settle();
         if (auto outcome = waitForRest(); outcome != Outcome::Ok) return outcome;
         printScreen();
         return Outcome::Ok;
@@ -207,6 +218,21 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::swipe(const std::string& direction) 
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
+    // What is not there yet (a list still loading) or still covered (by a wait view) is
+    // waited for, as a person would.
+    std::shared_ptr<ui::View> view;
+    m_loop.runUntil(
+        [&] {
+            view = findTapTarget(arg);
+            return m_driver.isTappable(view);
+        },
+        core::seconds(kExpectTimeout));
+    if (!view) return fail("nothing shows '" + arg + "'");
+    if (!m_driver.tap(view)) return fail("'" + arg + "' is covered or does not take taps");
+    return Outcome::Ok;
+}
+
+std::shared_ptr<ui::View> TerminalFrontEnd::findTapTarget(const std::string& arg) {
     // A view showing exactly that text first, as a person reads the screen; then a selector.
     auto view = m_driver.find({ui::test::Query::byText(arg)});
     // SELECTOR[N]: the N-th match (from 1), for views that show no text of their own.
@@ -222,9 +248,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
         if (const auto path = ui::test::parseSelector(arg); !path.empty()) view = m_driver.find(path);
     }
     if (!view) view = m_driver.find({ui::test::Query::containingText(arg)});
-    if (!view) return fail("nothing shows '" + arg + "'");
-    if (!m_driver.tap(view)) return fail("'" + arg + "' is covered or does not take taps");
-    return Outcome::Ok;
+    return view;
 }
 
 std::shared_ptr<ui::ViewController> TerminalFrontEnd::shownController(Shown* shown) {
@@ -281,9 +305,17 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::count(const std::string& arg) {
     const auto wanted = parseNumber(arg.substr(0, space));
     const std::string text = space == std::string::npos ? std::string() : unquote(trim(arg.substr(space)));
     if (!wanted || *wanted < 0 || text.empty()) return fail("count takes a number and a text");
+    // A list still filling or emptying is waited for, bounded as an expect is.
+    std::ptrdiff_t shown = 0;
     m_driver.settle();
-    const auto texts = m_driver.visibleTexts();
-    const auto shown = std::count(texts.begin(), texts.end(), text);
+    m_loop.runUntil(
+        [&] {
+            m_driver.window().layoutIfNeeded();
+            const auto texts = m_driver.visibleTexts();
+            shown = std::count(texts.begin(), texts.end(), text);
+            return static_cast<double>(shown) == *wanted;
+        },
+        core::seconds(kExpectTimeout));
     if (static_cast<double>(shown) == *wanted) {
         m_out << "ok: '" << text << "' shows " << shown << " times\n" << std::flush;
         return Outcome::Ok;
@@ -362,6 +394,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::wait(const std::string& arg) {
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::waitForRest() {
     if (m_loop.runUntil([&] { return !m_driver.isTransitioning(); }, core::seconds(kRestTimeout))) {
+        m_loop.runUntil([] { return ui::View::animationsInFlight() == 0; }, core::seconds(kAnimationWait));
         m_driver.settle();
         return Outcome::Ok;
     }

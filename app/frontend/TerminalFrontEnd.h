@@ -28,8 +28,9 @@ namespace school {
 //   dump | help | quit
 // Blank lines and lines starting with "#" are skipped. A command that acts (tap, type,
 // press, swipe, back, scan, chat, person, notifications) and an expect that found its text
-// return once no screen is sliding any more, on the program's clock, so the next command
-// meets the screen at rest.
+// return once no short timer is due, no screen is sliding and no view is animating, on the
+// program's clock, so the next command meets the screen at rest; tap and count wait for their
+// view or count as expect does for its text.
 class TerminalFrontEnd {
 public:
     enum class Outcome { Ok, Failed, Quit };
@@ -67,6 +68,7 @@ private:
     // The chat tab's stack, selected; nothing (and why) before the log-in.
     std::shared_ptr<ui::NavigationController> chatStack(std::string& problem);
     Outcome count(const std::string& arg);
+    std::shared_ptr<ui::View> findTapTarget(const std::string& arg);
     Outcome wait(const std::string& arg);
     Outcome expect(const std::string& arg);
     // Runs the loop until no push, pop, presentation or dismissal is under way.

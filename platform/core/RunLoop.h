@@ -64,6 +64,8 @@ public:
     asio::io_context& io() { return m_io; }
     Clock& clock() { return *m_clock; }
     TimePoint now() const { return m_clock->now(); }
+    // When the earliest timer is due (cancelled ones included until then); max() when none.
+    TimePoint nextDeadline() const;
     // Non-null when the loop runs on a manual clock (tests).
     ManualClock* manualClock();
     NotificationCenter& notificationCenter() { return *m_notifications; }
@@ -99,7 +101,6 @@ private:
         Duration interval{};
     };
     TimerHandle schedule(Duration delay, Duration interval, std::function<void()> fn);
-    TimePoint nextDeadline() const;
     std::size_t fireDueTimers();
     std::size_t pollIo(std::size_t maxSteps);
 

@@ -424,6 +424,24 @@ bool View::endEditing(bool force) {
 
 // --- Animations
 
+namespace {
+
+thread_local int t_animationsInFlight = 0;
+
+// Counts an animation from its scheduling until its callback has run or been dropped.
+struct AnimationInFlight {
+    AnimationInFlight() { ++t_animationsInFlight; }
+    ~AnimationInFlight() { --t_animationsInFlight; }
+    AnimationInFlight(const AnimationInFlight&) = delete;
+    AnimationInFlight& operator=(const AnimationInFlight&) = delete;
+};
+
+} // namespace
+
+int View::animationsInFlight() {
+    return t_animationsInFlight;
+}
+
 void View::animate(double duration, std::function<void()> changes, std::function<void(bool)> completion) {
     animate(duration, 0, AnimationOptions::None, std::move(changes), std::move(completion));
 }
@@ -442,9 +460,11 @@ void View::animate(double duration, double delay, unsigned /*options*/, std::fun
         if (completion) loop->post([completion = std::move(completion)] { completion(true); });
         return;
     }
-    loop->after(core::seconds(total), [changes = std::move(changes), completion = std::move(completion)] {
+    loop->after(core::seconds(total), [changes = std::move(changes), completion = std::move(completion),
+                                       inFlight = std::make_shared<AnimationInFlight>()]() mutable {
         if (changes) changes();
         if (completion) completion(true);
+        inFlight.reset();
     });
 }
 

@@ -222,6 +222,9 @@ public:
                         std::function<void(bool)> completion = {});
     static void animate(double duration, double delay, unsigned options, std::function<void()> changes,
                         std::function<void(bool)> completion = {});
+    // Animations scheduled on this thread that have neither completed nor been dropped with
+    // their loop: a front end driving the program waits for none before it reads the screen.
+    static int animationsInFlight();
 
 protected:
     // Hierarchy hooks, in the platform's order.

@@ -180,6 +180,18 @@ bool Driver::tap(std::string_view selector) {
     return tap(find(selector));
 }
 
+namespace {
+
+// Whether the view hit at its centre is the view, a part of it, or (for a view that takes no
+// touches itself, such as a label or an image) the view that holds it.
+bool reaches(const std::shared_ptr<View>& hit, const std::shared_ptr<View>& view) {
+    if (!hit) return false;
+    if (hit == view || hit->isDescendantOf(view.get())) return true;
+    return !view->isUserInteractionEnabled() && view->isDescendantOf(hit.get());
+}
+
+} // namespace
+
 bool Driver::tap(const std::shared_ptr<View>& view) {
     if (!view) return false;
     m_window->layoutIfNeeded();
@@ -187,11 +199,13 @@ bool Driver::tap(const std::shared_ptr<View>& view) {
     const Point p = centerInWindow(*view);
     auto hit = m_window->hitTest(p);
     tapAt(p);
-    if (!hit) return false;
-    if (hit == view || hit->isDescendantOf(view.get())) return true;
-    // A view that takes no touches itself (a label, an image) is tapped through to the
-    // view that holds it, unless something else lies over it.
-    return !view->isUserInteractionEnabled() && view->isDescendantOf(hit.get());
+    return reaches(hit, view);
+}
+
+bool Driver::isTappable(const std::shared_ptr<View>& view) {
+    if (!view) return false;
+    m_window->layoutIfNeeded();
+    return isVisible(*view) && reaches(m_window->hitTest(centerInWindow(*view)), view);
 }
 
 void Driver::tapAt(Point p) {

@@ -67,6 +67,8 @@ public:
     bool tap(std::string_view selector);
     bool tap(const std::shared_ptr<View>& view);
     void tapAt(Point windowPoint);
+    // Whether a tap at the view's centre would reach it now (visible, nothing over it).
+    bool isTappable(const std::shared_ptr<View>& view);
     // Holds the finger down for seconds on the run loop's clock.
     bool longPress(const std::shared_ptr<View>& view, double seconds = 1.0);
     // Drags from the view's centre by translation in steps moves.
