@@ -1,5 +1,4 @@
 // Picture messages: the camera and the album, the confirmation, the upload and the send.
-#include "app/common/session/CurrentUser.h"
 #include "chat/ChartCellFrame.h"
 #include "chat/ChartMessage.h"
 #include "chat/ChatWindowViewController.h"
@@ -9,6 +8,7 @@
 #include "common/longconn/StringMd5.h"
 #include "common/requests/UploadRequest.h"
 #include "common/session/AppConfig.h"
+#include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"

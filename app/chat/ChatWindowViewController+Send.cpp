@@ -1,5 +1,4 @@
 // Sending with acknowledgement, time-out and resend.
-#include "app/common/session/CurrentUser.h"
 #include "chat/ChartCellFrame.h"
 #include "chat/ChartMessage.h"
 #include "chat/ChatEmoticons.h"
@@ -9,6 +8,7 @@
 #include "common/images/ImageDownloader.h"
 #include "common/longconn/StringMd5.h"
 #include "common/session/AppConfig.h"
+#include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"

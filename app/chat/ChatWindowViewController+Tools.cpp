@@ -1,7 +1,7 @@
 // The tool panel, the right button's menu, deleting the history, and the group's members.
-#include "app/common/session/CurrentUser.h"
 #include "chat/ChatWindowViewController.h"
 #include "common/requests/QueryCtgNumRequest.h"
+#include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "contacts/PersonDetailViewController.h"

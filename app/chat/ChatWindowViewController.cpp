@@ -1,12 +1,12 @@
 #include "chat/ChatWindowViewController.h"
 
-#include "app/common/session/CurrentUser.h"
 #include "chat/ChartCellFrame.h"
 #include "chat/ChartMessage.h"
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
 #include "common/longconn/SocketShared.h"
 #include "common/session/AppConfig.h"
+#include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/ChatBadge.h"

@@ -1,9 +1,9 @@
 #include "chat/PendingChatMessages.h"
 
-#include "app/common/session/CurrentUser.h"
 #include "chat/ChatEmoticons.h"
 #include "common/environment/AppEnvironment.h"
 #include "common/longconn/EncryptManager.h"
+#include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"

@@ -1,8 +1,8 @@
 #include "contacts/AddFndViewController.h"
 
-#include "app/common/session/CurrentUser.h"
 #include "apps/VQSScanViewController.h"
 #include "common/requests/SelectUserInfoRequest.h"
+#include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"

@@ -1,6 +1,5 @@
 #include "contacts/PersonDetailViewController.h"
 
-#include "app/common/session/CurrentUser.h"
 #include "chat/ChatWindowViewController.h"
 #include "circle/PersonInfoViewController.h"
 #include "common/images/ImageDownloader.h"
@@ -8,6 +7,7 @@
 #include "common/requests/GetWantUserRequest.h"
 #include "common/requests/SendFriendRequestRequest.h"
 #include "common/session/AppConfig.h"
+#include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"

@@ -1,8 +1,8 @@
 #include "contacts/authInfoViewController.h"
 
-#include "app/common/session/CurrentUser.h"
 #include "common/requests/CheckFriendRequestRequest.h"
 #include "common/requests/GetSendAndReceiveFriendRequestRequest.h"
+#include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"

@@ -71,7 +71,8 @@ private:
     std::shared_ptr<ui::View> findTapTarget(const std::string& arg);
     Outcome wait(const std::string& arg);
     Outcome expect(const std::string& arg);
-    // Runs the loop until no push, pop, presentation or dismissal is under way.
+    // Runs the loop until no push, pop, presentation or dismissal is under way, then (for a
+    // while at most) until no view animation is in flight.
     Outcome waitForRest();
     void printScreen();
     Outcome fail(const std::string& message);

@@ -1,8 +1,8 @@
 #include "home/HomePageModel.h"
 
-#include "app/common/session/CurrentUser.h"
 #include "common/longconn/EncryptManager.h"
 #include "common/longconn/SocketShared.h"
+#include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"

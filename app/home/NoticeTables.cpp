@@ -1,6 +1,6 @@
 #include "home/NoticeTables.h"
 
-#include "app/common/session/CurrentUser.h"
+#include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"

@@ -176,22 +176,34 @@ core::Result<Statement> Database::prepare(std::string_view sql) {
     return Statement(m_db, stmt);
 }
 
-core::Status Database::run(std::string_view sql, const std::vector<Value>& values) {
-    auto stmt = TRY(prepare(sql));
+namespace {
+
+core::Status stepToEnd(Statement& stmt, const std::vector<Value>& values) {
     stmt.bindAll(values);
     while (stmt.step()) {
     }
     return stmt.status();
 }
 
-core::Result<std::vector<Value>> Database::query(std::string_view sql, const std::vector<Value>& values) {
-    auto stmt = TRY(prepare(sql));
+core::Result<std::vector<Value>> collectRows(Statement& stmt, const std::vector<Value>& values) {
     stmt.bindAll(values);
     std::vector<Value> rows;
     while (stmt.step())
         rows.push_back(stmt.row());
     TRY(stmt.status());
     return rows;
+}
+
+} // namespace
+
+core::Status Database::run(std::string_view sql, const std::vector<Value>& values) {
+    auto stmt = TRY(prepare(sql));
+    return stepToEnd(stmt, values);
+}
+
+core::Result<std::vector<Value>> Database::query(std::string_view sql, const std::vector<Value>& values) {
+    auto stmt = TRY(prepare(sql));
+    return collectRows(stmt, values);
 }
 
 core::Result<Statement*> Database::cached(std::string_view sql) {
@@ -204,13 +216,10 @@ core::Result<Statement*> Database::cached(std::string_view sql) {
     return &it->second;
 }
 
+// A kept statement is reset at once: one left mid-way would keep its read open.
 core::Status Database::runCached(std::string_view sql, const std::vector<Value>& values) {
     Statement* stmt = TRY(cached(sql));
-    stmt->bindAll(values);
-    while (stmt->step()) {
-    }
-    const core::Status status = stmt->status();
-    // Reset at once: a statement left mid-way would keep its read open.
+    const core::Status status = stepToEnd(*stmt, values);
     stmt->reset();
     return status;
 }
@@ -218,13 +227,8 @@ core::Status Database::runCached(std::string_view sql, const std::vector<Value>&
 core::Result<std::vector<Value>> Database::queryCached(std::string_view sql,
                                                        const std::vector<Value>& values) {
     Statement* stmt = TRY(cached(sql));
-    stmt->bindAll(values);
-    std::vector<Value> rows;
-    while (stmt->step())
-        rows.push_back(stmt->row());
-    const core::Status status = stmt->status();
+    auto rows = collectRows(*stmt, values);
     stmt->reset();
-    if (!status) return status.error();
     return rows;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/common/session/UserData.h"
-#include "app/common/session/Util.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
 #include "platform/foundation/Database.h"
 
 #include <memory>

@@ -39,6 +39,18 @@ TEST_F(UiTest, ChainedAnimationsEndInTheOrderOfTheirTimes) {
     EXPECT_TRUE(view->transform().isIdentity());
 }
 
+TEST_F(UiTest, AnAnimationIsInFlightFromItsSchedulingUntilItEnds) {
+    const int before = View::animationsInFlight();
+    View::animate(0.25, [] {});
+    View::animate(0.1, 0.3, AnimationOptions::None, [] {});
+    View::animate(0, [] {}); // applied at once: never in flight
+    EXPECT_EQ(View::animationsInFlight(), before + 2);
+    loop.advance(core::seconds(0.25));
+    EXPECT_EQ(View::animationsInFlight(), before + 1);
+    loop.advance(core::seconds(0.15));
+    EXPECT_EQ(View::animationsInFlight(), before);
+}
+
 TEST_F(UiTest, LabelSizeFollowsTheTextLayout) {
     struct Case {
         const char* name;

@@ -64,6 +64,7 @@ TEST_F(DriverTest, TapsReachOnlyVisibleUncoveredEnabledViews) {
         {"'没有'", false, 0},
     };
     for (auto& c : cases) {
+        EXPECT_EQ(d.isTappable(d.find(c.selector)), c.result) << c.selector << " (asking taps nothing)";
         EXPECT_EQ(d.tap(c.selector), c.result) << c.selector;
         EXPECT_EQ(
             taps[std::string(c.selector)
