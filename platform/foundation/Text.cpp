@@ -269,6 +269,30 @@ std::size_t graphemeCount(std::string_view text) {
     return graphemeBoundaries(text).size() - 1;
 }
 
+std::string stringFromRange(Range range) {
+    return "{" + std::to_string(range.location) + ", " + std::to_string(range.length) + "}";
+}
+
+Range rangeFromString(std::string_view text) {
+    std::size_t numbers[2] = {0, 0};
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < text.size() && found < 2;) {
+        if (text[i] < '0' || text[i] > '9') {
+            ++i;
+            continue;
+        }
+        // Saturates rather than wraps on absurdly long digit runs.
+        constexpr std::size_t kMax = static_cast<std::size_t>(-1);
+        std::size_t value = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            const auto digit = static_cast<std::size_t>(text[i] - '0');
+            value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+        }
+        numbers[found++] = value;
+    }
+    return {numbers[0], numbers[1]};
+}
+
 std::string trimWhitespaceAndNewlines(std::string_view text) {
     // Unicode's White_Space property is exactly that set.
     std::size_t begin = text.size(), end = 0;
