@@ -9,7 +9,8 @@ namespace {
 using foundation::RegularExpression;
 namespace text = foundation::text;
 
-constexpr unsigned kLinkOptions = RegularExpression::CaseInsensitive | RegularExpression::DotMatchesLineSeparators;
+constexpr unsigned kLinkOptions =
+    RegularExpression::CaseInsensitive | RegularExpression::DotMatchesLineSeparators;
 
 MatchedItems matchedItems(const char* pattern, std::string_view string) {
     MatchedItems items;
@@ -18,15 +19,16 @@ MatchedItems matchedItems(const char* pattern, std::string_view string) {
     const std::u16string units = text::toUtf16(string);
     for (const auto& match : re->matches(units)) {
         const TextRange r = match.range();
-        items.push_back({text::stringFromRange(r), text::toUtf8(std::u16string_view(units).substr(r.location, r.length))});
+        items.push_back({text::stringFromRange(r),
+                         text::toUtf8(std::u16string_view(units).substr(r.location, r.length))});
     }
     return items;
 }
 
 } // namespace
 
-std::optional<std::vector<TextRange>> ILRegularExpressionManager::itemIndexesWithPattern(std::string_view pattern,
-                                                                                         std::string_view string) {
+std::optional<std::vector<TextRange>>
+ILRegularExpressionManager::itemIndexesWithPattern(std::string_view pattern, std::string_view string) {
     const auto re = RegularExpression::cached(pattern, RegularExpression::CaseInsensitive);
     if (!re) return std::nullopt;
     std::vector<TextRange> ranges;
@@ -85,8 +87,9 @@ std::optional<std::vector<std::string>> itemsForPattern(std::string_view string,
     for (const auto& match : re->matches(units)) {
         if (captureGroupIndex >= match.groups.size()) return std::nullopt;
         const auto& group = match.groups[captureGroupIndex];
-        items.push_back(group ? text::toUtf8(std::u16string_view(units).substr(group->location, group->length))
-                              : std::string());
+        items.push_back(group
+                            ? text::toUtf8(std::u16string_view(units).substr(group->location, group->length))
+                            : std::string());
     }
     return items;
 }
@@ -98,7 +101,8 @@ std::vector<std::string> offsetRangesInArrayBy(const std::vector<TextRange>& ran
     std::ptrdiff_t shift = 0;
     for (const TextRange& r : ranges) {
         const std::ptrdiff_t location = static_cast<std::ptrdiff_t>(r.location) - shift;
-        out.push_back(text::stringFromRange({static_cast<std::size_t>(std::max<std::ptrdiff_t>(location, 0)), length}));
+        out.push_back(
+            text::stringFromRange({static_cast<std::size_t>(std::max<std::ptrdiff_t>(location, 0)), length}));
         shift += static_cast<std::ptrdiff_t>(r.length) - static_cast<std::ptrdiff_t>(length);
     }
     return out;
