@@ -4,6 +4,7 @@
 #include "platform/foundation/Json.h"
 #include "standin/AccountRoutes.h"
 #include "standin/AdminRoutes.h"
+#include "standin/CircleRoutes.h"
 #include "standin/ContactRoutes.h"
 #include "standin/FileRoutes.h"
 #include "standin/HttpListener.h"
@@ -155,6 +156,7 @@ core::Status Service::start() {
     AccountRoutes::mount(*m_security, *m_store, m_faults, longConnection());
     ApiRoutes::mount(*m_http, *m_store, m_faults, *m_version,
                      "http://" + host() + ":" + std::to_string(m_ports.http));
+    CircleRoutes::mount(*m_http, *m_store, m_faults);
     FileRoutes::mount(*m_files, *m_store, m_faults);
     AdminRoutes::mount(*m_admin, m_adminToken, *m_store, m_faults, *m_version, *m_notices, longConnection());
 
