@@ -2,6 +2,7 @@
 
 #include "standin/Circle.h"
 #include "standin/JsonRoutes.h"
+#include "standin/RouteContext.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
 
@@ -30,14 +31,16 @@ struct ListedPosts {
     std::optional<core::Result<Value>> refusal;
 };
 
-ListedPosts listedPosts(const Circle& circle, Store& store, const Value& body, std::int64_t caller) {
+ListedPosts listedPosts(const Call& call) {
+    const Circle circle(call.context.store);
+    const std::int64_t caller = call.uid;
     ListedPosts out;
-    const Value& list = body["data"]["list"];
+    const Value& list = call.body["data"]["list"];
     if (!list.isArray()) {
         out.refusal = core::Result<Value>(badInput("\"data\".\"list\" must be a list"));
         return out;
     }
-    if (!store.userByUid(caller)) {
+    if (!call.context.store.userByUid(caller)) {
         out.refusal = core::Result<Value>(errOnly(kUnknownUser));
         return out;
     }
@@ -60,91 +63,88 @@ ListedPosts listedPosts(const Circle& circle, Store& store, const Value& body, s
     return out;
 }
 
+// {"data": {"uid", "userType", "beforeId", "afterId"}} -> {"err": 0, "data": {"list": [post]}}:
+// the feed (uid "") or one person's posts, as the caller may see them; both ids "-1" the
+// newest 10, a numeric "afterId" the 10 older, else a numeric "beforeId" all newer; an empty
+// page is 5. The session says who asks: "userType" is not read.
+core::Result<Value> lookBlog(const Call& call) {
+    const Value& data = call.body["data"];
+    Circle::PageRequest request;
+    if (!data["uid"].isNil() && data["uid"].stringValue() != "") {
+        request.poster = readId(data["uid"]);
+        if (!request.poster) return badInput("\"data\".\"uid\" must be a user id or \"\"");
+    }
+    request.olderThan = postIdIn(data["afterId"]);
+    if (!request.olderThan) request.newerThan = postIdIn(data["beforeId"]);
+    auto list = Circle(call.context.store).page(call.uid, request);
+    if (!list) return serverFailure(list.error().message);
+    if (list->empty()) return errOnly(kNoPosts);
+    return errWith(0, "data", Value::object({{"list", list.value()}}));
+}
+
+// {"data": {"list": [{"postId"}]}} -> {"err": 0, "data": {"list": [{"postId", "rateCnt", "list":
+// [{"uid", "xm", "nick"}]}]}}; 1 a post the caller may not see, 2 an unknown user.
+core::Result<Value> getMorePraiseComment(const Call& call) {
+    auto listed = listedPosts(call);
+    if (listed.refusal) return *listed.refusal;
+    const Circle circle(call.context.store);
+    Value list = Value::array({});
+    for (const auto& [id, element] : listed.posts) {
+        auto praise = circle.praise(id);
+        if (!praise) return serverFailure(praise.error().message);
+        list.append(praise.value());
+    }
+    return errWith(0, "data", Value::object({{"list", list}}));
+}
+
+// {"data": {"list": [{"postId", "afterId"}]}} -> {"err": 0, "data": {"list": [{"postId", "list":
+// [comment]}]}}: "afterId" "" or 0 the newest 20, a comment id the 20 before it, newest first;
+// 1 and 2 as above.
+core::Result<Value> getMoreComment(const Call& call) {
+    auto listed = listedPosts(call);
+    if (listed.refusal) return *listed.refusal;
+    const Circle circle(call.context.store);
+    Value list = Value::array({});
+    for (const auto& [id, element] : listed.posts) {
+        auto comments = circle.comments(id, postIdIn(element["afterId"]));
+        if (!comments) return serverFailure(comments.error().message);
+        list.append(comments.value());
+    }
+    return errWith(0, "data", Value::object({{"list", list}}));
+}
+
+// {"data": {"postId", "status": "true" | "false"}} -> {"err": 0, "data": {"status": 1 | 0,
+// "postId"}}: praises the post or withdraws the caller's praise; 5 a post that is gone, 1 one
+// the caller may not see.
+core::Result<Value> praisePost(const Call& call) {
+    const Value& data = call.body["data"];
+    const auto id = readId(data["postId"]);
+    if (!id) return badInput("\"data\".\"postId\" must be a post id");
+    const std::string status = data["status"].isText() ? data["status"].text() : "";
+    if (status != "true" && status != "false")
+        return badInput("\"data\".\"status\" must be \"true\" or \"false\"");
+    const Circle circle(call.context.store);
+    switch (circle.access(call.uid, *id)) {
+    case Circle::Access::Gone:
+        return errOnly(kPostGone);
+    case Circle::Access::Hidden:
+        return errOnly(kNotVisible);
+    case Circle::Access::Visible:
+        break;
+    }
+    const bool praised = status == "true";
+    if (auto s = circle.setPraise(call.uid, *id, praised); !s) return serverFailure(s.error().message);
+    return errWith(0, "data", Value::object({{"status", praised ? 1 : 0}, {"postId", *id}}));
+}
+
 } // namespace
 
-void CircleRoutes::mount(httplib::Server& server, Store& store, Faults& faults) {
-    JsonRoutes routes(server, faults, store);
-    const Circle circle(store);
-
-    // {"data": {"uid", "userType", "beforeId", "afterId"}} -> {"err": 0, "data": {"list": [post]}}:
-    // the feed (uid "") or one person's posts, as the caller may see them; both ids "-1" the
-    // newest 10, a numeric "afterId" the 10 older, else a numeric "beforeId" all newer; an
-    // empty page is 5. The session says who asks: "userType" is not read.
-    routes.postWithSession(
-        "/v2/blog/lookBlog", ResultCodes{},
-        [circle](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            const Value& data = body["data"];
-            Circle::PageRequest request;
-            if (!data["uid"].isNil() && data["uid"].stringValue() != "") {
-                request.poster = readId(data["uid"]);
-                if (!request.poster) return badInput("\"data\".\"uid\" must be a user id or \"\"");
-            }
-            request.olderThan = postIdIn(data["afterId"]);
-            if (!request.olderThan) request.newerThan = postIdIn(data["beforeId"]);
-            auto list = circle.page(caller.uid, request);
-            if (!list) return serverFailure(list.error().message);
-            if (list->empty()) return errOnly(kNoPosts);
-            return errWith(0, "data", Value::object({{"list", list.value()}}));
-        });
-
-    // {"data": {"list": [{"postId"}]}} -> {"err": 0, "data": {"list": [{"postId", "rateCnt",
-    // "list": [{"uid", "xm", "nick"}]}]}}; 1 a post the caller may not see, 2 an unknown user.
-    routes.postWithSession(
-        "/v2/blog/GetMorePraiseComment", ResultCodes{},
-        [circle, &store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            auto listed = listedPosts(circle, store, body, caller.uid);
-            if (listed.refusal) return *listed.refusal;
-            Value list = Value::array({});
-            for (const auto& [id, element] : listed.posts) {
-                auto praise = circle.praise(id);
-                if (!praise) return serverFailure(praise.error().message);
-                list.append(praise.value());
-            }
-            return errWith(0, "data", Value::object({{"list", list}}));
-        });
-
-    // {"data": {"list": [{"postId", "afterId"}]}} -> {"err": 0, "data": {"list": [{"postId",
-    // "list": [comment]}]}}: "afterId" "" or 0 the newest 20, a comment id the 20 before it,
-    // newest first; 1 and 2 as above.
-    routes.postWithSession(
-        "/v2/blog/GetMoreComment", ResultCodes{},
-        [circle, &store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            auto listed = listedPosts(circle, store, body, caller.uid);
-            if (listed.refusal) return *listed.refusal;
-            Value list = Value::array({});
-            for (const auto& [id, element] : listed.posts) {
-                auto comments = circle.comments(id, postIdIn(element["afterId"]));
-                if (!comments) return serverFailure(comments.error().message);
-                list.append(comments.value());
-            }
-            return errWith(0, "data", Value::object({{"list", list}}));
-        });
-
-    // {"data": {"postId", "status": "true" | "false"}} -> {"err": 0, "data": {"status": 1 | 0,
-    // "postId"}}: praises the post or withdraws the caller's praise; 5 a post that is gone, 1 one
-    // the caller may not see.
-    routes.postWithSession(
-        "/v2/blog/praise", ResultCodes{},
-        [circle](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            const Value& data = body["data"];
-            const auto id = readId(data["postId"]);
-            if (!id) return badInput("\"data\".\"postId\" must be a post id");
-            const std::string status = data["status"].isText() ? data["status"].text() : "";
-            if (status != "true" && status != "false")
-                return badInput("\"data\".\"status\" must be \"true\" or \"false\"");
-            switch (circle.access(caller.uid, *id)) {
-            case Circle::Access::Gone:
-                return errOnly(kPostGone);
-            case Circle::Access::Hidden:
-                return errOnly(kNotVisible);
-            case Circle::Access::Visible:
-                break;
-            }
-            const bool praised = status == "true";
-            if (auto s = circle.setPraise(caller.uid, *id, praised); !s)
-                return serverFailure(s.error().message);
-            return errWith(0, "data", Value::object({{"status", praised ? 1 : 0}, {"postId", *id}}));
-        });
+void CircleRoutes::mount(const RouteContext& context) {
+    JsonRoutes routes(context, context.http);
+    routes.postWithSession("/v2/blog/lookBlog", ResultCodes{}, &lookBlog);
+    routes.postWithSession("/v2/blog/GetMorePraiseComment", ResultCodes{}, &getMorePraiseComment);
+    routes.postWithSession("/v2/blog/GetMoreComment", ResultCodes{}, &getMoreComment);
+    routes.postWithSession("/v2/blog/praise", ResultCodes{}, &praisePost);
 }
 
 } // namespace standin

@@ -1,18 +1,14 @@
 #pragma once
 
-namespace httplib {
-class Server;
-}
-
 namespace standin {
 
-class Faults;
-class Store;
+struct RouteContext;
 
-// The circle server under "/v2/blog": pages of posts, their praise and comments, praising.
+// The circle server under "/v2/blog" (on the API server's listener): pages of posts, their
+// praise and comments, praising.
 class CircleRoutes {
 public:
-    static void mount(httplib::Server& server, Store& store, Faults& faults);
+    static void mount(const RouteContext& context);
 };
 
 } // namespace standin

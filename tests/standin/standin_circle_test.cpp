@@ -191,3 +191,59 @@ TEST(StandinCircle, APraiseIsGivenWithdrawnAndRefusedForAPostThatIsGoneOrHidden)
 
 } // namespace
 } // namespace standin::test
+
+namespace standin::test {
+namespace {
+
+TEST(StandinCircle, TheAdminAddsPostsPraiseAndCommentsAsAnyUser) {
+    RunningStandin s;
+    ASSERT_TRUE(s.start());
+    auto admin = s.admin();
+    const httplib::Headers token{{"X-Admin-Token", kAdminToken}};
+    const struct {
+        const char* name;
+        const char* path;
+        Value body;
+        int status;
+        int err;
+    } cases[] = {
+        {"a post for parents", "/admin/circle/post",
+         Value::object({{"uid", 10002}, {"audience", Value::array({1})}, {"content", "明天放假"}}), 200, 0},
+        {"praised by a teacher who may not see it", "/admin/circle/praise",
+         Value::object({{"uid", 10003}, {"postId", 9}}), 200, 0},
+        {"a comment", "/admin/circle/comment",
+         Value::object({{"uid", 10101}, {"postId", "9"}, {"content", "收到"}}), 200, 0},
+        {"an unknown poster", "/admin/circle/post",
+         Value::object({{"uid", 99}, {"audience", "1"}, {"content", "x"}}), 409, 2},
+        {"an audience code that is none", "/admin/circle/post",
+         Value::object({{"uid", 10002}, {"audience", Value::array({3})}, {"content", "x"}}), 400, 90},
+        {"a post that is gone", "/admin/circle/comment",
+         Value::object({{"uid", 10101}, {"postId", 99}, {"content", "x"}}), 409, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer a = postJson(*admin, c.path, c.body, token);
+        EXPECT_EQ(a.status, c.status) << a.raw;
+        EXPECT_EQ(a.body["err"], Value(c.err)) << a.raw;
+    }
+
+    // The parent sees the new post with its praise and comment.
+    run(s, {
+               {"newer than the seeded posts", "13900000001", "parent01", "/v2/blog/lookBlog",
+                page("", 8, "-1"), 0,
+                [](const Value& a) {
+                    EXPECT_EQ(ids(a), (Ids{9}));
+                    EXPECT_EQ(a["data"]["list"][0]["range"], Value("1"));
+                    EXPECT_EQ(a["data"]["list"][0]["content"], Value("明天放假"));
+                }},
+               {"its praise", "13900000001", "parent01", "/v2/blog/GetMorePraiseComment",
+                data({{"list", Value::array({Value::object({{"postId", 9}})})}}), 0,
+                [](const Value& a) { EXPECT_EQ(a["data"]["list"][0]["list"][0]["nick"], Value("孙老师")); }},
+               {"its comment", "13900000001", "parent01", "/v2/blog/GetMoreComment",
+                data({{"list", Value::array({Value::object({{"postId", 9}, {"afterId", ""}})})}}), 0,
+                [](const Value& a) { EXPECT_EQ(a["data"]["list"][0]["list"][0]["content"], Value("收到")); }},
+           });
+}
+
+} // namespace
+} // namespace standin::test
