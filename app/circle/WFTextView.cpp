@@ -78,13 +78,29 @@ void WFTextView::cookEmotionString() {
     m_colorRanges.clear();
     for (const auto& item : m_attributedData)
         m_colorRanges.push_back({item.range(), *m_textColor});
-    std::vector<graphics::RichTextPlaceholder> boxes;
-    boxes.reserve(emotions.placeholders.size());
-    for (const auto& range : emotions.placeholders)
-        boxes.push_back({range.location});
-    m_layout = graphics::RichTextLayout(m_newString, textStyle(), std::move(boxes));
+    m_layout = layoutFor(m_newString, emotions.placeholders);
     m_hasLayout = true;
     if (m_isDraw) setNeedsDisplay();
+}
+
+graphics::RichTextLayout WFTextView::layoutFor(std::string shown,
+                                               const std::vector<TextRange>& placeholders) {
+    std::vector<graphics::RichTextPlaceholder> boxes;
+    boxes.reserve(placeholders.size());
+    for (const auto& range : placeholders)
+        boxes.push_back({range.location});
+    return graphics::RichTextLayout(std::move(shown), textStyle(), std::move(boxes));
+}
+
+float WFTextView::heightFor(std::size_t lines, bool fold) {
+    if (fold) lines = std::min(lines, kFoldLines);
+    return static_cast<float>(kLinePitch * static_cast<double>(lines));
+}
+
+WFTextView::Measure WFTextView::measure(const EmotionText& text, double width, bool fold) {
+    const auto layout = layoutFor(text.shown, text.placeholders);
+    const std::size_t lines = layout.lines(width).size();
+    return {static_cast<int>(lines), heightFor(lines, fold)};
 }
 
 std::shared_ptr<graphics::Image> WFTextView::getEmotionForKey(std::string_view name) {
@@ -98,9 +114,7 @@ const std::vector<graphics::RichTextLine>& WFTextView::lines() const {
 }
 
 float WFTextView::getTextHeight() const {
-    std::size_t count = lines().size();
-    if (m_isFold) count = std::min(count, kFoldLines);
-    return static_cast<float>(kLinePitch * static_cast<double>(count));
+    return heightFor(lines().size(), m_isFold);
 }
 
 int WFTextView::getTextLines() const {

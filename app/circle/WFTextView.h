@@ -100,6 +100,13 @@ public:
     // 24 a line at the view's width, at most four lines while folded; 0 for no text.
     float getTextHeight() const;
     int getTextLines() const;
+    // What a measuring view (drawing off) of that width would answer for a text made ready
+    // by the emoticon recipe, without making the view: the same layout, the same numbers.
+    struct Measure {
+        int lines = 0;
+        float height = 0;
+    };
+    static Measure measure(const EmotionText& text, double width, bool fold);
     // The first character after the fourth line as drawn (0 for a text of fewer lines, or
     // one that is not drawn).
     std::size_t limitCharIndex() const;
@@ -129,6 +136,8 @@ public:
     std::vector<std::string> texts() const override;
 
 private:
+    static graphics::RichTextLayout layoutFor(std::string shown, const std::vector<TextRange>& placeholders);
+    static float heightFor(std::size_t lines, bool fold);
     void tapMyself(ui::GestureRecognizer& gesture);
     void longPressMyself(ui::GestureRecognizer& gesture);
     const std::vector<graphics::RichTextLine>& lines() const;
