@@ -2,6 +2,8 @@
 
 #include "platform/foundation/RegularExpression.h"
 
+#include <algorithm>
+
 namespace school {
 
 namespace {
@@ -11,6 +13,29 @@ namespace text = foundation::text;
 
 constexpr unsigned kLinkOptions =
     RegularExpression::CaseInsensitive | RegularExpression::DotMatchesLineSeparators;
+
+// What each fixed pattern cannot match without: a text that lacks it is passed over without
+// running the expression. Only characters no other character folds to are tested, so the
+// case-insensitive patterns find nothing in such a text either.
+bool mayHoldToken(std::string_view s) {
+    return s.find('[') != std::string_view::npos;
+}
+
+bool mayHoldMobile(std::string_view s) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == '1' && (s[i + 1] == '3' || s[i + 1] == '5' || s[i + 1] == '8')) return true;
+    return false;
+}
+
+bool mayHoldLink(std::string_view s) {
+    if (s.find("://") != std::string_view::npos) return true;
+    int run = 0;
+    for (const char c : s) {
+        run = c == 'w' || c == 'W' ? run + 1 : 0;
+        if (run == 3) return true;
+    }
+    return false;
+}
 
 MatchedItems matchedItems(const char* pattern, std::string_view string) {
     MatchedItems items;
@@ -23,6 +48,36 @@ MatchedItems matchedItems(const char* pattern, std::string_view string) {
                          text::toUtf8(std::u16string_view(units).substr(r.location, r.length))});
     }
     return items;
+}
+
+// The ranges (ascending, not overlapping) replaced; ranges out of order or past the end are
+// left out.
+std::u16string replaceRanges(std::u16string_view original, const std::vector<TextRange>& ranges,
+                             std::u16string_view with) {
+    std::u16string copy;
+    copy.reserve(original.size());
+    std::size_t done = 0;
+    for (const TextRange& r : ranges) {
+        if (r.location < done || r.location > original.size()) continue;
+        copy.append(original.substr(done, r.location - done));
+        copy += with;
+        done = std::min(r.end(), original.size());
+    }
+    copy.append(original.substr(done));
+    return copy;
+}
+
+std::vector<TextRange> offsetRanges(const std::vector<TextRange>& ranges, std::size_t length) {
+    std::vector<TextRange> out;
+    out.reserve(ranges.size());
+    // What the ranges before took away (it may be negative: placeholders longer than them).
+    std::ptrdiff_t shift = 0;
+    for (const TextRange& r : ranges) {
+        const std::ptrdiff_t location = static_cast<std::ptrdiff_t>(r.location) - shift;
+        out.push_back({static_cast<std::size_t>(std::max<std::ptrdiff_t>(location, 0)), length});
+        shift += static_cast<std::ptrdiff_t>(r.length) - static_cast<std::ptrdiff_t>(length);
+    }
+    return out;
 }
 
 } // namespace
@@ -38,44 +93,47 @@ ILRegularExpressionManager::itemIndexesWithPattern(std::string_view pattern, std
 }
 
 MatchedItems ILRegularExpressionManager::matchMobileLink(std::string_view string) {
+    if (!mayHoldMobile(string)) return {};
     return matchedItems(kMobilePattern, string);
 }
 
 MatchedItems ILRegularExpressionManager::matchWebLink(std::string_view string) {
+    if (!mayHoldLink(string)) return {};
     return matchedItems(kWebLinkPattern, string);
 }
 
 EmotionText ILRegularExpressionManager::emotionText(std::string_view raw) {
     EmotionText out;
-    const auto tokens = itemIndexesWithPattern(kEmotionPattern, raw).value_or(std::vector<TextRange>{});
+    const auto re = mayHoldToken(raw)
+                        ? RegularExpression::cached(kEmotionPattern, RegularExpression::CaseInsensitive)
+                        : nullptr;
+    if (!re) {
+        out.shown = raw;
+        return out;
+    }
+    // The tokens' ranges and their names from one pass over the raw text.
+    const std::u16string units = text::toUtf16(raw);
+    std::vector<TextRange> tokens;
+    for (const auto& match : re->matches(units)) {
+        tokens.push_back(match.range());
+        const auto& name = match.groups[1];
+        out.names.push_back(
+            name ? text::toUtf8(std::u16string_view(units).substr(name->location, name->length))
+                 : std::string());
+    }
     if (tokens.empty()) {
         out.shown = raw;
         return out;
     }
-    out.shown = replaceCharactersAtIndexes(raw, tokens, " ");
-    out.names = itemsForPattern(raw, kEmotionPattern, 1).value_or(std::vector<std::string>{});
-    for (const auto& placeholder : offsetRangesInArrayBy(tokens, 1))
-        out.placeholders.push_back(text::rangeFromString(placeholder));
+    out.shown = text::toUtf8(replaceRanges(units, tokens, u" "));
+    out.placeholders = offsetRanges(tokens, 1);
     return out;
 }
 
 std::string replaceCharactersAtIndexes(std::string_view string, const std::vector<TextRange>& ranges,
                                        std::string_view replacement) {
     if (ranges.empty()) return std::string(string);
-    const std::u16string with = text::toUtf16(replacement);
-    const std::u16string original = text::toUtf16(string);
-    std::u16string copy;
-    copy.reserve(original.size());
-    // Built forwards from the original: what lies between the ranges, then the replacement.
-    std::size_t done = 0;
-    for (const TextRange& r : ranges) {
-        if (r.location < done || r.location > original.size()) continue;
-        copy.append(original, done, r.location - done);
-        copy += with;
-        done = std::min(r.end(), original.size());
-    }
-    copy.append(original, done, std::u16string::npos);
-    return text::toUtf8(copy);
+    return text::toUtf8(replaceRanges(text::toUtf16(string), ranges, text::toUtf16(replacement)));
 }
 
 std::optional<std::vector<std::string>> itemsForPattern(std::string_view string, std::string_view pattern,
@@ -97,14 +155,8 @@ std::optional<std::vector<std::string>> itemsForPattern(std::string_view string,
 std::vector<std::string> offsetRangesInArrayBy(const std::vector<TextRange>& ranges, std::size_t length) {
     std::vector<std::string> out;
     out.reserve(ranges.size());
-    // What the ranges before took away (it may be negative: placeholders longer than them).
-    std::ptrdiff_t shift = 0;
-    for (const TextRange& r : ranges) {
-        const std::ptrdiff_t location = static_cast<std::ptrdiff_t>(r.location) - shift;
-        out.push_back(
-            text::stringFromRange({static_cast<std::size_t>(std::max<std::ptrdiff_t>(location, 0)), length}));
-        shift += static_cast<std::ptrdiff_t>(r.length) - static_cast<std::ptrdiff_t>(length);
-    }
+    for (const TextRange& r : offsetRanges(ranges, length))
+        out.push_back(text::stringFromRange(r));
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/Screen.h"
 
+#include <algorithm>
 #include <set>
 
 namespace school {
@@ -22,6 +23,7 @@ double screenWidth() {
 }
 
 std::size_t shownLength(const std::string& raw) {
+    if (raw.find('[') == std::string::npos) return text::utf16Length(raw); // no token to shorten it
     return text::utf16Length(ILRegularExpressionManager::emotionText(raw).shown);
 }
 
@@ -33,7 +35,10 @@ void pairPraisers(const WFMessageBody& body, std::vector<std::string>& names, st
     ids.clear();
     if (!body.posterFavour) return;
     std::set<std::string> named, nameless;
-    if (body.posterFavourInfo)
+    const bool anyNameless =
+        body.posterFavourInfo && std::any_of(body.posterFavourInfo->begin(), body.posterFavourInfo->end(),
+                                             [](const FavourBody& p) { return p.favourNick.empty(); });
+    if (anyNameless)
         for (const auto& praiser : *body.posterFavourInfo)
             (praiser.favourNick.empty() ? nameless : named).insert(praiser.favourUid);
     std::size_t next = 0;
@@ -164,13 +169,12 @@ void YMTextData::matchString(const std::string& shown, std::uint64_t kind) {
         const auto index = static_cast<std::size_t>(tempInt);
         if (index < defineAttrData.size()) {
             // A name's range never reaches past the line, whatever the line became.
-            const std::u16string units = text::toUtf16(shown);
+            const std::size_t length = text::utf16Length(shown);
             for (const auto& key : defineAttrData[index]) {
                 TextRange range = text::rangeFromString(key);
-                if (range.location > units.size()) continue;
-                range.length = std::min(range.length, units.size() - range.location);
-                items.push_back(
-                    {text::stringFromRange(range), text::toUtf8(units.substr(range.location, range.length))});
+                if (range.location > length) continue;
+                range.length = std::min(range.length, length - range.location);
+                items.push_back({text::stringFromRange(range), text::substring(shown, range)});
             }
         }
         attributedDataReply.push_back(std::move(items));

@@ -221,7 +221,18 @@ std::string substring(std::string_view text, Range utf16) {
 }
 
 std::u16string toUtf16(std::string_view text) {
-    return mapToUtf16(text).units;
+    std::u16string units;
+    units.reserve(text.size());
+    for (CodePoint cp : CodePoints(text)) {
+        if (cp.value >= 0x10000) {
+            const char32_t v = cp.value - 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(cp.value));
+        }
+    }
+    return units;
 }
 
 std::string toUtf8(std::u16string_view text) {

@@ -30,8 +30,8 @@ bool standsAlone(char32_t c) {
 RichTextLayout::RichTextLayout(std::string text, Style style, std::vector<RichTextPlaceholder> placeholders)
     : m_text(std::move(text)), m_style(std::move(style)), m_placeholders(std::move(placeholders)) {
     const FontMetrics& metrics = FontMetrics::current();
-    const double fontAscent = metrics.ascent(m_style.font);
-    const double fontDescent = metrics.descent(m_style.font);
+    m_fontAscent = metrics.ascent(m_style.font);
+    m_fontDescent = metrics.descent(m_style.font);
     // Placeholders in text order, each with its position in the list given.
     std::vector<std::pair<std::size_t, std::int32_t>> boxes;
     boxes.reserve(m_placeholders.size());
@@ -43,50 +43,52 @@ RichTextLayout::RichTextLayout(std::string text, Style style, std::vector<RichTe
     const char* s = m_text.data();
     const auto size = static_cast<int32_t>(m_text.size());
     bool simple = true;
-    for (int32_t i = 0; i < size && simple;) {
+    std::size_t codePoints = 0;
+    for (int32_t i = 0; i < size; ++codePoints) {
         UChar32 c;
         U8_NEXT(s, i, size, c);
-        simple = c >= 0 && standsAlone(static_cast<char32_t>(c));
+        simple = simple && c >= 0 && standsAlone(static_cast<char32_t>(c));
     }
     std::vector<std::size_t> boundaries;
     if (!simple) boundaries = foundation::text::graphemeBoundaries(m_text);
 
-    m_clusters.reserve(m_text.size());
+    m_clusters.reserve(simple ? codePoints : boundaries.size());
     std::size_t units = 0;
     std::size_t nextBoundary = 1;
     for (int32_t i = 0; i < size;) {
-        Cluster cluster{
-            static_cast<std::uint32_t>(i), 0, static_cast<std::uint32_t>(units), 0, 0, 0, -1, false};
+        Cluster cluster{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(units), 0, -1, false};
         const std::size_t end = simple ? 0 : boundaries[nextBoundary++];
         bool first = true;
         do {
             UChar32 c;
             U8_NEXT(s, i, size, c);
             const char32_t cp = c < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(c);
-            const std::size_t unitsOfCp = cp >= 0x10000 ? 2 : 1;
             while (nextBox < boxes.size() && boxes[nextBox].first < units)
                 ++nextBox; // a placeholder inside a surrogate pair stands for nothing
             if (first && isLineEnd(cp)) cluster.lineEnd = true;
             if (nextBox < boxes.size() && boxes[nextBox].first == units) {
-                const auto& box = m_placeholders[static_cast<std::size_t>(boxes[nextBox].second)];
                 cluster.placeholder = boxes[nextBox].second;
-                cluster.advance += box.advance;
-                cluster.ascent = std::max(cluster.ascent, box.ascent);
-                cluster.descent = std::max(cluster.descent, box.descent);
+                cluster.advance += m_placeholders[static_cast<std::size_t>(cluster.placeholder)].advance;
                 while (nextBox < boxes.size() && boxes[nextBox].first == units)
                     ++nextBox;
-            } else {
-                if (!cluster.lineEnd) cluster.advance += metrics.advance(cp, m_style.font);
-                cluster.ascent = std::max(cluster.ascent, fontAscent);
-                cluster.descent = std::max(cluster.descent, fontDescent);
+            } else if (!cluster.lineEnd) {
+                cluster.advance += metrics.advance(cp, m_style.font);
             }
-            units += unitsOfCp;
+            units += cp >= 0x10000 ? 2 : 1;
             first = false;
         } while (!simple && static_cast<std::size_t>(i) < end);
-        cluster.byteEnd = static_cast<std::uint32_t>(i);
         m_clusters.push_back(cluster);
     }
     m_length = units;
+}
+
+double RichTextLayout::ascentOf(const Cluster& c) const {
+    return c.placeholder >= 0 ? m_placeholders[static_cast<std::size_t>(c.placeholder)].ascent : m_fontAscent;
+}
+
+double RichTextLayout::descentOf(const Cluster& c) const {
+    return c.placeholder >= 0 ? m_placeholders[static_cast<std::size_t>(c.placeholder)].descent
+                              : m_fontDescent;
 }
 
 const std::vector<RichTextLine>& RichTextLayout::lines(double width) const {
@@ -102,8 +104,8 @@ const std::vector<RichTextLine>& RichTextLayout::lines(double width) const {
             const Cluster& c = m_clusters[i];
             if (!c.lineEnd && i > line.firstCluster && line.width + c.advance > width + kEpsilon) break;
             line.width += c.advance;
-            line.ascent = std::max(line.ascent, c.ascent);
-            line.descent = std::max(line.descent, c.descent);
+            line.ascent = std::max(line.ascent, ascentOf(c));
+            line.descent = std::max(line.descent, descentOf(c));
             ++i;
             if (c.lineEnd) break;
         }
@@ -171,12 +173,13 @@ void RichTextLayout::draw(Painter& painter, Point origin, double width, const Co
                 open = false;
             } else {
                 const Color& color = colorAt(c.unitBegin);
+                const std::size_t bytes = byteEnd(k) - c.byteBegin;
                 if (open && out.fragments.back().color == color) {
-                    out.fragments.back().text.append(m_text, c.byteBegin, c.byteEnd - c.byteBegin);
+                    out.fragments.back().text.append(m_text, c.byteBegin, bytes);
                     out.fragments.back().width += c.advance;
                 } else {
-                    out.fragments.push_back({m_text.substr(c.byteBegin, c.byteEnd - c.byteBegin),
-                                             m_style.font, color, pen, c.advance});
+                    out.fragments.push_back(
+                        {m_text.substr(c.byteBegin, bytes), m_style.font, color, pen, c.advance});
                     open = true;
                 }
             }

@@ -87,21 +87,25 @@ public:
 
 private:
     struct Cluster {
-        std::uint32_t byteBegin;
-        std::uint32_t byteEnd;
+        std::uint32_t byteBegin; // it ends where the next begins
         std::uint32_t unitBegin; // UTF-16
         double advance;
-        double ascent;
-        double descent;
         std::int32_t placeholder; // index into m_placeholders, -1 for none
         bool lineEnd;
     };
+    std::size_t byteEnd(std::size_t cluster) const {
+        return cluster + 1 < m_clusters.size() ? m_clusters[cluster + 1].byteBegin : m_text.size();
+    }
+    double ascentOf(const Cluster& c) const;
+    double descentOf(const Cluster& c) const;
 
     std::string m_text;
     Style m_style;
     std::vector<RichTextPlaceholder> m_placeholders;
     std::vector<Cluster> m_clusters;
     std::size_t m_length = 0;
+    double m_fontAscent = 0;
+    double m_fontDescent = 0;
     mutable bool m_haveLines = false;
     mutable double m_linesWidth = 0;
     mutable std::vector<RichTextLine> m_lines;

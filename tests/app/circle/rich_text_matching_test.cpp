@@ -70,6 +70,7 @@ TEST(RichTextMatchingTest, TokensNumbersAndLinks) {
          {},
          {},
          {{"{0, 21}", "ftp://files.school.cn"}}},
+        {"www in capitals", "WWW.School.cn", "WWW.School.cn", {}, {}, {}, {{"{0, 13}", "WWW.School.cn"}}},
         {"www and any one character",
          "wwwxschool.cn",
          "wwwxschool.cn",
