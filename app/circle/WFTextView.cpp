@@ -19,9 +19,9 @@ namespace {
 
 // The emoticon picture in a placeholder's 19 points: 14 square, 2 in from the pen, its
 // bottom 3 below the baseline.
-constexpr double kPictureSide = 14;
-constexpr double kPictureInset = 2;
-constexpr double kPictureDrop = 3;
+constexpr double kEmoticonSide = 14;
+constexpr double kEmoticonInset = 2;
+constexpr double kEmoticonDrop = 3;
 
 Color defaultClickableColor() {
     return Color::rgb(73, 95, 134);
@@ -138,8 +138,8 @@ void WFTextView::draw(graphics::Painter& painter) const {
             if (box.placeholder >= m_emotionNames.size()) continue;
             // A name without a picture draws nothing; its room stays.
             if (auto picture = getEmotionForKey(m_emotionNames[box.placeholder]))
-                painter.drawImage(*picture, {box.x + kPictureInset, baseline + kPictureDrop - kPictureSide,
-                                             kPictureSide, kPictureSide});
+                painter.drawImage(*picture, {box.x + kEmoticonInset, baseline + kEmoticonDrop - kEmoticonSide,
+                                             kEmoticonSide, kEmoticonSide});
         }
     }
 }

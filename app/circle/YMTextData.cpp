@@ -16,9 +16,9 @@ namespace text = foundation::text;
 constexpr const char* kPraiseSeparator = "、";
 constexpr const char* kAnswered = "回复";
 constexpr double kDesignWidth = 320;
-constexpr double kPictureSide = 78;
+constexpr double kGridPictureSide = 78;
 
-double screenWidth() {
+double layoutScreenWidth() {
     return ui::Screen::main().size().width;
 }
 
@@ -98,11 +98,11 @@ double YMTextData::postTextWidth(double w) {
 }
 
 double YMTextData::praiseLineWidth(double w) {
-    return w - 45 - 50 - screenWidth() * 10 / kDesignWidth;
+    return w - 45 - 50 - layoutScreenWidth() * 10 / kDesignWidth;
 }
 
 double YMTextData::commentLineWidth(double w) {
-    return w - 45 - 40 - screenWidth() * 10 / kDesignWidth;
+    return w - 45 - 40 - layoutScreenWidth() * 10 / kDesignWidth;
 }
 
 float YMTextData::calculateShuoshuoHeightWithWidth(float width, bool unfold) {
@@ -151,7 +151,7 @@ void YMTextData::calculateShowImageHeight() {
         return;
     }
     const auto rows = static_cast<double>((showImageArray->size() - 1) / 3 + 1);
-    showImageHeight = static_cast<float>((screenWidth() / kDesignWidth * kPictureSide + 10) * rows + 8);
+    showImageHeight = static_cast<float>((layoutScreenWidth() / kDesignWidth * kGridPictureSide + 10) * rows + 8);
 }
 
 void YMTextData::matchString(const std::string& shown, std::uint64_t kind) {

@@ -11,7 +11,7 @@ namespace graphics {
 
 namespace {
 
-constexpr double kEpsilon = 1e-6;
+constexpr double kWidthSlack = 1e-6;
 
 bool isLineEnd(char32_t c) {
     return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
@@ -102,7 +102,7 @@ const std::vector<RichTextLine>& RichTextLayout::lines(double width) const {
         line.firstCluster = i;
         while (i < n) {
             const Cluster& c = m_clusters[i];
-            if (!c.lineEnd && i > line.firstCluster && line.width + c.advance > width + kEpsilon) break;
+            if (!c.lineEnd && i > line.firstCluster && line.width + c.advance > width + kWidthSlack) break;
             line.width += c.advance;
             line.ascent = std::max(line.ascent, ascentOf(c));
             line.descent = std::max(line.descent, descentOf(c));
