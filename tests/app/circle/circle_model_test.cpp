@@ -49,7 +49,7 @@ struct FirstLoad {
     std::size_t posts, praisers, replies;
 };
 
-const Value kTwoPosts = page({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")});
+const Value kTwoPosts = blogPage({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")});
 const Value kRefused = Value::object({{"err", 1}});
 const std::vector<std::string> kAllThree{kLookBlog, kPraiseList, kComments};
 
@@ -237,7 +237,7 @@ TEST_F(CircleModelTest, EachPageSendsThePagingIdsOfItsOwnLastRead) {
 // An answer without posts for an empty cache ends the road like any other: the page hears
 // of the empty result, and the next read asks the server again.
 TEST_F(CircleModelTest, AnEmptyAnswerEndsTheRoadAndTheNextReadAsksAgain) {
-    answers[kLookBlog] = page({});
+    answers[kLookBlog] = blogPage({});
     openFeed();
     loop.runUntilIdle();
     EXPECT_EQ(events, (Events{"loaded", "loaded"}));
@@ -255,7 +255,7 @@ TEST_F(CircleModelTest, AnEmptyAnswerEndsTheRoadAndTheNextReadAsksAgain) {
 }
 
 TEST_F(CircleModelTest, OnePersonsPostsGoToTheirOwnTableAndListAndEndWithTheirNotice) {
-    answers[kLookBlog] = page({postItem(3, "2024-09-01 08:00:00"), postItem(4, "2024-09-01 09:00:00")});
+    answers[kLookBlog] = blogPage({postItem(3, "2024-09-01 08:00:00"), postItem(4, "2024-09-01 09:00:00")});
     model->setCanReaload(true);
     model->selectBlogDataWithUid("10102");
     loop.runUntilIdle();
@@ -272,9 +272,10 @@ TEST_F(CircleModelTest, OnePersonsPostsGoToTheirOwnTableAndListAndEndWithTheirNo
 }
 
 TEST_F(CircleModelTest, AnswersAreDroppedWhileThePagesSayNotToReload) {
-    answers = {{kLookBlog, page({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")})},
-               {kPraiseList, kPraiseAnswer},
-               {kComments, kCommentsAnswer}};
+    answers = {
+        {kLookBlog, blogPage({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")})},
+        {kPraiseList, kPraiseAnswer},
+        {kComments, kCommentsAnswer}};
     // The posts' answer, while an own post is being sent.
     openFeed();
     model->setCanReaload(false);
@@ -300,9 +301,10 @@ TEST_F(CircleModelTest, AnswersAreDroppedWhileThePagesSayNotToReload) {
 }
 
 TEST_F(CircleModelTest, CommentsAnsweredBeforeThePraiseShowThePraiseOnlyAtTheNextRebuild) {
-    answers = {{kLookBlog, page({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")})},
-               {kPraiseList, kPraiseAnswer},
-               {kComments, kCommentsAnswer}};
+    answers = {
+        {kLookBlog, blogPage({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")})},
+        {kPraiseList, kPraiseAnswer},
+        {kComments, kCommentsAnswer}};
     http->hold(kPraiseList);
     openFeed();
     loop.runUntilIdle();
