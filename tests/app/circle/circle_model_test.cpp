@@ -173,11 +173,11 @@ TEST_P(FirstLoadTest, OfTheFeedOverAnEmptyCache) {
     EXPECT_EQ(model->praiseArr().size(), c.praisers);
     EXPECT_EQ(model->replyArr().size(), c.replies);
     // The first load asks for the newest page of the feed.
-    if (!c.sent.empty())
-        EXPECT_EQ(lookBlogData(0),
-                  Value::object({{"uid", ""}, {"userType", "1"}, {"beforeId", "-1"}, {"afterId", "-1"}}));
-    if (c.road == std::string("answers without err"))
-        EXPECT_TRUE(logged("circle: an answer without \"err\" counts as a success"));
+    const Value firstPage =
+        Value::object({{"uid", ""}, {"userType", "1"}, {"beforeId", "-1"}, {"afterId", "-1"}});
+    EXPECT_EQ(lookBlogData(0), c.sent.empty() ? Value() : firstPage);
+    EXPECT_EQ(logged("circle: an answer without \"err\" counts as a success"),
+              c.road == std::string("answers without err"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, FirstLoadTest, ::testing::ValuesIn(kFirstLoads),
@@ -327,6 +327,10 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
     const FavourBody tom{"Tom", "10111", "唐明", "2"};
     const FavourBody ownOld{"旧名", "10101", "刘洋", "2"};
     const FavourBody own{"洋洋爸爸", "10101", "刘洋", "2"};
+    auto entry = [](const char* nick, const char* uid, const char* xm) {
+        return Value::object({{"nick", nick}, {"uid", uid}, {"xm", xm}});
+    };
+    const Value before = Value::array({entry("静静", "10102", "陈静")});
     const struct {
         const char* name;
         bool isFavour;
@@ -335,7 +339,7 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
         const char* sentStatus;
         std::vector<int> heard; // the errs the success callback heard
         std::vector<std::string> failures;
-        std::vector<std::string> storedUids; // the Blog row's praisers afterwards
+        Value stored; // the Blog row's praisers afterwards
         Value rateCnt;
         bool postKept;
     } cases[] = {
@@ -346,7 +350,7 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
          "true",
          {0},
          {},
-         {"10111", "10101"},
+         Value::array({entry("Tom", "10111", "唐明"), entry("洋洋爸爸", "10101", "刘洋")}),
          "2",
          true},
         {"withdrawn",
@@ -356,11 +360,11 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
          "false",
          {0},
          {},
-         {"10111"},
+         Value::array({entry("Tom", "10111", "唐明")}),
          "1",
          true},
-        {"gone", false, {tom}, Value::object({{"err", 5}}), "true", {5}, {}, {"10102"}, 7, false},
-        {"refused", false, {tom}, Value::object({{"err", 1}}), "true", {1}, {}, {"10102"}, 7, true},
+        {"gone", false, {tom}, Value::object({{"err", 5}}), "true", {5}, {}, before, 7, false},
+        {"refused", false, {tom}, Value::object({{"err", 1}}), "true", {1}, {}, before, 7, true},
         {"unknown status",
          false,
          {tom},
@@ -368,7 +372,7 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
          "true",
          {0},
          {},
-         {"10102"},
+         before,
          7,
          true},
         {"failed in transport",
@@ -378,7 +382,7 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
          "true",
          {},
          {"The request timed out."},
-         {"10102"},
+         before,
          7,
          true},
     };
@@ -387,8 +391,7 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
         SCOPED_TRACE(c.name);
         cache.storeFeedPost(postItem(12, "2024-09-02 10:00:00"));
         cache.storePersonPost(postItem(12, "2024-09-02 10:00:00"));
-        cache.setPraise(12, 7,
-                        Value::array({Value::object({{"nick", "静静"}, {"uid", "10102"}, {"xm", "陈静"}})}));
+        cache.setPraise(12, 7, before);
         answers[kPraise] = c.answer;
         http->clearRequests();
         WFMessageBody body;
@@ -414,13 +417,7 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
         EXPECT_EQ(count("personalBlog") == 1, c.postKept);
         if (rows->empty()) continue;
         EXPECT_EQ((*rows)[0]["rateCnt"].stringValue(), c.rateCnt.stringValue());
-        std::vector<std::string> uids;
-        const Value list = DataPacker::dataUnpack((*rows)[0]["list"].data());
-        for (const Value& p : list.items())
-            uids.push_back(p["uid"].stringValue());
-        EXPECT_EQ(uids, c.storedUids);
-        if (c.sentStatus == std::string("true") && c.heard == std::vector<int>{0} && c.storedUids.size() == 2)
-            EXPECT_EQ(list[1], Value::object({{"nick", "洋洋爸爸"}, {"uid", "10101"}, {"xm", "刘洋"}}));
+        EXPECT_EQ(DataPacker::dataUnpack((*rows)[0]["list"].data()), c.stored);
     }
 }
 
