@@ -26,6 +26,15 @@ Value filesOf(const Value& column) {
     return files && files->isArray() ? files.value() : Value::array({});
 }
 
+// Runs an insert and gives the new row's id, under the store's lock so that no other insert
+// comes between the two.
+core::Result<std::int64_t> insertRow(Store& store, std::string_view sql, const std::vector<Value>& params) {
+    return store.withDatabase([&](foundation::Database& db) -> core::Result<std::int64_t> {
+        if (auto s = db.run(sql, params); !s) return s.error();
+        return db.lastInsertRowId();
+    });
+}
+
 core::Error seedError(const std::string& what) {
     return core::makeError("fixture: posts: " + what);
 }
@@ -156,32 +165,14 @@ core::Result<std::int64_t> Circle::addPost(std::int64_t uid, int audience, const
         keys.append(key);
     auto text = foundation::json::write(keys);
     if (!text) return text.error();
-    std::int64_t id = 0;
-    auto status = m_store.withDatabase([&](foundation::Database& db) -> core::Status {
-        if (auto s = db.run("INSERT INTO posts (uid, range, content, files, sendTime) VALUES (?,?,?,?,?)",
-                            {uid, audience, content, *text, time.empty() ? Store::nowText() : time});
-            !s)
-            return s;
-        id = db.lastInsertRowId();
-        return {};
-    });
-    if (!status) return status.error();
-    return id;
+    return insertRow(m_store, "INSERT INTO posts (uid, range, content, files, sendTime) VALUES (?,?,?,?,?)",
+                     {uid, audience, content, *text, time.empty() ? Store::nowText() : time});
 }
 
 core::Result<std::int64_t> Circle::addComment(std::int64_t uid, std::int64_t postId,
                                               const std::string& content, const std::string& time) const {
-    std::int64_t id = 0;
-    auto status = m_store.withDatabase([&](foundation::Database& db) -> core::Status {
-        if (auto s = db.run("INSERT INTO postComments (postId, uid, content, sendTime) VALUES (?,?,?,?)",
-                            {postId, uid, content, time.empty() ? Store::nowText() : time});
-            !s)
-            return s;
-        id = db.lastInsertRowId();
-        return {};
-    });
-    if (!status) return status.error();
-    return id;
+    return insertRow(m_store, "INSERT INTO postComments (postId, uid, content, sendTime) VALUES (?,?,?,?)",
+                     {postId, uid, content, time.empty() ? Store::nowText() : time});
 }
 
 core::Status Circle::seed(foundation::Database& db, const Value& posts,

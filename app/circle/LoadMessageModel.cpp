@@ -65,6 +65,20 @@ void LoadMessageModel::tellLoaded() {
     if (auto delegate = m_delegate.lock()) delegate->loadCircleDataSucess();
 }
 
+net::HttpTransport::Completion LoadMessageModel::completion(Answered answered, Failed failed) {
+    return [weak = weak_from_this(), answered = std::move(answered),
+            failed = std::move(failed)](const net::HttpResponse& response) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!response.ok()) {
+            core::Log::line(format("Error: %@", response.error));
+            failed(*self, response.error);
+            return;
+        }
+        answered(*self, response.json);
+    };
+}
+
 void LoadMessageModel::getBlogWithType(int type, const std::string& uid) {
     const auto user = Util::getCurrentUserInfo();
     const PagingIds paging = pagingIds(uid);
@@ -74,17 +88,12 @@ void LoadMessageModel::getBlogWithType(int type, const std::string& uid) {
     request.userType = user->utype.stringValue();
     if (paging.before) request.beforeId = *paging.before;
     if (type != 0 && paging.after) request.afterId = *paging.after;
-    send(request, [weak = weak_from_this(), uid](const net::HttpResponse& response) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!response.ok()) {
-            core::Log::line(format("Error: %@", response.error));
-            self->post(CircleNotifications::kRequestFailed);
-            self->tellLoadFailed();
-            return;
-        }
-        self->lookBlogAnswered(response.json, uid);
-    });
+    send(request,
+         completion([uid](LoadMessageModel& self, const Value& json) { self.lookBlogAnswered(json, uid); },
+                    [](LoadMessageModel& self, const std::string&) {
+                        self.post(CircleNotifications::kRequestFailed);
+                        self.tellLoadFailed();
+                    }));
 }
 
 void LoadMessageModel::lookBlogAnswered(const Value& json, const std::string& uid) {
@@ -204,16 +213,10 @@ void LoadMessageModel::getZanList() {
     request.ssid = Util::getCurrentUserInfo()->ssid();
     for (const auto& post : m_messageArr)
         request.postIds.push_back(post.postId);
-    send(request, [weak = weak_from_this()](const net::HttpResponse& response) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!response.ok()) {
-            core::Log::line(format("Error: %@", response.error));
-            self->post(CircleNotifications::kRequestTimedOut);
-            return;
-        }
-        self->praiseListAnswered(response.json);
-    });
+    send(request, completion([](LoadMessageModel& self, const Value& json) { self.praiseListAnswered(json); },
+                             [](LoadMessageModel& self, const std::string&) {
+                                 self.post(CircleNotifications::kRequestTimedOut);
+                             }));
 }
 
 void LoadMessageModel::praiseListAnswered(const Value& json) {
@@ -237,16 +240,10 @@ void LoadMessageModel::getPingLunList() {
     request.ssid = Util::getCurrentUserInfo()->ssid();
     for (const auto& post : m_messageArr)
         request.posts.push_back({post.postId, post.postAfterId});
-    send(request, [weak = weak_from_this()](const net::HttpResponse& response) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!response.ok()) {
-            core::Log::line(format("Error: %@", response.error));
-            self->post(CircleNotifications::kRequestTimedOut);
-            return;
-        }
-        self->commentsAnswered(response.json);
-    });
+    send(request, completion([](LoadMessageModel& self, const Value& json) { self.commentsAnswered(json); },
+                             [](LoadMessageModel& self, const std::string&) {
+                                 self.post(CircleNotifications::kRequestTimedOut);
+                             }));
 }
 
 void LoadMessageModel::commentsAnswered(const Value& json) {
@@ -273,17 +270,13 @@ void LoadMessageModel::praiseWFMessageBody(const WFMessageBody& body, bool /*isN
     request.postId = body.postId;
     request.praise = !body.isFavour;
     // The body is copied with its lists shared: the answer reads the praisers as they are then.
-    send(request, [weak = weak_from_this(), body, success = std::move(success),
-                   failure = std::move(failure)](const net::HttpResponse& response) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!response.ok()) {
-            core::Log::line(format("Error: %@", response.error));
-            if (failure) failure(response.error);
-            return;
-        }
-        self->praiseAnswered(response.json, body, success, failure);
-    });
+    send(request, completion(
+                      [body, success, failure](LoadMessageModel& self, const Value& json) {
+                          self.praiseAnswered(json, body, success, failure);
+                      },
+                      [failure](LoadMessageModel&, const std::string& error) {
+                          if (failure) failure(error);
+                      }));
 }
 
 void LoadMessageModel::praiseAnswered(const Value& json, const WFMessageBody& body,

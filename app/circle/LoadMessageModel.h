@@ -5,6 +5,7 @@
 #include "circle/MessageDO.h"
 #include "circle/WFMessageBody.h"
 #include "platform/foundation/Value.h"
+#include "platform/net/HttpTransport.h"
 
 #include <cstdint>
 #include <functional>
@@ -78,6 +79,11 @@ public:
     void setDelegate(std::weak_ptr<LoadDataDelegate> delegate) { m_delegate = std::move(delegate); }
 
 private:
+    using Answered = std::function<void(LoadMessageModel& self, const foundation::Value& json)>;
+    using Failed = std::function<void(LoadMessageModel& self, const std::string& error)>;
+    // The completion of a request: a transport failure is logged and goes to `failed`, an
+    // answer to `answered`; nothing once the model is gone.
+    net::HttpTransport::Completion completion(Answered answered, Failed failed);
     void lookBlogAnswered(const foundation::Value& json, const std::string& uid);
     void praiseListAnswered(const foundation::Value& json);
     void commentsAnswered(const foundation::Value& json);

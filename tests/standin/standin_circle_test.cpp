@@ -13,25 +13,25 @@ using foundation::Value;
 // The seeded posts in the order of their ids (1 to 8) and their audiences: 1 everyone,
 // 2 parents, 3 teachers, 4 students, 5 parents and teachers (by 13900000001), 6 parents and
 // students (by 20230101), 7 teachers and students, 8 everyone (150 comments).
-std::vector<std::int64_t> ids(const Value& answer) {
+std::vector<std::int64_t> postIds(const Value& answer) {
     std::vector<std::int64_t> out;
     for (const auto& item : answer["data"]["list"].items())
         out.push_back(item["postId"].integerValue());
     return out;
 }
 
-Value data(std::initializer_list<std::pair<std::string, Value>> members) {
+Value blogData(std::initializer_list<std::pair<std::string, Value>> members) {
     return Value::object({{"data", Value::object(members)}});
 }
 
-Value page(const char* uid, Value beforeId, Value afterId) {
-    return data({{"uid", uid},
-                 {"userType", "1"},
-                 {"beforeId", std::move(beforeId)},
-                 {"afterId", std::move(afterId)}});
+Value blogPage(const char* uid, Value beforeId, Value afterId) {
+    return blogData({{"uid", uid},
+                     {"userType", "1"},
+                     {"beforeId", std::move(beforeId)},
+                     {"afterId", std::move(afterId)}});
 }
 
-struct Case {
+struct CircleCase {
     const char* name;
     const char* account;
     const char* password;
@@ -42,7 +42,7 @@ struct Case {
     int status = 200;
 };
 
-void run(RunningStandin& s, const std::vector<Case>& cases) {
+void runCircle(RunningStandin& s, const std::vector<CircleCase>& cases) {
     auto http = s.http();
     std::map<std::string, std::string> sessions;
     for (const auto& c : cases) {
@@ -58,15 +58,16 @@ void run(RunningStandin& s, const std::vector<Case>& cases) {
     }
 }
 
-using Ids = std::vector<std::int64_t>;
+using PostIds = std::vector<std::int64_t>;
 
 TEST(StandinCircle, EachUserSeesThePostsOfItsRolesAndItsOwnPageByPage) {
     const char* parent = "13900000001";
-    run(sharedStandin(),
+    runCircle(
+        sharedStandin(),
         {
-            {"a parent's feed", parent, "parent01", "/v2/blog/lookBlog", page("", "-1", "-1"), 0,
+            {"a parent's feed", parent, "parent01", "/v2/blog/lookBlog", blogPage("", "-1", "-1"), 0,
              [](const Value& a) {
-                 EXPECT_EQ(ids(a), (Ids{8, 6, 5, 2, 1}));
+                 EXPECT_EQ(postIds(a), (PostIds{8, 6, 5, 2, 1}));
                  const Value& first = a["data"]["list"][4];
                  EXPECT_EQ(first["uid"], Value(10001));
                  EXPECT_EQ(first["xm"], Value("王丽"));
@@ -78,41 +79,42 @@ TEST(StandinCircle, EachUserSeesThePostsOfItsRolesAndItsOwnPageByPage) {
                  EXPECT_EQ(a["data"]["list"][2]["content"].text().find("作业"), 9u);
              }},
             {"a teacher's feed holds her own post for teachers", "13800000001", "teach001",
-             "/v2/blog/lookBlog", page("", "-1", "-1"), 0,
+             "/v2/blog/lookBlog", blogPage("", "-1", "-1"), 0,
              [](const Value& a) {
-                 EXPECT_EQ(ids(a), (Ids{8, 7, 5, 3, 1}));
+                 EXPECT_EQ(postIds(a), (PostIds{8, 7, 5, 3, 1}));
              }},
-            {"a student's feed", "20230101", "stu0101", "/v2/blog/lookBlog", page("", "-1", "-1"), 0,
+            {"a student's feed", "20230101", "stu0101", "/v2/blog/lookBlog", blogPage("", "-1", "-1"), 0,
              [](const Value& a) {
-                 EXPECT_EQ(ids(a), (Ids{8, 7, 6, 4, 1}));
+                 EXPECT_EQ(postIds(a), (PostIds{8, 7, 6, 4, 1}));
              }},
             {"one person's posts that the parent may see", parent, "parent01", "/v2/blog/lookBlog",
-             page("10001", "-1", "-1"), 0,
+             blogPage("10001", "-1", "-1"), 0,
              [](const Value& a) {
-                 EXPECT_EQ(ids(a), (Ids{8, 1}));
+                 EXPECT_EQ(postIds(a), (PostIds{8, 1}));
              }},
-            {"older than a post", parent, "parent01", "/v2/blog/lookBlog", page("", 8, 6), 0,
+            {"older than a post", parent, "parent01", "/v2/blog/lookBlog", blogPage("", 8, 6), 0,
              [](const Value& a) {
-                 EXPECT_EQ(ids(a), (Ids{5, 2, 1}));
+                 EXPECT_EQ(postIds(a), (PostIds{5, 2, 1}));
              }},
-            {"newer than a post, ids as text", parent, "parent01", "/v2/blog/lookBlog", page("", "5", "-1"),
-             0,
+            {"newer than a post, ids as text", parent, "parent01", "/v2/blog/lookBlog",
+             blogPage("", "5", "-1"), 0,
              [](const Value& a) {
-                 EXPECT_EQ(ids(a), (Ids{8, 6}));
+                 EXPECT_EQ(postIds(a), (PostIds{8, 6}));
              }},
-            {"nothing older", parent, "parent01", "/v2/blog/lookBlog", page("", 8, 1), 5},
-            {"nothing newer", parent, "parent01", "/v2/blog/lookBlog", page("", 8, "-1"), 5},
-            {"a poster that is no id", parent, "parent01", "/v2/blog/lookBlog", page("ten", "-1", "-1"), 90,
-             nullptr, 400},
+            {"nothing older", parent, "parent01", "/v2/blog/lookBlog", blogPage("", 8, 1), 5},
+            {"nothing newer", parent, "parent01", "/v2/blog/lookBlog", blogPage("", 8, "-1"), 5},
+            {"a poster that is no id", parent, "parent01", "/v2/blog/lookBlog", blogPage("ten", "-1", "-1"),
+             90, nullptr, 400},
         });
 }
 
 TEST(StandinCircle, PraiseAndCommentsOfThePostsOneMaySee) {
     const char* parent = "13900000001";
     auto list = [](std::initializer_list<Value> elements) {
-        return data({{"list", Value::array(elements)}});
+        return blogData({{"list", Value::array(elements)}});
     };
-    run(sharedStandin(),
+    runCircle(
+        sharedStandin(),
         {
             {"praisers in the order they praised; a post that is gone is left out", parent, "parent01",
              "/v2/blog/GetMorePraiseComment",
@@ -156,8 +158,8 @@ TEST(StandinCircle, PraiseAndCommentsOfThePostsOneMaySee) {
              }},
             {"comments of a post the parent may not see", parent, "parent01", "/v2/blog/GetMoreComment",
              list({Value::object({{"postId", 4}, {"afterId", ""}})}), 1},
-            {"a list that is none", parent, "parent01", "/v2/blog/GetMoreComment", data({{"list", "8"}}), 90,
-             nullptr, 400},
+            {"a list that is none", parent, "parent01", "/v2/blog/GetMoreComment", blogData({{"list", "8"}}),
+             90, nullptr, 400},
         });
 }
 
@@ -166,27 +168,27 @@ TEST(StandinCircle, APraiseIsGivenWithdrawnAndRefusedForAPostThatIsGoneOrHidden)
     ASSERT_TRUE(s.start());
     const char* parent = "13900000020";
     auto praise = [](Value postId, const char* status) {
-        return data({{"postId", std::move(postId)}, {"status", status}});
+        return blogData({{"postId", std::move(postId)}, {"status", status}});
     };
     auto count = [](Value expected) {
         return [expected](const Value& a) { EXPECT_EQ(a["data"]["list"][0]["rateCnt"], expected); };
     };
-    const Value post8 = data({{"list", Value::array({Value::object({{"postId", 8}})})}});
-    run(s, {
-               {"praised", parent, "parent20", "/v2/blog/praise", praise("8", "true"), 0,
-                [](const Value& a) {
-                    EXPECT_EQ(a["data"], Value::object({{"status", 1}, {"postId", 8}}));
-                }},
-               {"twice counts once", parent, "parent20", "/v2/blog/praise", praise(8, "true"), 0},
-               {"counted", parent, "parent20", "/v2/blog/GetMorePraiseComment", post8, 0, count(1)},
-               {"withdrawn", parent, "parent20", "/v2/blog/praise", praise("8", "false"), 0,
-                [](const Value& a) { EXPECT_EQ(a["data"]["status"], Value(0)); }},
-               {"uncounted", parent, "parent20", "/v2/blog/GetMorePraiseComment", post8, 0, count(0)},
-               {"a post that is gone", parent, "parent20", "/v2/blog/praise", praise("999", "true"), 5},
-               {"a post for teachers", parent, "parent20", "/v2/blog/praise", praise("3", "true"), 1},
-               {"a status that is no text", parent, "parent20", "/v2/blog/praise",
-                data({{"postId", "8"}, {"status", true}}), 90, nullptr, 400},
-           });
+    const Value post8 = blogData({{"list", Value::array({Value::object({{"postId", 8}})})}});
+    runCircle(s, {
+                     {"praised", parent, "parent20", "/v2/blog/praise", praise("8", "true"), 0,
+                      [](const Value& a) {
+                          EXPECT_EQ(a["data"], Value::object({{"status", 1}, {"postId", 8}}));
+                      }},
+                     {"twice counts once", parent, "parent20", "/v2/blog/praise", praise(8, "true"), 0},
+                     {"counted", parent, "parent20", "/v2/blog/GetMorePraiseComment", post8, 0, count(1)},
+                     {"withdrawn", parent, "parent20", "/v2/blog/praise", praise("8", "false"), 0,
+                      [](const Value& a) { EXPECT_EQ(a["data"]["status"], Value(0)); }},
+                     {"uncounted", parent, "parent20", "/v2/blog/GetMorePraiseComment", post8, 0, count(0)},
+                     {"a post that is gone", parent, "parent20", "/v2/blog/praise", praise("999", "true"), 5},
+                     {"a post for teachers", parent, "parent20", "/v2/blog/praise", praise("3", "true"), 1},
+                     {"a status that is no text", parent, "parent20", "/v2/blog/praise",
+                      blogData({{"postId", "8"}, {"status", true}}), 90, nullptr, 400},
+                 });
 }
 
 } // namespace
@@ -228,19 +230,20 @@ TEST(StandinCircle, TheAdminAddsPostsPraiseAndCommentsAsAnyUser) {
     }
 
     // The parent sees the new post with its praise and comment.
-    run(s, {
+    runCircle(
+        s, {
                {"newer than the seeded posts", "13900000001", "parent01", "/v2/blog/lookBlog",
-                page("", 8, "-1"), 0,
+                blogPage("", 8, "-1"), 0,
                 [](const Value& a) {
-                    EXPECT_EQ(ids(a), (Ids{9}));
+                    EXPECT_EQ(postIds(a), (PostIds{9}));
                     EXPECT_EQ(a["data"]["list"][0]["range"], Value("1"));
                     EXPECT_EQ(a["data"]["list"][0]["content"], Value("明天放假"));
                 }},
                {"its praise", "13900000001", "parent01", "/v2/blog/GetMorePraiseComment",
-                data({{"list", Value::array({Value::object({{"postId", 9}})})}}), 0,
+                blogData({{"list", Value::array({Value::object({{"postId", 9}})})}}), 0,
                 [](const Value& a) { EXPECT_EQ(a["data"]["list"][0]["list"][0]["nick"], Value("孙老师")); }},
                {"its comment", "13900000001", "parent01", "/v2/blog/GetMoreComment",
-                data({{"list", Value::array({Value::object({{"postId", 9}, {"afterId", ""}})})}}), 0,
+                blogData({{"list", Value::array({Value::object({{"postId", 9}, {"afterId", ""}})})}}), 0,
                 [](const Value& a) { EXPECT_EQ(a["data"]["list"][0]["list"][0]["content"], Value("收到")); }},
            });
 }

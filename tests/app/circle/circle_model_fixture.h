@@ -45,7 +45,7 @@ inline Value postItem(std::int64_t postId, const std::string& sendTime, std::int
                           {"topIcon", "cover-10102"}});
 }
 
-inline Value page(std::vector<Value> items, int err = 0) {
+inline Value blogPage(std::vector<Value> items, int err = 0) {
     return Value::object({{"err", err}, {"data", Value::object({{"list", Value(std::move(items))}})}});
 }
 

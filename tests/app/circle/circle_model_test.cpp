@@ -49,7 +49,7 @@ struct FirstLoad {
     std::size_t posts, praisers, replies;
 };
 
-const Value kTwoPosts = page({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")});
+const Value kTwoPosts = blogPage({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")});
 const Value kRefused = Value::object({{"err", 1}});
 const std::vector<std::string> kAllThree{kLookBlog, kPraiseList, kComments};
 
@@ -173,11 +173,11 @@ TEST_P(FirstLoadTest, OfTheFeedOverAnEmptyCache) {
     EXPECT_EQ(model->praiseArr().size(), c.praisers);
     EXPECT_EQ(model->replyArr().size(), c.replies);
     // The first load asks for the newest page of the feed.
-    if (!c.sent.empty())
-        EXPECT_EQ(lookBlogData(0),
-                  Value::object({{"uid", ""}, {"userType", "1"}, {"beforeId", "-1"}, {"afterId", "-1"}}));
-    if (c.road == std::string("answers without err"))
-        EXPECT_TRUE(logged("circle: an answer without \"err\" counts as a success"));
+    const Value firstPage =
+        Value::object({{"uid", ""}, {"userType", "1"}, {"beforeId", "-1"}, {"afterId", "-1"}});
+    EXPECT_EQ(lookBlogData(0), c.sent.empty() ? Value() : firstPage);
+    EXPECT_EQ(logged("circle: an answer without \"err\" counts as a success"),
+              c.road == std::string("answers without err"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, FirstLoadTest, ::testing::ValuesIn(kFirstLoads),
@@ -237,7 +237,7 @@ TEST_F(CircleModelTest, EachPageSendsThePagingIdsOfItsOwnLastRead) {
 // An answer without posts for an empty cache ends the road like any other: the page hears
 // of the empty result, and the next read asks the server again.
 TEST_F(CircleModelTest, AnEmptyAnswerEndsTheRoadAndTheNextReadAsksAgain) {
-    answers[kLookBlog] = page({});
+    answers[kLookBlog] = blogPage({});
     openFeed();
     loop.runUntilIdle();
     EXPECT_EQ(events, (Events{"loaded", "loaded"}));
@@ -255,7 +255,7 @@ TEST_F(CircleModelTest, AnEmptyAnswerEndsTheRoadAndTheNextReadAsksAgain) {
 }
 
 TEST_F(CircleModelTest, OnePersonsPostsGoToTheirOwnTableAndListAndEndWithTheirNotice) {
-    answers[kLookBlog] = page({postItem(3, "2024-09-01 08:00:00"), postItem(4, "2024-09-01 09:00:00")});
+    answers[kLookBlog] = blogPage({postItem(3, "2024-09-01 08:00:00"), postItem(4, "2024-09-01 09:00:00")});
     model->setCanReaload(true);
     model->selectBlogDataWithUid("10102");
     loop.runUntilIdle();
@@ -272,9 +272,10 @@ TEST_F(CircleModelTest, OnePersonsPostsGoToTheirOwnTableAndListAndEndWithTheirNo
 }
 
 TEST_F(CircleModelTest, AnswersAreDroppedWhileThePagesSayNotToReload) {
-    answers = {{kLookBlog, page({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")})},
-               {kPraiseList, kPraiseAnswer},
-               {kComments, kCommentsAnswer}};
+    answers = {
+        {kLookBlog, blogPage({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")})},
+        {kPraiseList, kPraiseAnswer},
+        {kComments, kCommentsAnswer}};
     // The posts' answer, while an own post is being sent.
     openFeed();
     model->setCanReaload(false);
@@ -300,9 +301,10 @@ TEST_F(CircleModelTest, AnswersAreDroppedWhileThePagesSayNotToReload) {
 }
 
 TEST_F(CircleModelTest, CommentsAnsweredBeforeThePraiseShowThePraiseOnlyAtTheNextRebuild) {
-    answers = {{kLookBlog, page({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")})},
-               {kPraiseList, kPraiseAnswer},
-               {kComments, kCommentsAnswer}};
+    answers = {
+        {kLookBlog, blogPage({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")})},
+        {kPraiseList, kPraiseAnswer},
+        {kComments, kCommentsAnswer}};
     http->hold(kPraiseList);
     openFeed();
     loop.runUntilIdle();
@@ -325,6 +327,10 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
     const FavourBody tom{"Tom", "10111", "唐明", "2"};
     const FavourBody ownOld{"旧名", "10101", "刘洋", "2"};
     const FavourBody own{"洋洋爸爸", "10101", "刘洋", "2"};
+    auto entry = [](const char* nick, const char* uid, const char* xm) {
+        return Value::object({{"nick", nick}, {"uid", uid}, {"xm", xm}});
+    };
+    const Value before = Value::array({entry("静静", "10102", "陈静")});
     const struct {
         const char* name;
         bool isFavour;
@@ -333,7 +339,7 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
         const char* sentStatus;
         std::vector<int> heard; // the errs the success callback heard
         std::vector<std::string> failures;
-        std::vector<std::string> storedUids; // the Blog row's praisers afterwards
+        Value stored; // the Blog row's praisers afterwards
         Value rateCnt;
         bool postKept;
     } cases[] = {
@@ -344,7 +350,7 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
          "true",
          {0},
          {},
-         {"10111", "10101"},
+         Value::array({entry("Tom", "10111", "唐明"), entry("洋洋爸爸", "10101", "刘洋")}),
          "2",
          true},
         {"withdrawn",
@@ -354,11 +360,11 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
          "false",
          {0},
          {},
-         {"10111"},
+         Value::array({entry("Tom", "10111", "唐明")}),
          "1",
          true},
-        {"gone", false, {tom}, Value::object({{"err", 5}}), "true", {5}, {}, {"10102"}, 7, false},
-        {"refused", false, {tom}, Value::object({{"err", 1}}), "true", {1}, {}, {"10102"}, 7, true},
+        {"gone", false, {tom}, Value::object({{"err", 5}}), "true", {5}, {}, before, 7, false},
+        {"refused", false, {tom}, Value::object({{"err", 1}}), "true", {1}, {}, before, 7, true},
         {"unknown status",
          false,
          {tom},
@@ -366,7 +372,7 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
          "true",
          {0},
          {},
-         {"10102"},
+         before,
          7,
          true},
         {"failed in transport",
@@ -376,7 +382,7 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
          "true",
          {},
          {"The request timed out."},
-         {"10102"},
+         before,
          7,
          true},
     };
@@ -385,8 +391,7 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
         SCOPED_TRACE(c.name);
         cache.storeFeedPost(postItem(12, "2024-09-02 10:00:00"));
         cache.storePersonPost(postItem(12, "2024-09-02 10:00:00"));
-        cache.setPraise(12, 7,
-                        Value::array({Value::object({{"nick", "静静"}, {"uid", "10102"}, {"xm", "陈静"}})}));
+        cache.setPraise(12, 7, before);
         answers[kPraise] = c.answer;
         http->clearRequests();
         WFMessageBody body;
@@ -412,13 +417,7 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
         EXPECT_EQ(count("personalBlog") == 1, c.postKept);
         if (rows->empty()) continue;
         EXPECT_EQ((*rows)[0]["rateCnt"].stringValue(), c.rateCnt.stringValue());
-        std::vector<std::string> uids;
-        const Value list = DataPacker::dataUnpack((*rows)[0]["list"].data());
-        for (const Value& p : list.items())
-            uids.push_back(p["uid"].stringValue());
-        EXPECT_EQ(uids, c.storedUids);
-        if (c.sentStatus == std::string("true") && c.heard == std::vector<int>{0} && c.storedUids.size() == 2)
-            EXPECT_EQ(list[1], Value::object({{"nick", "洋洋爸爸"}, {"uid", "10101"}, {"xm", "刘洋"}}));
+        EXPECT_EQ(DataPacker::dataUnpack((*rows)[0]["list"].data()), c.stored);
     }
 }
 
