@@ -166,13 +166,16 @@ void WFTextView::manageGesture(ui::GestureRecognizer& gesture, int gestureType) 
     const Point point = gesture.locationInView(this);
     std::optional<std::string> uid;
     if (!m_newString.empty()) {
+        // Lines stand 24 apart and are less high than that: one line at most holds the point.
+        // Nothing of the layout is used after the delegate has been told, since it may give
+        // this view another text or width.
         const auto& all = lines();
         for (std::size_t n = 0; n < all.size(); ++n) {
             const auto& line = all[n];
             const Rect box{0, kLinePitch * static_cast<double>(n), line.width, line.ascent + line.descent};
             if (!box.contains(point)) continue;
-            if (auto found = judgeIndexInSelectedRange(m_layout.indexForOffset(line, point.x), line))
-                uid = std::move(found);
+            uid = judgeIndexInSelectedRange(m_layout.indexForOffset(line, point.x), line);
+            break;
         }
     }
     if (uid) {
