@@ -6,6 +6,8 @@
 #include "platform/ui/MenuController.h"
 #include "tests/support/circle_fixture.h"
 
+#include <functional>
+
 using namespace school;
 
 namespace circle_test {
@@ -15,7 +17,10 @@ using graphics::Point;
 using graphics::Rect;
 
 struct Recorder : WFCoretextDelegate, DetailViewControllerDelegate {
-    void clickWFCoretext(const std::string& text, long index) override { clicks.emplace_back(text, index); }
+    void clickWFCoretext(const std::string& text, long index) override {
+        clicks.emplace_back(text, index);
+        if (onClick) onClick();
+    }
     void longClickWFCoretext(const std::string& text, long index) override {
         longClicks.emplace_back(text, index);
     }
@@ -24,6 +29,7 @@ struct Recorder : WFCoretextDelegate, DetailViewControllerDelegate {
     std::vector<std::pair<std::string, long>> clicks;
     std::vector<std::pair<std::string, long>> longClicks;
     std::vector<std::string> people;
+    std::function<void()> onClick;
 };
 
 using Calls = std::vector<std::pair<std::string, long>>;
@@ -122,6 +128,23 @@ TEST_F(RichTextViewTest, ANameOpensItsPerson) {
     driver->tapAt(at(comment, 58, 5));
     EXPECT_EQ(recorder->clicks, (Calls{{"", 2}}));
     EXPECT_EQ(recorder->people.size(), 2u);
+}
+
+TEST_F(RichTextViewTest, AnOwnerMayChangeTheTextWhileTold) {
+    // Told of a name on the tenth line, the owner gives the view a short text and a new width.
+    std::string text;
+    for (int i = 0; i < 9; ++i)
+        text += "一二三四五六七八九十\n";
+    text += "A";
+    auto view = show({text, text, {{"{99, 1}", "A"}}, {10, 20, 200, 240}, 0, std::string("7")});
+    recorder->onClick = [&] {
+        view->setOldString("好", "好");
+        view->setFrame({10, 20, 30, 240});
+    };
+    driver->tapAt(at(view, 3, 24 * 9 + 5));
+    EXPECT_EQ(recorder->clicks, (Calls{{"A", 0}}));
+    EXPECT_EQ(recorder->people, std::vector<std::string>{"7"});
+    EXPECT_EQ(view->getTextLines(), 1);
 }
 
 TEST_F(RichTextViewTest, ALinkTapHighlightsTheWholeTextForAMoment) {
