@@ -151,7 +151,8 @@ void YMTextData::calculateShowImageHeight() {
         return;
     }
     const auto rows = static_cast<double>((showImageArray->size() - 1) / 3 + 1);
-    showImageHeight = static_cast<float>((layoutScreenWidth() / kDesignWidth * kGridPictureSide + 10) * rows + 8);
+    showImageHeight =
+        static_cast<float>((layoutScreenWidth() / kDesignWidth * kGridPictureSide + 10) * rows + 8);
 }
 
 void YMTextData::matchString(const std::string& shown, std::uint64_t kind) {
