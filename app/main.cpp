@@ -10,6 +10,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WebView.h"
+#include "platform/webkit/WebKitRuntime.h"
 #include "shell/AppDelegate.h"
 
 #include <fstream>
@@ -71,7 +73,18 @@ int main(int argc, char** argv) {
                               options.screenHeight ? double(options.screenHeight) : config->screenHeight};
     environment.config = std::move(config).value();
     environment.logSink = std::move(logSink);
+    const std::vector<std::string> caFiles = environment.config.caFiles;
     AppEnvironment env(std::move(environment));
+
+    // Web pages run in the browser engine where there is a display; without one they are
+    // shown as their title and text. The engine ends before the environment's screens do.
+    std::unique_ptr<webkit::WebKitRuntime> webEngine;
+    if (auto started = webkit::WebKitRuntime::start(loop, {caFiles})) {
+        webEngine = std::move(started).value();
+        ui::WebView::setEngineFactory(webEngine->factory());
+    } else {
+        core::Log::line("web pages show as text: " + started.error().message);
+    }
 
     // The window opens before the app launches, so that a missing display is told at once.
     std::unique_ptr<WindowFrontEnd> windowFrontEnd;
@@ -103,6 +116,8 @@ int main(int argc, char** argv) {
     sdlAudio.reset();
     windowFrontEnd.reset();
     app.terminate();
+    ui::WebView::setEngineFactory({});
+    webEngine.reset();
     // The environment's end is the program's shutdown (see AppEnvironment).
     return status;
 }

@@ -248,6 +248,8 @@ Value Service::clientConfig() const {
         {"circleServer", "http://" + h + ":" + std::to_string(m_ports.http) + "/v2"},
         {"fileServer", fileServer()},
         {"webServer", webServer()},
+        // Web applications over https are served by the security server's listener.
+        {"openPlatform", "https://" + h + ":" + std::to_string(m_ports.security)},
         {"socketHost", h},
         {"socketPort", m_ports.socket},
         {"socketPassPhrase", m_settings.socketPassPhrase},

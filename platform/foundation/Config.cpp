@@ -38,6 +38,7 @@ core::Result<Config> Config::fromValue(const Value& doc, const std::string& sour
         {"circleServer", &c.circleServer},
         {"fileServer", &c.fileServer},
         {"webServer", &c.webServer},
+        {"openPlatform", &c.openPlatform},
         {"socketHost", &c.socketHost},
         {"socketPassPhrase", &c.socketPassPhrase},
         {"dataRoot", &c.dataRoot},
