@@ -17,6 +17,7 @@
 #include "standin/SocketThread.h"
 #include "standin/Store.h"
 #include "standin/StoreDirectory.h"
+#include "standin/WebSiteRoutes.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -153,6 +154,9 @@ core::Status Service::start() {
     ContactRoutes::mount(*m_security, *m_store, m_faults);
     RosterRoutes::mount(*m_security, *m_store, m_faults);
     AccountRoutes::mount(*m_security, *m_store, m_faults, longConnection());
+    // The site's own pages first: the fixture's pages answer every other address under /phone/.
+    WebSiteRoutes::mount(*m_http);
+    WebSiteRoutes::mountApplications(*m_security);
     ApiRoutes::mount(*m_http, *m_store, m_faults, *m_version,
                      "http://" + host() + ":" + std::to_string(m_ports.http));
     FileRoutes::mount(*m_files, *m_store, m_faults);

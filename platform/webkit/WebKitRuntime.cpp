@@ -8,6 +8,7 @@
 #include "platform/ui/WebView.h"
 
 #include <asio/posix/stream_descriptor.hpp>
+#include <asio/steady_timer.hpp>
 #include <cairo.h>
 #include <cstring>
 #include <gtk/gtk.h>
@@ -24,7 +25,10 @@ namespace {
 // through the loop's timers. So the engine's events run on the main thread, between the app's.
 class GlibPump {
 public:
-    GlibPump(core::RunLoop& loop, GMainContext* context) : m_loop(loop), m_context(context) { schedule(); }
+    GlibPump(core::RunLoop& loop, GMainContext* context)
+        : m_loop(loop), m_context(context), m_timer(loop.io()) {
+        schedule();
+    }
     ~GlibPump() {
         m_stopped = true;
         disarm();
@@ -93,11 +97,11 @@ private:
             if (what & G_IO_OUT) watcher->async_wait(asio::posix::stream_descriptor::wait_write, wake);
             m_watchers.push_back(std::move(watcher));
         }
-        if (timeout >= 0)
-            m_timer = m_loop.after(std::chrono::milliseconds(timeout),
-                                   [this, generation, alive = std::weak_ptr<int>(m_alive)] {
-                                       if (!alive.expired() && generation == m_generation) schedule();
-                                   });
+        // The context's timeouts are of the real clock, whatever clock the app's timers follow.
+        if (timeout >= 0) {
+            m_timer.expires_after(std::chrono::milliseconds(timeout));
+            m_timer.async_wait(wake);
+        }
     }
 
     void disarm() {
@@ -115,7 +119,7 @@ private:
     core::RunLoop& m_loop;
     GMainContext* m_context;
     std::vector<std::unique_ptr<asio::posix::stream_descriptor>> m_watchers;
-    core::TimerHandle m_timer;
+    asio::steady_timer m_timer;
     std::uint64_t m_generation = 0;
     bool m_scheduled = false;
     bool m_stopped = false;
