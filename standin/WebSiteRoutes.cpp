@@ -1,5 +1,7 @@
 #include "standin/WebSiteRoutes.h"
 
+#include "standin/RouteContext.h"
+
 #include <httplib.h>
 
 namespace standin {
@@ -86,14 +88,11 @@ void serve(httplib::Server& server, const char* path, const char* page) {
 
 } // namespace
 
-void WebSiteRoutes::mount(httplib::Server& server) {
-    serve(server, "/phone/fwxy/fwxy.html", kAgreement);
-    serve(server, "/loginProblem/problem.html", kLoginProblems);
-    mountApplications(server);
-}
-
-void WebSiteRoutes::mountApplications(httplib::Server& server) {
-    serve(server, "/apps/homework/index.html", kHomework);
+void WebSiteRoutes::mount(const RouteContext& context) {
+    serve(context.http, "/phone/fwxy/fwxy.html", kAgreement);
+    serve(context.http, "/loginProblem/problem.html", kLoginProblems);
+    serve(context.http, "/apps/homework/index.html", kHomework);
+    serve(context.security, "/apps/homework/index.html", kHomework);
 }
 
 } // namespace standin

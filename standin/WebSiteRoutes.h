@@ -1,10 +1,8 @@
 #pragma once
 
-namespace httplib {
-class Server;
-}
-
 namespace standin {
+
+struct RouteContext;
 
 // The service's web site as the client's in-app web page shows it: the service agreement
 // ("/phone/fwxy/fwxy.html"), the log-in problems ("/loginProblem/problem.html") and the
@@ -14,8 +12,7 @@ namespace standin {
 // application also on the security server, where the open platform's https pages live.
 class WebSiteRoutes {
 public:
-    static void mount(httplib::Server& server);
-    static void mountApplications(httplib::Server& server);
+    static void mount(const RouteContext& context);
 };
 
 } // namespace standin
