@@ -28,6 +28,8 @@ using foundation::format;
 namespace {
 
 constexpr double kPageTimeoutSeconds = 20;
+// Status bar and navigation bar.
+constexpr double kTopOffset = 64;
 
 // The web site's pages that are loaded again as they are, never with a session id.
 bool isSitePage(const std::string& url) {
@@ -81,8 +83,9 @@ void aboutWebPageViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setAutomaticallyAdjustsScrollViewInsets(false);
     navigationItem()->setHidesBackButton(true);
+    // The page lies below the navigation bar, which it would otherwise run under.
     const ui::Rect bounds = view()->bounds();
-    m_webView = ui::WebView::createBrowser({0, 0, bounds.width(), bounds.height()});
+    m_webView = ui::WebView::createBrowser({0, kTopOffset, bounds.width(), bounds.height() - kTopOffset});
     m_webView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     view()->addSubview(m_webView);
 
@@ -262,7 +265,7 @@ void aboutWebPageViewController::canReload() {
     // One picture per page: a new failure replaces the one shown.
     if (m_faileView) m_faileView->removeFromSuperview();
     const ui::Size screen = ui::Screen::main().size();
-    auto picture = ui::ImageView::create({0, 0, screen.width, screen.height - 64});
+    auto picture = ui::ImageView::create({0, kTopOffset, screen.width, screen.height - kTopOffset});
     picture->setBackgroundColor(ui::Color::white());
     const std::string name = failurePictureName(screen.width, screen.height);
     if (!name.empty()) picture->setImage(graphics::Image::named(name));

@@ -304,8 +304,13 @@ void WebView::engineDidFailLoad(const core::Error& error) {
     if (auto d = delegate()) d->webViewDidFailLoad(*this, error);
 }
 
+void WebView::refreshDocument() {
+    if (m_engine && !m_refreshing) refreshFromEngine();
+}
+
 void WebView::refreshFromEngine() {
     const std::uint64_t refresh = ++m_refresh;
+    m_refreshing = true;
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
     // The picture first, then the texts: once the text shows, so does the page it came from.
     m_engine->snapshot([weak, refresh](std::shared_ptr<graphics::Image> picture) {
@@ -322,6 +327,7 @@ void WebView::refreshFromEngine() {
                 if (!self || refresh != self->m_refresh) return;
                 self->m_document.title = title ? *title : std::string();
                 self->m_document.text = text ? *text : std::string();
+                self->m_refreshing = false;
                 self->setNeedsDisplay();
             });
         });

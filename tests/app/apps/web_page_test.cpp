@@ -1,14 +1,15 @@
-#include "tests/app/apps/web_page_fixture.h"
-
 #include "apps/WebPageProgressView.h"
 #include "apps/aboutWebPageViewController.h"
 #include "common/widgets/mainNavViewController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/graphics/FontMetrics.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
+#include "tests/app/apps/web_page_fixture.h"
 
 namespace web_test {
 namespace {
@@ -91,7 +92,8 @@ TEST_F(WebPageTest, AnAddressLoadsWithProgressTitleAndTheHandlersOnItsBridge) {
     loop.runUntilIdle();
     const auto answers = delivered(takeScripts());
     ASSERT_EQ(answers.size(), 15u);
-    EXPECT_EQ(answers[14], Value::object({{"responseId", "cb14"}, {"responseData", Value::object({{"status", "0"}})}}));
+    EXPECT_EQ(answers[14],
+              Value::object({{"responseId", "cb14"}, {"responseData", Value::object({{"status", "0"}})}}));
 }
 
 TEST_F(WebPageTest, AnHtmlTextShowsWithoutBaseAndWithoutBridge) {
@@ -128,7 +130,8 @@ TEST_F(WebPageTest, BackWalksTheHistoryThenCloses) {
     ui::FakeWebEngine(engine).navigate(std::string(kSite) + "/apps/classboard/detail.html");
     loop.runUntilIdle();
     auto back = [&] {
-        ASSERT_TRUE(driver->tap(driver->find("#" + std::to_string(aboutWebPageViewController::kBackButtonTag))));
+        ASSERT_TRUE(
+            driver->tap(driver->find("#" + std::to_string(aboutWebPageViewController::kBackButtonTag))));
         driver->settle();
         loop.runUntilIdle();
         loop.advance(core::seconds(1));
@@ -153,8 +156,8 @@ TEST_F(WebPageTest, AFailureShowsOnePictureByScreenSizeOnItsOwnPageAndATapReload
         double width, height;
         std::string picture;
     };
-    const Case cases[] = {{320, 480, "web_notreach_4.png"}, {320, 568, "web_notreach_5.png"},
-                          {375, 667, "web_notreach_6.png"}, {414, 736, "web_notreach_6+.png"},
+    const Case cases[] = {{320, 480, "web_notreach_4.png"},    {320, 568, "web_notreach_5.png"},
+                          {375, 667, "web_notreach_6.png"},    {414, 736, "web_notreach_6+.png"},
                           {768, 1024, "web_notreach_pad.png"}, {360, 640, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(aboutWebPageViewController::failurePictureName(c.width, c.height), c.picture) << c.width;
@@ -204,6 +207,32 @@ TEST_F(WebPageTest, AReloadGivesAnAppItsCurrentSessionId) {
         EXPECT_EQ(engine->loads.size(), 2u) << "exactly one load";
         close();
     }
+}
+
+} // namespace
+} // namespace web_test
+
+namespace web_test {
+namespace {
+
+// The failure picture as a person sees it (the test checks it shows; with SC_SCREENS_DIR set
+// it is also written there with the installed CJK font, for docs/screens).
+TEST_F(WebPageTest, FailureScreenDraws) {
+    engine->failing.insert(kAppPage);
+    auto page = aboutWebPageViewController::initWithUrl(std::string(kAppPage));
+    show(page);
+    ASSERT_TRUE(page->faileView());
+    auto painter = ui::Renderer::snapshot(*window, 1.0);
+    const auto c = painter->pixelAt({160, 200});
+    EXPECT_GT(c.r + c.g + c.b, 2.5) << "white around the picture";
+
+    const char* dir = std::getenv("SC_SCREENS_DIR");
+    if (!dir) return;
+    auto font = graphics::FontMetrics::freetype();
+    ASSERT_TRUE(font);
+    graphics::FontMetrics::setCurrent(font);
+    window->layoutIfNeeded();
+    EXPECT_TRUE(ui::Renderer::writePng(*window, std::string(dir) + "/web-failure-320x568.png", 2.0));
 }
 
 } // namespace
