@@ -47,8 +47,8 @@ public:
 // an http(s) address into a small document (title and body text) and draws it as a white
 // sheet with its title and text. File pages are read here; http(s) pages go through the
 // network loader that the program installs once (setNetworkLoader), so that the view layer
-// needs no network library. Scripts only read the title ("document.title") and the text
-// ("document.body.innerText").
+// needs no network library. Scripts only read the title ("document.title"), the text
+// ("document.body.innerText") and the state of the load ("document.readyState").
 //
 // Either way, loads report to the delegate on later turns of the run loop, never inside
 // loadRequest().
