@@ -1,5 +1,6 @@
 #include "apps/aboutWebPageViewController.h"
 
+#include "apps/WebAddress.h"
 #include "apps/WebPageProgressView.h"
 #include "common/images/SessionAuthorization.h"
 #include "common/requests/HttpManager.h"
@@ -38,11 +39,6 @@ bool isSitePage(const std::string& url) {
          {"", "/phone/help/help.html", "/phone/fwxy/fwxy.html", "/loginProblem/problem.html"})
         if (url == site + path) return true;
     return false;
-}
-
-std::string schemeOf(const std::string& url) {
-    const auto colon = url.find(':');
-    return colon == std::string::npos ? std::string() : url.substr(0, colon);
 }
 
 bool sameOrigin(const std::string& url, const std::string& server) {
@@ -125,7 +121,7 @@ void aboutWebPageViewController::viewDidLoad() {
 }
 
 void aboutWebPageViewController::loadPageWithUrl(const std::string& url) {
-    const std::string scheme = schemeOf(url);
+    const std::string scheme = WebAddress::of(url).scheme;
     core::Log::line(format("scheme = %@", scheme));
     if (scheme == "https" && !m_authenticated) {
         startPreflight(url);
