@@ -21,7 +21,7 @@ struct Reports : TQHWebViewProgressDelegate, ui::WebViewDelegate {
 // One event the web view reports to the proxy.
 struct Event {
     enum Kind { Should, FrameShould, Redirect, Start, Finish, Fail, Cancelled } kind;
-    std::string url;     // Should: the request
+    std::string url{};   // Should: the request
     std::string state{}; // Finish, Fail: the document's ready state then
 };
 
