@@ -321,6 +321,12 @@ private:
             call->done(engineError(ui::WebLoadError::Script, message));
             return;
         }
+        // The engine drops the script context of its results some seconds after the last one and
+        // makes a new one for the next; one result kept for the whole process keeps one context,
+        // which spares that set-up, and its end, whose shared pointers the sanitizers' checks
+        // misread.
+        static JSCValue* keptResult = static_cast<JSCValue*>(g_object_ref(value));
+        (void)keptResult;
         std::string text;
         if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
             char* s = jsc_value_to_string(value);
