@@ -2,6 +2,7 @@
 #include "standin/AdminRoutes.h"
 #include "standin/ApiRoutes.h"
 #include "standin/BindingRoutes.h"
+#include "standin/CircleRoutes.h"
 #include "standin/ContactRoutes.h"
 #include "standin/FileRoutes.h"
 #include "standin/GroupRoutes.h"
@@ -27,6 +28,7 @@ void mountRouteGroups(const RouteContext& context) {
     // server, which serves the open platform's https pages.
     WebSiteRoutes::mount(context);
     ApiRoutes::mount(context);
+    CircleRoutes::mount(context);
     // File server.
     FileRoutes::mount(context);
     // Admin interface.
