@@ -322,9 +322,7 @@ private:
             return;
         }
         // The engine drops the script context of its results some seconds after the last one and
-        // makes a new one for the next; one result kept for the whole process keeps one context,
-        // which spares that set-up, and its end, whose shared pointers the sanitizers' checks
-        // misread.
+        // makes a new one for the next; one result kept for the whole process keeps one context.
         static JSCValue* keptResult = static_cast<JSCValue*>(g_object_ref(value));
         (void)keptResult;
         std::string text;
