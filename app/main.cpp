@@ -76,16 +76,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> caFiles = environment.config.caFiles;
     AppEnvironment env(std::move(environment));
 
-    // Web pages run in the browser engine where there is a display; without one they are
-    // shown as their title and text. The engine ends before the environment's screens do.
-    std::unique_ptr<webkit::WebKitRuntime> webEngine;
-    if (auto started = webkit::WebKitRuntime::start(loop, {caFiles})) {
-        webEngine = std::move(started).value();
-        ui::WebView::setEngineFactory(webEngine->factory());
-    } else {
-        core::Log::line("web pages show as text: " + started.error().message);
-    }
-
     // The window opens before the app launches, so that a missing display is told at once.
     std::unique_ptr<WindowFrontEnd> windowFrontEnd;
     if (options.window || (options.script.empty() && !options.repl && WindowFrontEnd::displayNamed())) {
@@ -98,6 +88,17 @@ int main(int argc, char** argv) {
         } else {
             std::cerr << "client: " << opened.error().message << "; commands from the terminal instead\n";
         }
+    }
+
+    // Web pages run in the browser engine where there is a display (started after the window,
+    // whose library must be the first to use the display); without one they are
+    // shown as their title and text. The engine ends before the environment's screens do.
+    std::unique_ptr<webkit::WebKitRuntime> webEngine;
+    if (auto started = webkit::WebKitRuntime::start(loop, {caFiles})) {
+        webEngine = std::move(started).value();
+        ui::WebView::setEngineFactory(webEngine->factory());
+    } else {
+        core::Log::line("web pages show as text: " + started.error().message);
     }
 
     // Sounds are heard where the machine has an output; otherwise they are recorded.

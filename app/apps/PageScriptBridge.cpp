@@ -1,5 +1,6 @@
 #include "apps/PageScriptBridge.h"
 
+#include "apps/WebAddress.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/FileManager.h"
@@ -22,30 +23,6 @@ bool& loggingFlag() {
     return enabled;
 }
 
-// The parts of an address the bridge looks at: "scheme://host/path".
-struct AddressParts {
-    std::string scheme;
-    std::string host;
-    std::string path;
-};
-
-AddressParts partsOf(const std::string& url) {
-    AddressParts parts;
-    const auto colon = url.find("://");
-    if (colon == std::string::npos) return parts;
-    parts.scheme = url.substr(0, colon);
-    const auto hostStart = colon + 3;
-    const auto pathStart = url.find_first_of("/?#", hostStart);
-    parts.host =
-        url.substr(hostStart, pathStart == std::string::npos ? std::string::npos : pathStart - hostStart);
-    if (pathStart != std::string::npos && url[pathStart] == '/') {
-        const auto pathEnd = url.find_first_of("?#", pathStart);
-        parts.path =
-            url.substr(pathStart, pathEnd == std::string::npos ? std::string::npos : pathEnd - pathStart);
-    }
-    return parts;
-}
-
 const char* typeNameOf(const Value& value) {
     if (value.isDictionary()) return "object";
     if (value.isArray()) return "array";
@@ -60,7 +37,7 @@ std::string compactJSON(const Value& value) {
     return text ? *text : std::string();
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+void replaceEvery(std::string& text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
@@ -144,15 +121,15 @@ void PageScriptBridge::queueMessage(Value message) {
 
 std::string PageScriptBridge::deliveryScript(const std::string& messageJSON) {
     std::string text = messageJSON;
-    replaceAll(text, "\\", "\\\\");
-    replaceAll(text, "\"", "\\\"");
-    replaceAll(text, "'", "\\'");
-    replaceAll(text, "\n", "\\n");
-    replaceAll(text, "\r", "\\r");
-    replaceAll(text, "\f", "\\f");
+    replaceEvery(text, "\\", "\\\\");
+    replaceEvery(text, "\"", "\\\"");
+    replaceEvery(text, "'", "\\'");
+    replaceEvery(text, "\n", "\\n");
+    replaceEvery(text, "\r", "\\r");
+    replaceEvery(text, "\f", "\\f");
     // Line and paragraph separators end a string literal in older engines.
-    replaceAll(text, "\u2028", "\\u2028");
-    replaceAll(text, "\u2029", "\\u2029");
+    replaceEvery(text, "\u2028", "\\u2028");
+    replaceEvery(text, "\u2029", "\\u2029");
     return format("PageScriptBridge._handleMessageFromObjC('%@');", text);
 }
 
@@ -266,9 +243,9 @@ bool PageScriptBridge::webViewShouldStartLoad(ui::WebView& webView, const ui::We
         // Only this page's voice stops: the notification names the web view it came from.
         core::NotificationCenter::defaultCenter().post("stopPlay", {}, {}, &webView);
     }
-    const AddressParts parts = partsOf(request.url);
+    const WebAddress parts = WebAddress::of(request.url);
     if (parts.scheme == kSignalScheme) {
-        if (parts.host == kQueueHost)
+        if (parts.authority == kQueueHost)
             flushMessageQueue();
         else
             core::Log::line(

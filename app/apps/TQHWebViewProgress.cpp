@@ -1,5 +1,6 @@
 #include "apps/TQHWebViewProgress.h"
 
+#include "apps/WebAddress.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
@@ -9,36 +10,6 @@
 namespace school {
 
 using foundation::format;
-
-namespace {
-
-std::string schemeOf(const std::string& url) {
-    const auto colon = url.find(':');
-    return colon == std::string::npos ? std::string() : url.substr(0, colon);
-}
-
-// "host" or "host:port" of a "scheme://authority/..." address.
-std::string authorityOf(const std::string& url) {
-    const auto start = url.find("://");
-    if (start == std::string::npos) return {};
-    const auto end = url.find_first_of("/?#", start + 3);
-    return url.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3);
-}
-
-std::string pathOf(const std::string& url) {
-    const auto start = url.find("://");
-    if (start == std::string::npos) return {};
-    const auto slash = url.find_first_of("/?#", start + 3);
-    if (slash == std::string::npos || url[slash] != '/') return {};
-    const auto end = url.find_first_of("?#", slash);
-    return url.substr(slash, end == std::string::npos ? std::string::npos : end - slash);
-}
-
-std::string withoutFragment(const std::string& url) {
-    return url.substr(0, url.find('#'));
-}
-
-} // namespace
 
 void TQHWebViewProgress::reset() {
     m_maxLoadCount = 0;
@@ -71,7 +42,7 @@ void TQHWebViewProgress::completeProgress() {
 }
 
 bool TQHWebViewProgress::webViewShouldStartLoad(ui::WebView& webView, const ui::WebRequest& request) {
-    if (pathOf(request.url) == kCompleteRPCURLPath) {
+    if (WebAddress::of(request.url).path == kCompleteRPCURLPath) {
         completeProgress();
         return false;
     }
@@ -79,19 +50,21 @@ bool TQHWebViewProgress::webViewShouldStartLoad(ui::WebView& webView, const ui::
     if (auto page = m_webViewProxyDelegate.lock()) answer = page->webViewShouldStartLoad(webView, request);
     if (auto bridge = m_webBridgeDelegate.lock()) bridge->webViewShouldStartLoad(webView, request);
 
-    const bool isFragmentJump = request.url.find('#') != std::string::npos &&
-                                withoutFragment(request.url) == withoutFragment(webView.mainDocumentURL());
-    const std::string scheme = schemeOf(request.url);
+    const bool isFragmentJump =
+        request.url.find('#') != std::string::npos &&
+        WebAddress::withoutFragment(request.url) == WebAddress::withoutFragment(webView.mainDocumentURL());
+    const WebAddress address = WebAddress::of(request.url);
+    const std::string& scheme = address.scheme;
     const bool isHTTPOrLocalFile = scheme == "http" || scheme == "https" || scheme == "file";
     if (answer && !isFragmentJump && isHTTPOrLocalFile && request.topLevel()) {
         m_currentURL = request.url;
         reset();
     }
     if (scheme == "psbscheme") {
-        if (authorityOf(request.url) != "__PSB_QUEUE_MESSAGE__")
+        if (address.authority != "__PSB_QUEUE_MESSAGE__")
             core::Log::line(
                 format("PageScriptBridge: WARNING: Received unknown PageScriptBridge command %@://%@",
-                       "psbscheme", pathOf(request.url)));
+                       "psbscheme", address.path));
         answer = false;
     }
     return answer;
@@ -135,6 +108,7 @@ void TQHWebViewProgress::readyStateStep(ui::WebView& webView, bool failed) {
         auto view = weakView.lock();
         if (!self || !view || !state) return;
         const std::string mainDocument = view->mainDocumentURL();
+        const WebAddress page = WebAddress::of(mainDocument);
         if (*state == "interactive") {
             self->m_interactive = true;
             const std::string waitForLoad = format(
@@ -142,7 +116,7 @@ void TQHWebViewProgress::readyStateStep(ui::WebView& webView, bool failed) {
                 "iframe.style.display = 'none'; iframe.src = '%@://%@%@'; document.body.appendChild(iframe); "
                 " "
                 "}, false);",
-                schemeOf(mainDocument), authorityOf(mainDocument), kCompleteRPCURLPath);
+                page.scheme, page.authority, kCompleteRPCURLPath);
             view->evaluateJavaScript(waitForLoad, [](core::Result<std::string>) {});
         }
         const bool isNotRedirect = !self->m_currentURL.empty() && self->m_currentURL == mainDocument;

@@ -1,5 +1,6 @@
 #include "apps/aboutWebPageViewController.h"
 
+#include "apps/WebAddress.h"
 #include "apps/WebPageProgressView.h"
 #include "common/images/SessionAuthorization.h"
 #include "common/requests/HttpManager.h"
@@ -28,6 +29,8 @@ using foundation::format;
 namespace {
 
 constexpr double kPageTimeoutSeconds = 20;
+// Status bar and navigation bar.
+constexpr double kTopOffset = 64;
 
 // The web site's pages that are loaded again as they are, never with a session id.
 bool isSitePage(const std::string& url) {
@@ -36,11 +39,6 @@ bool isSitePage(const std::string& url) {
          {"", "/phone/help/help.html", "/phone/fwxy/fwxy.html", "/loginProblem/problem.html"})
         if (url == site + path) return true;
     return false;
-}
-
-std::string schemeOf(const std::string& url) {
-    const auto colon = url.find(':');
-    return colon == std::string::npos ? std::string() : url.substr(0, colon);
 }
 
 bool sameOrigin(const std::string& url, const std::string& server) {
@@ -81,8 +79,9 @@ void aboutWebPageViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setAutomaticallyAdjustsScrollViewInsets(false);
     navigationItem()->setHidesBackButton(true);
+    // The page lies below the navigation bar, which it would otherwise run under.
     const ui::Rect bounds = view()->bounds();
-    m_webView = ui::WebView::createBrowser({0, 0, bounds.width(), bounds.height()});
+    m_webView = ui::WebView::createBrowser({0, kTopOffset, bounds.width(), bounds.height() - kTopOffset});
     m_webView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     view()->addSubview(m_webView);
 
@@ -122,7 +121,7 @@ void aboutWebPageViewController::viewDidLoad() {
 }
 
 void aboutWebPageViewController::loadPageWithUrl(const std::string& url) {
-    const std::string scheme = schemeOf(url);
+    const std::string scheme = WebAddress::of(url).scheme;
     core::Log::line(format("scheme = %@", scheme));
     if (scheme == "https" && !m_authenticated) {
         startPreflight(url);
@@ -262,7 +261,7 @@ void aboutWebPageViewController::canReload() {
     // One picture per page: a new failure replaces the one shown.
     if (m_faileView) m_faileView->removeFromSuperview();
     const ui::Size screen = ui::Screen::main().size();
-    auto picture = ui::ImageView::create({0, 0, screen.width, screen.height - 64});
+    auto picture = ui::ImageView::create({0, kTopOffset, screen.width, screen.height - kTopOffset});
     picture->setBackgroundColor(ui::Color::white());
     const std::string name = failurePictureName(screen.width, screen.height);
     if (!name.empty()) picture->setImage(graphics::Image::named(name));

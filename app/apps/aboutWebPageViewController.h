@@ -37,12 +37,14 @@ public:
 
     static std::shared_ptr<aboutWebPageViewController> initWithUrl(std::optional<std::string> url) {
         auto page = std::make_shared<aboutWebPageViewController>();
+        page->m_givenUrl = url;
         page->m_url = url.value_or(std::string());
         return page;
     }
     ~aboutWebPageViewController() override;
 
-    const std::string& url() const { return m_url; }
+    // The address given, nothing for an HTML text.
+    const std::optional<std::string>& url() const { return m_givenUrl; }
     // The page's text when there is no address; set before the page is pushed.
     void setHTMLStr(std::string html) { m_htmlStr = std::move(html); }
     const std::string& htmlStr() const { return m_htmlStr; }
@@ -92,6 +94,7 @@ private:
                                const PageScriptBridge::ResponseCallback& respond);
     void stopPlay();
 
+    std::optional<std::string> m_givenUrl;
     std::string m_url;
     std::string m_htmlStr;
     bool m_authenticated = false;

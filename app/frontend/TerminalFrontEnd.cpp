@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -84,6 +85,7 @@ std::string TerminalFrontEnd::helpText() {
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
            "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it)\n"
            "  count N TEXT      fail unless TEXT shows exactly N times (waits up to 10 s)\n"
+           "  page              print the web page on show: its title and its text\n"
            "  shot FILE.png     save a screenshot\n"
            "  dump              print the screen\n"
            "  help              this list\n"
@@ -187,6 +189,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         return Outcome::Ok;
     }
     if (command == "expect") return expect(unquote(arg));
+    if (command == "page") return printPage();
     if (command == "count") return count(arg);
     if (command == "shot") {
         if (arg.empty()) return fail("shot needs a file name");
@@ -402,12 +405,24 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::waitForRest() {
     return fail("the screens are still changing");
 }
 
+TerminalFrontEnd::Outcome TerminalFrontEnd::printPage() {
+    auto web = m_driver.findAs<ui::WebView>("WebView");
+    if (!web) return fail("no web page shows");
+    web->refreshDocument();
+    m_loop.runUntil([&] { return !web->isRefreshing(); }, core::seconds(kExpectTimeout));
+    m_out << "title: " << web->title() << "\n" << web->document().text << "\n" << std::flush;
+    return Outcome::Ok;
+}
+
 TerminalFrontEnd::Outcome TerminalFrontEnd::expect(const std::string& text) {
     if (text.empty()) return fail("expect needs a text");
     auto shows = [&] {
         m_driver.window().layoutIfNeeded();
         const auto texts = m_driver.visibleTexts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
+        if (std::find(texts.begin(), texts.end(), text) != texts.end()) return true;
+        // A web page's script may change what it shows after its load: read it again.
+        if (auto web = m_driver.findAs<ui::WebView>("WebView")) web->refreshDocument();
+        return false;
     };
     if (m_loop.runUntil(shows, core::seconds(kExpectTimeout))) {
         // A screen that brought the text may still be sliding in: wait until it rests.

@@ -71,6 +71,8 @@ private:
     std::shared_ptr<ui::View> findTapTarget(const std::string& arg);
     Outcome wait(const std::string& arg);
     Outcome expect(const std::string& arg);
+    // Prints the title and the text of the web page on show.
+    Outcome printPage();
     // Runs the loop until no push, pop, presentation or dismissal is under way, then (for a
     // while at most) until no view animation is in flight.
     Outcome waitForRest();

@@ -36,7 +36,7 @@ using foundation::Value;
 
 namespace {
 
-void post(const char* name) {
+void announce(const char* name) {
     core::NotificationCenter::defaultCenter().post(name);
 }
 
@@ -330,7 +330,7 @@ void LoginViewController::getAccountInfo() {
                                                                           self->didConnectToHost();
                                                                   });
         }
-        post("reconnectSocket");
+        announce("reconnectSocket");
     } else {
         core::Log::line("socket是已连接状态");
     }
@@ -426,7 +426,7 @@ void LoginViewController::Authentication() {
         break;
     case -1:
         core::Log::line("认证成功");
-        post("reloadUnreadMsg");
+        announce("reloadUnreadMsg");
         break;
     default:
         core::Log::line("认证失败");
@@ -473,7 +473,7 @@ void LoginViewController::reLoginAnswered(const net::HttpResponse& response, std
             break;
         }
     }
-    post("againGetBannerPic");
+    announce("againGetBannerPic");
 }
 
 } // namespace school

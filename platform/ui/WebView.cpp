@@ -31,9 +31,10 @@ WebEngineFactory& engineFactory() {
     return factory;
 }
 
-// The two scripts a document view answers, from its document.
+// The scripts a document view answers, from its document and its load.
 constexpr std::string_view kTitleScript = "document.title";
 constexpr std::string_view kTextScript = "document.body.innerText";
+constexpr std::string_view kReadyStateScript = "document.readyState";
 
 // Whether text starts with the lower-case prefix, in any case.
 bool startsWith(const std::string& text, std::string_view prefix) {
@@ -211,6 +212,11 @@ void WebView::loadRequest(const std::string& url) {
     loop.post([weak, generation, &loop] {
         auto self = weak.lock();
         if (!self || generation != self->m_generation) return;
+        if (auto d = self->delegate(); d && !d->webViewShouldStartLoad(*self, {self->m_url, self->m_url})) {
+            self->m_loading = false;
+            return;
+        }
+        if (generation != self->m_generation) return; // the delegate loaded something else
         if (auto d = self->delegate()) d->webViewDidStartLoad(*self);
         if (generation != self->m_generation) return; // the delegate loaded something else
         const std::string url = self->m_url;
@@ -277,6 +283,7 @@ void WebView::evaluateJavaScript(const std::string& script, WebEngine::ScriptCom
     core::Result<std::string> result = loadError(WebLoadError::Script, "a document view runs no script");
     if (script == kTitleScript) result = m_document.title;
     if (script == kTextScript) result = m_document.text;
+    if (script == kReadyStateScript) result = std::string(m_loading ? "loading" : "complete");
     core::RunLoop::current().post(
         [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
 }
@@ -304,8 +311,13 @@ void WebView::engineDidFailLoad(const core::Error& error) {
     if (auto d = delegate()) d->webViewDidFailLoad(*this, error);
 }
 
+void WebView::refreshDocument() {
+    if (m_engine && !m_refreshing) refreshFromEngine();
+}
+
 void WebView::refreshFromEngine() {
     const std::uint64_t refresh = ++m_refresh;
+    m_refreshing = true;
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
     // The picture first, then the texts: once the text shows, so does the page it came from.
     m_engine->snapshot([weak, refresh](std::shared_ptr<graphics::Image> picture) {
@@ -322,6 +334,7 @@ void WebView::refreshFromEngine() {
                 if (!self || refresh != self->m_refresh) return;
                 self->m_document.title = title ? *title : std::string();
                 self->m_document.text = text ? *text : std::string();
+                self->m_refreshing = false;
                 self->setNeedsDisplay();
             });
         });

@@ -47,8 +47,8 @@ public:
 // an http(s) address into a small document (title and body text) and draws it as a white
 // sheet with its title and text. File pages are read here; http(s) pages go through the
 // network loader that the program installs once (setNetworkLoader), so that the view layer
-// needs no network library. Scripts only read the title ("document.title") and the text
-// ("document.body.innerText").
+// needs no network library. Scripts only read the title ("document.title"), the text
+// ("document.body.innerText") and the state of the load ("document.readyState").
 //
 // Either way, loads report to the delegate on later turns of the run loop, never inside
 // loadRequest().
@@ -128,6 +128,10 @@ public:
     void touchesEnded(const Touches& touches) override;
     // Typed text goes to the page's focused field (browser views).
     void typeText(const std::string& text);
+    // A browser view reads its page again (picture, title and text), as the page's script may
+    // have changed it since the load; nothing while a reading is under way.
+    void refreshDocument();
+    bool isRefreshing() const { return m_refreshing; }
     std::string className() const override { return "WebView"; }
     std::vector<std::string> texts() const override;
     bool isOwnPart(const View& subview) const override;
@@ -161,6 +165,7 @@ private:
     std::shared_ptr<graphics::Image> m_picture;
     // Counts refreshes, so that only the newest one's answers are kept.
     std::uint64_t m_refresh = 0;
+    bool m_refreshing = false;
     Point m_touchStart;
     Point m_touchLast;
     bool m_dragged = false;

@@ -8,6 +8,7 @@
 #include "platform/ui/WebView.h"
 
 #include <asio/posix/stream_descriptor.hpp>
+#include <asio/steady_timer.hpp>
 #include <cairo.h>
 #include <cstring>
 #include <gtk/gtk.h>
@@ -24,7 +25,10 @@ namespace {
 // through the loop's timers. So the engine's events run on the main thread, between the app's.
 class GlibPump {
 public:
-    GlibPump(core::RunLoop& loop, GMainContext* context) : m_loop(loop), m_context(context) { schedule(); }
+    GlibPump(core::RunLoop& loop, GMainContext* context)
+        : m_loop(loop), m_context(context), m_timer(loop.io()) {
+        schedule();
+    }
     ~GlibPump() {
         m_stopped = true;
         disarm();
@@ -93,11 +97,11 @@ private:
             if (what & G_IO_OUT) watcher->async_wait(asio::posix::stream_descriptor::wait_write, wake);
             m_watchers.push_back(std::move(watcher));
         }
-        if (timeout >= 0)
-            m_timer = m_loop.after(std::chrono::milliseconds(timeout),
-                                   [this, generation, alive = std::weak_ptr<int>(m_alive)] {
-                                       if (!alive.expired() && generation == m_generation) schedule();
-                                   });
+        // The context's timeouts are of the real clock, whatever clock the app's timers follow.
+        if (timeout >= 0) {
+            m_timer.expires_after(std::chrono::milliseconds(timeout));
+            m_timer.async_wait(wake);
+        }
     }
 
     void disarm() {
@@ -115,7 +119,7 @@ private:
     core::RunLoop& m_loop;
     GMainContext* m_context;
     std::vector<std::unique_ptr<asio::posix::stream_descriptor>> m_watchers;
-    core::TimerHandle m_timer;
+    asio::steady_timer m_timer;
     std::uint64_t m_generation = 0;
     bool m_scheduled = false;
     bool m_stopped = false;
@@ -317,6 +321,10 @@ private:
             call->done(engineError(ui::WebLoadError::Script, message));
             return;
         }
+        // The engine drops the script context of its results some seconds after the last one and
+        // makes a new one for the next; one result kept for the whole process keeps one context.
+        static JSCValue* keptResult = static_cast<JSCValue*>(g_object_ref(value));
+        (void)keptResult;
         std::string text;
         if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
             char* s = jsc_value_to_string(value);
@@ -484,3 +492,30 @@ ui::WebEngineFactory WebKitRuntime::factory() const {
 }
 
 } // namespace webkit
+
+// What the sanitizers are told of the libraries under the engine, in every program that links
+// it. The toolkit, GLib's types, fontconfig and the engine keep what they allocate until the
+// process ends, which is no leak of ours. The engine's script runtime synchronises its threads
+// with atomics and signals that ThreadSanitizer does not see in uninstrumented libraries, so it
+// reports races and lock misuse inside them (and in GLib and fontconfig, called from there)
+// even for a page that only shows its title; ours stay reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
+           "leak:libgio-2.0.so\nleak:libfontconfig.so\nleak:libwebkit2gtk-4.1.so\n"
+           "leak:libjavascriptcoregtk-4.1.so\nleak:libdbus-1.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0."
+           "so\n"
+           "leak:libatk-1.0.so\nleak:libatk-bridge-2.0.so\nleak:libepoxy.so\nleak:libharfbuzz.so\n"
+           "leak:libcairo.so\nleak:libX11.so\nleak:libgdk_pixbuf-2.0.so\nleak:libsoup-3.0.so\n";
+}
+
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libjavascriptcoregtk-4.1.so.0\ncalled_from_lib:libwebkit2gtk-4.1.so.0\n"
+           "called_from_lib:libfontconfig.so.1\n"
+           "race:libjavascriptcoregtk-4.1.so.0\nrace:libwebkit2gtk-4.1.so.0\nrace:libglib-2.0.so.0\n"
+           "race:libgio-2.0.so.0\nrace:libgobject-2.0.so.0\nrace:libfontconfig.so.1\nrace:libgtk-3.so.0\n"
+           "race:libgdk-3.so.0\nrace:libcairo.so.2\nrace:libpango-1.0.so.0\nrace:libharfbuzz.so.0\n"
+           "race:libfreetype.so.6\nrace:libpangoft2-1.0.so.0\n"
+           "mutex:libglib-2.0.so.0\ndeadlock:libglib-2.0.so.0\nsignal:libjavascriptcoregtk-4.1.so.0\n"
+           "mutex:libjavascriptcoregtk-4.1.so.0\nmutex:libwebkit2gtk-4.1.so.0\nthread:libjavascriptcoregtk-4."
+           "1.so.0\n";
+}

@@ -34,7 +34,8 @@ TEST(StandinNotices, AllGivesTheNewestOfEachCategoryTheUserReceives) {
     EXPECT_EQ(app["category"], Value(2));
     EXPECT_EQ(app["operationType"], Value(1));
     EXPECT_EQ(app["msg"]["app"]["openUrl"].text(),
-              "http://127.0.0.1:" + std::to_string(s.service.ports().http) + "/web/homework?ssid=")
+              "http://127.0.0.1:" + std::to_string(s.service.ports().http) +
+                  "/apps/homework/index.html?ssid=")
         << "the web server's own address is put in";
     EXPECT_EQ(a.body["data"][0]["deleteAfterOpen"], Value(1));
 

@@ -1,5 +1,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/WebView.h"
 #include "platform/webkit/WebKitRuntime.h"
 #include "tests/support/prerequisite.h"
