@@ -76,7 +76,11 @@ public:
         m_expected = count;
         // The first round of the long ones takes the messages seeded at the start.
         if (!shortContent && count == kMessages && undelivered() == kMessages) return true;
-        return undelivered() == 0 && seed(count, shortContent);
+        // What another benchmark left waiting is not this one's.
+        if (!m_service->store().run("UPDATE deliveries SET delivered=1 WHERE recipient=?",
+                                    {Value(m_receiverUid)}))
+            return false;
+        return seed(count, shortContent);
     }
 
     // One pull, until everything is stored and acknowledged with both passes ended. A page cut
@@ -243,7 +247,8 @@ private:
     bool m_ready = false;
 };
 
-void BM_UnreadPullOfTenThousand(benchmark::State& state) {
+// Pulls of `count` new messages, each round seeded afresh outside the timed part.
+void pulls(benchmark::State& state, int count, bool shortContent) {
     auto& pull = Pull::shared();
     if (!pull.ready()) {
         state.SkipWithError("the stand-in or the client's connection did not start");
@@ -251,31 +256,7 @@ void BM_UnreadPullOfTenThousand(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        if (!pull.reset()) {
-            state.SkipWithError("the tables could not be emptied");
-            return;
-        }
-        state.ResumeTiming();
-        if (!pull.pull()) {
-            state.SkipWithError("the pull did not store and acknowledge every message");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kMessages);
-}
-
-// A backlog of full pages: every acknowledgement repeats every id of the pull so far, which the
-// service takes whole, marking only what is new.
-void BM_UnreadPullOfFullPages(benchmark::State& state) {
-    auto& pull = Pull::shared();
-    if (!pull.ready()) {
-        state.SkipWithError("the stand-in or the client's connection did not start");
-        return;
-    }
-    const int count = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!pull.reset(count, true)) {
+        if (!pull.reset(count, shortContent)) {
             state.SkipWithError("the tables could not be emptied");
             return;
         }
@@ -286,6 +267,16 @@ void BM_UnreadPullOfFullPages(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_UnreadPullOfTenThousand(benchmark::State& state) {
+    pulls(state, kMessages, false);
+}
+
+// A backlog of full pages: every acknowledgement repeats every id of the pull so far, which the
+// service takes whole, marking only what is new.
+void BM_UnreadPullOfFullPages(benchmark::State& state) {
+    pulls(state, static_cast<int>(state.range(0)), true);
 }
 
 void BM_RawInsertsOfTheSameRows(benchmark::State& state) {
