@@ -67,7 +67,7 @@ protected:
         if (!driver->tap("'添加帐号'")) return nullptr;
         auto scan = waitForTop<VQSScanViewController>();
         if (!scan) return nullptr;
-        scan->showNextVCWithScanResult("1:PB2023010201");
+        scan->showNextVCWithScanResult("1:3Z7CTYTPJ738");
         return waitForTop<BingNewStuViewController>();
     }
 };
