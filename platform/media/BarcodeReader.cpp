@@ -42,7 +42,8 @@ void BarcodeReader::greyscale(const graphics::Image& picture, std::vector<std::u
 namespace {
 
 // The bounding box of the symbol's outline, in the picture's points.
-std::shared_ptr<graphics::Image> pictureOf(const zbar::zbar_symbol_t* symbol, const graphics::Image& picture) {
+std::shared_ptr<graphics::Image> pictureOf(const zbar::zbar_symbol_t* symbol,
+                                           const graphics::Image& picture) {
     const unsigned points = zbar::zbar_symbol_get_loc_size(symbol);
     if (points == 0) return nullptr;
     int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;

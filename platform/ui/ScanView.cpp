@@ -28,7 +28,8 @@ double nowSeconds() {
 ScanView::ScanView(const Rect& frame, ScanViewStyle style) : View(frame), m_style(std::move(style)) {
     setBackgroundColor(Color::clear());
     m_line = ImageView::create();
-    if (!m_style.animationImageName.empty()) m_line->setImage(graphics::Image::named(m_style.animationImageName));
+    if (!m_style.animationImageName.empty())
+        m_line->setImage(graphics::Image::named(m_style.animationImageName));
     m_line->setHidden(true);
     addSubview(m_line);
 

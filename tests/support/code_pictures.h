@@ -44,10 +44,9 @@ inline void paintBusyScene(graphics::Painter& painter, graphics::Size size) {
         const double y = (next() >> 8) % static_cast<std::uint32_t>(size.height);
         const double w = 10 + (next() >> 8) % 120;
         const double h = 10 + (next() >> 8) % 90;
-        painter.fillRect({x, y, w, h},
-                         graphics::Color::rgb(static_cast<int>((next() >> 8) % 256),
-                                              static_cast<int>((next() >> 8) % 256),
-                                              static_cast<int>((next() >> 8) % 256)));
+        painter.fillRect({x, y, w, h}, graphics::Color::rgb(static_cast<int>((next() >> 8) % 256),
+                                                            static_cast<int>((next() >> 8) % 256),
+                                                            static_cast<int>((next() >> 8) % 256)));
     }
 }
 
