@@ -16,8 +16,9 @@ constexpr int kNotPermitted = 1;
 constexpr int kCodeInvalid = 10;
 constexpr int kAlreadyBound = 34;
 constexpr int kNotBound = 5;
-// Activation codes of the kind a parent uses to bind a student.
+// Activation codes: a parent's, to bind a student; a student's own, to sign up or log in.
 constexpr int kParentCode = 1;
+constexpr int kStudentCode = 4;
 constexpr std::size_t kMaxRelationBytes = 30;
 
 bool any(Store& store, std::string_view sql, const std::vector<Value>& params) {
@@ -192,19 +193,20 @@ void RosterRoutes::mount(httplib::Server& server, Store& store, Faults& faults) 
                                           {"icon", r["icon"].stringValue()}}));
         });
 
-    // No session (sign-up and binding both ask): {"type", "qcode"} -> {"state": 0, "info": {"type",
-    // "data": {"xm", "xbm", "xxmc", "bjmc", "ryh"}}}; 10 no such valid code of that type.
+    // No session (sign-up, log-in and binding ask): {"type", "qcode"} -> {"state": 0, "info": {"type",
+    // "data": {"xm", "xbm", "xxmc", "bjmc", "ryh"}}} (the student the code stands for); 10 no such
+    // valid code of that type.
     routes.post("/v2/bindinfo", ResultCodes{"state"}, [&store](const Value& body) -> core::Result<Value> {
         const auto type = readNumber(body["type"]);
         if (!type || !body["qcode"].isText())
             return badInput("give \"type\" (a number) and \"qcode\" (a text)");
-        if (*type != kParentCode) return Value::object({{"state", kCodeInvalid}});
+        if (*type != kParentCode && *type != kStudentCode) return Value::object({{"state", kCodeInvalid}});
         auto rows = store.query("SELECT u.xm, u.xbm, u.xjh, k.name AS bjmc, s.name AS xxmc FROM "
                                 "activationCodes a JOIN users u ON "
                                 "u.uid = a.studentUid LEFT JOIN classes k ON k.id = u.classId LEFT JOIN "
                                 "schools s ON s.id = k.schoolId "
-                                "WHERE a.code=? AND a.valid=1",
-                                {body["qcode"].text()});
+                                "WHERE a.code=? AND a.valid=1 AND a.type=?",
+                                {body["qcode"].text(), *type});
         if (!rows) return serverFailure(rows.error().message);
         if (rows->empty()) return Value::object({{"state", kCodeInvalid}});
         const Value& r = rows->front();
@@ -230,8 +232,10 @@ void RosterRoutes::mount(httplib::Server& server, Store& store, Faults& faults) 
                 return badInput("give \"qcode\" and a \"relation\" of a few characters");
             int state = 0;
             auto done = store.transaction([&](foundation::Database&) -> core::Status {
-                auto code = store.query("SELECT studentUid FROM activationCodes WHERE code=? AND valid=1",
-                                        {qcode.text()});
+                // Only a parent's code binds: a student's own stands for the student alone.
+                auto code =
+                    store.query("SELECT studentUid FROM activationCodes WHERE code=? AND valid=1 AND type=?",
+                                {qcode.text(), kParentCode});
                 if (!code) return code.error();
                 if (code->empty()) {
                     state = kCodeInvalid;

@@ -4,6 +4,7 @@
 #include "platform/foundation/Json.h"
 #include "standin/AccountRoutes.h"
 #include "standin/AdminRoutes.h"
+#include "standin/CodePictures.h"
 #include "standin/ContactRoutes.h"
 #include "standin/FileRoutes.h"
 #include "standin/HttpListener.h"
@@ -119,6 +120,7 @@ core::Status Service::start() {
     if (!store) return store.error();
     m_store = std::move(store.value());
     if (auto s = Seeder::seedIfEmpty(*m_store, m_settings.fixturePath); !s) return s;
+    if (auto s = CodePictures::write(*m_store); !s) return s;
     if (auto s = prepareAdminToken(); !s) return s;
 
     if (auto s = bindAll(); !s) {
