@@ -6,6 +6,7 @@
 #include "contacts/PersonDetailViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Value.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Painter.h"
 #include "platform/media/Camera.h"
 #include "platform/media/QRCode.h"
@@ -86,7 +87,8 @@ std::string TerminalFrontEnd::helpText() {
            "  calls             list the telephone addresses the app has offered to dial\n"
            "  person ID         open the person card of user ID on the chat tab\n"
            "  camera FILE|DIR   put a picture (or a folder of pictures, shown in turn) in front\n"
-           "                    of the camera; $NAME and ${NAME} are taken from the environment\n"
+           "                    of the camera; $NAME and ${NAME} are taken from the environment;\n"
+           "                    camera none covers the lens\n"
            "  scan TEXT         hold a QR code of TEXT in front of the camera\n"
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
            "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it)\n"
@@ -307,7 +309,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::scan(const std::string& text) {
     if (text.empty()) return fail("scan needs the text of a code");
     // A code on a sheet of paper filling the middle of a 640 x 480 frame, as a phone sees it.
     constexpr graphics::Size kFrame{640, 480};
-    constexpr double kCode = 320;
+    constexpr double kCode = 180;
     auto code =
         media::QRCode::create(text, {kCode, kCode}, graphics::Color::black(), graphics::Color::white());
     if (!code) return fail("the text does not fit a QR code");
@@ -319,7 +321,12 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::scan(const std::string& text) {
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::camera(const std::string& arg) {
-    if (arg.empty()) return fail("camera needs a picture file or a folder");
+    if (arg.empty()) return fail("camera needs a picture file, a folder or none");
+    if (arg == "none") {
+        // The lens covered: a black frame, nothing to read.
+        media::Camera::shared().showPicture(graphics::Image::create(640, 480, 1.0, graphics::Color::black()));
+        return Outcome::Ok;
+    }
     // Scripts name files of the stand-in's data folder through the environment.
     std::string path;
     for (std::size_t i = 0; i < arg.size();) {

@@ -21,7 +21,7 @@ namespace school {
 //   press N | TITLE       press an alert button by index (or title)
 //   swipe DIRECTION       drag across the middle of the screen (left, right, up, down)
 //   back                  pop the frontmost navigation stack
-//   camera FILE | DIR     put a picture (or a folder of them) in front of the camera
+//   camera FILE|DIR|none  put a picture (or a folder of them) in front of the camera, or nothing
 //   scan TEXT             hold a QR code of the text in front of the camera
 //   wait [SECONDS]        run the real loop that long (without: until nothing is ready)
 //   expect TEXT           fail unless TEXT shows within the expect timeout
