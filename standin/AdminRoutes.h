@@ -1,18 +1,8 @@
 #pragma once
 
-#include <string>
-
-namespace httplib {
-class Server;
-}
-
 namespace standin {
 
-class Faults;
-class LongConnectionAdmin;
-class Notices;
-class Store;
-class VersionCheck;
+struct RouteContext;
 
 // The admin interface: loopback only, every request carries the admin token in the
 // "X-Admin-Token" header. JSON POST bodies; answers {"err": 0, ...} or {"err": code, "msg"}.
@@ -39,9 +29,8 @@ class AdminRoutes {
 public:
     static constexpr const char* kTokenHeader = "X-Admin-Token";
 
-    // socket may be null: the socket actions then answer that no long connection runs.
-    static void mount(httplib::Server& server, const std::string& token, Store& store, Faults& faults,
-                      VersionCheck& version, Notices& notices, LongConnectionAdmin* socket);
+    // Without a long connection (context.socket null) the socket actions answer that none runs.
+    static void mount(const RouteContext& context);
 };
 
 } // namespace standin

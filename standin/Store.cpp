@@ -262,6 +262,11 @@ core::Status Store::run(std::string_view sql, const std::vector<Value>& params) 
     return m_db->runCached(sql, params);
 }
 
+bool Store::exists(std::string_view sql, const std::vector<Value>& params) {
+    auto rows = query(sql, params);
+    return rows && !rows->empty();
+}
+
 std::optional<User> Store::cachedUser(std::string_view sql, const Value& key) {
     auto rows = query(sql, {key});
     if (!rows || rows->empty()) return std::nullopt;
