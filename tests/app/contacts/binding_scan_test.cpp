@@ -5,6 +5,7 @@
 #include "binding_fixture.h"
 #include "contacts/BindingViewController.h"
 #include "contacts/BingNewStuViewController.h"
+#include "platform/ui/ScanView.h"
 
 namespace binding_test {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(BindingScanTest, TheParentsCodeIsStoredLookedUpAndTheConfirmScreenOpensAb
     EXPECT_TRUE(driver->exists("'请稍后'"));
     http->release();
     settle();
-    EXPECT_FALSE(scan->waitLabel());
+    EXPECT_FALSE(scan->qRScanView()->isBusy());
     const auto& screens = stack->viewControllers();
     ASSERT_EQ(screens.size(), 4u);
     EXPECT_EQ(screens[1], list);
@@ -72,7 +73,8 @@ TEST_F(BindingScanTest, WhatATextOrALookUpThatFindsNoStudentShows) {
     const std::vector<Case> cases{
         {"no parent's code", "4:S1,0:13900000001", true, found("x"), 0, "?", "|该二维码中没有可用的激活码"},
         {"not a typed part", "1:PB:1", true, found("x"), 0, "?", "|该二维码中没有可用的激活码"},
-        {"an empty code is still asked", "1:", true, Value::object({{"state", 10}}), 1, "", "|激活码无效"},
+        {"an empty code is not asked", "1:", true, Value::object({{"state", 10}}), 0, "?",
+         "|该二维码中没有可用的信息"},
         {"withdrawn", "1:PB2023020100", true, Value::object({{"state", 10}}), 1, "PB2023020100",
          "|激活码无效"},
         {"no student", "1:PB1", true,
@@ -94,7 +96,7 @@ TEST_F(BindingScanTest, WhatATextOrALookUpThatFindsNoStudentShows) {
         EXPECT_EQ(http->count(kLookup), c.sent);
         EXPECT_EQ(regInfo()["qcode"].isNil() ? "?" : regInfo()["qcode"].stringValue(), c.qcode);
         EXPECT_EQ(alertText(), c.alert);
-        EXPECT_FALSE(scan->waitLabel());
+        EXPECT_FALSE(scan->qRScanView()->isBusy());
         EXPECT_EQ(stack->topViewController(), scan);
         dismissAlert();
     }
