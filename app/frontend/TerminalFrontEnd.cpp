@@ -307,15 +307,18 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::back() {
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::scan(const std::string& text) {
     if (text.empty()) return fail("scan needs the text of a code");
-    // A code on a sheet of paper filling the middle of a 640 x 480 frame, as a phone sees it.
+    // A code on a sheet of paper in a 640 x 480 frame, as a phone sees it when the person aims
+    // it into the scan frame (which stands a little above the middle of the screen).
     constexpr graphics::Size kFrame{640, 480};
     constexpr double kCode = 180;
+    constexpr double kAimedUp = 40;
     auto code =
         media::QRCode::create(text, {kCode, kCode}, graphics::Color::black(), graphics::Color::white());
     if (!code) return fail("the text does not fit a QR code");
     graphics::Painter painter(kFrame);
     painter.fillRect({0, 0, kFrame.width, kFrame.height}, graphics::Color::white(0.9));
-    painter.drawImage(*code, {(kFrame.width - kCode) / 2, (kFrame.height - kCode) / 2, kCode, kCode});
+    painter.drawImage(*code,
+                      {(kFrame.width - kCode) / 2, (kFrame.height - kCode) / 2 - kAimedUp, kCode, kCode});
     media::Camera::shared().showPicture(painter.toImage());
     return Outcome::Ok;
 }
