@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kFlashOff = "CodeScan.bundle/qrcode_scan_btn_flash_nor";
 constexpr const char* kFlashOn = "CodeScan.bundle/qrcode_scan_btn_flash_down";
-constexpr const char* kGotIt = "知道了";
+constexpr const char* kScanButton = "知道了";
 
 // The caller's style in the reader's terms; what the caller leaves unset keeps the reader's own.
 ui::ScanViewStyle readerStyle(const ScanViewStyle* style) {
@@ -135,7 +135,7 @@ void VQSScanViewController::drawBottomItems() {
 void VQSScanViewController::startScan() {
     if (!ui::ScanCapture::isCameraAllowed()) {
         m_qRScanView->hideBusy();
-        showAlert("提示", "   请到设置隐私中开启本程序相机权限   ", kGotIt, {});
+        showAlert("提示", "   请到设置隐私中开启本程序相机权限   ", kScanButton, {});
         return;
     }
     if (!m_scanObj) {
@@ -162,7 +162,7 @@ bool VQSScanViewController::isScanning() const {
 
 void VQSScanViewController::scanResultWithArray(std::vector<media::BarcodeResult> results) {
     auto unreadable = [this] {
-        showAlert("扫码内容", "识别失败", kGotIt, [weak = std::weak_ptr(self())] {
+        showAlert("扫码内容", "识别失败", kScanButton, [weak = std::weak_ptr(self())] {
             if (auto s = weak.lock()) s->restartScanning();
         });
     };
@@ -188,7 +188,7 @@ void VQSScanViewController::scanResultWithArray(std::vector<media::BarcodeResult
 
 void VQSScanViewController::turnOffLed() {
     if (!ui::ScanCapture::hasTorch()) {
-        showAlert("", "此设备无此项功能", kGotIt, [weak = std::weak_ptr(self())] {
+        showAlert("", "此设备无此项功能", kScanButton, [weak = std::weak_ptr(self())] {
             if (auto s = weak.lock()) s->restartScanning();
         });
         return;

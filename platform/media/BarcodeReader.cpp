@@ -26,16 +26,19 @@ void BarcodeReader::greyscale(const graphics::Image& picture, std::vector<std::u
     const std::size_t count =
         static_cast<std::size_t>(picture.pixelWidth()) * static_cast<std::size_t>(picture.pixelHeight());
     out.resize(count);
-    const std::uint32_t* pixels = picture.data();
+    // Apart from each other, so that the loop goes several pixels at a time.
+    const std::uint32_t* __restrict pixels = picture.data();
+    std::uint8_t* __restrict grey = out.data();
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t p = pixels[i];
         const std::uint32_t a = p >> 24;
         const std::uint32_t r = (p >> 16) & 0xFF;
         const std::uint32_t g = (p >> 8) & 0xFF;
         const std::uint32_t b = p & 0xFF;
-        // Premultiplied: the colour over white adds what the alpha leaves uncovered.
+        // Premultiplied: the colour over white adds what the alpha leaves uncovered. Each channel
+        // is at most the alpha and the weights make 256, so the sum stays within a byte.
         const std::uint32_t y = (r * 77 + g * 150 + b * 29) >> 8;
-        out[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, y + (255 - a)));
+        grey[i] = static_cast<std::uint8_t>(y + (255 - a));
     }
 }
 
