@@ -3,6 +3,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Json.h"
 #include "standin/ApiRoutes.h"
+#include "standin/Circle.h"
 #include "standin/Directory.h"
 #include "standin/Faults.h"
 #include "standin/JsonRoutes.h"
@@ -329,6 +330,50 @@ Answer adminClearFaults(const RouteContext& context, const Value&) {
     return ok();
 }
 
+// The circle as any user adds to it, whatever that user may see.
+Answer adminCirclePost(const RouteContext& context, const Value& b) {
+    const auto uid = readNumber(b["uid"]);
+    const auto audience = Circle::audienceOf(b["audience"]);
+    std::vector<std::string> files;
+    for (const Value& key : b["files"].items())
+        files.push_back(key.stringValue());
+    if (!uid || !audience || !b["content"].isText() || (!b["files"].isNothing() && !b["files"].isArray()) ||
+        (!b["time"].isNothing() && !b["time"].isText()))
+        return bad(
+            "give \"uid\", \"audience\" (codes 1, 2, 4) and \"content\"; \"files\" a list, \"time\" a text");
+    if (!context.store.userByUid(*uid)) return refused(409, 2, "no such user");
+    auto id =
+        Circle(context.store).addPost(*uid, *audience, b["content"].text(), files, b["time"].stringValue());
+    if (!id) return refused(500, 99, id.error().message);
+    return ok(Value::object({{"postId", *id}}));
+}
+
+Answer adminCirclePraise(const RouteContext& context, const Value& b) {
+    const auto uid = readNumber(b["uid"]);
+    const auto postId = readId(b["postId"]);
+    if (!uid || !postId || (!b["praised"].isNothing() && !b["praised"].isBool()))
+        return bad("give \"uid\" and \"postId\"; \"praised\" false withdraws");
+    const Circle circle(context.store);
+    if (!context.store.userByUid(*uid) || circle.access(*uid, *postId) == Circle::Access::Gone)
+        return refused(409, 2, "no such user or post");
+    if (auto s = circle.setPraise(*uid, *postId, b["praised"].isNothing() || b["praised"].boolValue()); !s)
+        return refused(500, 99, s.error().message);
+    return ok();
+}
+
+Answer adminCircleComment(const RouteContext& context, const Value& b) {
+    const auto uid = readNumber(b["uid"]);
+    const auto postId = readId(b["postId"]);
+    if (!uid || !postId || !b["content"].isText() || (!b["time"].isNothing() && !b["time"].isText()))
+        return bad("give \"uid\", \"postId\" and \"content\"; \"time\" a text");
+    const Circle circle(context.store);
+    if (!context.store.userByUid(*uid) || circle.access(*uid, *postId) == Circle::Access::Gone)
+        return refused(409, 2, "no such user or post");
+    auto id = circle.addComment(*uid, *postId, b["content"].text(), b["time"].stringValue());
+    if (!id) return refused(500, 99, id.error().message);
+    return ok(Value::object({{"commentId", *id}}));
+}
+
 // Every request: loopback only, the token, a JSON object; then the handler.
 Answer admit(const RouteContext& context, const httplib::Request& req,
              Answer (*handler)(const RouteContext&, const Value&)) {
@@ -358,6 +403,9 @@ void AdminRoutes::mount(const RouteContext& context) {
         {"/admin/feedback", &adminFeedback},
         {"/admin/fault", &adminFault},
         {"/admin/clearFaults", &adminClearFaults},
+        {"/admin/circle/post", &adminCirclePost},
+        {"/admin/circle/praise", &adminCirclePraise},
+        {"/admin/circle/comment", &adminCircleComment},
     };
     for (const auto& [path, handler] : routes)
         context.admin.Post(path, [&context, handler](const httplib::Request& req, httplib::Response& res) {

@@ -25,6 +25,10 @@ struct RouteContext;
 //                            socket: {"socket": "garble"|"delay"|"error", "code"?, "uid"?, "delaySeconds"?,
 //                                     "err"?, "count"?}   (code, uid: 0 or absent matches any)
 //   /admin/clearFaults       {}                                  drops pending HTTP and socket faults
+//   /admin/circle/post       {"uid", "audience": [1|2|4...], "content", "files"?: [key...], "time"?}
+//                            a post as that user makes it; {"err": 0, "postId"}
+//   /admin/circle/praise     {"uid", "postId", "praised"?: false to withdraw}
+//   /admin/circle/comment    {"uid", "postId", "content", "time"?}   {"err": 0, "commentId"}
 class AdminRoutes {
 public:
     static constexpr const char* kTokenHeader = "X-Admin-Token";

@@ -2,6 +2,7 @@
 #include "standin/AdminRoutes.h"
 #include "standin/ApiRoutes.h"
 #include "standin/BindingRoutes.h"
+#include "standin/CircleRoutes.h"
 #include "standin/ContactRoutes.h"
 #include "standin/FileRoutes.h"
 #include "standin/GroupRoutes.h"
@@ -23,6 +24,7 @@ void mountRouteGroups(const RouteContext& context) {
     AccountRoutes::mount(context);
     // API, circle and web-page server.
     ApiRoutes::mount(context);
+    CircleRoutes::mount(context);
     // File server.
     FileRoutes::mount(context);
     // Admin interface.
