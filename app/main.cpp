@@ -8,6 +8,8 @@
 #include "frontend/WindowFrontEnd.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/media/Camera.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
@@ -75,6 +77,17 @@ int main(int argc, char** argv) {
     environment.logSink = std::move(logSink);
     const std::vector<std::string> caFiles = environment.config.caFiles;
     AppEnvironment env(std::move(environment));
+
+    // The simulated camera: what it sees, and whether it has a torch.
+    auto& camera = media::Camera::shared();
+    camera.setHasTorch(env.config().cameraTorch);
+    if (!options.camera.empty()) {
+        if (!foundation::FileManager::exists(options.camera)) {
+            std::cerr << "client: --camera: no such picture or folder: " << options.camera << "\n";
+            return 2;
+        }
+        camera.setSource(options.camera);
+    }
 
     // The window opens before the app launches, so that a missing display is told at once.
     std::unique_ptr<WindowFrontEnd> windowFrontEnd;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/foundation/Json.h"
+#include "standin/CodePictures.h"
 #include "standin/HttpListener.h"
 #include "standin/JsonRoutes.h"
 #include "standin/LoginThrottle.h"
@@ -113,6 +114,7 @@ core::Status Service::start() {
     if (!store) return store.error();
     m_store = std::move(store.value());
     if (auto s = Seeder::seedIfEmpty(*m_store, m_settings.fixturePath); !s) return s;
+    if (auto s = CodePictures::write(*m_store); !s) return s;
     if (auto s = prepareAdminToken(); !s) return s;
 
     if (auto s = bindAll(); !s) {

@@ -63,7 +63,7 @@ CREATE TABLE IF NOT EXISTS friendRequests (fromUid INTEGER NOT NULL REFERENCES u
     toUid INTEGER NOT NULL REFERENCES users(uid), authed INTEGER NOT NULL, time TEXT NOT NULL,
     PRIMARY KEY (fromUid, toUid));
 CREATE TABLE IF NOT EXISTS activationCodes (code TEXT PRIMARY KEY, studentUid INTEGER NOT NULL REFERENCES users(uid),
-    valid INTEGER NOT NULL);
+    valid INTEGER NOT NULL, type INTEGER NOT NULL DEFAULT 1);
 CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY AUTOINCREMENT, uid INTEGER NOT NULL, content TEXT NOT NULL,
     hash TEXT NOT NULL, time TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS banners (id INTEGER PRIMARY KEY, showType INTEGER NOT NULL, fileKey TEXT NOT NULL,
@@ -183,6 +183,10 @@ core::Status Store::createSchema() {
             return s;
     if (!hasColumn(*m_db, "classes", "headTeacherUid"))
         if (auto s = m_db->exec("ALTER TABLE classes ADD COLUMN headTeacherUid INTEGER;"); !s) return s;
+    // Codes of older folders are all parents' codes.
+    if (!hasColumn(*m_db, "activationCodes", "type"))
+        if (auto s = m_db->exec("ALTER TABLE activationCodes ADD COLUMN type INTEGER NOT NULL DEFAULT 1;"); !s)
+            return s;
     if (!hasColumn(*m_db, "messages", "storedAt"))
         return m_db->exec("ALTER TABLE messages ADD COLUMN storedAt INTEGER NOT NULL DEFAULT 0;");
     return {};

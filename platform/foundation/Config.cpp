@@ -73,6 +73,10 @@ core::Result<Config> Config::fromValue(const Value& doc, const std::string& sour
         c.screenWidth = w;
         c.screenHeight = h;
     }
+    if (const Value& torch = doc["cameraTorch"]; !torch.isNothing()) {
+        if (!torch.isBool()) return fieldError(source, "cameraTorch", "must be true or false");
+        c.cameraTorch = torch.boolValue();
+    }
     if (doc.contains("socketPassPhrase") && c.socketPassPhrase.empty())
         return fieldError(source, "socketPassPhrase", "must not be empty");
     return c;

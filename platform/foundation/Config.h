@@ -28,6 +28,8 @@ struct Config {
     std::string dataRoot;
     int screenWidth = 320;
     int screenHeight = 568;
+    // Whether the camera has a torch (the machine's camera is simulated and has none).
+    bool cameraTorch = false;
 
     static Config defaults() { return {}; }
     // Reads a configuration file. A missing or malformed file, or a field of the wrong
