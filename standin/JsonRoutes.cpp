@@ -15,9 +15,9 @@ using foundation::Value;
 namespace {
 
 // Error codes of the handlers' failures (HTTP statuses where they are answered as such).
-constexpr int kBadInput = 400;
-constexpr int kRefused = 200;
-constexpr int kServerFailure = 500;
+constexpr int kBadInputStatus = 400;
+constexpr int kRefusedInput = 200;
+constexpr int kServerFailureStatus = 500;
 
 // Requests of the client nest a few levels; anything deeper is not one of them.
 constexpr int kMaxNesting = 32;
@@ -58,13 +58,13 @@ bool nestingWithin(std::string_view json, int maxDepth) {
 }
 
 core::Error badInput(std::string message) {
-    return core::makeError(std::move(message), kBadInput);
+    return core::makeError(std::move(message), kBadInputStatus);
 }
 core::Error refusedInput(std::string message) {
-    return core::makeError(std::move(message), kRefused);
+    return core::makeError(std::move(message), kRefusedInput);
 }
 core::Error serverFailure(std::string message) {
-    return core::makeError(std::move(message), kServerFailure);
+    return core::makeError(std::move(message), kServerFailureStatus);
 }
 
 void JsonRoutes::answer(httplib::Response& res, const Value& body, int status) {
@@ -98,9 +98,9 @@ bool JsonRoutes::applyFault(Faults& faults, const std::string& path, const Resul
 void JsonRoutes::finish(httplib::Response& res, const ResultCodes& codes, const core::Result<Value>& result) {
     if (result) {
         answer(res, result.value());
-    } else if (result.error().code == kBadInput) {
-        answerCode(res, codes, codes.badInput, kBadInput, result.error().message);
-    } else if (result.error().code == kRefused) {
+    } else if (result.error().code == kBadInputStatus) {
+        answerCode(res, codes, codes.badInput, kBadInputStatus, result.error().message);
+    } else if (result.error().code == kRefusedInput) {
         answerCode(res, codes, codes.badInput, 200, result.error().message);
     } else {
         core::Log::line("standin: " + result.error().message);
