@@ -5,7 +5,8 @@
 namespace school {
 
 // One app of the service: the "app" of a notice's payload, and the apps tab's record (made
-// from a NewApp row by the same initializer). Values are kept as the JSON gives them.
+// from a NewApp row by the same initializer). Values are kept as the JSON gives them; a JSON
+// null becomes an empty text.
 struct NewAppDO {
     foundation::Value ID; // "appId"
     foundation::Value clientId;
