@@ -137,16 +137,28 @@ void appViewController::initMenus() {
     const double scale = screen.height <= 568 ? 1.0 : 568 / screen.height * 1.2;
     const bool phone = DataPacker::isiPhone();
     const double side = phone ? w / 4 : w / 5;
+    const ui::EdgeInsets insets{scale * 15 * w / 320, scale * 25 * w / 320, scale * 35 * w / 320,
+                                scale * 25 * w / 320};
+    const ui::Size pictureArea{side - insets.left - insets.right, side - insets.top - insets.bottom};
     std::weak_ptr<appViewController> weak = sharedAs<appViewController>();
 
     std::vector<std::shared_ptr<ZRKScrollGridItem>> items;
     for (const NewAppDO& app : m_arrayOfGroupMenus) {
         auto button = ui::Button::create(ui::ButtonType::Custom);
+        button->setImageEdgeInsets(insets);
+        // The picture is drawn into the part of the tile inside its insets, whatever its size.
+        std::shared_ptr<graphics::Image> placeholder;
+        if (auto picture = graphics::Image::named("ic_defualte.png"))
+            placeholder = picture->scaledToSize(pictureArea);
+        std::weak_ptr<ui::Button> weakButton = button;
         ImageDownloader::shared().setImage(button, ui::ControlState::Normal, app.icon.stringValue(),
-                                           graphics::Image::named("ic_defualte.png"),
-                                           ImageOptions{.retryFailed = true, .highPriority = true});
-        button->setImageEdgeInsets(
-            {scale * 15 * w / 320, scale * 25 * w / 320, scale * 35 * w / 320, scale * 25 * w / 320});
+                                           placeholder,
+                                           ImageOptions{.retryFailed = true, .highPriority = true},
+                                           [weakButton, pictureArea](const ImageLoadResult& loaded) {
+                                               auto tile = weakButton.lock();
+                                               if (tile && loaded.image)
+                                                   tile->setImage(loaded.image->scaledToSize(pictureArea));
+                                           });
         auto item = ZRKScrollGridItem::itemWithTitle(app.name.stringValue(), app.ID.stringValue(), nullptr,
                                                      {side, side}, kTileTag, false, false, std::string());
         item->customButton = button;
