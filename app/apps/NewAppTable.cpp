@@ -69,18 +69,4 @@ std::vector<Value> NewAppTable::rows() {
     return out;
 }
 
-bool NewAppTable::writeOrder(const std::vector<Value>& rows) {
-    return newAppTransaction([&rows](foundation::Database& db) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const Value& row = rows[i];
-            std::vector<Value> values{Value(std::to_string(i))};
-            for (const char* key : {"appId", "clientId", "platform", "userTypes", "pkg", "name", "icon",
-                                    "openUrl", "otherName"})
-                values.push_back(newAppColumn(row[key]));
-            if (auto status = db.runCached(kInsertNewApp, values); !status) return status;
-        }
-        return core::Status();
-    });
-}
-
 } // namespace school

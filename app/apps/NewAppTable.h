@@ -19,9 +19,6 @@ public:
     // The rows by ascending orderId, each a dictionary of texts under orderId, appId, clientId,
     // userTypes, name, icon, openUrl, otherName and platform (an empty column is "").
     static std::vector<foundation::Value> rows();
-    // The table emptied and refilled with these rows (dictionaries of the keys above, "icon"
-    // the picture's address), each with its position as orderId. False when nothing was changed.
-    static bool writeOrder(const std::vector<foundation::Value>& rows);
 };
 
 } // namespace school

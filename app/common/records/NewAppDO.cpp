@@ -1,37 +1,30 @@
 #include "common/records/NewAppDO.h"
 
-#include <string_view>
-
 namespace school {
 
-namespace {
-
-// A null value becomes an empty text, as in the message home's other records.
-foundation::Value newAppField(const foundation::Value& dict, std::string_view key) {
+foundation::Value NewAppDO::takeField(const foundation::Value& dict, std::string_view key) {
     const foundation::Value& value = dict[key];
     if (value.isNull()) return foundation::Value("");
     return value;
 }
 
-} // namespace
-
 NewAppDO NewAppDO::initWithDict(const foundation::Value& dict) {
     NewAppDO app;
-    app.ID = newAppField(dict, "appId");
-    app.clientId = newAppField(dict, "clientId");
-    app.platform = newAppField(dict, "platform");
-    app.userTypes = newAppField(dict, "userTypes");
-    app.pkg = newAppField(dict, "pkg");
-    app.name = newAppField(dict, "name");
-    app.icon = newAppField(dict, "icon");
-    app.author = newAppField(dict, "author");
-    app.website = newAppField(dict, "website");
-    app.info = newAppField(dict, "info");
-    app.download = newAppField(dict, "download");
-    app.screens = newAppField(dict, "screens");
-    app.openUrl = newAppField(dict, "openUrl");
-    app.otherName = newAppField(dict, "otherName");
-    app.orderId = newAppField(dict, "orderId");
+    app.ID = takeField(dict, "appId");
+    app.clientId = takeField(dict, "clientId");
+    app.platform = takeField(dict, "platform");
+    app.userTypes = takeField(dict, "userTypes");
+    app.pkg = takeField(dict, "pkg");
+    app.name = takeField(dict, "name");
+    app.icon = takeField(dict, "icon");
+    app.author = takeField(dict, "author");
+    app.website = takeField(dict, "website");
+    app.info = takeField(dict, "info");
+    app.download = takeField(dict, "download");
+    app.screens = takeField(dict, "screens");
+    app.openUrl = takeField(dict, "openUrl");
+    app.otherName = takeField(dict, "otherName");
+    app.orderId = takeField(dict, "orderId");
     return app;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Value.h"
 
+#include <string_view>
+
 namespace school {
 
 // One app of the service: the "app" of a notice's payload, and the apps tab's record (made
@@ -25,6 +27,8 @@ struct NewAppDO {
     foundation::Value orderId;
 
     static NewAppDO initWithDict(const foundation::Value& dict);
+    // How the app records take a field: a null becomes an empty text, a missing key nothing.
+    static foundation::Value takeField(const foundation::Value& dict, std::string_view key);
 };
 
 } // namespace school

@@ -1,5 +1,6 @@
 #include "apps/AppEntryURL.h"
 #include "apps/NewAppTable.h"
+#include "apps/SDHomeGridItemModel.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/CarouselView.h"
 #include "platform/ui/Label.h"
@@ -285,6 +286,33 @@ TEST_F(AppsTabTest, TheOfflineBannerFollowsTheNetworkWhileTheTabShows) {
     settle();
     TearDown();
     EXPECT_TRUE(weak.expired());
+}
+
+} // namespace
+} // namespace apps_test
+
+namespace apps_test {
+namespace {
+
+TEST(HomeGridItemModelTest, FieldsComeFromTheirKeysNullsAsEmptyTextsMissingOnesAsNothing) {
+    const auto model =
+        school::SDHomeGridItemModel::initWithDict(Value::object({{"appId", "31"},
+                                                                 {"name", "作业本"},
+                                                                 {"imageResString", "http://h/i.png"},
+                                                                 {"icon", "http://h/other.png"},
+                                                                 {"openUrl", "http://h/app?token="},
+                                                                 {"orderId", 2},
+                                                                 {"screens", nullptr},
+                                                                 {"author", nullptr}}));
+    EXPECT_EQ(model.ID, Value("31"));
+    EXPECT_EQ(model.title, Value("作业本"));
+    EXPECT_EQ(model.imageResString, Value("http://h/i.png")) << "read from its own key, not the icon";
+    EXPECT_EQ(model.openUrl, Value("http://h/app?token="));
+    EXPECT_EQ(model.orderId, Value(2));
+    EXPECT_EQ(model.screens, Value(""));
+    EXPECT_EQ(model.author, Value(""));
+    EXPECT_TRUE(model.clientId.isNothing());
+    EXPECT_TRUE(model.destinationClass.empty());
 }
 
 } // namespace
