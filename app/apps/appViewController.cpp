@@ -45,7 +45,7 @@ std::string appsJsonText(const Value& value) {
     return foundation::json::write(value).valueOr(std::string());
 }
 
-bool isWebAddress(const std::string& url) {
+bool appsIsWebAddress(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
@@ -270,7 +270,7 @@ void appViewController::carouselViewDidSelectItemAtIndex(ui::CarouselView&, int 
     const std::string& link = m_arrayOfbannerDetail[static_cast<std::size_t>(index)];
     if (link.empty()) return;
     // A link is opened as it is, without the session id.
-    if (!isWebAddress(link)) {
+    if (!appsIsWebAddress(link)) {
         core::Log::line(format("apps--不是 http 或 https 地址，不打开：%@", link));
         return;
     }
@@ -283,7 +283,7 @@ void appViewController::menuItemButtonPressed(ZRKScrollGridItem& item) {
     const auto* app = std::any_cast<NewAppDO>(&item.userInfo);
     if (!app) return;
     const std::string openUrl = app->openUrl.stringValue();
-    if (!isWebAddress(openUrl)) {
+    if (!appsIsWebAddress(openUrl)) {
         core::Log::line(format("apps--应用没有 http 或 https 地址，不打开：%@", openUrl));
         return;
     }
