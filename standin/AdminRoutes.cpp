@@ -23,10 +23,7 @@ using foundation::Value;
 
 namespace {
 
-struct Answer {
-    int status = 200;
-    Value body;
-};
+using Answer = AdminRoutes::Answer;
 
 Answer ok(Value extra = Value::object({})) {
     Value body = Value::object({{"err", 0}});
@@ -375,8 +372,7 @@ Answer adminCircleComment(const RouteContext& context, const Value& b) {
 }
 
 // Every request: loopback only, the token, a JSON object; then the handler.
-Answer admit(const RouteContext& context, const httplib::Request& req,
-             Answer (*handler)(const RouteContext&, const Value&)) {
+Answer admit(const RouteContext& context, const httplib::Request& req, const AdminRoutes::Handler& handler) {
     const std::string& token = context.adminToken;
     if (!isLoopback(req.remote_addr)) return refused(403, 1, "the admin interface answers loopback only");
     if (token.empty() || !crypto::constantTimeEquals(req.get_header_value(AdminRoutes::kTokenHeader), token))
@@ -408,12 +404,16 @@ void AdminRoutes::mount(const RouteContext& context) {
         {"/admin/circle/comment", &adminCircleComment},
     };
     for (const auto& [path, handler] : routes)
-        context.admin.Post(path, [&context, handler](const httplib::Request& req, httplib::Response& res) {
-            const Answer a = admit(context, req, handler);
-            auto text = foundation::json::write(a.body);
-            res.status = a.status;
-            res.set_content(text ? *text : "{}", "application/json; charset=utf-8");
-        });
+        mountEndpoint(context, path, handler);
+}
+
+void AdminRoutes::mountEndpoint(const RouteContext& context, const std::string& path, Handler handler) {
+    context.admin.Post(path, [&context, handler](const httplib::Request& req, httplib::Response& res) {
+        const Answer a = admit(context, req, handler);
+        auto text = foundation::json::write(a.body);
+        res.status = a.status;
+        res.set_content(text ? *text : "{}", "application/json; charset=utf-8");
+    });
 }
 
 } // namespace standin

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "platform/foundation/Value.h"
+
+#include <functional>
+#include <string>
+
 namespace standin {
 
 struct RouteContext;
@@ -33,8 +38,18 @@ class AdminRoutes {
 public:
     static constexpr const char* kTokenHeader = "X-Admin-Token";
 
+    // What an endpoint answers: the HTTP status and the JSON body.
+    struct Answer {
+        int status = 200;
+        foundation::Value body;
+    };
+    using Handler = std::function<Answer(const RouteContext& context, const foundation::Value& body)>;
+
     // Without a long connection (context.socket null) the socket actions answer that none runs.
     static void mount(const RouteContext& context);
+    // Mounts an endpoint of another route group behind the same checks (loopback, token, a
+    // JSON object).
+    static void mountEndpoint(const RouteContext& context, const std::string& path, Handler handler);
 };
 
 } // namespace standin

@@ -35,6 +35,8 @@ struct RouteContext {
     std::string adminToken;
     // "http://host:port" of the http listener as clients reach it.
     std::string webServer;
+    // "http://host:port/" of the file server as clients reach it.
+    std::string fileServer;
 };
 
 // Mounts every route group on its listener. A new group is a file of its own with a small

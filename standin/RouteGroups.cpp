@@ -1,6 +1,7 @@
 #include "standin/AccountRoutes.h"
 #include "standin/AdminRoutes.h"
 #include "standin/ApiRoutes.h"
+#include "standin/AppRoutes.h"
 #include "standin/BindingRoutes.h"
 #include "standin/CircleRoutes.h"
 #include "standin/ContactRoutes.h"
@@ -28,6 +29,7 @@ void mountRouteGroups(const RouteContext& context) {
     // server, which serves the open platform's https pages.
     WebSiteRoutes::mount(context);
     ApiRoutes::mount(context);
+    AppRoutes::mount(context);
     CircleRoutes::mount(context);
     // File server.
     FileRoutes::mount(context);

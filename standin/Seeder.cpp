@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Json.h"
+#include "standin/AppRoutes.h"
 #include "standin/Circle.h"
 #include "standin/Png.h"
 #include "standin/Store.h"
@@ -118,10 +119,10 @@ public:
 
     core::Status run(const Value& f) {
         if (!f.isDictionary()) return fixtureError("top", "must be an object");
-        for (auto step :
-             {&Seeding::schools, &Seeding::classes, &Seeding::users, &Seeding::courses, &Seeding::guardians,
-              &Seeding::friends, &Seeding::groups, &Seeding::notices, &Seeding::guidePages, &Seeding::banners,
-              &Seeding::webPages, &Seeding::friendRequests, &Seeding::activationCodes, &Seeding::posts}) {
+        for (auto step : {&Seeding::schools, &Seeding::classes, &Seeding::users, &Seeding::courses,
+                          &Seeding::guardians, &Seeding::friends, &Seeding::groups, &Seeding::notices,
+                          &Seeding::guidePages, &Seeding::banners, &Seeding::apps, &Seeding::webPages,
+                          &Seeding::friendRequests, &Seeding::activationCodes, &Seeding::posts}) {
             if (auto s = (this->*step)(f); !s) return s;
         }
         return ok(
@@ -378,6 +379,33 @@ private:
             if (!picture) return picture.error();
             if (auto r = ok(m_db.run("INSERT INTO banners (id,showType,fileKey,link) VALUES (?,?,?,?)",
                                      {b["id"], b["showType"], picture->key, b["link"]}));
+                !r)
+                return r;
+        }
+        return {};
+    }
+
+    // The web applications of "/getSudoku"; "userTypes" is the text of user-type codes the app
+    // is for ("1,2,4"), a withdrawn app is kept but listed to no one.
+    core::Status apps(const Value& f) {
+        auto list = listOf(f, "apps");
+        if (!list) return list.error();
+        for (const auto& a : **list) {
+            if (!a["id"].isInteger() || !a["orderId"].isInteger() || !a["name"].isText() ||
+                !a["openUrl"].isText() || !a["userTypes"].isText())
+                return fixtureError("apps", "needs id, orderId, name, openUrl and userTypes");
+            auto icon = m_store.addFileIn(
+                m_db, "app", 0, "image/png",
+                AppRoutes::iconPicture(a["id"].integerValue(), colourOf(a["colour"], 0x4A90D9)));
+            if (!icon) return icon.error();
+            if (auto r = ok(m_db.run(
+                    "INSERT INTO apps (id,orderId,clientId,platform,userTypes,pkg,name,otherName,"
+                    "openUrl,iconKey,withdrawn) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+                    {a["id"], a["orderId"], a["clientId"].stringValue(),
+                     a["platform"].isText() ? a["platform"].text() : std::string("web"), a["userTypes"],
+                     a["pkg"].stringValue(), a["name"],
+                     a["otherName"].isText() ? a["otherName"].text() : a["name"].text(), a["openUrl"],
+                     icon->key, a["withdrawn"].isBool() && a["withdrawn"].boolValue() ? 1 : 0}));
                 !r)
                 return r;
         }

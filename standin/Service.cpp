@@ -147,7 +147,7 @@ core::Status Service::start() {
     m_codeThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime);
     m_routes.reset(new RouteContext{*m_security, *m_http, *m_files, *m_admin, *m_store, m_faults, *m_version,
                                     *m_notices, *m_passwordThrottle, *m_codeThrottle, longConnection(),
-                                    m_adminToken, webServer()});
+                                    m_adminToken, webServer(), fileServer()});
     mountRouteGroups(*m_routes);
 
     for (HttpListener* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})

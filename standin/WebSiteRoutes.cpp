@@ -1,6 +1,7 @@
 #include "standin/WebSiteRoutes.h"
 
 #include "standin/RouteContext.h"
+#include "standin/Store.h"
 
 #include <httplib.h>
 
@@ -47,7 +48,7 @@ button { font-size: 16px; padding: 8px 16px; border: 0; border-radius: 6px; back
 </style></head>
 <body>
 <header>作业本</header>
-<section><h2>今天的作业</h2><p>语文：古诗默写</p><p>数学：口算二十题</p></section>
+<section><h2>今天的作业</h2><p>语文：古诗默写</p><p>数学：口算二十题</p><!--session--></section>
 <section><h2>客户端</h2>
 <p id="version">客户端版本：等待回答</p>
 <p id="network">网络类型：等待回答</p>
@@ -86,13 +87,47 @@ void serve(httplib::Server& server, const char* path, const char* page) {
                [page](const httplib::Request&, httplib::Response& res) { res.set_content(page, kHtml); });
 }
 
+std::string escapeHomeworkText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The web application greets the user whose session its address carries ("token=" from the
+// apps tab, "ssid=" from a notice), so that one sees the client opened it for this session.
+void serveHomework(Store& store, const httplib::Request& req, httplib::Response& res) {
+    const std::string ssid =
+        req.has_param("token") ? req.get_param_value("token") : req.get_param_value("ssid");
+    std::string line = "<p id=\"session\">未带会话</p>";
+    if (const auto uid = ssid.empty() ? std::nullopt : store.sessionUser(ssid))
+        if (const auto user = store.userByUid(*uid))
+            line = "<p id=\"session\">已登录：" + escapeHomeworkText(user->xm) + "</p>";
+    std::string page = kHomework;
+    const std::string marker = "<!--session-->";
+    page.replace(page.find(marker), marker.size(), line);
+    res.set_content(page, kHtml);
+}
+
 } // namespace
 
 void WebSiteRoutes::mount(const RouteContext& context) {
     serve(context.http, "/phone/fwxy/fwxy.html", kAgreement);
     serve(context.http, "/loginProblem/problem.html", kLoginProblems);
-    serve(context.http, "/apps/homework/index.html", kHomework);
-    serve(context.security, "/apps/homework/index.html", kHomework);
+    Store& store = context.store;
+    for (httplib::Server* server : {&context.http, &context.security})
+        server->Get("/apps/homework/index.html",
+                    [&store](const httplib::Request& req, httplib::Response& res) {
+                        serveHomework(store, req, res);
+                    });
 }
 
 } // namespace standin

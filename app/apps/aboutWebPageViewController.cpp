@@ -1,5 +1,6 @@
 #include "apps/aboutWebPageViewController.h"
 
+#include "apps/AppEntryURL.h"
 #include "apps/WebAddress.h"
 #include "apps/WebPageProgressView.h"
 #include "common/images/SessionAuthorization.h"
@@ -290,12 +291,13 @@ void aboutWebPageViewController::reLoadView() {
         loadPageWithUrl(m_url);
         return;
     }
-    const std::string base = m_url.substr(0, m_url.find('='));
+    const std::string base = AppEntryURL::base(m_url);
     const foundation::Value& bases = Util::getCurrentUserInfo()->appOpenUrlArr;
     for (const auto& entry : bases.items()) {
         // The session id goes only to the service's own web applications.
         if (entry.stringValue() == base && isBridgeOrigin(base)) {
-            const std::string url = format("%@=%@", base, Util::getCurrentUserInfo()->ssid());
+            // The session's id in place of the old one; the address's other parameters stay.
+            const std::string url = AppEntryURL::make(m_url, Util::getCurrentUserInfo()->ssid());
             core::Log::line(format("url :%@", url));
             loadPageWithUrl(url);
             return;

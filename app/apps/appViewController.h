@@ -1,11 +1,91 @@
 #pragma once
 
+#include "common/records/NewAppDO.h"
+#include "platform/net/HttpResponse.h"
+#include "platform/ui/CarouselView.h"
 #include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace core {
+class Timer;
+}
+namespace ui {
+class Button;
+class ProgressHUD;
+} // namespace ui
 
 namespace school {
 
-// The apps tab's root screen (the raised centre tab), made plainly and without a title by
-// the main tab bar; the screen itself comes with the apps tab.
-class appViewController : public ui::ViewController {};
+class ZRKScrollGridItem;
+class ZRKScrollGridView;
+
+// The apps tab, root of the raised centre tab: the tab's banner and a tile per web application
+// the service offers the user. The tiles come from the per-user table NewApp at every
+// appearance, so that they show at once and without a network; the apps list and the banner
+// are asked for until each has been answered once for this screen. A tile opens its app's
+// entry address in the in-app web page, a banner picture its link. While the device has no
+// connection an offline banner shows below the navigation bar.
+class appViewController : public ui::ViewController, public ui::CarouselViewDelegate {
+public:
+    static constexpr double kNetworkCheckInterval = 2.0;
+    static constexpr double kOfflineBannerHeight = 44;
+    static constexpr const char* kOfflineText = "世界上最遥远的距离就是没网，请检查设置";
+    static constexpr const char* kLoadingText = "加载中...";
+    // The tag of every tile's button.
+    static constexpr int kTileTag = 100;
+
+    appViewController();
+    ~appViewController() override;
+
+    void viewDidLoad() override;
+    // The tiles again from the table, then the requests still owed.
+    void viewWillAppear(bool animated) override;
+    // The network check stops while the screen is out of the window.
+    void viewDidDisappear(bool animated) override;
+
+    void loadAppDataFromDB();
+    void initMenus();
+    void loadApplicationData();
+    void loadBannerData();
+    void checkNetWork();
+    // A tile: its app's entry address in the web page.
+    void menuItemButtonPressed(ZRKScrollGridItem& item);
+    // A banner picture: its link in the web page, when it has one.
+    void carouselViewDidSelectItemAtIndex(ui::CarouselView& carousel, int index) override;
+
+    bool isFirstLoad() const { return m_isFirstLoad; }
+    bool isFirstLoadPic() const { return m_isFirstLoadPic; }
+    const std::vector<NewAppDO>& arrayOfGroupMenus() const { return m_arrayOfGroupMenus; }
+    const std::shared_ptr<ZRKScrollGridView>& gridView() const { return m_gridView; }
+    const std::shared_ptr<ui::View>& contentView() const { return m_contentView; }
+    const std::shared_ptr<ui::CarouselView>& bannerView() const { return m_bannerView; }
+    const std::vector<std::string>& arrayOfbannerPic() const { return m_arrayOfbannerPic; }
+    // The offline banner while it shows.
+    const std::shared_ptr<ui::Button>& tip() const { return m_tip; }
+    bool hasCheckTimer() const;
+
+private:
+    void applicationDataAnswered(const net::HttpResponse& response);
+    void bannerAnswered(const net::HttpResponse& response);
+    void hideHUD();
+    void startNetworkCheck();
+    void stopNetworkCheck();
+    void openPage(const std::string& url);
+
+    bool m_isFirstLoad = true;
+    bool m_isFirstLoadPic = true;
+    std::shared_ptr<ui::ProgressHUD> m_HUD;
+    std::shared_ptr<ZRKScrollGridView> m_gridView;
+    std::shared_ptr<ui::View> m_contentView;
+    std::shared_ptr<ui::CarouselView> m_bannerView;
+    std::vector<std::string> m_arrayOfbannerPic;
+    std::vector<std::string> m_arrayOfbannerDetail;
+    std::vector<NewAppDO> m_arrayOfGroupMenus;
+    std::shared_ptr<ui::Button> m_tip;
+    std::shared_ptr<core::Timer> m_checkTimer;
+};
 
 } // namespace school

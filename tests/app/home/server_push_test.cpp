@@ -1,6 +1,6 @@
+#include "common/records/NewAppDO.h"
 #include "common/storage/DataPacker.h"
 #include "common/widgets/Toast.h"
-#include "home/NewAppDO.h"
 #include "tests/app/home/home_fixture.h"
 
 #include <map>

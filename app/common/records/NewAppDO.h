@@ -2,10 +2,13 @@
 
 #include "platform/foundation/Value.h"
 
+#include <string_view>
+
 namespace school {
 
 // One app of the service: the "app" of a notice's payload, and the apps tab's record (made
-// from a NewApp row by the same initializer). Values are kept as the JSON gives them.
+// from a NewApp row by the same initializer). Values are kept as the JSON gives them; a JSON
+// null becomes an empty text.
 struct NewAppDO {
     foundation::Value ID; // "appId"
     foundation::Value clientId;
@@ -24,6 +27,8 @@ struct NewAppDO {
     foundation::Value orderId;
 
     static NewAppDO initWithDict(const foundation::Value& dict);
+    // How the app records take a field: a null becomes an empty text, a missing key nothing.
+    static foundation::Value takeField(const foundation::Value& dict, std::string_view key);
 };
 
 } // namespace school
