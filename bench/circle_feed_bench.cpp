@@ -1,8 +1,8 @@
 // Building the circle feed: 1,000 posts with 5,000 praise records and 5,000 comment rows joined
 // by the feed model builder into measured rows, beside its floor: the same posts, already
-// joined, only measured (layout data made and its three heights computed). The difference is
-// the join: the bodies, the praisers and the comment lines made from the records. The run
-// ends with the ratio.
+// joined, only measured (layout data made and its three heights computed) and kept until the
+// next round as the builder keeps its rows. The difference is the join: the bodies, the
+// praisers and the comment lines made from the records. The run ends with the ratio.
 #include "Suite.h"
 #include "circle/LoadDataModel.h"
 #include "circle/YMTextData.h"
@@ -126,11 +126,18 @@ void measureSameTexts1000(benchmark::State& state) {
     builder->DataMessageArr(all.posts, all.praises, all.replies);
     const std::vector<WFMessageBody> bodies = builder->contentDataSource;
     double height = 0;
-    for (auto _ : state)
+    // Kept until the next round, as the builder keeps its last build: letting go of 1,000
+    // rows at once is part of either side.
+    LoadDataModel::Rows kept;
+    for (auto _ : state) {
+        LoadDataModel::Rows rows;
+        rows.reserve(bodies.size());
         for (const auto& body : bodies) {
-            const auto row = LoadDataModel::measuredRow(body);
-            height += row->unFoldShuoHeight + row->replyHeight + row->favourHeight;
+            rows.push_back(LoadDataModel::measuredRow(body));
+            height += rows.back()->unFoldShuoHeight + rows.back()->replyHeight + rows.back()->favourHeight;
         }
+        kept = std::move(rows);
+    }
     benchmark::DoNotOptimize(height);
 }
 
@@ -142,6 +149,7 @@ int main(int argc, char** argv) {
     bench::Suite suite;
     suite.add("BM_BuildFeed1000", buildFeed1000, ms);
     suite.add("BM_MeasureSameTexts1000", measureSameTexts1000, ms);
-    suite.compare("1,000 posts built / the same texts measured", "BM_BuildFeed1000", "BM_MeasureSameTexts1000", 1.2);
+    suite.compare("1,000 posts built / the same texts measured", "BM_BuildFeed1000",
+                  "BM_MeasureSameTexts1000", 1.2);
     return suite.run(argc, argv);
 }
