@@ -23,8 +23,9 @@ struct PostPhotos {
     // loaded from the file server (failed loads retried, ahead of the queue) with the grid's
     // placeholder until it has come.
     static void load(const std::shared_ptr<ui::ImageView>& view, const PostImage& picture);
-    static void show(const std::vector<PostImage>& pictures, const std::vector<std::shared_ptr<ui::ImageView>>& views,
-                     std::size_t index, bool logAddresses = false);
+    static void show(const std::vector<PostImage>& pictures,
+                     const std::vector<std::shared_ptr<ui::ImageView>>& views, std::size_t index,
+                     bool logAddresses = false);
 };
 
 } // namespace school

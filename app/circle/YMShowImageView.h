@@ -32,7 +32,8 @@ class YMShowImageView : public ui::View, public ui::ScrollViewDelegate {
 public:
     // A picture, a picture view (its picture is shown), or the name of one of the circle's
     // pictures of the package.
-    using Picture = std::variant<std::shared_ptr<graphics::Image>, std::shared_ptr<ui::ImageView>, std::string>;
+    using Picture =
+        std::variant<std::shared_ptr<graphics::Image>, std::shared_ptr<ui::ImageView>, std::string>;
 
     static constexpr int kFirstTag = 9999;
     static constexpr int kPageTag = 100;

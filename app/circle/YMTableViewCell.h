@@ -37,7 +37,9 @@ class cellDelegate;
 // armed it. A cell handed to another row neither drops nor carries it.
 //
 // Made with create() (its views and recognizers hold it weakly). Main thread only.
-class YMTableViewCell : public ui::TableViewCell, public WFCoretextDelegate, public DetailViewControllerDelegate {
+class YMTableViewCell : public ui::TableViewCell,
+                        public WFCoretextDelegate,
+                        public DetailViewControllerDelegate {
     struct Made {
         explicit Made() = default;
     };
@@ -86,7 +88,7 @@ public:
     std::shared_ptr<ui::Label> replyLbl;
     std::shared_ptr<ui::ImageView> favourImage; // the praise line's mark
     std::shared_ptr<ui::Label> lbOfTime;
-    std::shared_ptr<ui::Label> canSee; // the audience line
+    std::shared_ptr<ui::Label> canSee;    // the audience line
     std::shared_ptr<ui::ImageView> zanbg; // the praise bubble
     std::shared_ptr<YMButton> deleteBtn;
     std::shared_ptr<ui::ImageView> deleteImg;

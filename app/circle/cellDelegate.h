@@ -27,8 +27,9 @@ class cellDelegate {
 public:
     virtual ~cellDelegate() = default;
     // A tap on a picture among these picture views (the header view's).
-    virtual void showImageViewWithImageViews(const std::vector<std::shared_ptr<ui::ImageView>>& /*imageViews*/,
-                                             long /*index*/) {}
+    virtual void
+    showImageViewWithImageViews(const std::vector<std::shared_ptr<ui::ImageView>>& /*imageViews*/,
+                                long /*index*/) {}
     // A tap on a comment line outside its names: the post's index and the comment's.
     virtual void clickRichText(long /*index*/, long /*replyIndex*/) {}
     // The copy command on a comment line: the page copies that comment's text.
@@ -39,7 +40,8 @@ public:
                                             const std::shared_ptr<graphics::Image>& /*icon*/,
                                             const std::shared_ptr<ui::View>& /*cellIndex*/) {}
     // A name in the praise line or in a comment.
-    virtual void clickedUserName(const std::string& /*uid*/, const std::shared_ptr<ui::View>& /*cellIndex*/) {}
+    virtual void clickedUserName(const std::string& /*uid*/, const std::shared_ptr<ui::View>& /*cellIndex*/) {
+    }
     // The resend button of a failed post.
     virtual void repeatActionWith(const std::optional<ui::IndexPath>& /*idx*/) {}
     // An own post was not answered within its sending time, or was shown as sending while

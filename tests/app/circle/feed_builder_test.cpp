@@ -11,7 +11,8 @@ using namespace school;
 namespace circle_test {
 namespace {
 
-MessageDO post(std::string postId, std::string content = "今天开运动会", std::vector<std::string> files = {}) {
+MessageDO post(std::string postId, std::string content = "今天开运动会",
+               std::vector<std::string> files = {}) {
     MessageDO m;
     m.postId = std::move(postId);
     m.posterUid = "201";
@@ -37,7 +38,8 @@ LoadPraiseInfo praise(std::string postId, std::string uid, std::string nick) {
     return p;
 }
 
-LoadReplyDO comment(std::string postId, std::string uid, std::optional<std::string> content, std::string nick = "李明") {
+LoadReplyDO comment(std::string postId, std::string uid, std::optional<std::string> content,
+                    std::string nick = "李明") {
     LoadReplyDO r;
     r.postId = std::move(postId);
     r.idNum = "c" + uid;
@@ -62,12 +64,12 @@ TEST_F(FeedBuilderTest, JoinsPraiseAndCommentsByNumericPostId) {
     const std::vector<MessageDO> posts = {post("12", "今天开运动会", {"k1"}), post("abc"), post("0"),
                                           post("-0123")};
     const std::vector<LoadPraiseInfo> praises = {
-        praise("12", "7", "王老师"), praise("12", "100", "旧名字"), praise("12", "8", ""), praise("12", "9", "刘芳"),
-        praise("abc", "7", "王老师"), praise("xyz", "7", "王老师"), praise("", "7", "王老师"),
-        praise("-123", "9", "刘芳"),  praise("13", "7", "王老师")};
+        praise("12", "7", "王老师"), praise("12", "100", "旧名字"), praise("12", "8", ""),
+        praise("12", "9", "刘芳"),   praise("abc", "7", "王老师"),  praise("xyz", "7", "王老师"),
+        praise("", "7", "王老师"),   praise("-123", "9", "刘芳"),   praise("13", "7", "王老师")};
     const std::vector<LoadReplyDO> replies = {comment("12", "31", "好"), comment("12", "32", std::nullopt),
-                                              comment("12", "33", ""), comment("abc", "31", "好"),
-                                              comment("0", "34", "零"), comment("zz", "31", "好")};
+                                              comment("12", "33", ""),   comment("abc", "31", "好"),
+                                              comment("0", "34", "零"),  comment("zz", "31", "好")};
     const auto rows = builder->DataMessageArr(posts, praises, replies);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(builder->tableDataSource, rows);
@@ -87,15 +89,14 @@ TEST_F(FeedBuilderTest, JoinsPraiseAndCommentsByNumericPostId) {
     // not named; records of other posts stay out.
     EXPECT_EQ(*first.posterFavour, (std::vector<std::string>{"王老师", "新名字", "刘芳"}));
     EXPECT_EQ(*first.favourUidArray, (std::vector<std::string>{"7", "100", "8", "9"}));
-    EXPECT_EQ(*first.posterFavourInfo,
-              (std::vector<FavourBody>{{"王老师", "7", "全名7", "9"},
-                                       {"新名字", "100", "全名100", "9"},
-                                       {"", "8", "全名8", "9"},
-                                       {"刘芳", "9", "全名9", "9"}}));
+    EXPECT_EQ(*first.posterFavourInfo, (std::vector<FavourBody>{{"王老师", "7", "全名7", "9"},
+                                                                {"新名字", "100", "全名100", "9"},
+                                                                {"", "8", "全名8", "9"},
+                                                                {"刘芳", "9", "全名9", "9"}}));
     EXPECT_TRUE(first.isFavour);
     // A comment without content makes no line and no commenter; "" is a comment.
-    EXPECT_EQ(*first.posterReplies, (std::vector<WFReplyBody>{{"李明", "31", "c31", "", "好"},
-                                                              {"李明", "33", "c33", "", ""}}));
+    EXPECT_EQ(*first.posterReplies,
+              (std::vector<WFReplyBody>{{"李明", "31", "c31", "", "好"}, {"李明", "33", "c33", "", ""}}));
     EXPECT_EQ(*first.repliesUidArray, (std::vector<std::string>{"31", "33"}));
 
     const WFMessageBody& notANumber = rows[1]->messageBody();
@@ -123,7 +124,8 @@ TEST_F(FeedBuilderTest, JoinsPraiseAndCommentsByNumericPostId) {
 }
 
 TEST_F(FeedBuilderTest, TheOwnPraiseMarksThePostWhereverItStands) {
-    for (const auto& order : {std::vector<std::string>{"100", "7", "8"}, std::vector<std::string>{"7", "8", "100"}}) {
+    for (const auto& order :
+         {std::vector<std::string>{"100", "7", "8"}, std::vector<std::string>{"7", "8", "100"}}) {
         std::vector<LoadPraiseInfo> praises;
         for (const auto& uid : order)
             praises.push_back(praise("5", uid, "名" + uid));
@@ -132,7 +134,8 @@ TEST_F(FeedBuilderTest, TheOwnPraiseMarksThePostWhereverItStands) {
     }
     // Signed out (no user id): no praise is the user's, not even one without an id.
     currentUser()->uid.clear();
-    const auto rows = builder->DataMessageArr({post("5")}, {praise("5", "", "无名"), praise("5", "abc", "字母")}, {});
+    const auto rows =
+        builder->DataMessageArr({post("5")}, {praise("5", "", "无名"), praise("5", "abc", "字母")}, {});
     EXPECT_FALSE(rows[0]->messageBody().isFavour);
     EXPECT_EQ(*rows[0]->messageBody().posterFavour, (std::vector<std::string>{"无名", "字母"}));
 }

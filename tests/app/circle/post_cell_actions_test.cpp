@@ -1,12 +1,11 @@
 // The post cell's send states on the manual clock and what its touches tell the page.
 
-#include "post_cell_fixture.h"
-
 #include "common/session/AppConfig.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/PhotoBrowser.h"
+#include "post_cell_fixture.h"
 
 namespace circle_test {
 namespace {
@@ -109,7 +108,8 @@ TEST_F(PostCellActionsTest, TheDeadlineBelongsToThePostNotTheCell) {
     // A cell that is gone does not take its post's deadline with it.
     delegate->calls.clear();
     {
-        auto gone = YMTableViewCell::initWithStyle(ui::TableViewCellStyle::Default, YMTableViewCell::kReuseIdentifier);
+        auto gone = YMTableViewCell::initWithStyle(ui::TableViewCellStyle::Default,
+                                                   YMTableViewCell::kReuseIdentifier);
         gone->setDelegate(delegate);
         gone->setYMViewWith(ownPost("-30", "0"));
     }

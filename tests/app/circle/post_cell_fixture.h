@@ -41,7 +41,9 @@ public:
     void repeatActionWith(const std::optional<ui::IndexPath>& idx) override {
         calls.push_back("repeat " + (idx ? idx->describe() : std::string("none")));
     }
-    void sendFailureBlogWithPostId(const std::string& postId) override { calls.push_back("failed " + postId); }
+    void sendFailureBlogWithPostId(const std::string& postId) override {
+        calls.push_back("failed " + postId);
+    }
     void clickRichText(long index, long replyIndex) override {
         calls.push_back(foundation::format("answer %ld %ld", index, replyIndex));
     }
@@ -90,7 +92,8 @@ protected:
 
     // A cell for the row, configured, at the top of the window.
     std::shared_ptr<YMTableViewCell> show(const std::shared_ptr<YMTextData>& data, int row = 0) {
-        auto cell = YMTableViewCell::initWithStyle(ui::TableViewCellStyle::Default, YMTableViewCell::kReuseIdentifier);
+        auto cell = YMTableViewCell::initWithStyle(ui::TableViewCellStyle::Default,
+                                                   YMTableViewCell::kReuseIdentifier);
         cell->setDelegate(delegate);
         cell->idx = ui::IndexPath::forRow(row, 0);
         cell->setYMViewWith(data);

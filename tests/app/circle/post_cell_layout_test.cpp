@@ -1,10 +1,9 @@
 // The post cell's layout: the frames of each form of a post at 320 and 375 points, the row
 // never shorter than the cell's lowest view, the audience and time texts.
 
-#include "post_cell_fixture.h"
-
 #include "platform/foundation/DateFormat.h"
 #include "platform/ui/Label.h"
+#include "post_cell_fixture.h"
 
 #include <cmath>
 #include <functional>
@@ -214,7 +213,8 @@ TEST_F(PostCellLayoutTest, FramesOfEachFormAt320And375) {
             EXPECT_NEAR(got.height(), expected.height(), 1e-4);
         }
         // The separator only with praise and comments.
-        EXPECT_EQ(cell->line() != nullptr, c.form == Form::Both || c.form == Form::BeyondLimit) << nameOf(c.form);
+        EXPECT_EQ(cell->line() != nullptr, c.form == Form::Both || c.form == Form::BeyondLimit)
+            << nameOf(c.form);
     }
 }
 
@@ -296,13 +296,19 @@ TEST_F(PostCellLayoutTest, AudienceTexts) {
 
 TEST_F(PostCellLayoutTest, TimeTexts) {
     foundation::setDefaultTimeZone("Asia/Shanghai");
-    foundation::setCurrentDateForTesting(*foundation::parseDate("2015-09-01 12:00:00", "yyyy-MM-dd HH:mm:ss"));
+    foundation::setCurrentDateForTesting(
+        *foundation::parseDate("2015-09-01 12:00:00", "yyyy-MM-dd HH:mm:ss"));
     const std::pair<const char*, const char*> cases[] = {
-        {"2015-09-01 11:59:30", "刚刚"},     {"2015-09-01 11:15:00", "45分钟前"},
-        {"2015-09-01 09:00:00", "3小时前"},  {"2015-08-31 10:00:00", "昨天"},
-        {"2015-08-20 12:00:00", "12天前"},   {"2015-09-01 13:00:00", "刚刚"},
-        {"2015/09/01 11:00:00", ""},         {"2015-09-01 11:00", ""},
-        {"", ""},                            {"not a time", ""},
+        {"2015-09-01 11:59:30", "刚刚"},
+        {"2015-09-01 11:15:00", "45分钟前"},
+        {"2015-09-01 09:00:00", "3小时前"},
+        {"2015-08-31 10:00:00", "昨天"},
+        {"2015-08-20 12:00:00", "12天前"},
+        {"2015-09-01 13:00:00", "刚刚"},
+        {"2015/09/01 11:00:00", ""},
+        {"2015-09-01 11:00", ""},
+        {"", ""},
+        {"not a time", ""},
         {"2015-13-45 99:00:00", ""},
     };
     for (const auto& [time, text] : cases)

@@ -25,7 +25,8 @@ protected:
     PostCellScreens() {
         // The posts' times two hours back, and so on.
         foundation::setDefaultTimeZone("Asia/Shanghai");
-        foundation::setCurrentDateForTesting(*foundation::parseDate("2015-09-01 12:00:00", "yyyy-MM-dd HH:mm:ss"));
+        foundation::setCurrentDateForTesting(
+            *foundation::parseDate("2015-09-01 12:00:00", "yyyy-MM-dd HH:mm:ss"));
         // Every picture the cells ask for is one of the package's.
         const std::map<std::string, std::string> files = {{"pic-0", "friend_background_iphone.png"},
                                                           {"pic-1", "h5_bg_6.png"},
@@ -36,7 +37,8 @@ protected:
         http->setResponder([files](const net::FakeHttpTransport::Request& request) {
             for (const auto& [key, file] : files)
                 if (request.url == AppConfig::fileServer() + key) {
-                    auto bytes = foundation::FileManager::readFile(graphics::Image::resourceDirectory() + "/images/" + file);
+                    auto bytes = foundation::FileManager::readFile(graphics::Image::resourceDirectory() +
+                                                                   "/images/" + file);
                     net::HttpResponse response;
                     response.status = 200;
                     if (bytes) response.body.assign(bytes->begin(), bytes->end());
@@ -75,7 +77,8 @@ protected:
 
     std::vector<std::shared_ptr<YMTextData>> feed() {
         auto first = body("12", "201");
-        first.posterContent = "今天运动会[em:1:]，大家加油[em:6:]！详情见http://www.school.cn/sports 谢谢各位家长。";
+        first.posterContent =
+            "今天运动会[em:1:]，大家加油[em:6:]！详情见http://www.school.cn/sports 谢谢各位家长。";
         addPictures(first, 3);
         for (const auto& [name, uid] : std::vector<std::pair<std::string, std::string>>{
                  {"王老师", "7"}, {"李明", "31"}, {"张伟妈妈", "8"}}) {
@@ -136,13 +139,14 @@ TEST_F(PostCellScreens, TheFormsOfAPost) {
     for (const ui::Size size : {ui::Size{320, 568}, ui::Size{375, 667}}) {
         openWindow(size);
         stack(feed(), true);
-        const std::string file = foundation::format("%@/circle-cells-%dx%d.png", dir, static_cast<int>(size.width),
-                                                    static_cast<int>(size.height));
+        const std::string file = foundation::format(
+            "%@/circle-cells-%dx%d.png", dir, static_cast<int>(size.width), static_cast<int>(size.height));
         EXPECT_TRUE(ui::Renderer::writePng(*window, file, 2.0)) << file;
     }
     openWindow({320, 568});
     stack(states(), false);
-    EXPECT_TRUE(ui::Renderer::writePng(*window, foundation::format("%@/circle-cell-states-320x568.png", dir), 2.0));
+    EXPECT_TRUE(
+        ui::Renderer::writePng(*window, foundation::format("%@/circle-cell-states-320x568.png", dir), 2.0));
 }
 
 } // namespace

@@ -28,12 +28,13 @@ TEST_F(PostHeaderTest, FeedHeaderFramesAt320And375) {
         double screen;
         ui::Rect cover, border, head, name;
     };
-    for (const Case& c : {Case{320, {0, -50, 320, 200}, {242.5, 109.5, 68, 68}, {243, 110, 67, 67}, {60, 125, 180, 20}},
-                          Case{375,
-                               {0, -50, 375, 234.375},
-                               {297.5, 143.875, 68, 68},
-                               {298, 144.375, 67, 67},
-                               {115, 159.375, 180, 20}}}) {
+    for (const Case& c :
+         {Case{320, {0, -50, 320, 200}, {242.5, 109.5, 68, 68}, {243, 110, 67, 67}, {60, 125, 180, 20}},
+          Case{375,
+               {0, -50, 375, 234.375},
+               {297.5, 143.875, 68, 68},
+               {298, 144.375, 67, 67},
+               {115, 159.375, 180, 20}}}) {
         openWindow({c.screen, 667});
         const double P = c.screen * 200 / 320;
         auto header = TableHeaderView::initWithFrame({0, 0, c.screen, P - 10});
@@ -58,7 +59,9 @@ TEST_F(PostHeaderTest, FeedHeaderTapsRunTheOwnersCallbacks) {
     ASSERT_TRUE(driver->tap(header->iconBtn));
 
     std::vector<std::string> taps;
-    header->changeBackgroundImageBlock = [&](TableHeaderView& h) { taps.push_back(h.className() + " cover"); };
+    header->changeBackgroundImageBlock = [&](TableHeaderView& h) {
+        taps.push_back(h.className() + " cover");
+    };
     header->clickHeadImgBlock = [&](TableHeaderView&) { taps.push_back("head"); };
     ASSERT_TRUE(driver->tap(header->backgroundView));
     ASSERT_TRUE(driver->tap(header->iconBtn));

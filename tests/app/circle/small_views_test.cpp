@@ -32,7 +32,8 @@ protected:
         return viewer;
     }
     static std::shared_ptr<ui::ScrollView> pageOf(YMShowImageView& viewer, int i) {
-        return std::dynamic_pointer_cast<ui::ScrollView>(viewer.viewWithTagShared(YMShowImageView::kPageTag + i));
+        return std::dynamic_pointer_cast<ui::ScrollView>(
+            viewer.viewWithTagShared(YMShowImageView::kPageTag + i));
     }
     void doubleTap(ui::Point p) {
         driver->tapAt(p);
@@ -42,9 +43,8 @@ protected:
 
     std::shared_ptr<ui::View> black;
     int closes = 0;
-    std::vector<std::shared_ptr<graphics::Image>> pictures = {graphics::Image::create(20, 20),
-                                                              graphics::Image::create(30, 20),
-                                                              graphics::Image::create(20, 30)};
+    std::vector<std::shared_ptr<graphics::Image>> pictures = {
+        graphics::Image::create(20, 20), graphics::Image::create(30, 20), graphics::Image::create(20, 30)};
 };
 
 TEST_F(PictureViewerTest, OpensOnTheGivenPictureAndFadesIn) {
@@ -58,7 +58,8 @@ TEST_F(PictureViewerTest, OpensOnTheGivenPictureAndFadesIn) {
         auto page = pageOf(*viewer, i);
         ASSERT_TRUE(page);
         EXPECT_EQ(page->frame(), (ui::Rect{320.0 * i, 0, 320, 568}));
-        auto image = std::dynamic_pointer_cast<ui::ImageView>(page->viewWithTagShared(YMShowImageView::kImageTag + i));
+        auto image =
+            std::dynamic_pointer_cast<ui::ImageView>(page->viewWithTagShared(YMShowImageView::kImageTag + i));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->image(), pictures[static_cast<std::size_t>(i)]);
     }
