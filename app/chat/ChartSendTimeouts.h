@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/core/RunLoop.h"
+#include "platform/core/KeyedTimeouts.h"
 
-#include <map>
-#include <memory>
+#include <cstddef>
 #include <string>
 
 namespace school {
@@ -23,26 +22,19 @@ public:
     static constexpr double kTimeoutSeconds = 15.0;
     static constexpr const char* kSendFailureNotification = "sendFailure";
 
-    ChartSendTimeouts() = default;
-    ~ChartSendTimeouts();
-    ChartSendTimeouts(const ChartSendTimeouts&) = delete;
-    ChartSendTimeouts& operator=(const ChartSendTimeouts&) = delete;
-
     // Starts the count for the message unless one runs for it already: showing the same
     // sending message again (a table reload) keeps counting from its first showing.
     void arm(const std::string& msgId);
     // The answer came, or the message left the sending state otherwise: no failure follows.
-    void cancel(const std::string& msgId);
-    void cancelAll();
-    bool isPending(const std::string& msgId) const;
-    std::size_t pendingCount() const { return m_pending.size(); }
+    void cancel(const std::string& msgId) { m_pending.cancel(msgId); }
+    void cancelAll() { m_pending.cancelAll(); }
+    bool isPending(const std::string& msgId) const { return m_pending.isPending(msgId); }
+    std::size_t pendingCount() const { return m_pending.pendingCount(); }
 
 private:
-    void sending(const std::string& msgId);
+    static void sending(const std::string& msgId);
 
-    std::map<std::string, core::TimerHandle> m_pending;
-    // Lets a time-out that fires after the model has gone do nothing.
-    std::shared_ptr<ChartSendTimeouts*> m_self = std::make_shared<ChartSendTimeouts*>(this);
+    core::KeyedTimeouts m_pending;
 };
 
 } // namespace school

@@ -46,9 +46,28 @@ graphics::Point GestureRecognizer::locationInView(const View* v) const {
 }
 
 void GestureRecognizer::rememberTouch(const Touches& touches) {
+    m_engaged = true;
     if (touches.empty()) return;
     m_lastTouch = touches.front();
     m_hasTouch = true;
+}
+
+void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other) {
+    if (!other || other.get() == this) return;
+    m_requiredToFail = other;
+    other->m_dependents.push_back(weak_from_this());
+}
+
+bool GestureRecognizer::waitsForFailure() const {
+    auto other = m_requiredToFail.lock();
+    return other && other->m_engaged && other->m_state == GestureState::Possible;
+}
+
+void GestureRecognizer::requiredRecognizerEnded(GestureState otherState) {
+    if (!m_deferred) return;
+    const GestureState held = *m_deferred;
+    m_deferred.reset();
+    setState(otherState == GestureState::Failed ? held : GestureState::Failed);
 }
 
 void GestureRecognizer::touchesBegan(const Touches& t) {
@@ -66,9 +85,16 @@ void GestureRecognizer::touchesCancelled(const Touches& t) {
 
 void GestureRecognizer::reset() {
     m_state = GestureState::Possible;
+    m_engaged = false;
+    m_deferred.reset();
 }
 
 void GestureRecognizer::setState(GestureState state) {
+    if ((state == GestureState::Began || state == GestureState::Ended) && waitsForFailure()) {
+        m_deferred = state;
+        return;
+    }
+    m_deferred.reset();
     m_state = state;
     // Keeps this recognizer (and its view) alive while actions run: an action may remove it.
     auto self = shared_from_this();
@@ -84,6 +110,11 @@ void GestureRecognizer::setState(GestureState state) {
         }
     }
     if (m_stateObserver) m_stateObserver(*this);
+    if (state != GestureState::Changed && state != GestureState::Possible) {
+        std::erase_if(m_dependents, [](const auto& d) { return d.expired(); });
+        for (const auto& weak : std::vector<std::weak_ptr<GestureRecognizer>>(m_dependents))
+            if (auto dependent = weak.lock()) dependent->requiredRecognizerEnded(state);
+    }
 }
 
 // --- Tap

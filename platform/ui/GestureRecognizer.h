@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     }
     // Where the touch is (or was last), in v's coordinates (null: window).
     graphics::Point locationInView(const View* v) const;
+    // Holds this recognizer's beginning or end back while other, having seen the touches, may
+    // still recognize: a single tap that waits until the double tap beside it has failed, and
+    // fails itself when the double tap succeeds. Held weakly.
+    void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other);
     virtual std::string className() const { return "GestureRecognizer"; }
 
     // Called by the window while it delivers touches.
@@ -74,6 +79,10 @@ private:
     friend class Window;
     void setView(View* view) { m_view = view; }
     void rememberTouch(const Touches& touches);
+    // Whether the recognizer this one waits for may still recognize.
+    bool waitsForFailure() const;
+    // The recognizer this one waits for has come to an end state.
+    void requiredRecognizerEnded(GestureState otherState);
 
     struct Target {
         std::weak_ptr<void> target;
@@ -89,6 +98,12 @@ private:
     std::vector<Target> m_targets;
     Touch m_lastTouch;
     bool m_hasTouch = false;
+    // Has seen a touch since its last reset.
+    bool m_engaged = false;
+    std::weak_ptr<GestureRecognizer> m_requiredToFail;
+    std::vector<std::weak_ptr<GestureRecognizer>> m_dependents;
+    // The state held back while the required recognizer may still recognize.
+    std::optional<GestureState> m_deferred;
     // Set by the window during a touch, told when this recognizer begins or ends.
     std::function<void(GestureRecognizer&)> m_stateObserver;
 };

@@ -82,7 +82,8 @@ graphics::TextLayoutResult Label::layoutForBounds() const {
 }
 
 void Label::draw(graphics::Painter& painter) const {
-    if (m_text.empty()) return;
+    // No room, no text: a label laid out to nothing shows nothing.
+    if (m_text.empty() || bounds().isEmpty()) return;
     drawTextInRect(painter, bounds());
 }
 

@@ -37,6 +37,7 @@ public:
     void setPhotos(std::vector<PhotoBrowserPhoto> photos) { m_photos = std::move(photos); }
     const std::vector<PhotoBrowserPhoto>& photos() const { return m_photos; }
     void setCurrentPhotoIndex(std::size_t index) { m_index = index; }
+    std::size_t currentPhotoIndex() const { return m_index; }
     void setImageLoader(ImageLoader loader) { m_loader = std::move(loader); }
 
     // Over the key window; nothing without one or without photos.

@@ -5,25 +5,28 @@
 namespace ui {
 
 void Renderer::render(const View& view, graphics::Painter& painter) {
-    if (view.isHidden() || view.alpha() < 0.01) return;
+    const double alpha = view.presentationAlpha();
+    if (view.isHidden() || alpha < 0.01) return;
     painter.save();
     const Rect b = view.bounds();
     painter.translate(-b.x(), -b.y());
-    if (view.alpha() < 1) painter.pushAlpha(view.alpha());
+    if (alpha < 1) painter.pushAlpha(alpha);
     renderContent(view, painter);
     painter.restore();
 }
 
 void Renderer::renderSubview(const View& view, graphics::Painter& painter) {
-    if (view.isHidden() || view.alpha() < 0.01) return;
+    const double alpha = view.presentationAlpha();
+    if (view.isHidden() || alpha < 0.01) return;
     painter.save();
-    // From the superview's bounds coordinates to this view's: centre, transform, bounds.
-    const Transform t = view.transform();
+    // From the superview's bounds coordinates to this view's: centre, transform, bounds; with
+    // what running layer animations make of them.
+    const Transform t = view.presentationTransform();
     const Rect b = view.bounds();
     painter.translate(view.center().x + t.translateX, view.center().y + t.translateY);
     if (t.scaleX != 1 || t.scaleY != 1) painter.scale(t.scaleX, t.scaleY);
     painter.translate(-b.width() / 2 - b.x(), -b.height() / 2 - b.y());
-    if (view.alpha() < 1) painter.pushAlpha(view.alpha());
+    if (alpha < 1) painter.pushAlpha(alpha);
     renderContent(view, painter);
     painter.restore();
 }

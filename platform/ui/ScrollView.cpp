@@ -76,20 +76,61 @@ void ScrollView::cancelAnimation() {
 }
 
 void ScrollView::setContentOffset(Point offset, bool animated) {
+    afterSettle(animated && offset != contentOffset(), [offset](ScrollView& view, bool later) {
+        view.applyOffset(offset);
+        if (!later) return;
+        if (auto delegate = view.scrollDelegate()) delegate->scrollViewDidEndScrollingAnimation(view);
+    });
+}
+
+void ScrollView::afterSettle(bool animated, std::function<void(ScrollView&, bool later)> step) {
     cancelAnimation();
     auto* loop = core::RunLoop::currentOrNull();
     auto self = std::static_pointer_cast<ScrollView>(weak_from_this().lock());
-    if (!animated || !loop || !self || offset == contentOffset()) {
-        applyOffset(offset);
+    if (!animated || !loop || !self) {
+        step(*this, false);
         return;
     }
     std::weak_ptr<ScrollView> weak = self;
     std::weak_ptr<int> token = m_animationToken;
-    loop->after(core::seconds(kSettleDuration), [weak, token, offset] {
+    loop->after(core::seconds(kSettleDuration), [weak, token, step = std::move(step)] {
         auto view = weak.lock();
-        if (!view || token.expired()) return;
-        view->applyOffset(offset);
-        if (auto delegate = view->scrollDelegate()) delegate->scrollViewDidEndScrollingAnimation(*view);
+        if (view && !token.expired()) step(*view, true);
+    });
+}
+
+bool ScrollView::applyZoom(double scale, Point offset) {
+    auto delegate = scrollDelegate();
+    auto zooming = delegate ? delegate->viewForZoomingInScrollView(*this) : nullptr;
+    if (!zooming) return false;
+    scale = std::clamp(scale, m_minimumZoomScale, std::max(m_minimumZoomScale, m_maximumZoomScale));
+    const Size base = zooming->bounds().size;
+    zooming->setTransform(Transform::scale(scale, scale));
+    zooming->setCenter({base.width * scale / 2, base.height * scale / 2});
+    m_zoomScale = scale;
+    setContentSize({base.width * scale, base.height * scale});
+    const Point lo = minContentOffset(), hi = maxContentOffset();
+    applyOffset({std::clamp(offset.x, lo.x, hi.x), std::clamp(offset.y, lo.y, hi.y)});
+    delegate->scrollViewDidZoom(*this);
+    return true;
+}
+
+void ScrollView::setZoomScale(double scale, bool animated) {
+    afterSettle(animated, [scale](ScrollView& view, bool) {
+        const Rect b = view.bounds();
+        const double ratio = scale / view.m_zoomScale;
+        view.applyZoom(scale, {b.midX() * ratio - b.width() / 2, b.midY() * ratio - b.height() / 2});
+    });
+}
+
+void ScrollView::zoomToRect(const Rect& rect, bool animated) {
+    if (rect.width() <= 0 || rect.height() <= 0) return;
+    afterSettle(animated, [rect](ScrollView& view, bool) {
+        const Size b = view.bounds().size;
+        const double scale =
+            std::clamp(std::min(b.width / rect.width(), b.height / rect.height()), view.m_minimumZoomScale,
+                       std::max(view.m_minimumZoomScale, view.m_maximumZoomScale));
+        view.applyZoom(scale, {rect.midX() * scale - b.width / 2, rect.midY() * scale - b.height / 2});
     });
 }
 
@@ -259,7 +300,21 @@ void ScrollView::pullUp() {
 
 // --- Touches
 
+ScrollView* ScrollView::enclosingScrollView() const {
+    for (View* v = superview(); v; v = v->superview())
+        if (auto* scroll = dynamic_cast<ScrollView*>(v)) return scroll;
+    return nullptr;
+}
+
 void ScrollView::touchesBegan(const Touches& touches) {
+    m_touchForward.reset();
+    if (!canScrollHorizontally() && !canScrollVertically()) {
+        if (auto* outer = enclosingScrollView()) {
+            m_touchForward = outer->shared();
+            outer->touchesBegan(touches);
+            return;
+        }
+    }
     if (touches.empty() || !m_scrollEnabled) return;
     m_touchActive = true;
     m_touchScrolling = false;
@@ -269,6 +324,10 @@ void ScrollView::touchesBegan(const Touches& touches) {
 }
 
 void ScrollView::touchesMoved(const Touches& touches) {
+    if (auto outer = m_touchForward.lock()) {
+        outer->touchesMoved(touches);
+        return;
+    }
     if (touches.empty() || !m_touchActive) return;
     const Point now = touches.front().windowLocation;
     const double dx = canScrollHorizontally() ? now.x - m_touchStart.x : 0;
@@ -282,13 +341,23 @@ void ScrollView::touchesMoved(const Touches& touches) {
     dragTo({m_touchStartOffset.x - dx, m_touchStartOffset.y - dy}, true);
 }
 
-void ScrollView::touchesEnded(const Touches& /*touches*/) {
+void ScrollView::touchesEnded(const Touches& touches) {
+    if (auto outer = m_touchForward.lock()) {
+        m_touchForward.reset();
+        outer->touchesEnded(touches);
+        return;
+    }
     if (!m_touchActive) return;
     m_touchActive = false;
     if (m_touchScrolling) endDragging();
 }
 
 void ScrollView::touchesCancelled(const Touches& touches) {
+    if (auto outer = m_touchForward.lock()) {
+        m_touchForward.reset();
+        outer->touchesCancelled(touches);
+        return;
+    }
     touchesEnded(touches);
 }
 

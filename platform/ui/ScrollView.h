@@ -21,12 +21,20 @@ public:
     virtual void scrollViewWillBeginDecelerating(ScrollView& /*scrollView*/) {}
     virtual void scrollViewDidEndDecelerating(ScrollView& /*scrollView*/) {}
     virtual void scrollViewDidEndScrollingAnimation(ScrollView& /*scrollView*/) {}
+    // The subview that zooming scales; none (the default) keeps the view from zooming.
+    virtual std::shared_ptr<View> viewForZoomingInScrollView(ScrollView& /*scrollView*/) { return nullptr; }
+    virtual void scrollViewDidZoom(ScrollView& /*scrollView*/) {}
 };
 
 // A view whose bounds' origin (the content offset) moves over a larger content. A finger
 // drag moves the content with the finger; past an edge it moves half as far when the
 // view bounces, and springs back after release. Paging settles on whole pages of the
 // view's size. Settling and animated offsets take 0.3 s on the run loop's clock.
+//
+// Zooming scales the delegate's zooming view between the minimum and the maximum zoom scale:
+// the view keeps its origin at the content's, and the content size follows its scaled size.
+// A touch on a scroll view that has nothing to scroll goes on to the scroll view around it,
+// so that a finger on a page of a pager turns the page.
 class ScrollView : public View, public ScrollDriving {
 public:
     explicit ScrollView(const Rect& frame = {});
@@ -61,6 +69,18 @@ public:
     bool scrollsToTop() const { return m_scrollsToTop; }
     void setScrollsToTop(bool on) { m_scrollsToTop = on; }
     bool isDragging() const { return m_dragging; }
+
+    // --- Zooming (through the delegate's viewForZoomingInScrollView)
+    double minimumZoomScale() const { return m_minimumZoomScale; }
+    void setMinimumZoomScale(double scale) { m_minimumZoomScale = scale; }
+    double maximumZoomScale() const { return m_maximumZoomScale; }
+    void setMaximumZoomScale(double scale) { m_maximumZoomScale = scale; }
+    double zoomScale() const { return m_zoomScale; }
+    // Within the limits, about the middle of what is shown.
+    void setZoomScale(double scale, bool animated = false);
+    // Zooms so that the rectangle (in the zooming view's own coordinates) fills the view as
+    // far as the limits allow, centred on it.
+    void zoomToRect(const Rect& rect, bool animated);
     bool isDecelerating() const { return m_decelerating; }
 
     // Held weakly. Any object that derives from ScrollViewDelegate.
@@ -119,6 +139,13 @@ private:
     bool canScrollVertically() const;
     void placeRefreshControls();
     void cancelAnimation();
+    // Scales the zooming view and moves the content to the offset (clamped); false without
+    // a zooming view.
+    bool applyZoom(double scale, Point offset);
+    // Later by the settle time when animated (later true), else now; a newer animation or
+    // drag drops it.
+    void afterSettle(bool animated, std::function<void(ScrollView&, bool later)> step);
+    ScrollView* enclosingScrollView() const;
 
     Size m_contentSize;
     EdgeInsets m_contentInset;
@@ -142,6 +169,12 @@ private:
     bool m_touchScrolling = false;
     Point m_touchStart; // window coordinates
     Point m_touchStartOffset;
+    // Where the touches of a view with nothing to scroll go.
+    std::weak_ptr<View> m_touchForward;
+
+    double m_minimumZoomScale = 1;
+    double m_maximumZoomScale = 1;
+    double m_zoomScale = 1;
 
     // Bumped to forget a pending settle or animated offset.
     std::shared_ptr<int> m_animationToken = std::make_shared<int>(0);

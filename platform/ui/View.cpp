@@ -3,16 +3,19 @@
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/LayerAnimation.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ui {
 
 View::View(const Rect& frame) : m_center(frame.center()), m_bounds(0, 0, frame.width(), frame.height()) {}
 
 View::~View() {
+    m_layerAnimations.reset();
     for (auto& sub : m_subviews)
         sub->m_superview = nullptr;
     for (auto& r : m_recognizers)
@@ -466,6 +469,117 @@ void View::animate(double duration, double delay, unsigned /*options*/, std::fun
         if (completion) completion(true);
         inFlight.reset();
     });
+}
+
+// --- Layer animations
+
+struct LayerAnimations {
+    struct Running {
+        std::string key;
+        AnimationGroup group;
+        core::TimePoint start;
+        bool ended = false; // kept after its end, holding its last values
+        core::TimerHandle timer;
+    };
+    std::vector<Running> running;
+
+    ~LayerAnimations() {
+        for (auto& r : running)
+            r.timer.cancel();
+    }
+};
+
+void View::addAnimation(AnimationGroup group, const std::string& key) {
+    removeAnimationForKey(key);
+    auto* loop = core::RunLoop::currentOrNull();
+    if (!loop) return;
+    if (!m_layerAnimations) m_layerAnimations = std::make_unique<LayerAnimations>();
+    LayerAnimations::Running entry{key, std::move(group), loop->now(), false, {}};
+    std::weak_ptr<View> weak = weak_from_this().lock() ? shared() : nullptr;
+    entry.timer = loop->after(
+        core::seconds(std::max(0.0, entry.group.duration)),
+        [weak, key, inFlight = std::make_shared<AnimationInFlight>()]() mutable {
+            inFlight.reset();
+            auto view = weak.lock();
+            if (!view || !view->m_layerAnimations) return;
+            auto& all = view->m_layerAnimations->running;
+            auto it =
+                std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.key == key && !r.ended; });
+            if (it == all.end()) return;
+            const auto delegate = it->group.delegate;
+            const bool keep = !it->group.removedOnCompletion && (it->group.fillMode == FillMode::Forwards ||
+                                                                 it->group.fillMode == FillMode::Both);
+            if (keep)
+                it->ended = true;
+            else
+                all.erase(it);
+            if (auto d = delegate.lock()) d->animationDidStop(key, true);
+        });
+    m_layerAnimations->running.push_back(std::move(entry));
+}
+
+bool View::hasAnimation(const std::string& key) const {
+    return m_layerAnimations &&
+           std::any_of(m_layerAnimations->running.begin(), m_layerAnimations->running.end(),
+                       [&](const auto& r) { return r.key == key; });
+}
+
+void View::removeAnimationForKey(const std::string& key) {
+    if (!m_layerAnimations) return;
+    auto& all = m_layerAnimations->running;
+    auto it = std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.key == key; });
+    if (it == all.end()) return;
+    it->timer.cancel();
+    const bool ended = it->ended;
+    const auto delegate = it->group.delegate;
+    all.erase(it);
+    if (ended) return;
+    if (auto d = delegate.lock()) d->animationDidStop(key, false);
+}
+
+namespace {
+
+// The value an animation gives its property at a time into its group; none outside its
+// time unless it fills there.
+std::optional<double> animatedValue(const KeyframeAnimation& a, double elapsed, double groupDuration) {
+    const double duration = a.duration > 0 ? a.duration : groupDuration;
+    if (duration <= 0) return a.values.empty() ? std::nullopt : std::optional(a.values.back());
+    const double fraction = elapsed / duration;
+    if (fraction > 1) {
+        const bool holds = a.fillMode == FillMode::Forwards || a.fillMode == FillMode::Both;
+        if (!holds && a.removedOnCompletion) return std::nullopt;
+    }
+    if (a.values.empty()) return std::nullopt;
+    return a.valueAt(fraction);
+}
+
+template <class F> void forEachAnimatedValue(const LayerAnimations* layer, const char* keyPath, F&& f) {
+    if (!layer) return;
+    auto* loop = core::RunLoop::currentOrNull();
+    for (const auto& r : layer->running) {
+        const double elapsed = r.ended || !loop ? r.group.duration : core::toSeconds(loop->now() - r.start);
+        for (const auto& a : r.group.animations) {
+            if (a.keyPath != keyPath) continue;
+            if (auto v = animatedValue(a, std::min(elapsed, r.group.duration), r.group.duration)) f(*v);
+        }
+    }
+}
+
+} // namespace
+
+double View::presentationAlpha() const {
+    double alpha = m_alpha;
+    forEachAnimatedValue(m_layerAnimations.get(), KeyframeAnimation::kOpacity, [&](double v) { alpha = v; });
+    return alpha;
+}
+
+Transform View::presentationTransform() const {
+    Transform t = m_transform;
+    forEachAnimatedValue(m_layerAnimations.get(), KeyframeAnimation::kScale, [&](double v) {
+        t.scaleX *= v;
+        t.scaleY *= v;
+    });
+    return t;
 }
 
 } // namespace ui

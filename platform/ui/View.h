@@ -18,6 +18,8 @@ namespace ui {
 
 class GestureRecognizer;
 class Window;
+struct AnimationGroup;
+struct LayerAnimations;
 
 using graphics::Color;
 using graphics::EdgeInsets;
@@ -226,6 +228,17 @@ public:
     // their loop: a front end driving the program waits for none before it reads the screen.
     static int animationsInFlight();
 
+    // --- Layer animations (LayerAnimation.h): key-frame animations of the opacity and the
+    // scale, shown while they run and ended when their duration has passed on the clock. A
+    // group added under a key in use replaces the one there.
+    void addAnimation(AnimationGroup group, const std::string& key);
+    bool hasAnimation(const std::string& key) const;
+    // Takes the group off before its end (its delegate hears finished = false).
+    void removeAnimationForKey(const std::string& key);
+    // What is drawn now: the alpha and the transform with the running animations' values.
+    double presentationAlpha() const;
+    Transform presentationTransform() const;
+
 protected:
     // Hierarchy hooks, in the platform's order.
     virtual void willMoveToSuperview(View* /*newSuperview*/) {}
@@ -285,6 +298,7 @@ private:
     std::vector<std::shared_ptr<View>> m_subviews;
     std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
     std::weak_ptr<Responder> m_controller;
+    std::unique_ptr<LayerAnimations> m_layerAnimations;
 };
 
 } // namespace ui
