@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellScreens.h"
 
 #include <fstream>
 #include <iostream>
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     environment.config = std::move(config).value();
     environment.logSink = std::move(logSink);
     AppEnvironment env(std::move(environment));
+    env.setScreens(std::make_shared<ShellScreens>());
 
     // The window opens before the app launches, so that a missing display is told at once.
     std::unique_ptr<WindowFrontEnd> windowFrontEnd;

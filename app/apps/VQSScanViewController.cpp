@@ -1,10 +1,10 @@
 #include "apps/VQSScanViewController.h"
 
+#include "common/navigation/Screens.h"
 #include "common/requests/BindinfoRequest.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "contacts/BingNewStuViewController.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/AlertView.h"
@@ -133,9 +133,7 @@ void VQSScanViewController::getQcodeInfo() {
                 if (!self) return;
                 self->hideWait();
                 if (self->m_statusType != "isBinding") return;
-                auto confirm = std::make_shared<BingNewStuViewController>();
-                confirm->setMsgDict(answer->data);
-                if (auto nav = self->navigationController()) nav->pushViewController(confirm, false);
+                Screens::shared().bindingConfirm(self->navigationController(), answer->data);
                 return;
             }
         }

@@ -2,11 +2,12 @@
 
 #include "chat/chatTableViewCell.h"
 #include "common/images/ImageLoading.h"
+#include "common/navigation/Screens.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
+#include "common/widgets/ContactsImages.h"
 #include "common/widgets/TextHelpers.h"
-#include "contacts/ContactsImages.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/DateFormat.h"
@@ -380,7 +381,7 @@ void ChatMainViewController::openConversationRow(const ui::IndexPath& indexPath)
     user->unreadCount = minusClamped(user->unreadCount, n);
     // The badge follows the total after every change.
     setChatBadge(user->unreadCount);
-    pushConversation(id, group ? "1" : chatDestTypeArray[r], key, title);
+    Screens::shared().conversation(navigationController(), id, group ? "1" : chatDestTypeArray[r], title);
 }
 
 void ChatMainViewController::push(const std::shared_ptr<ui::ViewController>& controller) {

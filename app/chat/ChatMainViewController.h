@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contacts/contactsView.h"
+#include "common/widgets/contactsView.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -131,9 +131,6 @@ private:
     void openConversationRow(const ui::IndexPath& indexPath);
     void openContactsRow(const ui::IndexPath& indexPath);
     void push(const std::shared_ptr<ui::ViewController>& controller);
-    // The conversation window of id and destination type, titled, forgetting deleteRow.
-    void pushConversation(const std::string& id, const std::string& destType, const std::string& deleteRow,
-                          const std::string& title);
     void endContactsRefresh();
     void showOfflineBanner();
     void hideOfflineBanner();

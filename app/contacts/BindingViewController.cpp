@@ -1,14 +1,15 @@
 #include "contacts/BindingViewController.h"
 
-#include "apps/VQSScanViewController.h"
+#include "common/navigation/ScanViewStyle.h"
+#include "common/navigation/Screens.h"
 #include "common/requests/GetStuInfoRequest.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/ContactsImages.h"
+#include "common/widgets/ContactsTableViewCell.h"
 #include "common/widgets/ViewHelpers.h"
 #include "contacts/BindingStudentInfoViewController.h"
-#include "contacts/ContactsImages.h"
-#include "contacts/ContactsTableViewCell.h"
 #include "contacts/RosterNames.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -232,16 +233,10 @@ void BindingViewController::addRowTapped() {
 }
 
 void BindingViewController::binDingScanWithType(const std::string& type) {
-    auto style = ScanViewStyle::corners(2, "CodeScan.bundle/qrcode_scan_light_green");
-
-    auto scan = std::make_shared<VQSScanViewController>();
     // The scan screen answers the binding purpose itself and never calls back.
-    scan->setCompletionBlock([](const std::string&) {});
-    scan->setTipStr("将取景框对准二维码即可自动扫描");
-    scan->setStatusType(type);
-    scan->setStyle(style);
-    scan->setIsQQSimulator(true);
-    if (auto nav = navigationController()) nav->pushViewController(scan, true);
+    Screens::shared().scan(navigationController(), type,
+                           ScanViewStyle::corners(2, "CodeScan.bundle/qrcode_scan_light_green"),
+                           "将取景框对准二维码即可自动扫描", [](const std::string&) {});
 }
 
 } // namespace school

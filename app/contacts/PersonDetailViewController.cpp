@@ -1,8 +1,7 @@
 #include "contacts/PersonDetailViewController.h"
 
-#include "chat/ChatWindowViewController.h"
-#include "circle/PersonInfoViewController.h"
 #include "common/images/ImageDownloader.h"
+#include "common/navigation/Screens.h"
 #include "common/requests/DeleteFriendContactRequest.h"
 #include "common/requests/GetWantUserRequest.h"
 #include "common/requests/SendFriendRequestRequest.h"
@@ -10,9 +9,8 @@
 #include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/ContactsImages.h"
 #include "common/widgets/Toast.h"
-#include "contacts/ContactsImages.h"
-#include "me/userCenterViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
@@ -94,11 +92,6 @@ void toastCentre(const std::string& message) {
 
 std::shared_ptr<PersonDetailViewController> PersonDetailViewController::initWithUID(const std::string& uid) {
     return std::make_shared<PersonDetailViewController>(uid);
-}
-
-std::shared_ptr<ui::ViewController> PersonDetailViewController::screenForUID(const std::string& uid) {
-    if (uid == Util::getCurrentUserInfo()->uid) return std::make_shared<userCenterViewController>();
-    return initWithUID(uid);
 }
 
 PersonDetailViewController::PersonDetailViewController(std::string uid) : m_uid(std::move(uid)) {
@@ -383,19 +376,12 @@ void PersonDetailViewController::goToChat() {
         return;
     }
     lowerUnreadCount();
-    auto chat = ChatWindowViewController::initWithID(m_uid, ChatWindowViewController::kPerson);
-    chat->setTitle(m_person.xm);
-    chat->deleteRow = m_uid;
-    chat->setHidesBottomBarWhenPushed(true);
-    if (nav) nav->pushViewController(chat, true);
+    Screens::shared().conversation(nav, m_uid, "0", m_person.xm);
 }
 
 void PersonDetailViewController::openPersonalPosts() {
-    auto posts = PersonInfoViewController::initWithUID(m_uid, Value(m_person.utype));
-    posts->setTitleNmae(m_person.nick);
-    posts->setHeadImage(m_headImage);
-    posts->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(posts, true);
+    Screens::shared().personPosts(navigationController(), m_uid, Value(m_person.utype), m_person.nick,
+                                  m_headImage);
 }
 
 void PersonDetailViewController::addFrd() {

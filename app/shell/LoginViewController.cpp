@@ -1,7 +1,7 @@
 #include "shell/LoginViewController.h"
 
-#include "apps/VQSScanViewController.h"
-#include "apps/aboutWebPageViewController.h"
+#include "common/navigation/ScanViewStyle.h"
+#include "common/navigation/Screens.h"
 #include "common/session/AppConfig.h"
 #include "common/session/RegData.h"
 #include "common/session/Util.h"
@@ -292,22 +292,18 @@ void LoginViewController::gotoTwoDimensional() {
 }
 
 void LoginViewController::loginScanWithType(const std::string& type) {
-    auto style = ScanViewStyle::corners(2, "CodeScan.bundle/qrcode_scan_light_green");
-
-    auto scan = std::make_shared<VQSScanViewController>();
-    std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
-    scan->setCompletionBlock([weak](const std::string& text) {
-        if (auto self = weak.lock()) self->m_account->setText(text);
-    });
+    std::optional<std::string> tip;
     if (type == "isLogin")
-        scan->setTipStr("扫描电子学生证或禾岚名片上的二维码可以快速输入帐号");
+        tip = "扫描电子学生证或禾岚名片上的二维码可以快速输入帐号";
     else if (type == "isReg")
-        scan->setTipStr("将取景框对准二维码即可自动扫描");
-    scan->setStatusType(type);
-    scan->setStyle(style);
-    scan->setIsQQSimulator(true);
+        tip = "将取景框对准二维码即可自动扫描";
+    std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
     m_canLogin = true;
-    if (auto nav = navigationController()) nav->pushViewController(scan, true);
+    Screens::shared().scan(navigationController(), type,
+                           ScanViewStyle::corners(2, "CodeScan.bundle/qrcode_scan_light_green"),
+                           std::move(tip), [weak](const std::string& text) {
+                               if (auto self = weak.lock()) self->m_account->setText(text);
+                           });
 }
 
 void LoginViewController::goToRegView() {
@@ -348,9 +344,7 @@ void LoginViewController::retrievePassword() {
     m_account->resignFirstResponder();
     m_password->resignFirstResponder();
     // The configured web site's own scheme: https when the site is served over https.
-    auto page =
-        aboutWebPageViewController::initWithUrl(AppConfig::webServer() + "/loginProblem/problem.html");
-    if (auto nav = navigationController()) nav->pushViewController(page, true);
+    Screens::shared().webPage(navigationController(), AppConfig::webServer() + "/loginProblem/problem.html");
     m_canLogin = true;
 }
 

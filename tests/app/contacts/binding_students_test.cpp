@@ -3,9 +3,9 @@
 
 #include "apps/VQSScanViewController.h"
 #include "binding_fixture.h"
+#include "common/widgets/ContactsTableViewCell.h"
 #include "contacts/BindingStudentInfoViewController.h"
 #include "contacts/BindingViewController.h"
-#include "contacts/ContactsTableViewCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableViewCell.h"

@@ -2,9 +2,9 @@
 // members once per opening, the pull for the members, what each answer stores, the alerts
 // and where a member row leads.
 
-#include "contacts/ContactsTableViewCell.h"
+#include "common/widgets/ContactsTableViewCell.h"
+#include "common/widgets/UserTypeView.h"
 #include "contacts/PersonDetailViewController.h"
-#include "contacts/UserTypeView.h"
 #include "contacts/gmlistViewController.h"
 #include "me/userCenterViewController.h"
 #include "roster_fixture.h"

@@ -2,8 +2,8 @@
 // scrolling, what each row opens and the lock after a tap, and the log-out confirmation.
 
 #include "apps/aboutWebPageViewController.h"
+#include "common/widgets/UserTypeView.h"
 #include "contacts/BindingViewController.h"
-#include "contacts/UserTypeView.h"
 #include "me/MeMainViewController.h"
 #include "me/aboutViewController.h"
 #include "me/changePswViewController.h"
