@@ -1,8 +1,8 @@
 #include "chat/ChartSendTimeouts.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 
 namespace school {
 
@@ -38,7 +38,7 @@ bool ChartSendTimeouts::isPending(const std::string& msgId) const {
 void ChartSendTimeouts::sending(const std::string& msgId) {
     m_pending.erase(msgId);
     core::Log::line(foundation::format("聊天消息发送失败 - %@", msgId));
-    core::NotificationCenter::defaultCenter().post(kSendFailureNotification, foundation::Value(msgId));
+    foundation::NotificationCenter::defaultCenter().post(kSendFailureNotification, foundation::Value(msgId));
 }
 
 } // namespace school

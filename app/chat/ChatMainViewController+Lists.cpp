@@ -343,7 +343,7 @@ void ChatMainViewController::setupRefresh() {
 }
 
 void ChatMainViewController::headerRereshing() {
-    core::performAfter(m_observerToken, core::seconds(1.0),
+    core::performAfter(m_timerOwner, core::seconds(1.0),
                        [weak = std::weak_ptr<ChatMainViewController>(sharedAs<ChatMainViewController>())] {
                            auto self = weak.lock();
                            if (!self) return;

@@ -1,20 +1,24 @@
 #pragma once
 
+#include "common/session/Notifications.h"
 #include "common/widgets/contactsView.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace core {
-struct Notification;
 class Timer;
 } // namespace core
+namespace foundation {
+struct Notification;
+}
 namespace ui {
 class Button;
 class ImageView;
@@ -139,7 +143,9 @@ private:
     std::shared_ptr<core::Timer> m_networkTimer;
     std::vector<std::string> m_nickNames;
     // Ends the observers and the deferred calls with the controller.
-    std::shared_ptr<int> m_observerToken = std::make_shared<int>(0);
+    std::map<std::string, Subscription> m_subscriptions;
+    // What its timers check to be still wanted.
+    std::shared_ptr<int> m_timerOwner = std::make_shared<int>(0);
 };
 
 } // namespace school

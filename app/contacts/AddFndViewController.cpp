@@ -9,8 +9,8 @@
 #include "common/widgets/Toast.h"
 #include "contacts/searchViewController.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/QRCode.h"
@@ -42,8 +42,9 @@ void alert(const std::string& title, const std::string& message) {
 
 AddFndViewController::AddFndViewController() {
     // The owner token lives exactly as long as this screen, so the handler never outlives it.
-    core::NotificationCenter::defaultCenter().addObserver(
-        m_observer, "loadResult", [this](const core::Notification& note) { loadResult(note.userInfo); });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        m_observer, "loadResult",
+        [this](const foundation::Notification& note) { loadResult(note.userInfo); });
 }
 
 AddFndViewController::~AddFndViewController() {

@@ -12,9 +12,9 @@
 #include "contacts/BindingStudentInfoViewController.h"
 #include "contacts/RosterNames.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/Camera.h"
 #include "platform/ui/AlertView.h"
@@ -39,21 +39,15 @@ void showAlert(std::string title, std::string message) {
 
 } // namespace
 
-BindingViewController::~BindingViewController() {
-    core::NotificationCenter::defaultCenter().removeObserver(m_observerToken.get());
-}
+BindingViewController::~BindingViewController() = default;
 
 void BindingViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setTitle("绑定学生");
     view()->setBackgroundColor(ui::Color::rgb(239, 239, 244));
     setAutomaticallyAdjustsScrollViewInsets(false);
-    auto& center = core::NotificationCenter::defaultCenter();
-    center.removeObserver(m_observerToken.get(), "reloadBindData");
-    std::weak_ptr<BindingViewController> weak = sharedAs<BindingViewController>();
-    center.addObserver(m_observerToken, "reloadBindData", [weak](const core::Notification&) {
-        if (auto self = weak.lock()) self->loadBindData();
-    });
+    m_reloadBindData = observe(sharedAs<BindingViewController>(), Notifications::kReloadBindData,
+                               &BindingViewController::loadBindData);
     initMainView();
     loadBindData();
     setupRefresh();

@@ -7,13 +7,14 @@
 #include "common/requests/SendFriendRequestRequest.h"
 #include "common/session/AppConfig.h"
 #include "common/session/CurrentUser.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/ContactsImages.h"
 #include "common/widgets/Toast.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -40,7 +41,6 @@ using foundation::Value;
 namespace {
 
 constexpr const char* kHeadPlaceholder = "ic_head.png";
-constexpr const char* kNeedRefreshFriendList = "needRefreshFriendList";
 constexpr int kValueLabelTag = 10;
 
 const ui::Color& pageColor() {
@@ -453,28 +453,28 @@ void PersonDetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& al
     }
     const DeleteFriendContactRequest request{currentUser()->ssid(), m_uid};
     core::Log::line(format("HTTPS Request >>> %@\n%@", urlOf<DeleteFriendContactRequest>(), request.body()));
-    m_transfers.push_back(send(request, net::weakCompletion(self(), [](PersonDetailViewController& card,
-                                                                       const net::HttpResponse& response) {
-                                   if (!response.ok()) {
-                                       core::Log::line(format("Error: %@", response.error));
-                                       Toast::makeToast(*card.view(), "本次操作失败，请重试");
-                                       return;
-                                   }
-                                   const auto answer = DeleteFriendContactRequest::read(response.json);
-                                   if (!answer || answer->err != 0) return;
-                                   auto session = currentUser();
-                                   const std::int64_t id = foundation::integerValueOfText(card.m_uid);
-                                   if (session->allFriendUIDArray.isArray()) {
-                                       foundation::Array kept;
-                                       for (const Value& entry : session->allFriendUIDArray.items())
-                                           if (entry.integerValue() != id) kept.push_back(entry);
-                                       session->allFriendUIDArray = Value(std::move(kept));
-                                   }
-                                   core::NotificationCenter::defaultCenter().post(kNeedRefreshFriendList);
-                                   toastCentre("删除成功");
-                                   if (auto nav = card.navigationController())
-                                       nav->popToRootViewController(true);
-                               })));
+    m_transfers.push_back(send(
+        request,
+        net::weakCompletion(self(), [](PersonDetailViewController& card, const net::HttpResponse& response) {
+            if (!response.ok()) {
+                core::Log::line(format("Error: %@", response.error));
+                Toast::makeToast(*card.view(), "本次操作失败，请重试");
+                return;
+            }
+            const auto answer = DeleteFriendContactRequest::read(response.json);
+            if (!answer || answer->err != 0) return;
+            auto session = currentUser();
+            const std::int64_t id = foundation::integerValueOfText(card.m_uid);
+            if (session->allFriendUIDArray.isArray()) {
+                foundation::Array kept;
+                for (const Value& entry : session->allFriendUIDArray.items())
+                    if (entry.integerValue() != id) kept.push_back(entry);
+                session->allFriendUIDArray = Value(std::move(kept));
+            }
+            foundation::NotificationCenter::defaultCenter().post(Notifications::kNeedRefreshFriendList);
+            toastCentre("删除成功");
+            if (auto nav = card.navigationController()) nav->popToRootViewController(true);
+        })));
 }
 
 } // namespace school

@@ -2,6 +2,7 @@
 
 #include "common/navigation/Screens.h"
 #include "common/session/AppConfig.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"
@@ -12,7 +13,7 @@
 #include "me/changePswViewController.h"
 #include "me/settingsViewController.h"
 #include "me/userCenterViewController.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -292,7 +293,7 @@ void MeMainViewController::showLogOutConfirmation() {
 void MeMainViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int buttonIndex) {
     if (buttonIndex == 1) {
         Util::getCurrentUserInfo()->isLogining = false;
-        core::NotificationCenter::defaultCenter().post("LogOut");
+        foundation::NotificationCenter::defaultCenter().post(Notifications::kLogOut);
     }
     if (m_tuiChuindex) {
         if (auto cell = m_funcList->cellForRowAtIndexPath(*m_tuiChuindex))

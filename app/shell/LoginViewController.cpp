@@ -7,8 +7,8 @@
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
 #include "common/widgets/Toast.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -31,7 +31,8 @@ LoginViewController::LoginViewController() = default;
 
 LoginViewController::~LoginViewController() {
     // At the program's end the run loop (and its centre) may be gone before the screens.
-    if (auto* loop = core::RunLoop::currentOrNull()) loop->notificationCenter().removeObserver(this);
+    if (auto* loop = core::RunLoop::currentOrNull())
+        foundation::NotificationCenter::of(*loop).removeObserver(this);
 }
 
 std::string LoginViewController::backgroundImageName(double width, double height) {
@@ -63,16 +64,16 @@ void LoginViewController::viewDidLoad() {
     // A page told of before the view loaded (setIsHtmlEnd) holds the tab bar back as well.
     m_isHtmlEnd = m_isHtmlEnd && m_guide->isHtmlEnd();
     // Kept for the life of the screen, registered exactly once.
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.removeObserver(this, "444Authentication");
     std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
-    center.addObserver(shared_from_this(), "444Authentication", [weak](const core::Notification&) {
+    center.addObserver(shared_from_this(), "444Authentication", [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->Authentication();
     });
     // The main tab bar handles these, but it comes only after the authentication answer.
     for (const char* name : {"306loginedSomewhere", "relogin"}) {
         center.removeObserver(this, name);
-        center.addObserver(shared_from_this(), name, [weak](const core::Notification& n) {
+        center.addObserver(shared_from_this(), name, [weak](const foundation::Notification& n) {
             if (auto self = weak.lock()) self->sessionEventBeforeMainTabBar(n.name);
         });
     }
@@ -179,16 +180,16 @@ void LoginViewController::initMainView() {
 
 void LoginViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
     center.removeObserver(this, ui::kKeyboardWillShowNotification);
     center.removeObserver(this, ui::kKeyboardWillHideNotification);
     center.addObserver(shared_from_this(), ui::kKeyboardWillShowNotification,
-                       [weak](const core::Notification& n) {
+                       [weak](const foundation::Notification& n) {
                            if (auto self = weak.lock()) self->keyboardShow(n);
                        });
     center.addObserver(shared_from_this(), ui::kKeyboardWillHideNotification,
-                       [weak](const core::Notification& n) {
+                       [weak](const foundation::Notification& n) {
                            if (auto self = weak.lock()) self->keyboardHide(n);
                        });
     observeFillInLastLoginData();
@@ -199,16 +200,16 @@ void LoginViewController::viewWillAppear(bool animated) {
 
 void LoginViewController::observeFillInLastLoginData() {
     // A repeated appearance must not register it a second time.
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.removeObserver(this, "fillInLastLoginData");
     std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
-    center.addObserver(shared_from_this(), "fillInLastLoginData", [weak](const core::Notification&) {
+    center.addObserver(shared_from_this(), "fillInLastLoginData", [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->startLogin();
     });
     // A version check that ends without letting the log-in go on leaves the screen usable.
     center.removeObserver(this, CheckVersionModel::kCheckEndedWithoutLoginNotification);
     center.addObserver(shared_from_this(), CheckVersionModel::kCheckEndedWithoutLoginNotification,
-                       [weak](const core::Notification&) {
+                       [weak](const foundation::Notification&) {
                            if (auto self = weak.lock()) {
                                self->waitViewHide();
                                self->textFieldDidChange();
@@ -222,7 +223,7 @@ void LoginViewController::viewWillDisappear(bool animated) {
     m_password->setText("");
     m_rememberedDigest.reset();
     m_loginBtn->setEnabled(false);
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.removeObserver(this, ui::kKeyboardWillShowNotification);
     center.removeObserver(this, ui::kKeyboardWillHideNotification);
 }
@@ -265,20 +266,20 @@ bool LoginViewController::textFieldShouldChangeCharacters(ui::TextField& field, 
 
 namespace {
 
-double animationDuration(const core::Notification& notification) {
+double animationDuration(const foundation::Notification& notification) {
     return notification.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue();
 }
 
 } // namespace
 
-void LoginViewController::keyboardShow(const core::Notification& notification) {
+void LoginViewController::keyboardShow(const foundation::Notification& notification) {
     std::weak_ptr<ui::View> weak = view();
     ui::View::animate(animationDuration(notification), [weak] {
         if (auto v = weak.lock()) v->setTransform(graphics::Transform::translation(0, -kKeyboardLift));
     });
 }
 
-void LoginViewController::keyboardHide(const core::Notification& notification) {
+void LoginViewController::keyboardHide(const foundation::Notification& notification) {
     std::weak_ptr<ui::View> weak = view();
     ui::View::animate(animationDuration(notification), [weak] {
         if (auto v = weak.lock()) v->setTransform(graphics::Transform::identity());

@@ -26,8 +26,8 @@ struct ScanViewStyle;
 // opened without building it.
 //
 // Every opening pushes, animated unless said otherwise, on the navigation stack given, with
-// the bottom bar hidden; a null stack opens nothing. A screen whose feature is not built yet
-// opens as a plain placeholder screen. Main thread only.
+// the bottom bar hidden (the main tab bar aside); a null stack opens nothing. A screen whose feature is not
+// built yet opens as a plain placeholder screen. Main thread only.
 class Screens {
 public:
     using Stack = std::shared_ptr<ui::NavigationController>;
