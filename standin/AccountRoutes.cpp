@@ -3,6 +3,7 @@
 #include "platform/crypto/Crypto.h"
 #include "standin/Directory.h"
 #include "standin/JsonRoutes.h"
+#include "standin/RouteContext.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
 
@@ -25,44 +26,42 @@ bool isDigest(const Value& v) {
            });
 }
 
+// Flat {"oldpassword": MD5 hex, "password": MD5 hex, "ssid"} -> "state" 0 (the new password logs
+// in from now on, the old one no more; this session's payload key follows the new one), 7 the
+// old password does not match.
+core::Result<Value> updatePswOnline(const Call& call) {
+    Store& store = call.context.store;
+    const Value& body = call.body;
+    if (!isDigest(body["oldpassword"]) || !isDigest(body["password"]))
+        return badInput("\"oldpassword\" and \"password\" must be MD5 hex digests");
+    const auto user = store.userByUid(call.uid);
+    if (!user) return serverFailure("the session's user is gone");
+    if (!Store::digestMatches(body["oldpassword"].text(), user->passwordHash))
+        return Value::object({{"state", kWrongOldPassword}});
+    if (auto s = store.changePassword(call.uid, call.ssid, body["password"].text()); !s)
+        return serverFailure(s.error().message);
+    if (call.context.socket) call.context.socket->sessionKeyChanged(call.ssid);
+    return Value::object({{"state", 0}});
+}
+
+// {"ssid", "data": {"content", "hash"}} -> "err" 0; kept for the admin's list.
+core::Result<Value> feedback(const Call& call) {
+    const Value& content = call.body["data"]["content"];
+    const Value& hash = call.body["data"]["hash"];
+    if (!content.isText() || !hash.isText()) return badInput("\"data\" must hold \"content\" and \"hash\"");
+    if (content.text().size() > kMaxFeedbackBytes) return badInput("the feedback is too long");
+    auto s = call.context.store.run("INSERT INTO feedback (uid,content,hash,time) VALUES (?,?,?,?)",
+                                    {call.uid, content.text(), hash.text(), Store::nowText()});
+    if (!s) return serverFailure(s.error().message);
+    return errOnly(0);
+}
+
 } // namespace
 
-void AccountRoutes::mount(httplib::Server& server, Store& store, Faults& faults,
-                          LongConnectionAdmin* socket) {
-    JsonRoutes routes(server, faults, store);
-
-    // Flat {"oldpassword": MD5 hex, "password": MD5 hex, "ssid"} -> "state" 0 (the new password
-    // logs in from now on, the old one no more; this session's payload key follows the new
-    // one), 7 the old password does not match.
-    routes.postWithSession(
-        "/v2/updatePswOnline", ResultCodes{"state"},
-        [&store, socket](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            if (!isDigest(body["oldpassword"]) || !isDigest(body["password"]))
-                return badInput("\"oldpassword\" and \"password\" must be MD5 hex digests");
-            const auto user = store.userByUid(caller.uid);
-            if (!user) return serverFailure("the session's user is gone");
-            if (!Store::digestMatches(body["oldpassword"].text(), user->passwordHash))
-                return Value::object({{"state", kWrongOldPassword}});
-            if (auto s = store.changePassword(caller.uid, caller.ssid, body["password"].text()); !s)
-                return serverFailure(s.error().message);
-            if (socket) socket->sessionKeyChanged(caller.ssid);
-            return Value::object({{"state", 0}});
-        });
-
-    // {"ssid", "data": {"content", "hash"}} -> "err" 0; kept for the admin's list.
-    routes.postWithSession(
-        "/v2/feedback", ResultCodes{},
-        [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            const Value& content = body["data"]["content"];
-            const Value& hash = body["data"]["hash"];
-            if (!content.isText() || !hash.isText())
-                return badInput("\"data\" must hold \"content\" and \"hash\"");
-            if (content.text().size() > kMaxFeedbackBytes) return badInput("the feedback is too long");
-            auto s = store.run("INSERT INTO feedback (uid,content,hash,time) VALUES (?,?,?,?)",
-                               {caller.uid, content.text(), hash.text(), Store::nowText()});
-            if (!s) return serverFailure(s.error().message);
-            return errOnly(0);
-        });
+void AccountRoutes::mount(const RouteContext& context) {
+    JsonRoutes routes(context, context.security);
+    routes.postWithSession("/v2/updatePswOnline", ResultCodes{"state"}, &updatePswOnline);
+    routes.postWithSession("/v2/feedback", ResultCodes{}, &feedback);
 }
 
 } // namespace standin

@@ -1,18 +1,8 @@
 #pragma once
 
-#include <string>
-
-namespace httplib {
-class Server;
-}
-
 namespace standin {
 
-class Faults;
-class LongConnectionAdmin;
-class Notices;
-class Store;
-class VersionCheck;
+struct RouteContext;
 
 // The admin interface: loopback only, every request carries the admin token in the
 // "X-Admin-Token" header. JSON POST bodies; answers {"err": 0, ...} or {"err": code, "msg"}.
@@ -35,13 +25,16 @@ class VersionCheck;
 //                            socket: {"socket": "garble"|"delay"|"error", "code"?, "uid"?, "delaySeconds"?,
 //                                     "err"?, "count"?}   (code, uid: 0 or absent matches any)
 //   /admin/clearFaults       {}                                  drops pending HTTP and socket faults
+//   /admin/circle/post       {"uid", "audience": [1|2|4...], "content", "files"?: [key...], "time"?}
+//                            a post as that user makes it; {"err": 0, "postId"}
+//   /admin/circle/praise     {"uid", "postId", "praised"?: false to withdraw}
+//   /admin/circle/comment    {"uid", "postId", "content", "time"?}   {"err": 0, "commentId"}
 class AdminRoutes {
 public:
     static constexpr const char* kTokenHeader = "X-Admin-Token";
 
-    // socket may be null: the socket actions then answer that no long connection runs.
-    static void mount(httplib::Server& server, const std::string& token, Store& store, Faults& faults,
-                      VersionCheck& version, Notices& notices, LongConnectionAdmin* socket);
+    // Without a long connection (context.socket null) the socket actions answer that none runs.
+    static void mount(const RouteContext& context);
 };
 
 } // namespace standin

@@ -1,6 +1,7 @@
 #include "standin/ApiRoutes.h"
 
 #include "standin/JsonRoutes.h"
+#include "standin/RouteContext.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
 
@@ -94,98 +95,106 @@ void serveStoredFile(Store& store, const std::string& key, httplib::Response& re
     res.set_content(ss.str(), file->contentType);
 }
 
+core::Result<Value> appVersion(const Call& call) {
+    if (!isDeviceBody(call.body)) return badInput("the body must be the device body");
+    auto [status, url] = call.context.version.get();
+    return Value::object({{"status", status}, {"url", url}});
+}
+
+core::Result<Value> putToken(const Call& call) {
+    if (!isDeviceBody(call.body)) return badInput("the body must be the device body");
+    // No session comes with it: the token goes to the device's row of no user, never to the row
+    // a user's "/pushVersion" made, so no one can redirect another's pushes.
+    if (auto s = call.context.store.recordDevice(0, call.body["data"]); !s)
+        return serverFailure(s.error().message);
+    return Value::object({{"err", 0}});
+}
+
+core::Result<Value> getResources(const Call& call) {
+    Value list = Value::array({});
+    for (const auto& page : call.context.store.guidePages())
+        list.append(Value::object({{"id", static_cast<long long>(page.id)},
+                                   {"url", call.context.webServer + "/guide/" + page.fileName + ".zip"},
+                                   {"version", static_cast<long long>(page.version)},
+                                   {"startTime", page.startTime},
+                                   {"endTime", page.endTime},
+                                   {"showTime", static_cast<long long>(page.showTime)}}));
+    return Value::object({{"err", 0}, {"data", list}});
+}
+
+// {"ssid", "data": {"showType": 1 message home, 2 apps tab}} -> {"err": 0, "data": {"pics":
+// [{"picUrl", "url"}], "showTime"}}. The pictures need no credentials (they end in ".png").
+core::Result<Value> getAdvertisementPic(const Call& call) {
+    const std::string& baseUrl = call.context.webServer;
+    const auto showType = readNumber(call.body["data"]["showType"]);
+    if (!showType) return badInput("\"data\".\"showType\" must be a number");
+    auto rows =
+        call.context.store.query("SELECT id, link FROM banners WHERE showType=? ORDER BY id", {*showType});
+    if (!rows) return serverFailure(rows.error().message);
+    Value pics = Value::array({});
+    for (const auto& r : *rows)
+        pics.append(Value::object({{"picUrl", baseUrl + "/banner/" + r["id"].describe() + ".png"},
+                                   {"url", withWebServer(r["link"].stringValue(), baseUrl)}}));
+    return errWith(0, "data", Value::object({{"pics", pics}, {"showTime", kBannerSeconds}}));
+}
+
+// Archives are named by id and version only; anything else is not ours to serve.
+void serveGuideArchive(Store& store, const httplib::Request& req, httplib::Response& res) {
+    const std::string path = store.guideDir() + "/" + req.matches[1].str() + ".zip";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        res.status = 404;
+        return;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    res.set_content(ss.str(), "application/zip");
+}
+
+void serveBanner(Store& store, const httplib::Request& req, httplib::Response& res) {
+    auto rows = store.query("SELECT fileKey FROM banners WHERE id=?", {std::stoll(req.matches[1].str())});
+    if (!rows || rows->empty()) {
+        res.status = 404;
+        return;
+    }
+    serveStoredFile(store, rows->front()["fileKey"].stringValue(), res);
+}
+
+// The service's own web pages (banner links, web apps, help): plain pages of the fixture.
+void serveWebPage(Store& store, const httplib::Request& req, httplib::Response& res) {
+    auto rows = store.query("SELECT title, body FROM webPages WHERE path=?", {req.path});
+    if (!rows || rows->empty()) {
+        res.status = 404;
+        return;
+    }
+    res.set_content(htmlPage(rows->front()["title"].stringValue(), rows->front()["body"].stringValue()),
+                    "text/html; charset=utf-8");
+}
+
+void serveUpdatePage(const httplib::Request&, httplib::Response& res) {
+    res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>更新</title></head>"
+                    "<body><p>这是演示服务的更新页面。</p></body></html>",
+                    "text/html; charset=utf-8");
+}
+
 } // namespace
 
-void ApiRoutes::mount(httplib::Server& server, Store& store, Faults& faults, VersionCheck& version,
-                      const std::string& baseUrl) {
-    JsonRoutes routes(server, faults, store);
+void ApiRoutes::mount(const RouteContext& context) {
+    JsonRoutes routes(context, context.http);
+    routes.post("/v2/app/version", ResultCodes{"status", -1, -1, -1}, &appVersion);
+    routes.post("/v2/app/putToken", ResultCodes{}, &putToken);
+    routes.post("/v2/getResources", ResultCodes{}, &getResources, false);
+    routes.postWithSession("/v2/getAdvertisementPic", ResultCodes{}, &getAdvertisementPic);
 
-    routes.post("/v2/app/version", ResultCodes{"status", -1, -1, -1},
-                [&version](const Value& body) -> core::Result<Value> {
-                    if (!isDeviceBody(body)) return badInput("the body must be the device body");
-                    auto [status, url] = version.get();
-                    return Value::object({{"status", status}, {"url", url}});
-                });
-
-    routes.post("/v2/app/putToken", ResultCodes{}, [&store](const Value& body) -> core::Result<Value> {
-        if (!isDeviceBody(body)) return badInput("the body must be the device body");
-        // No session comes with it: the token goes to the device's row of no user, never to
-        // the row a user's "/pushVersion" made, so no one can redirect another's pushes.
-        if (auto s = store.recordDevice(0, body["data"]); !s) return serverFailure(s.error().message);
-        return Value::object({{"err", 0}});
-    });
-
-    routes.post(
-        "/v2/getResources", ResultCodes{},
-        [&store, baseUrl](const Value&) -> core::Result<Value> {
-            Value list = Value::array({});
-            for (const auto& page : store.guidePages())
-                list.append(Value::object({{"id", static_cast<long long>(page.id)},
-                                           {"url", baseUrl + "/guide/" + page.fileName + ".zip"},
-                                           {"version", static_cast<long long>(page.version)},
-                                           {"startTime", page.startTime},
-                                           {"endTime", page.endTime},
-                                           {"showTime", static_cast<long long>(page.showTime)}}));
-            return Value::object({{"err", 0}, {"data", list}});
-        },
-        false);
-
-    // Archives are named by id and version only; anything else is not ours to serve.
-    server.Get(R"(/guide/([0-9]{1,18}_[0-9]{1,18})\.zip)",
-               [&store](const httplib::Request& req, httplib::Response& res) {
-                   const std::string path = store.guideDir() + "/" + req.matches[1].str() + ".zip";
-                   std::ifstream in(path, std::ios::binary);
-                   if (!in) {
-                       res.status = 404;
-                       return;
-                   }
-                   std::ostringstream ss;
-                   ss << in.rdbuf();
-                   res.set_content(ss.str(), "application/zip");
-               });
-
-    // {"ssid", "data": {"showType": 1 message home, 2 apps tab}} -> {"err": 0, "data": {"pics":
-    // [{"picUrl", "url"}], "showTime"}}. The pictures need no credentials (they end in ".png").
-    routes.postWithSession(
-        "/v2/getAdvertisementPic", ResultCodes{},
-        [&store, baseUrl](const Value& body, const JsonRoutes::Caller&) -> core::Result<Value> {
-            const auto showType = readNumber(body["data"]["showType"]);
-            if (!showType) return badInput("\"data\".\"showType\" must be a number");
-            auto rows = store.query("SELECT id, link FROM banners WHERE showType=? ORDER BY id", {*showType});
-            if (!rows) return serverFailure(rows.error().message);
-            Value pics = Value::array({});
-            for (const auto& r : *rows)
-                pics.append(Value::object({{"picUrl", baseUrl + "/banner/" + r["id"].describe() + ".png"},
-                                           {"url", withWebServer(r["link"].stringValue(), baseUrl)}}));
-            return errWith(0, "data", Value::object({{"pics", pics}, {"showTime", kBannerSeconds}}));
-        });
-
-    server.Get(R"(/banner/([0-9]{1,9})\.png)", [&store](const httplib::Request& req, httplib::Response& res) {
-        auto rows = store.query("SELECT fileKey FROM banners WHERE id=?", {std::stoll(req.matches[1].str())});
-        if (!rows || rows->empty()) {
-            res.status = 404;
-            return;
-        }
-        serveStoredFile(store, rows->front()["fileKey"].stringValue(), res);
-    });
-
-    // The service's own web pages (banner links, web apps, help): plain pages of the fixture.
-    server.Get(R"(/(banner|web|phone|notice)/[A-Za-z0-9_./-]{1,120})", [&store](const httplib::Request& req,
-                                                                                httplib::Response& res) {
-        auto rows = store.query("SELECT title, body FROM webPages WHERE path=?", {req.path});
-        if (!rows || rows->empty()) {
-            res.status = 404;
-            return;
-        }
-        res.set_content(htmlPage(rows->front()["title"].stringValue(), rows->front()["body"].stringValue()),
-                        "text/html; charset=utf-8");
-    });
-
-    server.Get("/update", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>更新</title></head>"
-                        "<body><p>这是演示服务的更新页面。</p></body></html>",
-                        "text/html; charset=utf-8");
-    });
+    Store& store = context.store;
+    auto withStore = [&store](void (*serve)(Store&, const httplib::Request&, httplib::Response&)) {
+        return
+            [&store, serve](const httplib::Request& req, httplib::Response& res) { serve(store, req, res); };
+    };
+    context.http.Get(R"(/guide/([0-9]{1,18}_[0-9]{1,18})\.zip)", withStore(&serveGuideArchive));
+    context.http.Get(R"(/banner/([0-9]{1,9})\.png)", withStore(&serveBanner));
+    context.http.Get(R"(/(banner|web|phone|notice)/[A-Za-z0-9_./-]{1,120})", withStore(&serveWebPage));
+    context.http.Get("/update", &serveUpdatePage);
 }
 
 } // namespace standin

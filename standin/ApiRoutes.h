@@ -3,14 +3,9 @@
 #include <mutex>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace standin {
 
-class Faults;
-class Store;
+struct RouteContext;
 
 // What "/app/version" answers; the admin changes it while the stand-in runs.
 class VersionCheck {
@@ -26,13 +21,11 @@ private:
     std::string m_url;
 };
 
-// The API server's endpoints under "/v2" (version check, device token, guide pages), the
-// guide-page archives and the update page.
+// The API server's endpoints under "/v2" (version check, device token, guide pages, banners),
+// the guide-page archives, the banner pictures, the service's own web pages and the update page.
 class ApiRoutes {
 public:
-    // baseUrl: "http://host:port" of this listener as clients reach it, for the archive addresses.
-    static void mount(httplib::Server& server, Store& store, Faults& faults, VersionCheck& version,
-                      const std::string& baseUrl);
+    static void mount(const RouteContext& context);
 };
 
 } // namespace standin

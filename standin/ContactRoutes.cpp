@@ -1,6 +1,7 @@
 #include "standin/ContactRoutes.h"
 
 #include "standin/JsonRoutes.h"
+#include "standin/RouteContext.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
 
@@ -10,8 +11,6 @@ using foundation::Value;
 
 namespace {
 
-constexpr int kNotMember = 1;
-constexpr int kNoSuchGroup = 2;
 constexpr int kNoSuchUser = 2;
 constexpr int kNothingFound = 5;
 // "/deleteFriendContact": the two were not friends (any more); the client takes it as done.
@@ -29,43 +28,36 @@ constexpr int kStranger = 0;
 constexpr int kShareClassOrGroup = 1;
 constexpr int kBound = 2;
 
-bool any(Store& store, std::string_view sql, const std::vector<Value>& params) {
-    auto rows = store.query(sql, params);
-    return rows && !rows->empty();
-}
-
 int relationOf(Store& store, std::int64_t a, std::int64_t b) {
     if (a == b) return kStranger;
-    if (any(store,
+    if (store.exists(
             "SELECT 1 FROM guardians WHERE (parentUid=? AND studentUid=?) OR (parentUid=? AND studentUid=?)",
             {a, b, b, a}))
         return kBound;
     // A shared chat group; or a class: two students of it, its teacher and a student of it, or
     // its teacher and a parent of a student of it.
     for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
-        if (any(store,
-                "SELECT 1 FROM groupMembers g1 JOIN groupMembers g2 ON g1.groupId = g2.groupId "
-                "WHERE g1.uid=? AND g2.uid=?",
-                {x, y}) ||
-            any(store,
+        if (store.exists("SELECT 1 FROM groupMembers g1 JOIN groupMembers g2 ON g1.groupId = g2.groupId "
+                         "WHERE g1.uid=? AND g2.uid=?",
+                         {x, y}) ||
+            store.exists(
                 "SELECT 1 FROM users s1 JOIN users s2 ON s1.classId = s2.classId WHERE s1.uid=? AND s2.uid=?",
                 {x, y}) ||
-            any(store,
+            store.exists(
                 "SELECT 1 FROM courses c JOIN users s ON s.classId = c.classId WHERE c.teacherUid=? AND "
                 "s.uid=?",
                 {x, y}) ||
-            any(store,
-                "SELECT 1 FROM courses c JOIN users s ON s.classId = c.classId JOIN guardians g ON "
-                "g.studentUid = s.uid "
-                "WHERE c.teacherUid=? AND g.parentUid=?",
-                {x, y}))
+            store.exists("SELECT 1 FROM courses c JOIN users s ON s.classId = c.classId JOIN guardians g ON "
+                         "g.studentUid = s.uid "
+                         "WHERE c.teacherUid=? AND g.parentUid=?",
+                         {x, y}))
             return kShareClassOrGroup;
     }
     return kStranger;
 }
 
 bool areFriends(Store& store, std::int64_t a, std::int64_t b) {
-    return any(store, "SELECT 1 FROM friends WHERE uid=? AND friendUid=?", {a, b});
+    return store.exists("SELECT 1 FROM friends WHERE uid=? AND friendUid=?", {a, b});
 }
 
 // The person record: "data" of "/GetWantUser".
@@ -104,206 +96,157 @@ core::Result<Value> personRecord(Store& store, std::int64_t caller, const User& 
         {{"utype", u.utype}, {"uid", u.uid}, {"status", u.disabled ? 0 : 1}, {"info", info}});
 }
 
+// {"ssid"} -> {"err": 0, "data": {"list": [{"uid", "nick", "xm", "utype", "icon"}]}}, by user id.
+// No friends is an empty list rather than 5: a deleted last friend must leave the client's
+// list too.
+core::Result<Value> getContactList(const Call& call) {
+    auto rows = call.context.store.query("SELECT u.uid, u.nick, u.xm, u.utype, u.icon FROM friends f "
+                                         "JOIN users u ON u.uid = f.friendUid WHERE f.uid=? ORDER BY u.uid",
+                                         {call.uid});
+    if (!rows) return serverFailure(rows.error().message);
+    Value list = Value::array({});
+    for (const auto& r : *rows)
+        list.append(Value::object({{"uid", r["uid"].integerValue()},
+                                   {"nick", r["nick"].stringValue()},
+                                   {"xm", r["xm"].stringValue()},
+                                   {"utype", r["utype"].integerValue()},
+                                   {"icon", r["icon"].stringValue()}}));
+    return errWith(0, "data", Value::object({{"list", list}}));
+}
+
+// {"ssid", "data": {"uid"}} -> {"err": 0, "data": person record}; 2 no such user.
+core::Result<Value> getWantUser(const Call& call) {
+    Store& store = call.context.store;
+    const auto uid = readId(call.body["data"]["uid"]);
+    if (!uid) return badInput("\"data\".\"uid\" must be a user id");
+    const auto user = store.userByUid(*uid);
+    if (!user) return errOnly(kNoSuchUser);
+    auto record = personRecord(store, call.uid, *user);
+    if (!record) return serverFailure(record.error().message);
+    return errWith(0, "data", std::move(*record));
+}
+
+// {"ssid", "data": {"uid": text or number}} -> "err" 0 (both sides lose the friendship), 2 no
+// such user, 100 they were not friends.
+core::Result<Value> deleteFriendContact(const Call& call) {
+    Store& store = call.context.store;
+    const auto uid = readId(call.body["data"]["uid"]);
+    if (!uid) return badInput("\"data\".\"uid\" must be a user id");
+    if (!store.userByUid(*uid)) return errOnly(kNoSuchUser);
+    std::size_t removed = 0;
+    auto done = store.transaction([&](foundation::Database& db) -> core::Status {
+        auto s = store.run("DELETE FROM friends WHERE (uid=? AND friendUid=?) OR "
+                           "(uid=? AND friendUid=?)",
+                           {call.uid, *uid, *uid, call.uid});
+        removed = static_cast<std::size_t>(db.changes());
+        return s;
+    });
+    if (!done) return serverFailure(done.error().message);
+    return errOnly(removed > 0 ? 0 : kNotFriends);
+}
+
+// {"ssid", "data": {"uid"}} -> "err" 0 (a pending request from the caller, made or renewed), 2
+// no such user, 8 already friends (or the caller's own id).
+core::Result<Value> sendFriendRequest(const Call& call) {
+    Store& store = call.context.store;
+    const auto uid = readId(call.body["data"]["uid"]);
+    if (!uid) return badInput("\"data\".\"uid\" must be a user id");
+    if (!store.userByUid(*uid)) return errOnly(kNoSuchUser);
+    if (*uid == call.uid || areFriends(store, call.uid, *uid)) return errOnly(kAlreadyFriends);
+    auto s = store.run("INSERT INTO friendRequests (fromUid,toUid,authed,time) VALUES (?,?,0,?) "
+                       "ON CONFLICT(fromUid,toUid) DO UPDATE SET authed=0, time=excluded.time",
+                       {call.uid, *uid, Store::nowText()});
+    if (!s) return serverFailure(s.error().message);
+    return errOnly(0);
+}
+
+// {"ssid"} -> {"err": 0, "data": {"from": [sent], "to": [received]}}, each {"uid" (the other
+// user), "nick", "icon", "authed", "time"}, newest first; 5 when there are none.
+core::Result<Value> getSendAndReceiveFriendRequest(const Call& call) {
+    Store& store = call.context.store;
+    auto list = [&](const char* mine, const char* other) -> core::Result<Value> {
+        auto rows =
+            store.query(std::string("SELECT u.uid, u.nick, u.icon, r.authed, r.time FROM friendRequests r "
+                                    "JOIN users u ON u.uid = r.") +
+                            other + " WHERE r." + mine + "=? ORDER BY r.time DESC, r.rowid DESC",
+                        {call.uid});
+        if (!rows) return rows.error();
+        Value out = Value::array({});
+        for (const auto& r : *rows)
+            out.append(Value::object({{"uid", r["uid"].integerValue()},
+                                      {"nick", r["nick"].stringValue()},
+                                      {"icon", r["icon"].stringValue()},
+                                      {"authed", r["authed"].integerValue()},
+                                      {"time", r["time"].stringValue()}}));
+        return out;
+    };
+    auto sent = list("fromUid", "toUid");
+    auto received = list("toUid", "fromUid");
+    if (!sent || !received) return serverFailure("friend requests not read");
+    if (sent->empty() && received->empty()) return errOnly(kNothingFound);
+    return errWith(0, "data", Value::object({{"from", *sent}, {"to", *received}}));
+}
+
+// {"ssid", "data": {"uid": the requester, "authed": 1 accept | 2 refuse}} -> "err" 0, 2 no such
+// request to the caller, 3 already answered. Accepting makes the two friends both ways.
+core::Result<Value> checkFriendRequest(const Call& call) {
+    Store& store = call.context.store;
+    const auto uid = readId(call.body["data"]["uid"]);
+    const auto authed = readId(call.body["data"]["authed"]);
+    if (!uid) return badInput("\"data\".\"uid\" must be a user id");
+    if (!authed || (*authed != kAccepted && *authed != kRefused))
+        return badInput("\"data\".\"authed\" must be 1 or 2");
+    int err = 0;
+    auto done = store.transaction([&](foundation::Database&) -> core::Status {
+        auto rows =
+            store.query("SELECT authed FROM friendRequests WHERE fromUid=? AND toUid=?", {*uid, call.uid});
+        if (!rows) return rows.error();
+        if (rows->empty()) {
+            err = kNoSuchRequest;
+            return {};
+        }
+        if (rows->front()["authed"].intValue() != kPending) {
+            err = kAlreadyAnswered;
+            return {};
+        }
+        if (auto s = store.run("UPDATE friendRequests SET authed=? WHERE fromUid=? AND toUid=?",
+                               {*authed, *uid, call.uid});
+            !s)
+            return s;
+        if (*authed != kAccepted) return {};
+        for (auto [a, b] : {std::pair{*uid, call.uid}, std::pair{call.uid, *uid}})
+            if (auto s = store.run("INSERT OR IGNORE INTO friends (uid,friendUid) VALUES (?,?)", {a, b}); !s)
+                return s;
+        return {};
+    });
+    if (!done) return serverFailure(done.error().message);
+    return errOnly(err);
+}
+
+// {"ssid", "data": {"account"}} -> {"err": 0, "data": {"uid", "icon"}}; 2 no such account, 8
+// already friends.
+core::Result<Value> selectUserInfo(const Call& call) {
+    Store& store = call.context.store;
+    const Value& account = call.body["data"]["account"];
+    if (!account.isText()) return badInput("\"data\".\"account\" must be a text");
+    const auto user = store.userByAccount(account.text());
+    if (!user) return errOnly(kNoSuchUser);
+    if (user->uid != call.uid && areFriends(store, call.uid, user->uid)) return errOnly(kAlreadyFriends);
+    return errWith(0, "data", Value::object({{"uid", user->uid}, {"icon", user->icon}}));
+}
+
 } // namespace
 
-void ContactRoutes::mount(httplib::Server& server, Store& store, Faults& faults) {
-    JsonRoutes routes(server, faults, store);
-
-    // {"ssid"} -> {"err": 0, "data": {"list": [{"uid", "nick", "xm", "utype", "icon"}]}}, by user id.
-    // No friends is an empty list rather than 5: a deleted last friend must leave the
-    // client's list too.
-    routes.postWithSession("/v2/getContactList", ResultCodes{},
-                           [&store](const Value&, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-                               auto rows = store.query(
-                                   "SELECT u.uid, u.nick, u.xm, u.utype, u.icon FROM friends f "
-                                   "JOIN users u ON u.uid = f.friendUid WHERE f.uid=? ORDER BY u.uid",
-                                   {caller.uid});
-                               if (!rows) return serverFailure(rows.error().message);
-                               Value list = Value::array({});
-                               for (const auto& r : *rows)
-                                   list.append(Value::object({{"uid", r["uid"].integerValue()},
-                                                              {"nick", r["nick"].stringValue()},
-                                                              {"xm", r["xm"].stringValue()},
-                                                              {"utype", r["utype"].integerValue()},
-                                                              {"icon", r["icon"].stringValue()}}));
-                               return errWith(0, "data", Value::object({{"list", list}}));
-                           });
-
-    // {"ssid"} -> {"err": 0, "data": {"list": [{"id", "name", "type", "icon"}]}}: the caller's groups.
-    routes.postWithSession(
-        "/v2/queryCtgList", ResultCodes{},
-        [&store](const Value&, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            auto rows = store.query("SELECT g.id, g.name, g.type, g.icon FROM groupMembers m JOIN "
-                                    "chatGroups g ON g.id = m.groupId WHERE m.uid=? ORDER BY g.id",
-                                    {caller.uid});
-            if (!rows) return serverFailure(rows.error().message);
-            Value list = Value::array({});
-            for (const auto& r : *rows)
-                list.append(Value::object(
-                    {{"id", r["id"].integerValue()},
-                     {"name", r["name"].stringValue()},
-                     {"type", r["type"].integerValue()},
-                     {"icon",
-                      r["icon"].stringValue().empty() ? Value::null() : Value(r["icon"].stringValue())}}));
-            return errWith(0, "data", Value::object({{"list", list}}));
-        });
-
-    // {"ssid", "data": {"uid"}} -> {"err": 0, "data": person record}; 2 no such user.
-    routes.postWithSession(
-        "/v2/GetWantUser", ResultCodes{},
-        [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            const auto uid = readId(body["data"]["uid"]);
-            if (!uid) return badInput("\"data\".\"uid\" must be a user id");
-            const auto user = store.userByUid(*uid);
-            if (!user) return errOnly(kNoSuchUser);
-            auto record = personRecord(store, caller.uid, *user);
-            if (!record) return serverFailure(record.error().message);
-            return errWith(0, "data", std::move(*record));
-        });
-
-    // {"ssid", "data": {"uid": text or number}} -> "err" 0 (both sides lose the friendship),
-    // 2 no such user, 100 they were not friends.
-    routes.postWithSession(
-        "/v2/deleteFriendContact", ResultCodes{},
-        [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            const auto uid = readId(body["data"]["uid"]);
-            if (!uid) return badInput("\"data\".\"uid\" must be a user id");
-            if (!store.userByUid(*uid)) return errOnly(kNoSuchUser);
-            std::size_t removed = 0;
-            auto done = store.transaction([&](foundation::Database& db) -> core::Status {
-                auto s = store.run("DELETE FROM friends WHERE (uid=? AND friendUid=?) OR "
-                                   "(uid=? AND friendUid=?)",
-                                   {caller.uid, *uid, *uid, caller.uid});
-                removed = static_cast<std::size_t>(db.changes());
-                return s;
-            });
-            if (!done) return serverFailure(done.error().message);
-            return errOnly(removed > 0 ? 0 : kNotFriends);
-        });
-
-    // {"ssid", "data": {"uid"}} -> "err" 0 (a pending request from the caller, made or renewed),
-    // 2 no such user, 8 already friends (or the caller's own id).
-    routes.postWithSession(
-        "/v2/sendFriendRequest", ResultCodes{},
-        [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            const auto uid = readId(body["data"]["uid"]);
-            if (!uid) return badInput("\"data\".\"uid\" must be a user id");
-            if (!store.userByUid(*uid)) return errOnly(kNoSuchUser);
-            if (*uid == caller.uid || areFriends(store, caller.uid, *uid)) return errOnly(kAlreadyFriends);
-            auto s = store.run("INSERT INTO friendRequests (fromUid,toUid,authed,time) VALUES (?,?,0,?) "
-                               "ON CONFLICT(fromUid,toUid) DO UPDATE SET authed=0, time=excluded.time",
-                               {caller.uid, *uid, Store::nowText()});
-            if (!s) return serverFailure(s.error().message);
-            return errOnly(0);
-        });
-
-    // {"ssid"} -> {"err": 0, "data": {"from": [sent], "to": [received]}}, each {"uid" (the other
-    // user), "nick", "icon", "authed", "time"}, newest first; 5 when there are none.
-    routes.postWithSession(
-        "/v2/getSendAndReceiveFriendRequest", ResultCodes{},
-        [&store](const Value&, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            auto list = [&](const char* mine, const char* other) -> core::Result<Value> {
-                auto rows = store.query(
-                    std::string("SELECT u.uid, u.nick, u.icon, r.authed, r.time FROM friendRequests r "
-                                "JOIN users u ON u.uid = r.") +
-                        other + " WHERE r." + mine + "=? ORDER BY r.time DESC, r.rowid DESC",
-                    {caller.uid});
-                if (!rows) return rows.error();
-                Value out = Value::array({});
-                for (const auto& r : *rows)
-                    out.append(Value::object({{"uid", r["uid"].integerValue()},
-                                              {"nick", r["nick"].stringValue()},
-                                              {"icon", r["icon"].stringValue()},
-                                              {"authed", r["authed"].integerValue()},
-                                              {"time", r["time"].stringValue()}}));
-                return out;
-            };
-            auto sent = list("fromUid", "toUid");
-            auto received = list("toUid", "fromUid");
-            if (!sent || !received) return serverFailure("friend requests not read");
-            if (sent->empty() && received->empty()) return errOnly(kNothingFound);
-            return errWith(0, "data", Value::object({{"from", *sent}, {"to", *received}}));
-        });
-
-    // {"ssid", "data": {"uid": the requester, "authed": 1 accept | 2 refuse}} -> "err" 0, 2 no such
-    // request to the caller, 3 already answered. Accepting makes the two friends both ways.
-    routes.postWithSession(
-        "/v2/checkFriendRequest", ResultCodes{},
-        [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            const auto uid = readId(body["data"]["uid"]);
-            const auto authed = readId(body["data"]["authed"]);
-            if (!uid) return badInput("\"data\".\"uid\" must be a user id");
-            if (!authed || (*authed != kAccepted && *authed != kRefused))
-                return badInput("\"data\".\"authed\" must be 1 or 2");
-            int err = 0;
-            auto done = store.transaction([&](foundation::Database&) -> core::Status {
-                auto rows = store.query("SELECT authed FROM friendRequests WHERE fromUid=? AND toUid=?",
-                                        {*uid, caller.uid});
-                if (!rows) return rows.error();
-                if (rows->empty()) {
-                    err = kNoSuchRequest;
-                    return {};
-                }
-                if (rows->front()["authed"].intValue() != kPending) {
-                    err = kAlreadyAnswered;
-                    return {};
-                }
-                if (auto s = store.run("UPDATE friendRequests SET authed=? WHERE fromUid=? AND toUid=?",
-                                       {*authed, *uid, caller.uid});
-                    !s)
-                    return s;
-                if (*authed != kAccepted) return {};
-                for (auto [a, b] : {std::pair{*uid, caller.uid}, std::pair{caller.uid, *uid}})
-                    if (auto s =
-                            store.run("INSERT OR IGNORE INTO friends (uid,friendUid) VALUES (?,?)", {a, b});
-                        !s)
-                        return s;
-                return {};
-            });
-            if (!done) return serverFailure(done.error().message);
-            return errOnly(err);
-        });
-
-    // {"ssid", "data": {"account"}} -> {"err": 0, "data": {"uid", "icon"}}; 2 no such account,
-    // 8 already friends.
-    routes.postWithSession(
-        "/v2/selectUserInfo", ResultCodes{},
-        [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            const Value& account = body["data"]["account"];
-            if (!account.isText()) return badInput("\"data\".\"account\" must be a text");
-            const auto user = store.userByAccount(account.text());
-            if (!user) return errOnly(kNoSuchUser);
-            if (user->uid != caller.uid && areFriends(store, caller.uid, user->uid))
-                return errOnly(kAlreadyFriends);
-            return errWith(0, "data", Value::object({{"uid", user->uid}, {"icon", user->icon}}));
-        });
-
-    // {"ssid", "data": {"id": group}} -> {"err": 0, "data": {"id", "list": [{"uid", "xm", "icon",
-    // "userType"}]}}; 1 the caller is no member, 2 no such group.
-    routes.postWithSession(
-        "/v2/queryCtgNum", ResultCodes{},
-        [&store](const Value& body, const JsonRoutes::Caller& caller) -> core::Result<Value> {
-            const auto id = readId(body["data"]["id"]);
-            if (!id) return badInput("\"data\".\"id\" must be a group id");
-            auto group = store.query("SELECT id FROM chatGroups WHERE id=?", {*id});
-            if (!group) return serverFailure(group.error().message);
-            if (group->empty()) return errOnly(kNoSuchGroup);
-            auto rows = store.query("SELECT u.uid, u.xm, u.icon, u.utype FROM groupMembers m JOIN users u ON "
-                                    "u.uid = m.uid WHERE m.groupId=? ORDER BY u.uid",
-                                    {*id});
-            if (!rows) return serverFailure(rows.error().message);
-            Value list = Value::array({});
-            bool member = false;
-            for (const auto& r : *rows) {
-                member = member || r["uid"].integerValue() == caller.uid;
-                list.append(Value::object({{"uid", r["uid"].integerValue()},
-                                           {"xm", r["xm"].stringValue()},
-                                           {"icon", r["icon"].stringValue()},
-                                           {"userType", r["utype"].describe()}}));
-            }
-            if (!member) return errOnly(kNotMember);
-            return errWith(0, "data", Value::object({{"id", *id}, {"list", list}}));
-        });
+void ContactRoutes::mount(const RouteContext& context) {
+    JsonRoutes routes(context, context.security);
+    routes.postWithSession("/v2/getContactList", ResultCodes{}, &getContactList);
+    routes.postWithSession("/v2/GetWantUser", ResultCodes{}, &getWantUser);
+    routes.postWithSession("/v2/deleteFriendContact", ResultCodes{}, &deleteFriendContact);
+    routes.postWithSession("/v2/sendFriendRequest", ResultCodes{}, &sendFriendRequest);
+    routes.postWithSession("/v2/getSendAndReceiveFriendRequest", ResultCodes{},
+                           &getSendAndReceiveFriendRequest);
+    routes.postWithSession("/v2/checkFriendRequest", ResultCodes{}, &checkFriendRequest);
+    routes.postWithSession("/v2/selectUserInfo", ResultCodes{}, &selectUserInfo);
 }
 
 } // namespace standin

@@ -1,19 +1,14 @@
 #pragma once
 
-namespace httplib {
-class Server;
-}
-
 namespace standin {
 
-class Faults;
-class Store;
+struct RouteContext;
 
-// The security server's friends, groups and people under "/v2": the lists the chat tab and
-// the contacts side read, and the friend requests.
+// The security server's friends and people under "/v2": the contacts list, a person's card,
+// finding an account, and the friend requests.
 class ContactRoutes {
 public:
-    static void mount(httplib::Server& server, Store& store, Faults& faults);
+    static void mount(const RouteContext& context);
 };
 
 } // namespace standin

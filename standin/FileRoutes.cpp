@@ -3,6 +3,7 @@
 #include "platform/foundation/Base64.h"
 #include "standin/Faults.h"
 #include "standin/JsonRoutes.h"
+#include "standin/RouteContext.h"
 #include "standin/Store.h"
 
 #include <chrono>
@@ -119,82 +120,96 @@ std::optional<std::int64_t> FileRoutes::authorizedUser(const httplib::Request& r
     return store.sessionUser(pair.substr(colon + 1));
 }
 
-void FileRoutes::mount(httplib::Server& server, Store& store, Faults& faults) {
-    server.Post("/upload", [&store, &faults](const httplib::Request& req, httplib::Response& res) {
-        if (JsonRoutes::applyFault(faults, "/upload", kUploadCodes, res)) return;
-        const auto uid = authorizedUser(req, store);
-        if (!uid) {
-            refuse(res);
-            return;
-        }
-        if (!req.is_multipart_form_data()) {
-            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400,
-                                   "a multipart form is expected");
-            return;
-        }
-        if (req.has_file("ssid") && !store.sessionUser(req.get_file_value("ssid").content)) {
-            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.invalidSession, 200,
-                                   "the session is not valid");
-            return;
-        }
-        const std::string location = req.has_file("location") ? req.get_file_value("location").content : "";
-        if (!isKnownLocation(location)) {
-            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400,
-                                   "\"location\" must be chat, audio, circle or head");
-            return;
-        }
-        if (!req.has_file("filename") || req.get_file_value("filename").content.empty()) {
-            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400,
-                                   "the file part \"filename\" is missing");
-            return;
-        }
-        const auto part = req.get_file_value("filename");
-        const std::string sniffed = sniffedType(part.content);
-        if (!fitsLocation(location, sniffed)) {
-            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400,
-                                   location == "chat" ? "a chat file must be a JPEG, PNG or GIF picture"
-                                                      : "a voice file must be AMR");
-            return;
-        }
-        // The client labels every file part "multipart/form-data": what the bytes are decides.
-        const std::string type = sniffed.empty() ? safeContentType(part.content_type) : sniffed;
-        // The stored file is named by its new key; the uploader's file name is not used.
-        auto stored = store.addFile(location, *uid, type, part.content);
-        if (!stored) {
-            JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.serverError, 500,
-                                   "the file was not stored");
-            return;
-        }
-        JsonRoutes::answer(res, Value::object({{"state", 0}, {"key", stored->key}}));
+namespace {
+
+void upload(const RouteContext& context, const httplib::Request& req, httplib::Response& res) {
+    Store& store = context.store;
+    if (JsonRoutes::applyFault(context.faults, "/upload", kUploadCodes, res)) return;
+    const auto uid = FileRoutes::authorizedUser(req, store);
+    if (!uid) {
+        refuse(res);
+        return;
+    }
+    if (!req.is_multipart_form_data()) {
+        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400, "a multipart form is expected");
+        return;
+    }
+    if (req.has_file("ssid") && !store.sessionUser(req.get_file_value("ssid").content)) {
+        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.invalidSession, 200,
+                               "the session is not valid");
+        return;
+    }
+    const std::string location = req.has_file("location") ? req.get_file_value("location").content : "";
+    if (!isKnownLocation(location)) {
+        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400,
+                               "\"location\" must be chat, audio, circle or head");
+        return;
+    }
+    if (!req.has_file("filename") || req.get_file_value("filename").content.empty()) {
+        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400,
+                               "the file part \"filename\" is missing");
+        return;
+    }
+    const auto part = req.get_file_value("filename");
+    const std::string sniffed = sniffedType(part.content);
+    if (!fitsLocation(location, sniffed)) {
+        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400,
+                               location == "chat" ? "a chat file must be a JPEG, PNG or GIF picture"
+                                                  : "a voice file must be AMR");
+        return;
+    }
+    // The client labels every file part "multipart/form-data": what the bytes are decides.
+    const std::string type = sniffed.empty() ? safeContentType(part.content_type) : sniffed;
+    // The stored file is named by its new key; the uploader's file name is not used.
+    auto stored = store.addFile(location, *uid, type, part.content);
+    if (!stored) {
+        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.serverError, 500, "the file was not stored");
+        return;
+    }
+    JsonRoutes::answer(res, Value::object({{"state", 0}, {"key", stored->key}}));
+}
+
+void serveSharedLink(Store& store, SharedLinks& links, const httplib::Request& req, httplib::Response& res) {
+    const auto key = links.keyOf(req.matches[1].str());
+    const auto file = key ? store.fileByKey(*key) : std::nullopt;
+    if (!file) {
+        JsonRoutes::answerCode(res, ResultCodes{}, 404, 404, "no such link");
+        return;
+    }
+    serveFile(*file, res);
+}
+
+void download(Store& store, SharedLinks& links, const httplib::Request& req, httplib::Response& res) {
+    if (!FileRoutes::authorizedUser(req, store)) {
+        refuse(res);
+        return;
+    }
+    const auto file = store.fileByKey(req.matches[1].str());
+    if (!file) {
+        JsonRoutes::answerCode(res, ResultCodes{}, 404, 404, "no such file");
+        return;
+    }
+    if (file->location == "audio") {
+        res.set_redirect("/shared/" + links.add(file->key));
+        return;
+    }
+    serveFile(*file, res);
+}
+
+} // namespace
+
+void FileRoutes::mount(const RouteContext& context) {
+    Store& store = context.store;
+    context.files.Post("/upload", [&context](const httplib::Request& req, httplib::Response& res) {
+        upload(context, req, res);
     });
-
     auto links = std::make_shared<SharedLinks>();
-    server.Get(R"(/shared/([0-9a-f]{32}))",
-               [&store, links](const httplib::Request& req, httplib::Response& res) {
-                   const auto key = links->keyOf(req.matches[1].str());
-                   const auto file = key ? store.fileByKey(*key) : std::nullopt;
-                   if (!file) {
-                       JsonRoutes::answerCode(res, ResultCodes{}, 404, 404, "no such link");
-                       return;
-                   }
-                   serveFile(*file, res);
-               });
-
-    server.Get(R"(/(.*))", [&store, links](const httplib::Request& req, httplib::Response& res) {
-        if (!authorizedUser(req, store)) {
-            refuse(res);
-            return;
-        }
-        const auto file = store.fileByKey(req.matches[1].str());
-        if (!file) {
-            JsonRoutes::answerCode(res, ResultCodes{}, 404, 404, "no such file");
-            return;
-        }
-        if (file->location == "audio") {
-            res.set_redirect("/shared/" + links->add(file->key));
-            return;
-        }
-        serveFile(*file, res);
+    context.files.Get(R"(/shared/([0-9a-f]{32}))",
+                      [&store, links](const httplib::Request& req, httplib::Response& res) {
+                          serveSharedLink(store, *links, req, res);
+                      });
+    context.files.Get(R"(/(.*))", [&store, links](const httplib::Request& req, httplib::Response& res) {
+        download(store, *links, req, res);
     });
 }
 

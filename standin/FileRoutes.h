@@ -11,7 +11,7 @@ struct Request;
 
 namespace standin {
 
-class Faults;
+struct RouteContext;
 class Store;
 
 // The file server: multipart uploads to "/upload" and downloads by key, both under the
@@ -22,7 +22,7 @@ class Store;
 // a redirection to a short-lived address of its own ("/shared/<token>") that needs none.
 class FileRoutes {
 public:
-    static void mount(httplib::Server& server, Store& store, Faults& faults);
+    static void mount(const RouteContext& context);
     // The user of the request's session Basic credentials, when they name a valid session.
     static std::optional<std::int64_t> authorizedUser(const httplib::Request& req, Store& store);
 };

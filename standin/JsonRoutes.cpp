@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/foundation/Json.h"
 #include "standin/Faults.h"
+#include "standin/RouteContext.h"
 #include "standin/Store.h"
 
 #include <httplib.h>
@@ -13,7 +14,9 @@ using foundation::Value;
 
 namespace {
 
+// Error codes of the handlers' failures (HTTP statuses where they are answered as such).
 constexpr int kBadInput = 400;
+constexpr int kRefused = 200;
 constexpr int kServerFailure = 500;
 
 // Requests of the client nest a few levels; anything deeper is not one of them.
@@ -57,6 +60,9 @@ bool nestingWithin(std::string_view json, int maxDepth) {
 core::Error badInput(std::string message) {
     return core::makeError(std::move(message), kBadInput);
 }
+core::Error refusedInput(std::string message) {
+    return core::makeError(std::move(message), kRefused);
+}
 core::Error serverFailure(std::string message) {
     return core::makeError(std::move(message), kServerFailure);
 }
@@ -94,6 +100,8 @@ void JsonRoutes::finish(httplib::Response& res, const ResultCodes& codes, const 
         answer(res, result.value());
     } else if (result.error().code == kBadInput) {
         answerCode(res, codes, codes.badInput, kBadInput, result.error().message);
+    } else if (result.error().code == kRefused) {
+        answerCode(res, codes, codes.badInput, 200, result.error().message);
     } else {
         core::Log::line("standin: " + result.error().message);
         answerCode(res, codes, codes.serverError, kServerFailure, "the stand-in failed");
@@ -101,29 +109,24 @@ void JsonRoutes::finish(httplib::Response& res, const ResultCodes& codes, const 
 }
 
 void JsonRoutes::post(const std::string& path, ResultCodes codes, Handler handler, bool needsBody) {
-    Faults& faults = m_faults;
-    m_server.Post(path, [&faults, path, codes, handler, needsBody](const httplib::Request& req,
-                                                                   httplib::Response& res) {
-        if (applyFault(faults, path, codes, res)) return;
-        if (!needsBody) {
-            finish(res, codes, handler(Value::object({})));
-            return;
-        }
-        auto body = parseObject(req.body);
+    const RouteContext& context = m_context;
+    m_server.Post(path, [&context, path, codes, handler, needsBody](const httplib::Request& req,
+                                                                    httplib::Response& res) {
+        if (applyFault(context.faults, path, codes, res)) return;
+        auto body = needsBody ? parseObject(req.body) : core::Result<Value>(Value::object({}));
         if (!body) {
             finish(res, codes, body);
             return;
         }
-        finish(res, codes, handler(body.value()));
+        finish(res, codes, handler(Call{context, body.value(), 0, {}, req.remote_addr}));
     });
 }
 
-void JsonRoutes::postWithSession(const std::string& path, ResultCodes codes, SessionHandler handler) {
-    Faults& faults = m_faults;
-    Store& store = m_store;
+void JsonRoutes::postWithSession(const std::string& path, ResultCodes codes, Handler handler) {
+    const RouteContext& context = m_context;
     m_server.Post(
-        path, [&faults, &store, path, codes, handler](const httplib::Request& req, httplib::Response& res) {
-            if (applyFault(faults, path, codes, res)) return;
+        path, [&context, path, codes, handler](const httplib::Request& req, httplib::Response& res) {
+            if (applyFault(context.faults, path, codes, res)) return;
             auto body = parseObject(req.body);
             if (!body) {
                 finish(res, codes, body);
@@ -134,12 +137,12 @@ void JsonRoutes::postWithSession(const std::string& path, ResultCodes codes, Ses
                 finish(res, codes, badInput("\"ssid\" must be a text"));
                 return;
             }
-            const auto uid = store.sessionUser(ssid.stringValue());
+            const auto uid = context.store.sessionUser(ssid.stringValue());
             if (!uid) {
                 answerCode(res, codes, codes.invalidSession, 200, "the session is not valid");
                 return;
             }
-            finish(res, codes, handler(body.value(), Caller{*uid, ssid.text()}));
+            finish(res, codes, handler(Call{context, body.value(), *uid, ssid.text(), req.remote_addr}));
         });
 }
 

@@ -1,20 +1,14 @@
 #pragma once
 
-namespace httplib {
-class Server;
-}
-
 namespace standin {
 
-class Faults;
-class Store;
+struct RouteContext;
 
-// The security server's rosters and bindings under "/v2": a parent's bound students, a
-// student's teachers and guardians, a teacher's classes and their students, and binding by
-// a parent activation code.
+// The security server's rosters under "/v2": a parent's bound students, a student's teachers
+// and guardians, a teacher's classes and their students.
 class RosterRoutes {
 public:
-    static void mount(httplib::Server& server, Store& store, Faults& faults);
+    static void mount(const RouteContext& context);
 };
 
 } // namespace standin

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Json.h"
+#include "standin/Circle.h"
 #include "standin/Png.h"
 #include "standin/Store.h"
 #include "standin/ZipArchive.h"
@@ -120,7 +121,7 @@ public:
         for (auto step :
              {&Seeding::schools, &Seeding::classes, &Seeding::users, &Seeding::courses, &Seeding::guardians,
               &Seeding::friends, &Seeding::groups, &Seeding::notices, &Seeding::guidePages, &Seeding::banners,
-              &Seeding::webPages, &Seeding::friendRequests, &Seeding::activationCodes}) {
+              &Seeding::webPages, &Seeding::friendRequests, &Seeding::activationCodes, &Seeding::posts}) {
             if (auto s = (this->*step)(f); !s) return s;
         }
         return ok(
@@ -439,6 +440,8 @@ private:
         }
         return {};
     }
+
+    core::Status posts(const Value& f) { return Circle(m_store).seed(m_db, f["posts"], m_uids); }
 
     Store& m_store;
     foundation::Database& m_db;

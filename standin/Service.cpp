@@ -2,17 +2,11 @@
 
 #include "platform/core/Log.h"
 #include "platform/foundation/Json.h"
-#include "standin/AccountRoutes.h"
-#include "standin/AdminRoutes.h"
-#include "standin/ContactRoutes.h"
-#include "standin/FileRoutes.h"
 #include "standin/HttpListener.h"
 #include "standin/JsonRoutes.h"
 #include "standin/LoginThrottle.h"
-#include "standin/NoticeRoutes.h"
 #include "standin/Notices.h"
-#include "standin/RosterRoutes.h"
-#include "standin/SecurityRoutes.h"
+#include "standin/RouteContext.h"
 #include "standin/Seeder.h"
 #include "standin/SocketThread.h"
 #include "standin/Store.h"
@@ -146,17 +140,13 @@ core::Status Service::start() {
                                       ? "http://" + host() + ":" + std::to_string(m_ports.http) + "/update"
                                       : m_settings.versionUrl);
     m_notices = std::make_unique<Notices>(*m_store, webServer());
-    SecurityRoutes::mount(*m_security, *m_store, m_faults, longConnection(),
-                          std::make_shared<LoginThrottle>(m_settings.loginMaxFailures,
-                                                          std::chrono::seconds(m_settings.loginLockSeconds)));
-    NoticeRoutes::mount(*m_security, *m_store, m_faults, *m_notices);
-    ContactRoutes::mount(*m_security, *m_store, m_faults);
-    RosterRoutes::mount(*m_security, *m_store, m_faults);
-    AccountRoutes::mount(*m_security, *m_store, m_faults, longConnection());
-    ApiRoutes::mount(*m_http, *m_store, m_faults, *m_version,
-                     "http://" + host() + ":" + std::to_string(m_ports.http));
-    FileRoutes::mount(*m_files, *m_store, m_faults);
-    AdminRoutes::mount(*m_admin, m_adminToken, *m_store, m_faults, *m_version, *m_notices, longConnection());
+    const auto lockTime = std::chrono::seconds(m_settings.loginLockSeconds);
+    m_passwordThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime);
+    m_codeThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime);
+    m_routes.reset(new RouteContext{*m_security, *m_http, *m_files, *m_admin, *m_store, m_faults, *m_version,
+                                    *m_notices, *m_passwordThrottle, *m_codeThrottle, longConnection(),
+                                    m_adminToken, webServer()});
+    mountRouteGroups(*m_routes);
 
     for (HttpListener* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})
         m_threads.emplace_back([server] { server->listen_after_bind(); });

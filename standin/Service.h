@@ -15,10 +15,12 @@
 namespace standin {
 
 class HttpListener;
+class LoginThrottle;
 class LongConnectionAdmin;
 class Notices;
 class SocketThread;
 class Store;
+struct RouteContext;
 
 // The whole stand-in in one object: the certificates, the seeded store, the four HTTP
 // listeners (security over HTTPS, API and web pages, files, admin) and the long connection.
@@ -70,11 +72,15 @@ private:
     Faults m_faults;
     std::unique_ptr<VersionCheck> m_version;
     std::unique_ptr<Notices> m_notices;
+    std::unique_ptr<LoginThrottle> m_passwordThrottle;
+    std::unique_ptr<LoginThrottle> m_codeThrottle;
     std::unique_ptr<HttpListener> m_security;
     std::unique_ptr<HttpListener> m_http;
     std::unique_ptr<HttpListener> m_files;
     std::unique_ptr<HttpListener> m_admin;
     std::unique_ptr<SocketThread> m_socket;
+    // What the route groups' handlers use; it outlives the listeners' threads.
+    std::unique_ptr<RouteContext> m_routes;
     std::vector<std::thread> m_threads;
     bool m_started = false;
 };

@@ -70,6 +70,13 @@ CREATE TABLE IF NOT EXISTS banners (id INTEGER PRIMARY KEY, showType INTEGER NOT
 CREATE TABLE IF NOT EXISTS webPages (path TEXT PRIMARY KEY, title TEXT NOT NULL, body TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS guidePages (id INTEGER PRIMARY KEY, version INTEGER NOT NULL, startTime TEXT NOT NULL,
     endTime TEXT NOT NULL, showTime INTEGER NOT NULL, fileName TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS posts (id INTEGER PRIMARY KEY AUTOINCREMENT, uid INTEGER NOT NULL REFERENCES users(uid),
+    range INTEGER NOT NULL, content TEXT NOT NULL, files TEXT NOT NULL, sendTime TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS postPraise (postId INTEGER NOT NULL REFERENCES posts(id),
+    uid INTEGER NOT NULL REFERENCES users(uid), PRIMARY KEY (postId, uid));
+CREATE TABLE IF NOT EXISTS postComments (id INTEGER PRIMARY KEY AUTOINCREMENT, postId INTEGER NOT NULL
+    REFERENCES posts(id), uid INTEGER NOT NULL REFERENCES users(uid), content TEXT NOT NULL, sendTime TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS postCommentsOfPost ON postComments (postId, id);
 )sql";
 
 constexpr const char* kUserColumns =
@@ -257,6 +264,11 @@ core::Result<std::vector<Value>> Store::query(std::string_view sql, const std::v
 core::Status Store::run(std::string_view sql, const std::vector<Value>& params) {
     std::lock_guard lock(m_mutex);
     return m_db->runCached(sql, params);
+}
+
+bool Store::exists(std::string_view sql, const std::vector<Value>& params) {
+    auto rows = query(sql, params);
+    return rows && !rows->empty();
 }
 
 std::optional<User> Store::cachedUser(std::string_view sql, const Value& key) {

@@ -134,6 +134,8 @@ public:
     core::Result<std::vector<foundation::Value>> query(std::string_view sql,
                                                        const std::vector<foundation::Value>& params = {});
     core::Status run(std::string_view sql, const std::vector<foundation::Value>& params = {});
+    // True when the query gives a row (false also when it fails).
+    bool exists(std::string_view sql, const std::vector<foundation::Value>& params = {});
 
     // "yyyy-MM-dd HH:mm:ss" in local time.
     static std::string nowText();

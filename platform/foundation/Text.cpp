@@ -221,7 +221,18 @@ std::string substring(std::string_view text, Range utf16) {
 }
 
 std::u16string toUtf16(std::string_view text) {
-    return mapToUtf16(text).units;
+    std::u16string units;
+    units.reserve(text.size());
+    for (CodePoint cp : CodePoints(text)) {
+        if (cp.value >= 0x10000) {
+            const char32_t v = cp.value - 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(cp.value));
+        }
+    }
+    return units;
 }
 
 std::string toUtf8(std::u16string_view text) {
@@ -267,6 +278,30 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
 
 std::size_t graphemeCount(std::string_view text) {
     return graphemeBoundaries(text).size() - 1;
+}
+
+std::string stringFromRange(Range range) {
+    return "{" + std::to_string(range.location) + ", " + std::to_string(range.length) + "}";
+}
+
+Range rangeFromString(std::string_view text) {
+    std::size_t numbers[2] = {0, 0};
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < text.size() && found < 2;) {
+        if (text[i] < '0' || text[i] > '9') {
+            ++i;
+            continue;
+        }
+        // Saturates rather than wraps on absurdly long digit runs.
+        constexpr std::size_t kMax = static_cast<std::size_t>(-1);
+        std::size_t value = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            const auto digit = static_cast<std::size_t>(text[i] - '0');
+            value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+        }
+        numbers[found++] = value;
+    }
+    return {numbers[0], numbers[1]};
 }
 
 std::string trimWhitespaceAndNewlines(std::string_view text) {

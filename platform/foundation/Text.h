@@ -23,6 +23,12 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 
+// The platform's text form of a range, "{3, 1}", used where a range lives in a collection
+// (as a dictionary key, say). Reading it back takes the first two numbers found; what is
+// missing reads as 0.
+std::string stringFromRange(Range range);
+Range rangeFromString(std::string_view text);
+
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // One decoded code point and where its bytes are.

@@ -58,13 +58,18 @@ std::vector<TextRun> Label::runsWithColor(std::optional<Color> color) const {
 
 Size Label::sizeThatFits(Size size) const {
     if (m_text.empty()) return {0, 0};
+    const Rect text = textRectForBounds({0, 0, size.width, size.height}, m_numberOfLines);
+    return {std::ceil(text.width()), std::ceil(text.height())};
+}
+
+Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
     graphics::TextLayoutOptions options;
     // One line never wraps; more lines wrap at the width offered (when there is one).
-    if (m_numberOfLines != 1 && size.width > 0) options.maxWidth = size.width;
-    options.numberOfLines = m_numberOfLines;
-    options.lineBreakMode = m_numberOfLines == 1 ? LineBreakMode::Clip : LineBreakMode::WordWrap;
+    if (numberOfLines != 1 && bounds.width() > 0) options.maxWidth = bounds.width();
+    options.numberOfLines = numberOfLines;
+    options.lineBreakMode = numberOfLines == 1 ? LineBreakMode::Clip : LineBreakMode::WordWrap;
     const auto layout = graphics::TextLayout::layout(runsWithColor({}), options);
-    return {std::ceil(layout.size.width), std::ceil(layout.size.height)};
+    return {bounds.origin, layout.size};
 }
 
 graphics::TextLayoutResult Label::layoutForBounds() const {
@@ -78,15 +83,20 @@ graphics::TextLayoutResult Label::layoutForBounds() const {
 
 void Label::draw(graphics::Painter& painter) const {
     if (m_text.empty()) return;
+    drawTextInRect(painter, bounds());
+}
+
+void Label::drawTextInRect(graphics::Painter& painter, const Rect& rect) const {
+    if (m_text.empty()) return;
     std::optional<Color> color;
     if (m_highlighted && m_highlightedTextColor) color = m_highlightedTextColor;
     if (!m_enabled) color = Color::gray().withAlpha(0.6);
     graphics::TextLayoutOptions options;
-    options.maxWidth = bounds().width();
-    options.maxHeight = bounds().height();
+    options.maxWidth = rect.width();
+    options.maxHeight = rect.height();
     options.numberOfLines = m_numberOfLines;
     options.lineBreakMode = m_lineBreakMode;
-    const Rect b = bounds();
+    const Rect& b = rect;
     if (m_textShadowColor && !m_textShadowColor->isClear()) {
         const auto shadow = graphics::TextLayout::layout(runsWithColor(m_textShadowColor), options);
         const double y = b.y() + (b.height() - shadow.size.height) / 2;

@@ -55,8 +55,14 @@ public:
     // The text as drawn in the current bounds (lines, truncation).
     graphics::TextLayoutResult layoutForBounds() const;
 
+    // The natural size: textRectForBounds' size, rounded up.
     Size sizeThatFits(Size size) const override;
     void draw(graphics::Painter& painter) const override;
+    // What a label with a text box of its own changes: where the text is drawn (centred
+    // vertically in rect; draw() gives the bounds), and the rectangle its text needs within
+    // bounds (a width of 0 does not wrap) with a line limit, which sizeThatFits asks.
+    virtual void drawTextInRect(graphics::Painter& painter, const Rect& rect) const;
+    virtual Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
     std::string className() const override { return "Label"; }
     std::vector<std::string> texts() const override;
     void describeState(std::vector<std::string>& out) const override;

@@ -77,8 +77,14 @@ std::vector<std::string> MenuController::itemTitles() const {
     std::vector<std::string> titles;
     if (!isMenuVisible()) return titles;
     for (const auto& item : m_items)
-        titles.push_back(item.second);
+        titles.push_back(item.title);
     return titles;
+}
+
+Rect MenuController::menuFrame() const {
+    auto bar = m_bar.lock();
+    if (!bar || !isMenuVisible()) return {};
+    return bar->convertRect(bar->bounds(), nullptr);
 }
 
 void MenuController::show() {
@@ -89,7 +95,10 @@ void MenuController::show() {
     if (!window || !actions) return;
     m_items.clear();
     for (EditAction action : {EditAction::Copy})
-        if (actions->canPerformAction(action)) m_items.emplace_back(action, titleOf(action));
+        if (actions->canPerformAction(action)) m_items.push_back({action, {}, titleOf(action)});
+    for (const auto& item : m_menuItems)
+        if (actions->canPerformAction(std::string_view(item.action)))
+            m_items.push_back({std::nullopt, item.action, item.title});
     if (m_items.empty()) return;
     m_responder = responder;
 
@@ -100,27 +109,39 @@ void MenuController::show() {
     bar->setCornerRadius(5);
     bar->setClipsToBounds(true);
     double x = 0;
-    for (const auto& [action, title] : m_items) {
+    for (const auto& item : m_items) {
         const graphics::Font font = graphics::Font::systemFont(14);
         const double width =
-            std::max(kMinItemWidth, graphics::TextLayout::width(title, font) + 2 * kItemPadding);
+            std::max(kMinItemWidth, graphics::TextLayout::width(item.title, font) + 2 * kItemPadding);
         auto button = Button::create(ButtonType::Custom, {x, 0, width, kMenuBarHeight});
-        button->setTitle(title);
+        button->setTitle(item.title);
         button->setTitleColor(Color::white());
         button->titleLabel()->setFont(font);
-        const EditAction chosen = action;
         button->addAction(ControlEvent::TouchUpInside,
-                          [chosen](Control&) { MenuController::shared().perform(chosen); });
+                          [chosen = item](Control&) { MenuController::shared().perform(chosen); });
         bar->addSubview(button);
         x += width;
     }
     const Rect where = target->convertRect(m_targetRect, nullptr);
     const Rect bounds = window->bounds();
     const double left = std::clamp(where.midX() - x / 2, 4.0, std::max(4.0, bounds.width() - 4 - x));
-    double top = where.y() - kGap - kMenuBarHeight;
-    if (top < Application::kStatusBarHeight) top = where.maxY() + kGap;
+    const double above = where.y() - kGap - kMenuBarHeight;
+    const double below = where.maxY() + kGap;
+    double top = above;
+    switch (m_arrowDirection) {
+    case MenuArrowDirection::Default:
+        if (above < Application::kStatusBarHeight) top = below;
+        break;
+    case MenuArrowDirection::Down:
+        top = std::max(above, Application::kStatusBarHeight);
+        break;
+    case MenuArrowDirection::Up:
+        top = below;
+        break;
+    }
     bar->setFrame({left, top, x, kMenuBarHeight});
     overlay->addSubview(bar);
+    m_bar = bar;
     window->addSubview(overlay);
     m_overlay = overlay;
     foundation::NotificationCenter::defaultCenter().post(kMenuControllerDidShowMenuNotification);
@@ -134,16 +155,18 @@ void MenuController::hide() {
     foundation::NotificationCenter::defaultCenter().post(kMenuControllerDidHideMenuNotification);
 }
 
-void MenuController::perform(EditAction action) {
+void MenuController::perform(const Shown& item) {
     // Held across the hide, whose observers may let the responder go.
     auto responder = m_responder.lock();
     auto actions = std::dynamic_pointer_cast<EditActions>(responder);
-    if (actions && actions->canPerformAction(action)) {
-        switch (action) {
+    if (actions && item.standard && actions->canPerformAction(*item.standard)) {
+        switch (*item.standard) {
         case EditAction::Copy:
             actions->copy();
             break;
         }
+    } else if (actions && !item.standard && actions->canPerformAction(std::string_view(item.action))) {
+        actions->performAction(item.action);
     }
     setMenuVisible(false);
 }

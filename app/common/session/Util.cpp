@@ -4,6 +4,7 @@
 #include "common/longconn/EncryptManager.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
+#include "common/storage/CircleCache.h"
 #include "common/widgets/Toast.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -69,12 +70,6 @@ void storeInMap(Value& map, const std::string& path, const Value& key, const Val
     if (!map.isDictionary()) return;
     if (auto status = foundation::PropertyList::writeFile(path, map); !status)
         core::Log::line(status.error().message);
-}
-
-void runOnUserDatabase(std::string_view sql, const std::vector<Value>& values) {
-    auto db = Util::getCurrentUserInfo()->db;
-    if (!db || !db->isOpen()) return;
-    (void)db->run(sql, values);
 }
 
 } // namespace
@@ -205,29 +200,24 @@ void Util::setCoverKey(const Value& key, const Value& uid) {
     storeInMap(user->chatPersonCoverImgDic, user->chatPersonCoverPath, key, uid);
 }
 
+// The circle tables' statements live with their owner, the circle cache.
 void Util::insertBlogData(const Value& postId, const Value& uid, const Value& xm, const Value& nick,
                           const Value& icon, const Value& coverImg, const Value& range, const Value& content,
                           const Value& files, const Value& isSuccess, const Value& sendTime) {
-    runOnUserDatabase("INSERT OR REPLACE INTO Blog "
-                      "(postId,uid,xm,nick,icon,coverImg,range,content,files,isSuccess,sendTime) "
-                      "VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-                      {postId, uid, xm, nick, icon, coverImg, range, content, files, isSuccess, sendTime});
+    CircleCache::current().insertBlogRow(postId, uid, xm, nick, icon, coverImg, range, content, files,
+                                         isSuccess, sendTime);
 }
 
 void Util::insertPersonalBlogData(const Value& postId, const Value& uid, const Value& xm, const Value& nick,
                                   const Value& icon, const Value& range, const Value& content,
                                   const Value& files, const Value& sendTime) {
-    runOnUserDatabase(
-        "INSERT OR REPLACE INTO personalBlog (postId,uid,xm,nick,icon,range,content,files,sendTime) "
-        "VALUES (?,?,?,?,?,?,?,?,?)",
-        {postId, uid, xm, nick, icon, range, content, files, sendTime});
+    CircleCache::current().insertPersonalBlogRow(postId, uid, xm, nick, icon, range, content, files,
+                                                 sendTime);
 }
 
 void Util::insertPingLun(const Value& postId, const Value& pinglunId, const Value& uid, const Value& xm,
                          const Value& nick, const Value& content, const Value& sendTime) {
-    runOnUserDatabase("INSERT OR REPLACE INTO PingLunList (postId,pinglunId,uid,xm,nick,content,sendTime) "
-                      "VALUES (?,?,?,?,?,?,?)",
-                      {postId, pinglunId, uid, xm, nick, content, sendTime});
+    CircleCache::current().insertComment(postId, pinglunId, uid, xm, nick, content, sendTime);
 }
 
 bool Util::alertIfNetworkUnreachable() {

@@ -218,12 +218,16 @@ void Driver::tapAt(Point p) {
 bool Driver::longPress(const std::shared_ptr<View>& view, double seconds) {
     if (!view || !isVisible(*view)) return false;
     m_window->layoutIfNeeded();
-    const Point p = centerInWindow(*view);
+    longPressAt(centerInWindow(*view), seconds);
+    return true;
+}
+
+void Driver::longPressAt(Point p, double seconds) {
+    m_window->layoutIfNeeded();
     m_window->touchDown(p);
     advance(seconds);
     m_window->touchUp(p);
     settle();
-    return true;
 }
 
 bool Driver::pan(const std::shared_ptr<View>& view, Point translation, int steps) {

@@ -71,6 +71,7 @@ public:
     bool isTappable(const std::shared_ptr<View>& view);
     // Holds the finger down for seconds on the run loop's clock.
     bool longPress(const std::shared_ptr<View>& view, double seconds = 1.0);
+    void longPressAt(Point windowPoint, double seconds = 1.0);
     // Drags from the view's centre by translation in steps moves.
     bool pan(const std::shared_ptr<View>& view, Point translation, int steps = 5);
 

@@ -23,7 +23,7 @@ Data textBytes(std::string_view text) {
     return Data(text.begin(), text.end());
 }
 
-Data slice(const Data& data, std::size_t from, std::size_t length) {
+Data bytesAt(const Data& data, std::size_t from, std::size_t length) {
     return Data(data.begin() + static_cast<std::ptrdiff_t>(from),
                 data.begin() + static_cast<std::ptrdiff_t>(from + length));
 }
@@ -64,7 +64,7 @@ TEST_F(DeviceKeyPair, GeneratedOffTheMainThreadStoredForTheUserOnlyAndFoundAgain
     ASSERT_TRUE(prefix.ok());
     auto published = rsa->publicKeyBits();
     ASSERT_TRUE(published);
-    EXPECT_EQ(slice(*published, 0, prefix->size()), *prefix);
+    EXPECT_EQ(bytesAt(*published, 0, prefix->size()), *prefix);
     EXPECT_EQ(SecKeyWrapper::stripPublicKeyHeader(*published), publicKey->publicKeyBits());
 
     const Data message = textBytes("a short message");
@@ -127,7 +127,7 @@ TEST_F(DeviceKeyPair, EncryptionCutsDataIntoPiecesOfTheBlockSizeLessEleven) {
         // Each block holds the next piece of at most 53 bytes, in order.
         Data joined;
         for (std::size_t b = 0; b < c.blocks; ++b) {
-            auto piece = privateKey->decryptBlock(slice(*out, b * 64, 64));
+            auto piece = privateKey->decryptBlock(bytesAt(*out, b * 64, 64));
             ASSERT_TRUE(piece) << c.length;
             EXPECT_EQ(piece->size(), std::min<std::size_t>(53, c.length - b * 53)) << c.length;
             joined.insert(joined.end(), piece->begin(), piece->end());

@@ -4,10 +4,13 @@
 #include "common/requests/AddbindRequest.h"
 #include "common/requests/AppVersionRequest.h"
 #include "common/requests/BindinfoRequest.h"
+#include "common/requests/BlogPraiseRequest.h"
 #include "common/requests/CheckFriendRequestRequest.h"
 #include "common/requests/DeleteFriendContactRequest.h"
 #include "common/requests/FeedbackRequest.h"
 #include "common/requests/GetGuardianInfoRequest.h"
+#include "common/requests/GetMoreCommentRequest.h"
+#include "common/requests/GetMorePraiseCommentRequest.h"
 #include "common/requests/GetResourcesRequest.h"
 #include "common/requests/GetSendAndReceiveFriendRequestRequest.h"
 #include "common/requests/GetTeachersByStudentRequest.h"
@@ -15,6 +18,7 @@
 #include "common/requests/GetWantUserRequest.h"
 #include "common/requests/LoginRequest.h"
 #include "common/requests/LogoutRequest.h"
+#include "common/requests/LookBlogRequest.h"
 #include "common/requests/PushVersionRequest.h"
 #include "common/requests/PutTokenRequest.h"
 #include "common/requests/RemovebindRequest.h"
@@ -263,3 +267,55 @@ TEST(RequestAnswers, FriendAnswersNeedTheirCodeAndAFoundUserItsId) {
 }
 
 } // namespace
+
+TEST_F(Requests, TheCircleOperationsGoToTheCircleServerAndTakeAnAnswerWithoutErrAsASuccess) {
+    LookBlogRequest page{"s", "", "1"};
+    page.beforeId = 42;
+    send(page, {});
+    send(GetMorePraiseCommentRequest{"s", {"42", "-1203456"}}, {});
+    send(GetMoreCommentRequest{"s", {{"42", ""}}}, {});
+    send(BlogPraiseRequest{"s", "42", false}, {});
+    const struct {
+        const char* url;
+        Value data;
+    } expected[] = {
+        {"http://127.0.0.1:8080/v2/blog/lookBlog",
+         Value::object({{"uid", ""}, {"userType", "1"}, {"beforeId", 42}, {"afterId", "-1"}})},
+        {"http://127.0.0.1:8080/v2/blog/GetMorePraiseComment",
+         Value::object({{"list", Value::array({Value::object({{"postId", "42"}}),
+                                               Value::object({{"postId", "-1203456"}})})}})},
+        {"http://127.0.0.1:8080/v2/blog/GetMoreComment",
+         Value::object({{"list", Value::array({Value::object({{"postId", "42"}, {"afterId", ""}})})}})},
+        {"http://127.0.0.1:8080/v2/blog/praise", Value::object({{"postId", "42"}, {"status", "false"}})},
+    };
+    const auto& sent = http->requests();
+    ASSERT_EQ(sent.size(), std::size(expected));
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].url, expected[i].url);
+        EXPECT_EQ(sent[i].body, Value::object({{"ssid", "s"}, {"data", expected[i].data}}));
+    }
+
+    const auto posts =
+        LookBlogRequest::read(json(R"({"data":{"list":[{"postId":7},{"uid":1},{"postId":"8"}]}})"));
+    ASSERT_TRUE(posts);
+    EXPECT_TRUE(posts->code.missing);
+    EXPECT_EQ(posts->code.err, 0);
+    ASSERT_EQ(posts->posts.size(), 2u) << "an item without a post id names no post";
+    EXPECT_EQ(posts->posts[1]["postId"], Value("8"));
+    EXPECT_FALSE(LookBlogRequest::read(json("[]"))) << "an answer that is no object";
+    EXPECT_EQ(LookBlogRequest::read(json(R"({"err":"5"})"))->code.err, 5);
+
+    const auto praise = GetMorePraiseCommentRequest::read(
+        json(R"({"err":0,"data":{"list":[{"postId":7,"rateCnt":"2","list":[{"uid":1}]},{"rateCnt":1}]}})"));
+    ASSERT_EQ(praise->entries.size(), 1u);
+    EXPECT_EQ(praise->entries[0].rateCnt, Value("2"));
+    const auto comments = GetMoreCommentRequest::read(json(
+        R"({"err":0,"data":{"list":[{"postId":7,"list":[{"id":1},"x",null]},{"postId":8,"list":null}]}})"));
+    ASSERT_EQ(comments->entries.size(), 2u);
+    EXPECT_EQ(comments->entries[0].comments.size(), 1u);
+    EXPECT_TRUE(comments->entries[1].comments.empty());
+
+    EXPECT_EQ(BlogPraiseRequest::read(json(R"({"err":0,"data":{"status":"1","postId":7}})"))->status, 1);
+    EXPECT_EQ(BlogPraiseRequest::read(json(R"({"err":0,"data":{}})"))->status, -1);
+    EXPECT_FALSE(BlogPraiseRequest::read(json(R"({"err":5})"))->code.missing);
+}

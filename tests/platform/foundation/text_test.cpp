@@ -213,5 +213,18 @@ TEST(TextTest, TrimsWhiteSpaceAndLineEndsAtBothEndsOnly) {
         EXPECT_EQ(trimWhitespaceAndNewlines(c.in), c.out) << c.in;
 }
 
+TEST(TextTest, RangesAsTextAndBack) {
+    EXPECT_EQ(stringFromRange({3, 1}), "{3, 1}");
+    EXPECT_EQ(stringFromRange({0, 0}), "{0, 0}");
+    struct Case {
+        const char* text;
+        Range range;
+    };
+    for (const Case& c :
+         {Case{"{3, 1}", {3, 1}}, Case{"{12,40}", {12, 40}}, Case{"7", {7, 0}}, Case{"", {0, 0}},
+          Case{"{x, y}", {0, 0}}, Case{"{99999999999999999999999, 2}", {static_cast<std::size_t>(-1), 2}}})
+        EXPECT_EQ(rangeFromString(c.text), c.range) << c.text;
+}
+
 } // namespace
 } // namespace foundation::text

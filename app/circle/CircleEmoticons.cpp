@@ -1,0 +1,31 @@
+#include "circle/CircleEmoticons.h"
+
+#include "platform/graphics/Image.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace school {
+
+namespace {
+
+constexpr std::array<std::string_view, 50> kNames = {
+    "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14", "15", "16", "17",
+    "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31", "32", "33", "34",
+    "35", "36", "37", "38", "39", "40", "41", "42", "43", "44", "45", "46", "47", "48", "49", "50",
+};
+
+} // namespace
+
+bool CircleEmoticons::has(std::string_view name) {
+    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+}
+
+std::shared_ptr<graphics::Image> CircleEmoticons::picture(std::string_view name) {
+    const auto it = std::find(kNames.begin(), kNames.end(), name);
+    if (it == kNames.end()) return nullptr;
+    return graphics::Image::named("emoticons/" + std::string(*it));
+}
+
+} // namespace school

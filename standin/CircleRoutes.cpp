@@ -1,0 +1,150 @@
+#include "standin/CircleRoutes.h"
+
+#include "standin/Circle.h"
+#include "standin/JsonRoutes.h"
+#include "standin/RouteContext.h"
+#include "standin/Store.h"
+#include "standin/Wire.h"
+
+namespace standin {
+
+using foundation::Value;
+
+namespace {
+
+constexpr int kNotVisible = 1;
+constexpr int kUnknownUser = 2;
+constexpr int kNoPosts = 5;
+constexpr int kPostGone = 5;
+
+// A paging id names a post when it is a positive id; "-1", "" and 0 name none.
+std::optional<std::int64_t> postIdIn(const Value& v) {
+    const auto id = readId(v);
+    return id && *id > 0 ? id : std::nullopt;
+}
+
+// The posts a list request names, each checked against what the caller may see: a post the
+// caller may not see refuses the whole request; a post that is gone is left out (the
+// client's cache keeps posts the server deleted).
+struct ListedPosts {
+    std::vector<std::pair<std::int64_t, Value>> posts; // id and its element
+    std::optional<core::Result<Value>> refusal;
+};
+
+ListedPosts listedPosts(const Call& call) {
+    const Circle circle(call.context.store);
+    const std::int64_t caller = call.uid;
+    ListedPosts out;
+    const Value& list = call.body["data"]["list"];
+    if (!list.isArray()) {
+        out.refusal = core::Result<Value>(badInput("\"data\".\"list\" must be a list"));
+        return out;
+    }
+    if (!call.context.store.userByUid(caller)) {
+        out.refusal = core::Result<Value>(errOnly(kUnknownUser));
+        return out;
+    }
+    for (const Value& element : list.items()) {
+        const auto id = readId(element["postId"]);
+        if (!id) {
+            out.refusal = core::Result<Value>(badInput("each element needs a \"postId\""));
+            return out;
+        }
+        switch (circle.access(caller, *id)) {
+        case Circle::Access::Hidden:
+            out.refusal = core::Result<Value>(errOnly(kNotVisible));
+            return out;
+        case Circle::Access::Gone:
+            continue;
+        case Circle::Access::Visible:
+            out.posts.emplace_back(*id, element);
+        }
+    }
+    return out;
+}
+
+// {"data": {"uid", "userType", "beforeId", "afterId"}} -> {"err": 0, "data": {"list": [post]}}:
+// the feed (uid "") or one person's posts, as the caller may see them; both ids "-1" the
+// newest 10, a numeric "afterId" the 10 older, else a numeric "beforeId" all newer; an empty
+// page is 5. The session says who asks: "userType" is not read.
+core::Result<Value> lookBlog(const Call& call) {
+    const Value& data = call.body["data"];
+    Circle::PageRequest request;
+    if (!data["uid"].isNil() && data["uid"].stringValue() != "") {
+        request.poster = readId(data["uid"]);
+        if (!request.poster) return badInput("\"data\".\"uid\" must be a user id or \"\"");
+    }
+    request.olderThan = postIdIn(data["afterId"]);
+    if (!request.olderThan) request.newerThan = postIdIn(data["beforeId"]);
+    auto list = Circle(call.context.store).page(call.uid, request);
+    if (!list) return serverFailure(list.error().message);
+    if (list->empty()) return errOnly(kNoPosts);
+    return errWith(0, "data", Value::object({{"list", list.value()}}));
+}
+
+// {"data": {"list": [{"postId"}]}} -> {"err": 0, "data": {"list": [{"postId", "rateCnt", "list":
+// [{"uid", "xm", "nick"}]}]}}; 1 a post the caller may not see, 2 an unknown user.
+core::Result<Value> getMorePraiseComment(const Call& call) {
+    auto listed = listedPosts(call);
+    if (listed.refusal) return *listed.refusal;
+    const Circle circle(call.context.store);
+    Value list = Value::array({});
+    for (const auto& [id, element] : listed.posts) {
+        auto praise = circle.praise(id);
+        if (!praise) return serverFailure(praise.error().message);
+        list.append(praise.value());
+    }
+    return errWith(0, "data", Value::object({{"list", list}}));
+}
+
+// {"data": {"list": [{"postId", "afterId"}]}} -> {"err": 0, "data": {"list": [{"postId", "list":
+// [comment]}]}}: "afterId" "" or 0 the newest 20, a comment id the 20 before it, newest first;
+// 1 and 2 as above.
+core::Result<Value> getMoreComment(const Call& call) {
+    auto listed = listedPosts(call);
+    if (listed.refusal) return *listed.refusal;
+    const Circle circle(call.context.store);
+    Value list = Value::array({});
+    for (const auto& [id, element] : listed.posts) {
+        auto comments = circle.comments(id, postIdIn(element["afterId"]));
+        if (!comments) return serverFailure(comments.error().message);
+        list.append(comments.value());
+    }
+    return errWith(0, "data", Value::object({{"list", list}}));
+}
+
+// {"data": {"postId", "status": "true" | "false"}} -> {"err": 0, "data": {"status": 1 | 0,
+// "postId"}}: praises the post or withdraws the caller's praise; 5 a post that is gone, 1 one
+// the caller may not see.
+core::Result<Value> praisePost(const Call& call) {
+    const Value& data = call.body["data"];
+    const auto id = readId(data["postId"]);
+    if (!id) return badInput("\"data\".\"postId\" must be a post id");
+    const std::string status = data["status"].isText() ? data["status"].text() : "";
+    if (status != "true" && status != "false")
+        return badInput("\"data\".\"status\" must be \"true\" or \"false\"");
+    const Circle circle(call.context.store);
+    switch (circle.access(call.uid, *id)) {
+    case Circle::Access::Gone:
+        return errOnly(kPostGone);
+    case Circle::Access::Hidden:
+        return errOnly(kNotVisible);
+    case Circle::Access::Visible:
+        break;
+    }
+    const bool praised = status == "true";
+    if (auto s = circle.setPraise(call.uid, *id, praised); !s) return serverFailure(s.error().message);
+    return errWith(0, "data", Value::object({{"status", praised ? 1 : 0}, {"postId", *id}}));
+}
+
+} // namespace
+
+void CircleRoutes::mount(const RouteContext& context) {
+    JsonRoutes routes(context, context.http);
+    routes.postWithSession("/v2/blog/lookBlog", ResultCodes{}, &lookBlog);
+    routes.postWithSession("/v2/blog/GetMorePraiseComment", ResultCodes{}, &getMorePraiseComment);
+    routes.postWithSession("/v2/blog/GetMoreComment", ResultCodes{}, &getMoreComment);
+    routes.postWithSession("/v2/blog/praise", ResultCodes{}, &praisePost);
+}
+
+} // namespace standin

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace standin {
+
+class Faults;
+class LoginThrottle;
+class LongConnectionAdmin;
+class Notices;
+class Store;
+class VersionCheck;
+
+// What a route group may use: the four listeners and the services the stand-in shares between
+// them. The service owns it for as long as its listeners run, so handlers may keep a reference
+// to it or to any of its members.
+struct RouteContext {
+    httplib::Server& security; // HTTPS: log-in, people, rosters, bindings, account, notices
+    httplib::Server& http;     // the API, circle and web-page server
+    httplib::Server& files;
+    httplib::Server& admin; // loopback only
+    Store& store;
+    Faults& faults;
+    VersionCheck& version;
+    Notices& notices;
+    // Wrong passwords lock an account; wrong activation codes lock an address and a user.
+    LoginThrottle& passwords;
+    LoginThrottle& codes;
+    // Null when no long connection runs.
+    LongConnectionAdmin* socket = nullptr;
+    std::string adminToken;
+    // "http://host:port" of the http listener as clients reach it.
+    std::string webServer;
+};
+
+// Mounts every route group on its listener. A new group is a file of its own with a small
+// mount function taking the context, and one line in RouteGroups.cpp.
+void mountRouteGroups(const RouteContext& context);
+
+} // namespace standin
