@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/session/Notifications.h"
+#include "common/session/Observe.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/TableView.h"
