@@ -8,8 +8,12 @@
 #include "frontend/WindowFrontEnd.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/media/Camera.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WebView.h"
+#include "platform/webkit/WebKitRuntime.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
 
@@ -72,8 +76,20 @@ int main(int argc, char** argv) {
                               options.screenHeight ? double(options.screenHeight) : config->screenHeight};
     environment.config = std::move(config).value();
     environment.logSink = std::move(logSink);
+    const std::vector<std::string> caFiles = environment.config.caFiles;
     AppEnvironment env(std::move(environment));
     env.setScreens(std::make_shared<ShellScreens>());
+
+    // The simulated camera: what it sees, and whether it has a torch.
+    auto& camera = media::Camera::shared();
+    camera.setHasTorch(env.config().cameraTorch);
+    if (!options.camera.empty()) {
+        if (!foundation::FileManager::exists(options.camera)) {
+            std::cerr << "client: --camera: no such picture or folder: " << options.camera << "\n";
+            return 2;
+        }
+        camera.setSource(options.camera);
+    }
 
     // The window opens before the app launches, so that a missing display is told at once.
     std::unique_ptr<WindowFrontEnd> windowFrontEnd;
@@ -87,6 +103,17 @@ int main(int argc, char** argv) {
         } else {
             std::cerr << "client: " << opened.error().message << "; commands from the terminal instead\n";
         }
+    }
+
+    // Web pages run in the browser engine where there is a display (started after the window,
+    // whose library must be the first to use the display); without one they are
+    // shown as their title and text. The engine ends before the environment's screens do.
+    std::unique_ptr<webkit::WebKitRuntime> webEngine;
+    if (auto started = webkit::WebKitRuntime::start(loop, {caFiles})) {
+        webEngine = std::move(started).value();
+        ui::WebView::setEngineFactory(webEngine->factory());
+    } else {
+        core::Log::line("web pages show as text: " + started.error().message);
     }
 
     // Sounds are heard where the machine has an output; otherwise they are recorded.
@@ -105,6 +132,8 @@ int main(int argc, char** argv) {
     sdlAudio.reset();
     windowFrontEnd.reset();
     app.terminate();
+    ui::WebView::setEngineFactory({});
+    webEngine.reset();
     // The environment's end is the program's shutdown (see AppEnvironment).
     return status;
 }

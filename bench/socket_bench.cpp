@@ -76,18 +76,27 @@ public:
         m_appDelegate->startLongConnectionServices();
         m_appDelegate->reconnectSocketService();
         if (!loop().runUntil([&] { return m_auth > 0; }, kWait) || user->err.intValue() != -1) return;
+        m_parentUid = parent["uid"];
+        makeFrames();
+        m_ready = true;
+    }
 
+    // The 200 frames of new messages: each with a hash never sent before, since the stand-in
+    // takes a hash it has stored for a resend of that message.
+    void makeFrames() {
+        static int serial = 0;
+        auto user = Util::getCurrentUserInfo();
+        m_frames.clear();
         for (int i = 0; i < kFrames; ++i) {
             const Value payload =
-                Value::object({{"destId", parent["uid"]},
+                Value::object({{"destId", m_parentUid},
                                {"destType", 0},
                                {"msgType", 0},
                                {"content", "明天的数学作业是第 35 页练习题 1-6，请家长签字。"},
-                               {"hash", crypto::md5Hex("bench-" + std::to_string(i))}});
+                               {"hash", crypto::md5Hex("bench-" + std::to_string(++serial))}});
             m_frames.push_back(Util::encDataWithDic(Value::object(
                 {{"code", 200}, {"ssid", user->ssid()}, {"data", Util::encDataWithPswDic(payload)}})));
         }
-        m_ready = true;
     }
 
     ~LongConnection() {
@@ -131,6 +140,7 @@ private:
     std::shared_ptr<AppDelegate> m_appDelegate;
     std::shared_ptr<int> m_observer = std::make_shared<int>(0);
     std::vector<Data> m_frames;
+    Value m_parentUid;
     std::size_t m_auth = 0;
     std::size_t m_acks = 0;
     std::size_t m_failures = 0;
@@ -223,8 +233,12 @@ void longConnection(benchmark::State& state, bench::StandinProcess& standin) {
     LongConnection link(*config);
     if (!link.ready()) return state.SkipWithError("the authenticated connection did not come up");
     if (servers.frames.empty()) servers.frames = link.frames();
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        link.makeFrames();
+        state.ResumeTiming();
         if (!link.roundTrip()) return state.SkipWithError("not every frame was acknowledged");
+    }
 }
 
 void echo(benchmark::State& state, bool pipelined) {

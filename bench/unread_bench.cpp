@@ -2,7 +2,8 @@
 // the authenticated long connection (201 page by page, each message stored with its show time,
 // counted and announced, every page acknowledged with 202), beside its floor: raw SQLite
 // inserts of the same Msg and UID rows, prepared once, in one transaction. The run ends with
-// the ratio of the two.
+// the ratio of the two. Then pulls of 5,000 and 50,000 short messages, every page a full
+// hundred, so that each acknowledgement lists every id of the pull so far (for information).
 #include "Suite.h"
 #include "common/environment/AppEnvironment.h"
 #include "common/requests/HttpManager.h"
@@ -61,18 +62,25 @@ public:
     const std::vector<std::vector<Value>>& msgRows() const { return m_rows; }
     const std::string& dataDir() const { return m_clientDir.path(); }
 
-    // 10,000 new messages waiting on the service; none stored on the client. New ones each
-    // round rather than the same ones undelivered again: an acknowledgement of the last round
-    // still on its way would otherwise mark them delivered before they were sent.
-    bool reset() {
+    // `count` new messages waiting on the service (long ones, or short ones that fill whole
+    // pages); none stored on the client. New ones each round rather than the same ones
+    // undelivered again: an acknowledgement of the last round still on its way would otherwise
+    // mark them delivered before they were sent.
+    bool reset(int count = kMessages, bool shortContent = false) {
         auto user = Util::getCurrentUserInfo();
         for (const char* sql : {"DELETE FROM Msg", "DELETE FROM UID", "DELETE FROM UnreadMsg"})
             if (!user->db->run(sql)) return false;
         user->uRdCnt = Value(foundation::Dictionary{});
         user->unreadCount = 0;
         user->lastMsgID.clear();
-        // The first round takes the messages seeded at the start.
-        return undelivered() == kMessages || seed();
+        m_expected = count;
+        // The first round of the long ones takes the messages seeded at the start.
+        if (!shortContent && count == kMessages && undelivered() == kMessages) return true;
+        // What another benchmark left waiting is not this one's.
+        if (!m_service->store().run("UPDATE deliveries SET delivered=1 WHERE recipient=?",
+                                    {Value(m_receiverUid)}))
+            return false;
+        return seed(count, shortContent);
     }
 
     // One pull, until everything is stored and acknowledged with both passes ended. A page cut
@@ -84,10 +92,10 @@ public:
         return m_loop.runUntil(
                    [&] {
                        return model.destTypeFlag() == 1 && model.unreadMsgArray().empty() &&
-                              storedCount() == kMessages && undelivered() == 0;
+                              storedCount() == m_expected && undelivered() == 0;
                    },
                    kWait) &&
-               Util::getCurrentUserInfo()->unreadCount == kMessages;
+               Util::getCurrentUserInfo()->unreadCount == static_cast<std::uint64_t>(m_expected);
     }
 
     std::int64_t undelivered() {
@@ -123,7 +131,7 @@ private:
         m_service = std::make_unique<standin::Service>(settings);
         if (!m_service->start()) return;
         m_receiverUid = m_service->store().userByAccount(kReceiver)->uid;
-        if (!seed()) return;
+        if (!seed(kMessages, false)) return;
 
         auto config = foundation::Config::fromValue(m_service->clientConfig(), "stand-in");
         if (!config) return;
@@ -159,8 +167,8 @@ private:
 
     // 10,000 messages from the five friends, a few seconds apart, waiting on the service. The
     // rows the client makes of the first ones are kept for the raw inserts.
-    bool seed() {
-        const bool keepRows = m_rows.empty();
+    bool seed(int count, bool shortContent) {
+        const bool keepRows = m_rows.empty() && !shortContent;
         ++m_round;
         std::vector<std::int64_t> senders;
         for (const char* account : kSenders)
@@ -173,7 +181,7 @@ private:
                 db.prepare("INSERT INTO deliveries (messageId,recipient,delivered) VALUES (?,?,0)");
             if (!message) return message.error();
             if (!delivery) return delivery.error();
-            for (int i = 0; i < kMessages; ++i) {
+            for (int i = 0; i < count; ++i) {
                 const std::int64_t sender = senders[static_cast<std::size_t>(i) % senders.size()];
                 // Some close together (no shown time), some further apart.
                 const int seconds = i * 37;
@@ -183,7 +191,8 @@ private:
                 // Long enough that the service cuts its pages and sends the rest after each
                 // acknowledgement.
                 const std::string content =
-                    "明天的数学作业是第 " + std::to_string(i % 90 + 1) + " 页，请家长签字。";
+                    shortContent ? "收到" + std::to_string(i % 90)
+                                 : "明天的数学作业是第 " + std::to_string(i % 90 + 1) + " 页，请家长签字。";
                 message->reset();
                 message->bindAll({Value(sender), Value(m_receiverUid), Value(content),
                                   Value(crypto::md5Hex(foundation::format("bench-%d-%d", m_round, i))),
@@ -228,6 +237,7 @@ private:
     std::unique_ptr<standin::Service> m_service;
     std::int64_t m_receiverUid = 0;
     int m_round = 0;
+    int m_expected = kMessages;
     std::vector<std::vector<Value>> m_rows;
     std::unique_ptr<AppEnvironment> m_env;
     std::shared_ptr<AppDelegate> m_appDelegate;
@@ -237,7 +247,8 @@ private:
     bool m_ready = false;
 };
 
-void BM_UnreadPullOfTenThousand(benchmark::State& state) {
+// Pulls of `count` new messages, each round seeded afresh outside the timed part.
+void pulls(benchmark::State& state, int count, bool shortContent) {
     auto& pull = Pull::shared();
     if (!pull.ready()) {
         state.SkipWithError("the stand-in or the client's connection did not start");
@@ -245,7 +256,7 @@ void BM_UnreadPullOfTenThousand(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        if (!pull.reset()) {
+        if (!pull.reset(count, shortContent)) {
             state.SkipWithError("the tables could not be emptied");
             return;
         }
@@ -255,7 +266,17 @@ void BM_UnreadPullOfTenThousand(benchmark::State& state) {
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_UnreadPullOfTenThousand(benchmark::State& state) {
+    pulls(state, kMessages, false);
+}
+
+// A backlog of full pages: every acknowledgement repeats every id of the pull so far, which the
+// service takes whole, marking only what is new.
+void BM_UnreadPullOfFullPages(benchmark::State& state) {
+    pulls(state, static_cast<int>(state.range(0)), true);
 }
 
 void BM_RawInsertsOfTheSameRows(benchmark::State& state) {
@@ -313,6 +334,10 @@ int main(int argc, char** argv) {
     };
     suite.add("BM_UnreadPullOfTenThousand", BM_UnreadPullOfTenThousand, io);
     suite.add("BM_RawInsertsOfTheSameRows", BM_RawInsertsOfTheSameRows, io);
+    suite.add("BM_UnreadPullOf5000FullPages", BM_UnreadPullOfFullPages,
+              [io](benchmark::internal::Benchmark* b) { io(b->Arg(5000)); });
+    suite.add("BM_UnreadPullOf50000FullPages", BM_UnreadPullOfFullPages,
+              [io](benchmark::internal::Benchmark* b) { io(b->Arg(50000)); });
     suite.compare("unread pull of 10,000 / raw inserts of the same rows", "BM_UnreadPullOfTenThousand",
                   "BM_RawInsertsOfTheSameRows", 3.0);
     const int status = suite.run(argc, argv);

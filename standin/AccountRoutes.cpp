@@ -3,6 +3,7 @@
 #include "platform/crypto/Crypto.h"
 #include "standin/Directory.h"
 #include "standin/JsonRoutes.h"
+#include "standin/LoginThrottle.h"
 #include "standin/RouteContext.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
@@ -27,8 +28,10 @@ bool isDigest(const Value& v) {
 }
 
 // Flat {"oldpassword": MD5 hex, "password": MD5 hex, "ssid"} -> "state" 0 (the new password logs
-// in from now on, the old one no more; this session's payload key follows the new one), 7 the
-// old password does not match.
+// in from now on, the old one no more; this session's payload key follows the new one and the
+// user's other sessions end), 7 the old password does not match, 11 the account is locked (by wrong
+// passwords). Wrong old passwords count into the log-in's lock: a taken session must not guess faster than a
+// log-in may.
 core::Result<Value> updatePswOnline(const Call& call) {
     Store& store = call.context.store;
     const Value& body = call.body;
@@ -36,11 +39,20 @@ core::Result<Value> updatePswOnline(const Call& call) {
         return badInput("\"oldpassword\" and \"password\" must be MD5 hex digests");
     const auto user = store.userByUid(call.uid);
     if (!user) return serverFailure("the session's user is gone");
-    if (!Store::digestMatches(body["oldpassword"].text(), user->passwordHash))
+    LoginThrottle& throttle = call.context.passwords;
+    if (throttle.isLocked(user->account)) return Value::object({{"state", LoginThrottle::kLockedState}});
+    if (!Store::digestMatches(body["oldpassword"].text(), user->passwordHash)) {
+        throttle.failed(user->account);
         return Value::object({{"state", kWrongOldPassword}});
-    if (auto s = store.changePassword(call.uid, call.ssid, body["password"].text()); !s)
-        return serverFailure(s.error().message);
-    if (call.context.socket) call.context.socket->sessionKeyChanged(call.ssid);
+    }
+    throttle.succeeded(user->account);
+    auto ended = store.changePassword(call.uid, call.ssid, body["password"].text());
+    if (!ended) return serverFailure(ended.error().message);
+    if (LongConnectionAdmin* socket = call.context.socket) {
+        socket->sessionKeyChanged(call.ssid);
+        for (const auto& ssid : *ended)
+            socket->sessionEnded(ssid);
+    }
     return Value::object({{"state", 0}});
 }
 
@@ -49,7 +61,7 @@ core::Result<Value> feedback(const Call& call) {
     const Value& content = call.body["data"]["content"];
     const Value& hash = call.body["data"]["hash"];
     if (!content.isText() || !hash.isText()) return badInput("\"data\" must hold \"content\" and \"hash\"");
-    if (content.text().size() > kMaxFeedbackBytes) return badInput("the feedback is too long");
+    if (content.text().size() > kMaxFeedbackBytes) return refusedInput("the feedback is too long");
     auto s = call.context.store.run("INSERT INTO feedback (uid,content,hash,time) VALUES (?,?,?,?)",
                                     {call.uid, content.text(), hash.text(), Store::nowText()});
     if (!s) return serverFailure(s.error().message);

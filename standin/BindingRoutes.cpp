@@ -1,6 +1,7 @@
 #include "standin/BindingRoutes.h"
 
 #include "standin/JsonRoutes.h"
+#include "standin/LoginThrottle.h"
 #include "standin/RouteContext.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
@@ -15,26 +16,43 @@ namespace {
 constexpr int kCodeInvalid = 10;
 constexpr int kAlreadyBound = 34;
 constexpr int kNotBound = 5;
-// Activation codes of the kind a parent uses to bind a student.
+// Activation codes: a parent's, to bind a student; a student's own, to sign up or log in.
 constexpr int kParentCode = 1;
+constexpr int kStudentCode = 4;
 constexpr std::size_t kMaxRelationBytes = 30;
 
-// No session (sign-up and binding both ask): {"type", "qcode"} -> {"state": 0, "info": {"type",
-// "data": {"xm", "xbm", "xxmc", "bjmc", "ryh"}}}; 10 no such valid code of that type.
+// Wrong codes lock the address they came from and, with a session, its user: a run of misses
+// as long as the log-in's locks either for as long.
+std::string addressKey(const Call& call) {
+    return "address " + call.address;
+}
+std::string userKey(const Call& call) {
+    return "user " + std::to_string(call.uid);
+}
+
+// No session (sign-up, log-in and binding ask): {"type", "qcode"} -> {"state": 0, "info": {"type",
+// "data": {"xm", "xbm", "xxmc", "bjmc", "ryh"}}} (the student the code stands for); 10 no such valid code of
+// that type, 11 the address is locked.
 core::Result<Value> bindinfo(const Call& call) {
     const Value& body = call.body;
     const auto type = readNumber(body["type"]);
     if (!type || !body["qcode"].isText()) return badInput("give \"type\" (a number) and \"qcode\" (a text)");
-    if (*type != kParentCode) return Value::object({{"state", kCodeInvalid}});
+    LoginThrottle& throttle = call.context.codes;
+    if (throttle.isLocked(addressKey(call))) return Value::object({{"state", LoginThrottle::kLockedState}});
+    const auto miss = [&] {
+        throttle.failed(addressKey(call));
+        return Value::object({{"state", kCodeInvalid}});
+    };
+    if (*type != kParentCode && *type != kStudentCode) return miss();
     auto rows =
         call.context.store.query("SELECT u.xm, u.xbm, u.xjh, k.name AS bjmc, s.name AS xxmc FROM "
                                  "activationCodes a JOIN users u ON "
                                  "u.uid = a.studentUid LEFT JOIN classes k ON k.id = u.classId LEFT JOIN "
                                  "schools s ON s.id = k.schoolId "
-                                 "WHERE a.code=? AND a.valid=1",
-                                 {body["qcode"].text()});
+                                 "WHERE a.code=? AND a.valid=1 AND a.type=?",
+                                 {body["qcode"].text(), *type});
     if (!rows) return serverFailure(rows.error().message);
-    if (rows->empty()) return Value::object({{"state", kCodeInvalid}});
+    if (rows->empty()) return miss();
     const Value& r = rows->front();
     return Value::object(
         {{"state", 0},
@@ -47,18 +65,22 @@ core::Result<Value> bindinfo(const Call& call) {
 }
 
 // Flat {"ssid", "qcode", "relation"} -> "state" 0 (the caller becomes a guardian of the code's
-// student), 34 already bound, 10 no such valid code.
+// student), 34 already bound, 10 no such valid parent's code, 11 the address or the user is locked.
 core::Result<Value> addbind(const Call& call) {
     Store& store = call.context.store;
     const Value& qcode = call.body["qcode"];
     const Value& relation = call.body["relation"];
-    if (!qcode.isText() || !relation.isText() || relation.text().empty() ||
-        relation.text().size() > kMaxRelationBytes)
-        return badInput("give \"qcode\" and a \"relation\" of a few characters");
+    if (!qcode.isText() || !relation.isText()) return badInput("give \"qcode\" and \"relation\" as texts");
+    if (relation.text().empty() || relation.text().size() > kMaxRelationBytes)
+        return refusedInput("the relation must be a few characters");
+    LoginThrottle& throttle = call.context.codes;
+    if (throttle.isLocked(addressKey(call)) || throttle.isLocked(userKey(call)))
+        return Value::object({{"state", LoginThrottle::kLockedState}});
     int state = 0;
     auto done = store.transaction([&](foundation::Database&) -> core::Status {
-        auto code =
-            store.query("SELECT studentUid FROM activationCodes WHERE code=? AND valid=1", {qcode.text()});
+        // Only a parent's code binds: a student's own stands for the student alone.
+        auto code = store.query("SELECT studentUid FROM activationCodes WHERE code=? AND valid=1 AND type=?",
+                                {qcode.text(), kParentCode});
         if (!code) return code.error();
         if (code->empty()) {
             state = kCodeInvalid;
@@ -73,6 +95,10 @@ core::Result<Value> addbind(const Call& call) {
                          {call.uid, student, relation.text()});
     });
     if (!done) return serverFailure(done.error().message);
+    if (state == kCodeInvalid) {
+        throttle.failed(addressKey(call));
+        throttle.failed(userKey(call));
+    }
     return Value::object({{"state", state}});
 }
 

@@ -194,8 +194,9 @@ core::Result<Value> checkFriendRequest(const Call& call) {
     const auto uid = readId(call.body["data"]["uid"]);
     const auto authed = readId(call.body["data"]["authed"]);
     if (!uid) return badInput("\"data\".\"uid\" must be a user id");
-    if (!authed || (*authed != kAccepted && *authed != kRefused))
-        return badInput("\"data\".\"authed\" must be 1 or 2");
+    if (!authed) return badInput("\"data\".\"authed\" must be a number");
+    if (*authed != kAccepted && *authed != kRefused)
+        return refusedInput("\"data\".\"authed\" must be 1 or 2");
     int err = 0;
     auto done = store.transaction([&](foundation::Database&) -> core::Status {
         auto rows =

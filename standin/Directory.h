@@ -60,6 +60,9 @@ public:
     // recipient. Returns the new id; ids grow with every message.
     virtual core::Result<std::int64_t> storeMessage(const ChatMessage& message,
                                                     const std::vector<std::int64_t>& recipients) = 0;
+    // The message of this sender with this hash stored within the last day (id, send time and
+    // the rest filled in): a resend of it is the same message.
+    virtual std::optional<ChatMessage> recentMessage(std::int64_t sender, const std::string& hash) = 0;
     // Messages of that destination type still undelivered to the recipient, oldest (lowest
     // id) first, at most limit of them, with senderName filled in.
     virtual core::Result<std::vector<ChatMessage>> undeliveredMessages(std::int64_t recipient, int destType,
@@ -68,6 +71,9 @@ public:
     // the recipient are ignored. Returns how many changed.
     virtual core::Result<std::size_t> markDelivered(std::int64_t recipient,
                                                     const std::vector<std::int64_t>& ids) = 0;
+    // Takes a message that can never reach the recipient off the recipient's queue, so that
+    // the messages behind it go on.
+    virtual core::Status dropUndeliverable(std::int64_t recipient, std::int64_t id) = 0;
 
     // Ends a session: session() gives nothing for it afterwards. False when unknown.
     virtual bool expireSession(const std::string& ssid) = 0;

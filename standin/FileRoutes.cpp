@@ -26,16 +26,6 @@ bool isKnownLocation(const std::string& location) {
     return location == "chat" || location == "audio" || location == "circle" || location == "head";
 }
 
-// Keeps a plain "type/subtype" as the uploader gave it; anything else is served as bytes.
-std::string safeContentType(const std::string& given) {
-    const auto slash = given.find('/');
-    const bool plain =
-        !given.empty() && given.size() <= 100 && slash != std::string::npos && slash > 0 &&
-        slash + 1 < given.size() && given.find('/', slash + 1) == std::string::npos &&
-        given.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789/.+-") == std::string::npos;
-    return plain ? given : "application/octet-stream";
-}
-
 bool startsWith(const std::string& bytes, std::string_view prefix) {
     return bytes.size() >= prefix.size() && bytes.compare(0, prefix.size(), prefix) == 0;
 }
@@ -52,12 +42,12 @@ std::string sniffedType(const std::string& bytes) {
     return {};
 }
 
-// What a location takes: pictures in chat, AMR voice in audio (the client converts its
-// recordings before sending; a WAV here is a fault of the sender). Others take any file.
+// What a location takes: AMR voice in audio (the client converts its recordings before
+// sending; a WAV here is a fault of the sender), pictures everywhere else. Files are served
+// back to browsers and web views, so nothing else may pass for a picture.
 bool fitsLocation(const std::string& location, const std::string& sniffed) {
-    if (location == "chat") return sniffed.rfind("image/", 0) == 0;
     if (location == "audio") return sniffed == "audio/amr";
-    return true;
+    return sniffed.rfind("image/", 0) == 0;
 }
 
 // Short-lived addresses of voice files.
@@ -89,6 +79,8 @@ private:
     std::map<std::string, Link> m_links;
 };
 
+// With the type its bytes show, never one an uploader named (files stored before uploads were
+// checked too), and no sniffing by the reader.
 void serveFile(const StoredFile& file, httplib::Response& res) {
     std::ifstream in(file.path, std::ios::binary);
     if (!in) {
@@ -97,7 +89,10 @@ void serveFile(const StoredFile& file, httplib::Response& res) {
     }
     std::ostringstream ss;
     ss << in.rdbuf();
-    res.set_content(ss.str(), file.contentType);
+    std::string bytes = ss.str();
+    std::string type = sniffedType(bytes);
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_content(std::move(bytes), type.empty() ? "application/octet-stream" : type);
 }
 
 void refuse(httplib::Response& res) {
@@ -139,9 +134,14 @@ void upload(const RouteContext& context, const httplib::Request& req, httplib::R
                                "the session is not valid");
         return;
     }
-    const std::string location = req.has_file("location") ? req.get_file_value("location").content : "";
-    if (!isKnownLocation(location)) {
+    if (!req.has_file("location")) {
         JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400,
+                               "the part \"location\" is missing");
+        return;
+    }
+    const std::string location = req.get_file_value("location").content;
+    if (!isKnownLocation(location)) {
+        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 200,
                                "\"location\" must be chat, audio, circle or head");
         return;
     }
@@ -153,17 +153,16 @@ void upload(const RouteContext& context, const httplib::Request& req, httplib::R
     const auto part = req.get_file_value("filename");
     const std::string sniffed = sniffedType(part.content);
     if (!fitsLocation(location, sniffed)) {
-        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 400,
-                               location == "chat" ? "a chat file must be a JPEG, PNG or GIF picture"
-                                                  : "a voice file must be AMR");
+        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 200,
+                               location == "audio" ? "a voice file must be AMR"
+                                                   : "a picture must be a JPEG, PNG or GIF picture");
         return;
     }
     // The client labels every file part "multipart/form-data": what the bytes are decides.
-    const std::string type = sniffed.empty() ? safeContentType(part.content_type) : sniffed;
     // The stored file is named by its new key; the uploader's file name is not used.
-    auto stored = store.addFile(location, *uid, type, part.content);
+    auto stored = store.addFile(location, *uid, sniffed, part.content);
     if (!stored) {
-        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.serverError, 500, "the file was not stored");
+        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.serverError, 200, "the file was not stored");
         return;
     }
     JsonRoutes::answer(res, Value::object({{"state", 0}, {"key", stored->key}}));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ public:
     // The events that these bytes complete, in order.
     std::vector<Event> feed(std::string_view bytes);
     std::size_t buffered() const { return m_buffer.size(); }
+    // Frames from now on may grow to this size (a limit is only ever raised).
+    void raiseLimit(std::size_t maxFrameBytes) { m_max = std::max(m_max, maxFrameBytes); }
 
 private:
     std::size_t m_max;

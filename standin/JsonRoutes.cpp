@@ -104,7 +104,7 @@ void JsonRoutes::finish(httplib::Response& res, const ResultCodes& codes, const 
         answerCode(res, codes, codes.badInput, 200, result.error().message);
     } else {
         core::Log::line("standin: " + result.error().message);
-        answerCode(res, codes, codes.serverError, kServerFailure, "the stand-in failed");
+        answerCode(res, codes, codes.serverError, 200, "the stand-in failed");
     }
 }
 

@@ -2,25 +2,32 @@
 
 namespace standin {
 
-bool LoginThrottle::isLocked(const std::string& account) {
+bool LoginThrottle::isLocked(const std::string& key) {
     std::lock_guard lock(m_mutex);
-    auto it = m_accounts.find(account);
-    if (it == m_accounts.end() || it->second.failures < m_maxFailures) return false;
+    auto it = m_keys.find(key);
+    if (it == m_keys.end() || it->second.failures < m_maxFailures) return false;
     if (m_now() < it->second.lockedUntil) return true;
     // The lock has run out: a fresh count of tries.
-    m_accounts.erase(it);
+    m_keys.erase(it);
     return false;
 }
 
-void LoginThrottle::failed(const std::string& account) {
+void LoginThrottle::failed(const std::string& key) {
     std::lock_guard lock(m_mutex);
-    State& s = m_accounts[account];
-    if (++s.failures >= m_maxFailures) s.lockedUntil = m_now() + m_lockTime;
+    const auto now = m_now();
+    // Guesses spread out beyond the lock time cost as much time as a lock would: a new run.
+    std::erase_if(m_keys, [&](const auto& entry) {
+        const State& s = entry.second;
+        return s.failures < m_maxFailures ? now - s.firstFailure >= m_lockTime : now >= s.lockedUntil;
+    });
+    State& s = m_keys[key];
+    if (s.failures == 0) s.firstFailure = now;
+    if (++s.failures >= m_maxFailures) s.lockedUntil = now + m_lockTime;
 }
 
-void LoginThrottle::succeeded(const std::string& account) {
+void LoginThrottle::succeeded(const std::string& key) {
     std::lock_guard lock(m_mutex);
-    m_accounts.erase(account);
+    m_keys.erase(key);
 }
 
 } // namespace standin

@@ -8,31 +8,40 @@
 
 namespace standin {
 
-// Locks an account for a while after repeated wrong passwords, so that guessing costs time.
-// While locked, even the right password is refused the way a wrong one is. Thread-safe: the
-// security listener's workers share it.
+// Locks a key (an account, an address, a user) for a while after a run of misses (wrong
+// passwords, wrong activation codes), so that guessing costs time. A run is forgotten once the
+// lock time has passed since its first miss without reaching the limit. While locked, even a
+// right guess is refused. Thread-safe: the listeners' workers share it.
 class LoginThrottle {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // What a locked key's requests are answered with ("state"): the log-in's "account disabled",
+    // so that the user learns that more than a typing slip is wrong, and a guesser learns
+    // nothing of the guess.
+    static constexpr int kLockedState = 11;
 
     LoginThrottle(int maxFailures, std::chrono::seconds lockTime, Clock now = std::chrono::steady_clock::now)
         : m_maxFailures(maxFailures), m_lockTime(lockTime), m_now(std::move(now)) {}
 
-    bool isLocked(const std::string& account);
-    // A wrong password; the one that reaches the limit locks the account.
-    void failed(const std::string& account);
-    void succeeded(const std::string& account);
+    bool isLocked(const std::string& key);
+    // A miss; the one that reaches the limit locks the key.
+    void failed(const std::string& key);
+    // A right password starts the count again (guessed codes do not: one known code would
+    // otherwise reset the count of every guess between).
+    void succeeded(const std::string& key);
 
 private:
     struct State {
         int failures = 0;
+        std::chrono::steady_clock::time_point firstFailure{};
         std::chrono::steady_clock::time_point lockedUntil{};
     };
     int m_maxFailures;
     std::chrono::seconds m_lockTime;
     Clock m_now;
     std::mutex m_mutex;
-    std::map<std::string, State> m_accounts; // only accounts that exist: bounded by the users
+    // Keys that missed lately; an entry goes when its lock or its run has run out.
+    std::map<std::string, State> m_keys;
 };
 
 } // namespace standin

@@ -1,5 +1,6 @@
 #include "standin/LongConnectionServer.h"
 
+#include "platform/crypto/Crypto.h"
 #include "standin/longconn/Handlers.h"
 #include "standin/longconn/ServerCore.h"
 
@@ -239,8 +240,10 @@ void ServerCore::received(const ConnectionPtr& conn, std::string_view bytes) {
     auto deferred = std::move(m_deferred);
     m_deferred.clear();
     if (!committed) {
-        // Nothing of the batch was kept: no answer may claim it was.
+        // Nothing of the batch was kept: no answer may claim it was, and no acknowledgement of
+        // it counts.
         core::Log::line("standin long connection: a batch was not stored: " + committed.error().message);
+        conn->acknowledged.clear();
         for (auto& d : deferred)
             if (d.conn == conn && d.code != 0) send(conn, envelope(d.code, kErrServer));
         return;
@@ -286,6 +289,8 @@ void ServerCore::bind(const ConnectionPtr& conn, const SessionRecord& session, c
     conn->uid = session.uid;
     conn->ssid = ssid;
     conn->key = CipherKey::fromPayloadKey(session.payloadKey);
+    conn->acknowledged.clear();
+    conn->reader.raiseLimit(m_options.maxAuthenticatedFrameBytes);
     m_bound[session.uid] = conn->id;
     core::Log::line("standin long connection: connection " + std::to_string(conn->id) + " is user " +
                     std::to_string(session.uid));
@@ -352,35 +357,44 @@ void ServerCore::handleFrame(const ConnectionPtr& conn, std::string_view frame) 
 }
 
 void ServerCore::sendPage(const ConnectionPtr& conn, std::int64_t uid, int destType, const CipherKey& key) {
-    const auto read = m_directory->undeliveredMessages(uid, destType, kPageSize);
-    if (!read) {
-        core::Log::line("standin long connection: unread messages not read: " + read.error().message);
-        send(conn, envelope(kCodeUnread, kErrServer));
-        return;
-    }
-    const std::vector<ChatMessage>& items = *read;
-    std::size_t count = items.size();
-    for (;;) {
-        auto frame = pageFrame(items, count, destType, key);
-        if (frame) {
-            const auto type = static_cast<std::size_t>(destType);
-            auto& more = conn->moreAfterAck[type];
-            if (count < items.size()) {
-                more = uid;
-                conn->cutPageLastId[type] = items[count - 1].id;
-            } else {
-                more.reset();
-            }
-            sendFrame(conn, std::move(*frame), kCodeUnread);
-            return;
-        }
-        if (count <= 1) {
-            core::Log::line("standin long connection: an unread message does not fit in a frame");
+    // Each round either sends a page or takes one message that can never fit off the queue;
+    // the bound only guards against a store that does not let go of it.
+    for (std::size_t dropped = 0; dropped <= kPageSize; ++dropped) {
+        const auto read = m_directory->undeliveredMessages(uid, destType, kPageSize);
+        if (!read) {
+            core::Log::line("standin long connection: unread messages not read: " + read.error().message);
             send(conn, envelope(kCodeUnread, kErrServer));
             return;
         }
-        count -= std::max<std::size_t>(1, count / 8);
+        const std::vector<ChatMessage>& items = *read;
+        std::size_t count = items.size();
+        for (;;) {
+            auto frame = pageFrame(items, count, destType, key);
+            if (frame) {
+                const auto type = static_cast<std::size_t>(destType);
+                auto& more = conn->moreAfterAck[type];
+                if (count < items.size()) {
+                    more = uid;
+                    conn->cutPageLastId[type] = items[count - 1].id;
+                } else {
+                    more.reset();
+                }
+                sendFrame(conn, std::move(*frame), kCodeUnread);
+                return;
+            }
+            if (count <= 1) break;
+            count -= std::max<std::size_t>(1, count / 8);
+        }
+        // Stored before sizes were checked for every key: it would stop the queue for good.
+        core::Log::line("standin long connection: message " + std::to_string(items.front().id) +
+                        " can never fit in a frame; it is taken off the queue of user " +
+                        std::to_string(uid));
+        if (auto s = m_directory->dropUndeliverable(uid, items.front().id); !s) {
+            core::Log::line("standin long connection: " + s.error().message);
+            break;
+        }
     }
+    send(conn, envelope(kCodeUnread, kErrServer));
 }
 
 // ---- Sending
@@ -390,6 +404,18 @@ core::Result<std::string> ServerCore::encode(const Value& env) const {
     if (!frame) return frame.error();
     if (frame->size() - 1 > m_options.maxAnswerBytes) return core::makeError("answer longer than a frame");
     return frame;
+}
+
+bool ServerCore::fitsEveryRecipient(const ChatMessage& message) const {
+    // The enciphered data's length does not depend on the key; how many of its characters are
+    // "/" does, and each of those is written "\/". The longest frame has only "/".
+    auto sealed = FrameCodec::sealPayload(
+        Value::object({{"list", Value::array({unreadItem(message)})}, {"destType", message.destType}}),
+        CipherKey::fromSecret("any key"));
+    if (!sealed) return false;
+    Value env = envelope(kCodeUnread, kErrSuccess);
+    env.set("data", std::string(sealed->size(), '/'));
+    return static_cast<bool>(encode(env));
 }
 
 core::Result<std::string> ServerCore::pageFrame(const std::vector<ChatMessage>& items, std::size_t count,
@@ -510,7 +536,8 @@ core::Result<std::int64_t> ServerCore::sendChat(const ChatMessage& message) {
     if (!m_directory->user(message.senderId))
         return core::makeError("no user " + std::to_string(message.senderId), kErrNoSuchUser);
     ChatMessage m = message;
-    if (m.hash.empty()) m.hash = "admin-" + std::to_string(m_nextAdminHash++);
+    // Unique across restarts: a hash seen again within a day is taken for a resend.
+    if (m.hash.empty()) m.hash = crypto::md5Hex(crypto::randomBytes(16));
     if (m.destType != kDestUser && m.destType != kDestGroup)
         return core::makeError("destType must be 0 or 1", kErrBadPacket);
     if (m.msgType < 0 || m.msgType > 2) return core::makeError("msgType must be 0, 1 or 2", kErrBadPacket);
@@ -518,7 +545,7 @@ core::Result<std::int64_t> ServerCore::sendChat(const ChatMessage& message) {
     std::optional<std::int64_t> id;
     m_inBatch = true;
     const core::Status stored = m_directory->batch([&]() -> core::Status {
-        auto posted = postChat(m, CipherKey::fromSecret("size"));
+        auto posted = postChat(m);
         if (!posted) return posted.error();
         id = *posted;
         return {};

@@ -19,9 +19,12 @@ struct LongConnectionOptions {
     std::string address = "127.0.0.1";
     std::uint16_t port = 8007; // 0 takes a free port; port() tells which
     std::string passPhrase;    // the socket pass phrase shared with the client
-    // Longest inbound frame (bytes before its 0x00). Longer ones are answered with "err" 90
-    // and skipped up to their end.
+    // Longest inbound frame (bytes before its 0x00) before and after the authentication.
+    // Longer ones are answered with "err" 90 and skipped up to their end. An authenticated
+    // client's acknowledgement (202) lists every id of its pull so far, which for a long
+    // backlog is far more than the frames it reads.
     std::size_t maxFrameBytes = 40960;
+    std::size_t maxAuthenticatedFrameBytes = 8 * 1024 * 1024;
     // Longest answer the client can take in; unread pages are cut to fit.
     std::size_t maxAnswerBytes = 40960;
     // A connection must authenticate (444) within this time.

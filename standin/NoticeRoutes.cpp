@@ -35,7 +35,8 @@ core::Result<Value> v4Flush(const Call& call) {
                                                    : readNumber(body["pageSize"]);
     if (!category) return badInput("\"msgBelonging\" must be a category");
     if (!newer || !older) return badInput("\"newMsgId\" and \"oldMsgId\" must be notice ids");
-    if (!size || *size < 1 || *size > kMaxPageSize) return badInput("\"pageSize\" must be from 1 to 100");
+    if (!size) return badInput("\"pageSize\" must be a number");
+    if (*size < 1 || *size > kMaxPageSize) return refusedInput("\"pageSize\" must be from 1 to 100");
     if (*category < 1 || *category > 4) return errWith(0, "data", Value::array({}));
     Notices::PageRequest request;
     request.category = static_cast<int>(*category);

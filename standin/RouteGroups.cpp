@@ -10,6 +10,7 @@
 #include "standin/RosterRoutes.h"
 #include "standin/RouteContext.h"
 #include "standin/SecurityRoutes.h"
+#include "standin/WebSiteRoutes.h"
 
 namespace standin {
 
@@ -22,7 +23,10 @@ void mountRouteGroups(const RouteContext& context) {
     RosterRoutes::mount(context);
     BindingRoutes::mount(context);
     AccountRoutes::mount(context);
-    // API, circle and web-page server.
+    // API, circle and web-page server; the web site's own pages before the fixture's, which
+    // answer every other address under /phone/. The web applications also on the security
+    // server, which serves the open platform's https pages.
+    WebSiteRoutes::mount(context);
     ApiRoutes::mount(context);
     CircleRoutes::mount(context);
     // File server.

@@ -38,8 +38,8 @@ core::Result<Value> login(const Call& call) {
         return badInput("\"account\" and \"password\" must be texts");
     const auto user = store.userByAccount(account.text());
     if (!user) return Value::object({{"state", kUnknownAccount}});
-    // A locked account is refused like a wrong password, without trying this one.
-    if (throttle.isLocked(user->account)) return Value::object({{"state", kWrongPassword}});
+    // A locked account is refused without trying this password.
+    if (throttle.isLocked(user->account)) return Value::object({{"state", LoginThrottle::kLockedState}});
     if (!Store::digestMatches(password.text(), user->passwordHash)) {
         throttle.failed(user->account);
         return Value::object({{"state", kWrongPassword}});

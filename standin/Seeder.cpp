@@ -433,8 +433,12 @@ private:
             if (!student) return student.error();
             if (!c["code"].isText()) return fixtureError("activationCodes", "needs a code");
             const bool valid = c["valid"].isNothing() || c["valid"].boolValue();
-            if (auto s = ok(m_db.run("INSERT INTO activationCodes (code,studentUid,valid) VALUES (?,?,?)",
-                                     {c["code"], *student, valid ? 1 : 0}));
+            // 1: a parent's code to bind the student; 4: the student's own.
+            const std::int64_t type = c["type"].isNothing() ? 1 : c["type"].integerValue();
+            if (type != 1 && type != 4) return fixtureError("activationCodes", "type must be 1 or 4");
+            if (auto s =
+                    ok(m_db.run("INSERT INTO activationCodes (code,studentUid,valid,type) VALUES (?,?,?,?)",
+                                {c["code"], *student, valid ? 1 : 0, type}));
                 !s)
                 return s;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/foundation/Json.h"
+#include "standin/CodePictures.h"
 #include "standin/HttpListener.h"
 #include "standin/JsonRoutes.h"
 #include "standin/LoginThrottle.h"
@@ -113,6 +114,7 @@ core::Status Service::start() {
     if (!store) return store.error();
     m_store = std::move(store.value());
     if (auto s = Seeder::seedIfEmpty(*m_store, m_settings.fixturePath); !s) return s;
+    if (auto s = CodePictures::write(*m_store); !s) return s;
     if (auto s = prepareAdminToken(); !s) return s;
 
     if (auto s = bindAll(); !s) {
@@ -248,6 +250,8 @@ Value Service::clientConfig() const {
         {"circleServer", "http://" + h + ":" + std::to_string(m_ports.http) + "/v2"},
         {"fileServer", fileServer()},
         {"webServer", webServer()},
+        // Web applications over https are served by the security server's listener.
+        {"openPlatform", "https://" + h + ":" + std::to_string(m_ports.security)},
         {"socketHost", h},
         {"socketPort", m_ports.socket},
         {"socketPassPhrase", m_settings.socketPassPhrase},

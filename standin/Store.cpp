@@ -54,7 +54,8 @@ CREATE TABLE IF NOT EXISTS devices (deviceID TEXT NOT NULL, uid INTEGER NOT NULL
     PRIMARY KEY (deviceID, uid));
 CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, sender INTEGER NOT NULL,
     destId INTEGER NOT NULL, destType INTEGER NOT NULL, msgType INTEGER NOT NULL, content TEXT NOT NULL,
-    hash TEXT NOT NULL, sendTime TEXT NOT NULL);
+    hash TEXT NOT NULL, sendTime TEXT NOT NULL, storedAt INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS messagesBySenderAndHash ON messages (sender, hash);
 CREATE TABLE IF NOT EXISTS deliveries (messageId INTEGER NOT NULL REFERENCES messages(id),
     recipient INTEGER NOT NULL, delivered INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (messageId, recipient));
 CREATE INDEX IF NOT EXISTS deliveriesPending ON deliveries (recipient, delivered);
@@ -62,7 +63,7 @@ CREATE TABLE IF NOT EXISTS friendRequests (fromUid INTEGER NOT NULL REFERENCES u
     toUid INTEGER NOT NULL REFERENCES users(uid), authed INTEGER NOT NULL, time TEXT NOT NULL,
     PRIMARY KEY (fromUid, toUid));
 CREATE TABLE IF NOT EXISTS activationCodes (code TEXT PRIMARY KEY, studentUid INTEGER NOT NULL REFERENCES users(uid),
-    valid INTEGER NOT NULL);
+    valid INTEGER NOT NULL, type INTEGER NOT NULL DEFAULT 1);
 CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY AUTOINCREMENT, uid INTEGER NOT NULL, content TEXT NOT NULL,
     hash TEXT NOT NULL, time TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS banners (id INTEGER PRIMARY KEY, showType INTEGER NOT NULL, fileKey TEXT NOT NULL,
@@ -181,7 +182,14 @@ core::Status Store::createSchema() {
             !s)
             return s;
     if (!hasColumn(*m_db, "classes", "headTeacherUid"))
-        return m_db->exec("ALTER TABLE classes ADD COLUMN headTeacherUid INTEGER;");
+        if (auto s = m_db->exec("ALTER TABLE classes ADD COLUMN headTeacherUid INTEGER;"); !s) return s;
+    // Codes of older folders are all parents' codes.
+    if (!hasColumn(*m_db, "activationCodes", "type"))
+        if (auto s = m_db->exec("ALTER TABLE activationCodes ADD COLUMN type INTEGER NOT NULL DEFAULT 1;");
+            !s)
+            return s;
+    if (!hasColumn(*m_db, "messages", "storedAt"))
+        return m_db->exec("ALTER TABLE messages ADD COLUMN storedAt INTEGER NOT NULL DEFAULT 0;");
     return {};
 }
 
@@ -339,18 +347,31 @@ std::optional<std::int64_t> Store::sessionUser(const std::string& ssid) {
     return s->uid;
 }
 
-core::Status Store::changePassword(std::int64_t uid, const std::string& ssid, std::string_view digest) {
+core::Result<std::vector<std::string>> Store::changePassword(std::int64_t uid, const std::string& ssid,
+                                                             std::string_view digest) {
     const std::string record = passwordRecord(digest);
     std::lock_guard lock(m_mutex);
+    std::vector<std::string> ended;
     auto done = inTransaction([&]() -> core::Status {
         if (auto s = run("UPDATE users SET passwordHash=? WHERE uid=?", {record, uid}); !s) return s;
-        return run("UPDATE sessions SET payloadKey=? WHERE ssid=? AND uid=? AND valid=1",
-                   {payloadKeyOf(digest), ssid, uid});
+        if (auto s = run("UPDATE sessions SET payloadKey=? WHERE ssid=? AND uid=? AND valid=1",
+                         {payloadKeyOf(digest), ssid, uid});
+            !s)
+            return s;
+        // Whoever held the old password may hold another session: they all end.
+        auto others = query("UPDATE sessions SET valid=0, payloadKey='' WHERE uid=? AND ssid<>? AND valid=1 "
+                            "RETURNING ssid",
+                            {uid, ssid});
+        if (!others) return others.error();
+        for (const auto& r : *others)
+            ended.push_back(r["ssid"].stringValue());
+        return {};
     });
     // The kept row holds the old record.
     m_users.erase(uid);
     m_uidOfAccount.clear();
-    return done;
+    if (!done) return done.error();
+    return ended;
 }
 
 bool Store::endSession(const std::string& ssid) {

@@ -106,8 +106,10 @@ public:
     std::optional<SessionInfo> session(const std::string& ssid);
     std::optional<std::int64_t> sessionUser(const std::string& ssid);
     // A new password digest for the user; the session that changed it takes the new payload
-    // key (its client now holds the new password), other sessions keep theirs.
-    core::Status changePassword(std::int64_t uid, const std::string& ssid, std::string_view digest);
+    // key (its client now holds the new password), and the user's other sessions end. Gives
+    // the ended sessions.
+    core::Result<std::vector<std::string>> changePassword(std::int64_t uid, const std::string& ssid,
+                                                          std::string_view digest);
     // Ends a session (log-out, or the admin expiring it). False when it was not valid.
     bool endSession(const std::string& ssid);
     // The valid sessions of a user, oldest first.

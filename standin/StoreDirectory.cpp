@@ -2,6 +2,8 @@
 
 #include "standin/Store.h"
 
+#include <ctime>
+
 namespace standin {
 
 using foundation::Value;
@@ -36,10 +38,11 @@ core::Result<std::int64_t> StoreDirectory::storeMessage(const ChatMessage& m,
     std::int64_t id = 0;
     // Inside the server's batch this is a savepoint: one failing message leaves the others.
     auto done = m_store.batch([&]() -> core::Status {
-        auto inserted =
-            m_store.query("INSERT INTO messages (sender,destId,destType,msgType,content,hash,sendTime) "
-                          "VALUES (?,?,?,?,?,?,?) RETURNING id",
-                          {m.senderId, m.destId, m.destType, m.msgType, m.content, m.hash, m.sendTime});
+        auto inserted = m_store.query(
+            "INSERT INTO messages (sender,destId,destType,msgType,content,hash,sendTime,storedAt) "
+            "VALUES (?,?,?,?,?,?,?,?) RETURNING id",
+            {m.senderId, m.destId, m.destType, m.msgType, m.content, m.hash, m.sendTime,
+             static_cast<std::int64_t>(std::time(nullptr))});
         if (!inserted) return inserted.error();
         if (inserted->empty()) return core::makeError("no id for the message");
         id = inserted->front()["id"].integerValue();
@@ -55,6 +58,39 @@ core::Result<std::int64_t> StoreDirectory::storeMessage(const ChatMessage& m,
     return id;
 }
 
+namespace {
+
+// A resend later than this is a new message.
+constexpr std::int64_t kResendWindowSeconds = 24 * 3600;
+// deliveries.delivered: 0 waiting, 1 delivered, 2 never deliverable (taken off the queue).
+constexpr int kUndeliverable = 2;
+
+ChatMessage messageFromRow(const Value& r) {
+    ChatMessage m;
+    m.id = r["id"].integerValue();
+    m.senderId = r["sender"].integerValue();
+    m.senderName = r["senderName"].stringValue();
+    m.destId = r["destId"].integerValue();
+    m.destType = r["destType"].intValue();
+    m.msgType = r["msgType"].intValue();
+    m.content = r["content"].stringValue();
+    m.hash = r["hash"].stringValue();
+    m.sendTime = r["sendTime"].stringValue();
+    return m;
+}
+
+} // namespace
+
+std::optional<ChatMessage> StoreDirectory::recentMessage(std::int64_t sender, const std::string& hash) {
+    auto rows = m_store.query(
+        "SELECT m.id, m.sender, u.xm AS senderName, m.destId, m.destType, m.msgType, m.content, m.hash, "
+        "m.sendTime FROM messages m LEFT JOIN users u ON u.uid = m.sender "
+        "WHERE m.sender=? AND m.hash=? AND m.storedAt>=? ORDER BY m.id DESC LIMIT 1",
+        {sender, hash, static_cast<std::int64_t>(std::time(nullptr)) - kResendWindowSeconds});
+    if (!rows || rows->empty()) return std::nullopt;
+    return messageFromRow(rows->front());
+}
+
 core::Result<std::vector<ChatMessage>> StoreDirectory::undeliveredMessages(std::int64_t recipient,
                                                                            int destType, std::size_t limit) {
     std::vector<ChatMessage> out;
@@ -65,19 +101,8 @@ core::Result<std::vector<ChatMessage>> StoreDirectory::undeliveredMessages(std::
         "WHERE d.recipient=? AND d.delivered=0 AND m.destType=? ORDER BY m.id LIMIT ?",
         {recipient, destType, static_cast<std::int64_t>(limit)});
     if (!rows) return rows.error();
-    for (const auto& r : *rows) {
-        ChatMessage m;
-        m.id = r["id"].integerValue();
-        m.senderId = r["sender"].integerValue();
-        m.senderName = r["senderName"].stringValue();
-        m.destId = r["destId"].integerValue();
-        m.destType = r["destType"].intValue();
-        m.msgType = r["msgType"].intValue();
-        m.content = r["content"].stringValue();
-        m.hash = r["hash"].stringValue();
-        m.sendTime = r["sendTime"].stringValue();
-        out.push_back(std::move(m));
-    }
+    for (const auto& r : *rows)
+        out.push_back(messageFromRow(r));
     return out;
 }
 
@@ -96,6 +121,11 @@ core::Result<std::size_t> StoreDirectory::markDelivered(std::int64_t recipient,
     });
     if (!done) return done.error();
     return changed;
+}
+
+core::Status StoreDirectory::dropUndeliverable(std::int64_t recipient, std::int64_t id) {
+    return m_store.run("UPDATE deliveries SET delivered=? WHERE messageId=? AND recipient=?",
+                       {kUndeliverable, id, recipient});
 }
 
 bool StoreDirectory::expireSession(const std::string& ssid) {

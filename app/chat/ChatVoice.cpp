@@ -379,6 +379,13 @@ void ChatVoice::fetchVoice(const std::string& key, const std::string& url, const
             auto amr = amrPathFor(key);
             auto wav = wavPathFor(key);
             if (!amr || !wav) return;
+            // No hold records longer: a longer file is not one of ours, and converted it
+            // would fill the disk (a WAV is ten times its AMR).
+            const auto seconds = media::AmrConverter::durationOf(response.body);
+            if (!seconds || *seconds > kLongestVoiceSeconds) {
+                core::Log::line(foundation::format("chatWindow--语音无效或过长，不予转换：%@", key));
+                return;
+            }
             if (core::Log::failed(foundation::FileManager::writeFileAtomically(*amr, response.body))) return;
             voice.dFlagDic[std::to_string(indexPath.row)] = false;
             media::AmrConverter::amrToWav(amr->c_str(), wav->c_str());

@@ -60,6 +60,9 @@ public:
     static constexpr double kSlideUp = -15.0;
     static constexpr double kCancelHalfSide = 75.0;
     static constexpr double kPictureSide = 150.0;
+    // The input bar ends a hold at its 60th one-second tick; the recording may run a tick
+    // past it. A received voice file longer than this is not converted.
+    static constexpr double kLongestVoiceSeconds = 61.0;
 
     static std::shared_ptr<ChatVoice> create(const std::shared_ptr<ChatVoiceHost>& host,
                                              const std::shared_ptr<KeyBordVIew>& keyboard);

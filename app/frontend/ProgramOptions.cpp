@@ -30,7 +30,7 @@ bool parseScreen(std::string_view text, int& width, int& height) {
 std::string ProgramOptions::usage() {
     return "usage: client [--config FILE] [--data-dir DIR] [--screen WxH] [--script FILE | --repl | "
            "--window]\n"
-           "              [--log FILE] [--help]\n"
+           "              [--log FILE] [--camera FILE|DIR] [--help]\n"
            "  --config FILE   the client configuration (default: config/client.json of the checkout)\n"
            "  --data-dir DIR  where the app keeps its files\n"
            "  --screen WxH    the screen size in points (default 320x568)\n"
@@ -38,7 +38,9 @@ std::string ProgramOptions::usage() {
            "  --repl          read commands from standard input (the default without a display)\n"
            "  --window        show the app in a window (the default where DISPLAY or WAYLAND_DISPLAY\n"
            "                  is set); fails without a display\n"
-           "  --log FILE      write the log there instead of standard error\n";
+           "  --log FILE      write the log there instead of standard error\n"
+           "  --camera FILE|DIR  what the camera sees: a picture, or a folder of pictures shown\n"
+           "                  in turn (default: the Camera folder of the data folder)\n";
 }
 
 core::Result<ProgramOptions> ProgramOptions::parse(int argc, const char* const* argv) {
@@ -66,6 +68,8 @@ core::Result<ProgramOptions> ProgramOptions::parse(int argc, const char* const* 
             status = value(options.script);
         } else if (arg == "--log") {
             status = value(options.logFile);
+        } else if (arg == "--camera") {
+            status = value(options.camera);
         } else if (arg == "--screen") {
             std::string size;
             status = value(size);

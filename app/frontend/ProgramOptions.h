@@ -13,6 +13,7 @@ struct ProgramOptions {
     std::string dataDir;
     std::string script;
     std::string logFile; // empty: standard error
+    std::string camera;  // a picture file or folder in front of the camera; empty: the default
     int screenWidth = 0; // 0: from the configuration
     int screenHeight = 0;
     bool repl = false;

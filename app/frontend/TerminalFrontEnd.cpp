@@ -1,20 +1,27 @@
 #include "frontend/TerminalFrontEnd.h"
 
-#include "apps/VQSScanViewController.h"
 #include "common/navigation/Screens.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "contacts/PersonDetailViewController.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Value.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Painter.h"
+#include "platform/media/Camera.h"
+#include "platform/media/QRCode.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -80,10 +87,14 @@ std::string TerminalFrontEnd::helpText() {
            "                    (the app goes to the background and comes back meanwhile)\n"
            "  calls             list the telephone addresses the app has offered to dial\n"
            "  person ID         open the person card of user ID on the chat tab\n"
-           "  scan TEXT         hand the scan screen on show TEXT as the code its camera read\n"
+           "  camera FILE|DIR   put a picture (or a folder of pictures, shown in turn) in front\n"
+           "                    of the camera; $NAME and ${NAME} are taken from the environment;\n"
+           "                    camera none covers the lens\n"
+           "  scan TEXT         hold a QR code of TEXT in front of the camera\n"
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
            "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it)\n"
            "  count N TEXT      fail unless TEXT shows exactly N times (waits up to 10 s)\n"
+           "  page              print the web page on show: its title and its text\n"
            "  shot FILE.png     save a screenshot\n"
            "  dump              print the screen\n"
            "  help              this list\n"
@@ -157,6 +168,10 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         if (auto outcome = scan(unquote(arg)); outcome != Outcome::Ok) return outcome;
         return settleAndPrint();
     }
+    if (command == "camera") {
+        if (auto outcome = camera(unquote(arg)); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
     if (command == "chat") {
         if (auto outcome = openChat(arg); outcome != Outcome::Ok) return outcome;
         return settleAndPrint();
@@ -187,6 +202,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         return Outcome::Ok;
     }
     if (command == "expect") return expect(unquote(arg));
+    if (command == "page") return printPage();
     if (command == "count") return count(arg);
     if (command == "shot") {
         if (arg.empty()) return fail("shot needs a file name");
@@ -293,10 +309,51 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::back() {
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::scan(const std::string& text) {
-    auto scanner = std::dynamic_pointer_cast<VQSScanViewController>(shownController(nullptr));
-    if (!scanner) return fail("no scan screen shows");
     if (text.empty()) return fail("scan needs the text of a code");
-    scanner->showNextVCWithScanResult(text);
+    // A code on a sheet of paper in a 640 x 480 frame, as a phone sees it when the person aims
+    // it into the scan frame (which stands a little above the middle of the screen).
+    constexpr graphics::Size kFrame{640, 480};
+    constexpr double kCode = 180;
+    constexpr double kAimedUp = 40;
+    auto code =
+        media::QRCode::create(text, {kCode, kCode}, graphics::Color::black(), graphics::Color::white());
+    if (!code) return fail("the text does not fit a QR code");
+    graphics::Painter painter(kFrame);
+    painter.fillRect({0, 0, kFrame.width, kFrame.height}, graphics::Color::white(0.9));
+    painter.drawImage(*code,
+                      {(kFrame.width - kCode) / 2, (kFrame.height - kCode) / 2 - kAimedUp, kCode, kCode});
+    media::Camera::shared().showPicture(painter.toImage());
+    return Outcome::Ok;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::camera(const std::string& arg) {
+    if (arg.empty()) return fail("camera needs a picture file, a folder or none");
+    if (arg == "none") {
+        // The lens covered: a black frame, nothing to read.
+        media::Camera::shared().showPicture(graphics::Image::create(640, 480, 1.0, graphics::Color::black()));
+        return Outcome::Ok;
+    }
+    // Scripts name files of the stand-in's data folder through the environment.
+    std::string path;
+    for (std::size_t i = 0; i < arg.size();) {
+        if (arg[i] != '$') {
+            path += arg[i++];
+            continue;
+        }
+        const bool braced = i + 1 < arg.size() && arg[i + 1] == '{';
+        std::size_t end = i + (braced ? 2 : 1);
+        while (end < arg.size() && (std::isalnum(static_cast<unsigned char>(arg[end])) || arg[end] == '_'))
+            ++end;
+        const std::string name = arg.substr(i + (braced ? 2 : 1), end - i - (braced ? 2 : 1));
+        if (name.empty() || (braced && (end >= arg.size() || arg[end] != '}')))
+            return fail("camera: a $ not followed by a variable's name in " + arg);
+        const char* value = std::getenv(name.c_str());
+        if (!value) return fail("camera: $" + name + " is not set");
+        path += value;
+        i = end + (braced ? 1 : 0);
+    }
+    if (!foundation::FileManager::exists(path)) return fail("camera: no such picture or folder: " + path);
+    media::Camera::shared().setSource(path);
     return Outcome::Ok;
 }
 
@@ -398,12 +455,24 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::waitForRest() {
     return fail("the screens are still changing");
 }
 
+TerminalFrontEnd::Outcome TerminalFrontEnd::printPage() {
+    auto web = m_driver.findAs<ui::WebView>("WebView");
+    if (!web) return fail("no web page shows");
+    web->refreshDocument();
+    m_loop.runUntil([&] { return !web->isRefreshing(); }, core::seconds(kExpectTimeout));
+    m_out << "title: " << web->title() << "\n" << web->document().text << "\n" << std::flush;
+    return Outcome::Ok;
+}
+
 TerminalFrontEnd::Outcome TerminalFrontEnd::expect(const std::string& text) {
     if (text.empty()) return fail("expect needs a text");
     auto shows = [&] {
         m_driver.window().layoutIfNeeded();
         const auto texts = m_driver.visibleTexts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
+        if (std::find(texts.begin(), texts.end(), text) != texts.end()) return true;
+        // A web page's script may change what it shows after its load: read it again.
+        if (auto web = m_driver.findAs<ui::WebView>("WebView")) web->refreshDocument();
+        return false;
     };
     if (m_loop.runUntil(shows, core::seconds(kExpectTimeout))) {
         // A screen that brought the text may still be sliding in: wait until it rests.

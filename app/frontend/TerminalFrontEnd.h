@@ -21,13 +21,14 @@ namespace school {
 //   press N | TITLE       press an alert button by index (or title)
 //   swipe DIRECTION       drag across the middle of the screen (left, right, up, down)
 //   back                  pop the frontmost navigation stack
-//   scan TEXT             hand the scan screen on show a text, as its camera would
+//   camera FILE|DIR|none  put a picture (or a folder of them) in front of the camera, or nothing
+//   scan TEXT             hold a QR code of the text in front of the camera
 //   wait [SECONDS]        run the real loop that long (without: until nothing is ready)
 //   expect TEXT           fail unless TEXT shows within the expect timeout
 //   shot FILE.png         save a screenshot
 //   dump | help | quit
 // Blank lines and lines starting with "#" are skipped. A command that acts (tap, type,
-// press, swipe, back, scan, chat, person, notifications) and an expect that found its text
+// press, swipe, back, camera, scan, chat, person, notifications) and an expect that found its text
 // return once no short timer is due, no screen is sliding and no view is animating, on the
 // program's clock, so the next command meets the screen at rest; tap and count wait for their
 // view or count as expect does for its text.
@@ -63,6 +64,7 @@ private:
     std::shared_ptr<ui::ViewController> shownController(Shown* shown);
     Outcome back();
     Outcome scan(const std::string& text);
+    Outcome camera(const std::string& arg);
     Outcome openChat(const std::string& arg);
     Outcome openPerson(const std::string& arg);
     // The chat tab's stack, selected; nothing (and why) before the log-in.
@@ -71,6 +73,8 @@ private:
     std::shared_ptr<ui::View> findTapTarget(const std::string& arg);
     Outcome wait(const std::string& arg);
     Outcome expect(const std::string& arg);
+    // Prints the title and the text of the web page on show.
+    Outcome printPage();
     // Runs the loop until no push, pop, presentation or dismissal is under way, then (for a
     // while at most) until no view animation is in flight.
     Outcome waitForRest();

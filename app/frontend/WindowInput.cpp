@@ -1,5 +1,6 @@
 #include "frontend/WindowInput.h"
 
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 #include <cmath>
@@ -40,7 +41,14 @@ bool WindowInput::handle(const InputEvent& event) {
         window.touchUp(m_dragging ? event.point : m_downAt);
         return true;
     case InputEvent::Kind::Text:
-        return !event.text.empty() && m_driver.type(event.text);
+        if (event.text.empty()) return false;
+        if (m_driver.type(event.text)) return true;
+        // No input of ours has the focus: the text goes to a web page's focused field.
+        if (auto web = m_driver.findAs<ui::WebView>("WebView"); web && web->isBrowser()) {
+            web->typeText(event.text);
+            return true;
+        }
+        return false;
     case InputEvent::Kind::Backspace:
         return m_driver.deleteBackward();
     case InputEvent::Kind::Return:

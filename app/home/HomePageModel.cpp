@@ -3,6 +3,7 @@
 #include "common/longconn/EncryptManager.h"
 #include "common/longconn/SocketShared.h"
 #include "common/session/CurrentUser.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"
@@ -169,6 +170,7 @@ void HomePageModel::getUnreadMsg() {
 
 void HomePageModel::reloadUnreadMsg() {
     m_destTypeFlag = kDestFriends;
+    m_pagesThisPull = 0;
     getUnreadMsg();
 }
 
@@ -194,29 +196,55 @@ void HomePageModel::getUnreadMsgSuc() {
                               {"list", logSummary((*answer)["list"], {"msgId", "uid", "destId"})}})));
 
     m_destTypeFlag = (*answer)["destType"].intValue();
-    // A page's rows go to disk together: one write instead of one per row.
+    ++m_pagesThisPull;
+    // A page's rows go to disk together: one write instead of one per row. Nothing of a page
+    // counts until it is there: what is acknowledged is never sent again, so a page that did
+    // not reach the disk (a full disk) is not acknowledged and the pull stops; the service
+    // keeps the messages for the next pull.
+    auto session = currentUser();
     auto db = currentUserDatabase();
     const bool batched = db && db->exec("BEGIN");
+    Value counts = session->uRdCnt;
+    std::vector<PulledItem> page;
+    core::Status written = db ? core::Status{} : core::Status(core::makeError("no database"));
     for (const Value& item : list) {
+        if (!written) break;
         // An element that is no item carries no id to store, count or acknowledge.
-        if (item.isDictionary()) handleUnreadItem(item, m_destTypeFlag);
+        if (item.isDictionary()) written = handleUnreadItem(item, m_destTypeFlag, counts, page);
     }
-
-    auto session = currentUser();
-    if (db) m_msgTable.sync(db, ownUid());
-    for (const auto& [key, count] : session->uRdCnt.dict())
-        insertDataToUnreadMsg(Value(foundation::integerValueOfText(key)), count);
-    if (db) m_msgTable.wroteBeside(db);
+    if (written) {
+        m_msgTable.sync(db, ownUid());
+        for (const auto& [key, count] : counts.dict()) {
+            written = insertDataToUnreadMsg(Value(foundation::integerValueOfText(key)), count);
+            if (!written) break;
+        }
+        m_msgTable.wroteBeside(db);
+    }
     if (batched) {
-        if (db->exec("COMMIT"))
+        if (written) written = db->exec("COMMIT");
+        if (written) {
             m_msgTable.committed();
-        else
+        } else {
             (void)db->exec("ROLLBACK");
+            m_msgTable.clear();
+            page.clear();
+        }
     }
+    // Without the batch each row was on disk once written: those before a failure count.
+    applyPage(page, m_destTypeFlag);
     if (auto owner = m_owner.lock()) owner->setChatBadge(session->unreadCount);
+    if (!written) {
+        core::Log::line("message--未读消息未能写入，拉取停止：" + written.error().message);
+        return;
+    }
 
     didReceiceUnreadMsg(m_unreadMsgArray, m_destTypeFlag);
 
+    const bool asksAgain = list.size() >= kFullPage || m_destTypeFlag == kDestFriends;
+    if (asksAgain && m_pagesThisPull >= m_maxPagesPerPull) {
+        core::Log::line(format("message--拉取已达%lu页，本次拉取停止", m_pagesThisPull));
+        return;
+    }
     if (list.size() >= kFullPage) {
         if (!m_unreadMsgArray.empty()) session->lastMsgID = std::to_string(m_unreadMsgArray.back());
         getUnreadMsg();
@@ -228,17 +256,20 @@ void HomePageModel::getUnreadMsgSuc() {
     } else {
         alertTest(list, m_destTypeFlag);
         m_unreadMsgArray.clear();
+        m_pagesThisPull = 0;
     }
 }
 
-void HomePageModel::handleUnreadItem(const Value& item, int destType) {
-    auto session = currentUser();
-    const std::int64_t msgId = item["msgId"].integerValue();
+core::Status HomePageModel::handleUnreadItem(const Value& item, int destType, Value& counts,
+                                             std::vector<PulledItem>& page) {
+    PulledItem pulled;
+    pulled.item = item;
+    pulled.msgId = item["msgId"].integerValue();
     // Every item is acknowledged and moves the cursor, also one already stored.
-    m_unreadMsgArray.push_back(msgId);
-    session->lastMsgID = std::to_string(msgId);
-    session->lastMsgContent = item["content"].stringValue();
-    if (isContained(Value(msgId))) return;
+    if (isContained(Value(pulled.msgId))) {
+        page.push_back(std::move(pulled));
+        return {};
+    }
 
     const std::int64_t me = ownUid();
     const bool fromMe = item["uid"].integerValue() == me;
@@ -249,25 +280,45 @@ void HomePageModel::handleUnreadItem(const Value& item, int destType) {
 
     const Value& sendTime = item["sendTime"];
     const auto sent = m_sendTimes.parse(sendTime.stringValue());
-    const std::string showTime = showTimeFor(sent, destType, conversation);
-    session->lastTime = showTime;
-    if (insertData(Value(msgId), item["uid"], item["xm"], item["content"], item["msgType"], item["destId"],
-                   Value(destType), Value(showTime), Value("1"), sendTime, Value(conversation))) {
-        if (auto db = currentUserDatabase())
-            m_msgTable.stored(db, msgId, item["uid"], item["destId"], destType, sendTime, sent);
-    }
+    pulled.showTime = showTimeFor(sent, destType, conversation);
+    if (auto s = insertData(Value(pulled.msgId), item["uid"], item["xm"], item["content"], item["msgType"],
+                            item["destId"], Value(destType), Value(pulled.showTime), Value("1"), sendTime,
+                            Value(conversation));
+        !s)
+        return s;
+    if (auto db = currentUserDatabase())
+        m_msgTable.stored(db, pulled.msgId, item["uid"], item["destId"], destType, sendTime, sent);
 
     if (!fromMe) {
         const Value& counted = destType == kDestFriends ? item["uid"] : item["destId"];
-        const std::string key = std::to_string(counted.integerValue());
-        const std::int64_t old = session->uRdCnt[key].integerValue();
-        session->uRdCnt.set(key, Value(old > 0 ? old + 1 : 1));
+        pulled.countKey = std::to_string(counted.integerValue());
+        const std::int64_t old = counts[pulled.countKey].integerValue();
+        counts.set(pulled.countKey, Value(old > 0 ? old + 1 : 1));
     }
-    session->unreadCount = sumOfEntries(session->uRdCnt);
+    pulled.isNew = true;
+    page.push_back(std::move(pulled));
+    return {};
+}
 
-    Value announced = item;
-    announced.set("destType", Value(destType));
-    foundation::NotificationCenter::defaultCenter().post("receivedAMsg", Value(), announced);
+void HomePageModel::applyPage(const std::vector<PulledItem>& page, int destType) {
+    auto session = currentUser();
+    for (const PulledItem& pulled : page) {
+        m_unreadMsgArray.push_back(pulled.msgId);
+        session->lastMsgID = std::to_string(pulled.msgId);
+        session->lastMsgContent = pulled.item["content"].stringValue();
+        if (!pulled.isNew) continue;
+        session->lastTime = pulled.showTime;
+        if (!pulled.countKey.empty()) {
+            const std::int64_t old = session->uRdCnt[pulled.countKey].integerValue();
+            session->uRdCnt.set(pulled.countKey, Value(old > 0 ? old + 1 : 1));
+        }
+        session->unreadCount = sumOfEntries(session->uRdCnt);
+
+        Value announced = pulled.item;
+        announced.set("destType", Value(destType));
+        foundation::NotificationCenter::defaultCenter().post(Notifications::kReceivedAMsg, Value(),
+                                                             announced);
+    }
 }
 
 std::string HomePageModel::showTimeFor(const std::optional<foundation::Date>& sent, int destType,
@@ -316,25 +367,26 @@ bool HomePageModel::isContained(const Value& msgId) {
     return rows && !rows->empty() && rows->front()["count"].integerValue() != 0;
 }
 
-bool HomePageModel::insertData(const Value& msgid, const Value& uid, const Value& xm, const Value& content,
-                               const Value& msgType, const Value& destId, const Value& destType,
-                               const Value& showTime, const Value& isSuccess, const Value& sendTime,
-                               const Value& with) {
+core::Status HomePageModel::insertData(const Value& msgid, const Value& uid, const Value& xm,
+                                       const Value& content, const Value& msgType, const Value& destId,
+                                       const Value& destType, const Value& showTime, const Value& isSuccess,
+                                       const Value& sendTime, const Value& with) {
     auto db = currentUserDatabase();
-    if (!db) return false;
-    const bool msg = static_cast<bool>(db->runCached(
-        "INSERT OR REPLACE INTO Msg "
-        "(msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,sendTime,"
-        "with) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-        {msgid, uid, xm, content, msgType, destId, destType, showTime, isSuccess, sendTime, with}));
-    const bool conversation = static_cast<bool>(
-        db->runCached("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)", {with, destType}));
-    return msg && conversation;
+    if (!db) return core::makeError("no database");
+    if (auto s = db->runCached(
+            "INSERT OR REPLACE INTO Msg "
+            "(msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,sendTime,"
+            "with) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+            {msgid, uid, xm, content, msgType, destId, destType, showTime, isSuccess, sendTime, with});
+        !s)
+        return s;
+    return db->runCached("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)", {with, destType});
 }
 
-void HomePageModel::insertDataToUnreadMsg(const Value& uid, const Value& account) {
-    if (auto db = currentUserDatabase())
-        (void)db->runCached("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {uid, account});
+core::Status HomePageModel::insertDataToUnreadMsg(const Value& uid, const Value& account) {
+    auto db = currentUserDatabase();
+    if (!db) return core::makeError("no database");
+    return db->runCached("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {uid, account});
 }
 
 void HomePageModel::send(int code, const Value& payload) {

@@ -34,6 +34,9 @@ public:
     // A pulled message more than this many seconds after its conversation's latest one
     // shows its time.
     static constexpr double kShowTimeGap = 300.0;
+    // Pages one pull takes at most before it stops (and says so): a server that answers full
+    // pages for ever must not keep the phone busy for ever. The rest comes with the next pull.
+    static constexpr std::size_t kMaxPagesPerPull = 1000;
 
     // Takes the shared socket and starts listening to the answers and pushes, for `owner`.
     void attach(const std::shared_ptr<HomePageViewController>& owner);
@@ -54,13 +57,14 @@ public:
     // "202didReceiceUnreadMsgSuc": logged only; nothing is sent again.
     void didReceiceUnreadMsgSuc();
     bool isContained(const foundation::Value& msgId);
-    // One Msg row, then the conversation's UID row (with, destType); false when either failed.
-    bool insertData(const foundation::Value& msgid, const foundation::Value& uid, const foundation::Value& xm,
-                    const foundation::Value& content, const foundation::Value& msgType,
-                    const foundation::Value& destId, const foundation::Value& destType,
-                    const foundation::Value& showTime, const foundation::Value& isSuccess,
-                    const foundation::Value& sendTime, const foundation::Value& with);
-    void insertDataToUnreadMsg(const foundation::Value& uid, const foundation::Value& account);
+    // One Msg row, then the conversation's UID row (with, destType); the first failure.
+    core::Status insertData(const foundation::Value& msgid, const foundation::Value& uid,
+                            const foundation::Value& xm, const foundation::Value& content,
+                            const foundation::Value& msgType, const foundation::Value& destId,
+                            const foundation::Value& destType, const foundation::Value& showTime,
+                            const foundation::Value& isSuccess, const foundation::Value& sendTime,
+                            const foundation::Value& with);
+    core::Status insertDataToUnreadMsg(const foundation::Value& uid, const foundation::Value& account);
 
     // --- The pushes
     void getPushDataSucs(const foundation::Notification& notification);
@@ -84,6 +88,9 @@ public:
     int destTypeFlag() const { return m_destTypeFlag; }
     // Ids received since the friend pass began; emptied when the group pass ends.
     const std::vector<std::int64_t>& unreadMsgArray() const { return m_unreadMsgArray; }
+    // Pages handled since the pull began (a bound of its own for tests).
+    std::size_t pagesThisPull() const { return m_pagesThisPull; }
+    void setMaxPagesPerPull(std::size_t pages) { m_maxPagesPerPull = pages; }
     const std::vector<NewMenuDO>& NewStudentMsgArr() const { return *m_lists.of(1); }
     const std::vector<NewMenuDO>& NewAppsMsgArr() const { return *m_lists.of(2); }
     const std::vector<NewMenuDO>& NewSchoolMsgArr() const { return *m_lists.of(3); }
@@ -92,8 +99,22 @@ public:
     std::vector<NewMenuDO>* listOfCategory(int category) { return m_lists.of(category); }
 
 private:
+    // One item of a page as it will be applied once the page is on disk.
+    struct PulledItem {
+        foundation::Value item;
+        std::int64_t msgId = 0;
+        bool isNew = false;
+        std::string showTime;
+        std::string countKey; // the conversation whose count it raises; empty for none
+    };
     void send(int code, const foundation::Value& payload);
-    void handleUnreadItem(const foundation::Value& item, int destType);
+    // Writes an item's rows (unless stored already) and counts it in `counts`; the error of a
+    // write that failed.
+    core::Status handleUnreadItem(const foundation::Value& item, int destType, foundation::Value& counts,
+                                  std::vector<PulledItem>& page);
+    // A page is on disk: the session's cursor and counts follow it, its new items are
+    // announced, and its ids join the acknowledgement.
+    void applyPage(const std::vector<PulledItem>& page, int destType);
     std::string showTimeFor(const std::optional<foundation::Date>& sent, int destType,
                             std::int64_t conversation);
     void alertTest(const foundation::Array& list, int destType);
@@ -103,6 +124,8 @@ private:
     std::shared_ptr<net::SocketClient> m_socket;
     int m_destTypeFlag = 0;
     std::vector<std::int64_t> m_unreadMsgArray;
+    std::size_t m_pagesThisPull = 0;
+    std::size_t m_maxPagesPerPull = kMaxPagesPerPull;
     // NewStudentMsgArr, NewAppsMsgArr, NewSchoolMsgArr and NewDalrunMsgArr.
     NoticeLists m_lists;
     // Stored ids and latest send times, so that each pulled item does not read all of Msg.

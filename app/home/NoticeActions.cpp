@@ -76,9 +76,11 @@ void NoticeActions::processOperationTypeOpenApp(const Value& payload, ui::Naviga
     const Value& app = payload["app"];
     if (app["platform"].isText() && app["platform"].text() == "web") {
         const std::string openUrl = app["openUrl"].stringValue();
-        // The session id goes to the service's own pages only.
+        // The session id goes to the service's own pages only; another site's app opens as
+        // it is, where the page's bridge does not serve it either.
         if (!isServiceURL(openUrl)) {
-            core::Log::line(format("notice--不是本服务的地址，不打开：%@", openUrl));
+            core::Log::line(format("notice--不是本服务的地址，不带会话打开：%@", openUrl));
+            openWebPage(openUrl, nav);
             return;
         }
         Screens::shared().webPage(stackOf(nav), appEntryURL(openUrl, Util::getCurrentUserInfo()->ssid()));
@@ -98,8 +100,9 @@ std::string NoticeActions::appEntryURL(const std::string& openUrl, const std::st
 
 bool NoticeActions::openWebPage(const std::string& url, ui::NavigationController& nav) {
     if (url.empty()) return false;
-    if (!isServiceURL(url)) {
-        core::Log::line(format("notice--不是本服务的地址，不打开：%@", url));
+    // Another site's page shows too (the page gives it no bridge), but only a web address.
+    if (!isServiceURL(url) && url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        core::Log::line(format("notice--不是 http 或 https 地址，不打开：%@", url));
         return false;
     }
     Screens::shared().webPage(stackOf(nav), url);

@@ -15,9 +15,9 @@ namespace school {
 // screen its UI key names (2); and what a tap on a banner picture opens. Each screen opened
 // is pushed, animated and without the bottom bar, on the navigation controller given.
 //
-// Addresses from notices and banners open in the in-app web page only when they are on one of
-// the service's own origins, and only such an app address gets the session id; anything else
-// opens nothing and is logged. Addresses handed to the system must be http or https.
+// Addresses from notices and banners open in the in-app web page when they are http or https;
+// only an app address on one of the service's own origins gets the session id, and the page's
+// bridge serves only those origins. Addresses handed to the system must be http or https.
 class NoticeActions {
 public:
     // The message home and the category pages differ in the key of the new-friends screen.
@@ -32,7 +32,7 @@ public:
     // The app's entry address: openUrl up to its first "=", then "=" and the session id.
     static std::string appEntryURL(const std::string& openUrl, const std::string& ssid);
     // The link of a banner picture or a notice in the in-app web page; false when it was not
-    // opened (empty, or not the service's own).
+    // opened (empty, or neither the service's own nor http or https).
     static bool openWebPage(const std::string& url, ui::NavigationController& nav);
 };
 

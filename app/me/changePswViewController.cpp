@@ -4,6 +4,7 @@
 #include "common/requests/UpdatePswOnlineRequest.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/storage/UserDatabase.h"
 #include "me/AccountLook.h"
 #include "me/ForcedLogOut.h"
 #include "platform/core/Log.h"
@@ -148,8 +149,11 @@ void changePswViewController::answered(const net::HttpResponse& response, const 
     const int state = answer ? answer->state : -1;
     switch (state) {
     case 0: {
-        // The new digest, as the log-in keeps it; the typed text is never kept.
+        // The new digest, as the log-in keeps it; the typed text is never kept. The offline
+        // log-in's hash follows it now: the forced log-out comes next, and the next log-in may
+        // be an offline one.
         Util::getCurrentUserInfo()->setPassword(newDigest);
+        UserDatabase(Util::getCurrentUserInfo()).writePasswordHash();
         auto success = std::make_shared<ui::AlertView>("修改成功", "", nullptr, "确定");
         success->setDelegate(sharedAs<changePswViewController>());
         success->show();

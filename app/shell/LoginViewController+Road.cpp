@@ -1,12 +1,14 @@
 // The log-in road of LoginViewController: automatic, manual and offline log-in, the
 // user's record, the socket authentication answer and the screen's silent re-login.
 
+#include "common/environment/AppEnvironment.h"
 #include "common/longconn/StringMd5.h"
 #include "common/requests/GetUserByUidRequest.h"
 #include "common/requests/LoginRequest.h"
 #include "common/security/PasswordHash.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/storage/PasswordHashWriter.h"
 #include "common/storage/UserDatabase.h"
 #include "common/widgets/TextHelpers.h"
 #include "platform/core/Log.h"
@@ -36,7 +38,7 @@ using foundation::Value;
 
 namespace {
 
-void post(const char* name) {
+void announce(const char* name) {
     foundation::NotificationCenter::defaultCenter().post(name);
 }
 
@@ -213,6 +215,8 @@ void LoginViewController::offlineLogin(const std::string& accountText, const std
 bool LoginViewController::isPasswordCorrect() {
     auto user = Util::getCurrentUserInfo();
     if (!user->db) return false;
+    // A hash still being made (a password changed just before) must be in the row first.
+    AppEnvironment::current().instance<PasswordHashWriter>()->finish();
     auto rows = user->db->query("SELECT * FROM UserInfo");
     if (!rows || rows->empty()) return false;
     std::string stored;
@@ -329,7 +333,7 @@ void LoginViewController::getAccountInfo() {
                     if (auto self = weak.lock()) self->didConnectToHost();
                 });
         }
-        post("reconnectSocket");
+        announce("reconnectSocket");
     } else {
         core::Log::line("socket是已连接状态");
     }
@@ -425,7 +429,7 @@ void LoginViewController::Authentication() {
         break;
     case -1:
         core::Log::line("认证成功");
-        post("reloadUnreadMsg");
+        announce("reloadUnreadMsg");
         break;
     default:
         core::Log::line("认证失败");
@@ -472,7 +476,7 @@ void LoginViewController::reLoginAnswered(const net::HttpResponse& response, std
             break;
         }
     }
-    post("againGetBannerPic");
+    announce("againGetBannerPic");
 }
 
 } // namespace school

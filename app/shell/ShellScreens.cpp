@@ -16,6 +16,7 @@
 #include "contacts/authInfoViewController.h"
 #include "contacts/gmlistViewController.h"
 #include "contacts/stuTeacherListViewController.h"
+#include "me/RegMainInfoViewController.h"
 #include "me/reportViewController.h"
 #include "me/userCenterViewController.h"
 #include "platform/foundation/Value.h"
@@ -123,8 +124,10 @@ void ShellScreens::feedback(const Stack& nav) {
     pushHidingBar(nav, std::make_shared<reportViewController>());
 }
 
-void ShellScreens::signUpConfirmation(const Stack& nav, int) {
-    pushPlaceholder(nav, false);
+void ShellScreens::signUpConfirmation(const Stack& nav, int statusType) {
+    auto confirmation = std::make_shared<RegMainInfoViewController>();
+    confirmation->setStatusType(statusType);
+    pushHidingBar(nav, confirmation, false);
 }
 
 void ShellScreens::passwordReset(const Stack& nav, int) {

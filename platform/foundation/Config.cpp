@@ -38,6 +38,7 @@ core::Result<Config> Config::fromValue(const Value& doc, const std::string& sour
         {"circleServer", &c.circleServer},
         {"fileServer", &c.fileServer},
         {"webServer", &c.webServer},
+        {"openPlatform", &c.openPlatform},
         {"socketHost", &c.socketHost},
         {"socketPassPhrase", &c.socketPassPhrase},
         {"dataRoot", &c.dataRoot},
@@ -71,6 +72,10 @@ core::Result<Config> Config::fromValue(const Value& doc, const std::string& sour
             return fieldError(source, "screen", "must look like \"375x667\"");
         c.screenWidth = w;
         c.screenHeight = h;
+    }
+    if (const Value& torch = doc["cameraTorch"]; !torch.isNothing()) {
+        if (!torch.isBool()) return fieldError(source, "cameraTorch", "must be true or false");
+        c.cameraTorch = torch.boolValue();
     }
     if (doc.contains("socketPassPhrase") && c.socketPassPhrase.empty())
         return fieldError(source, "socketPassPhrase", "must not be empty");

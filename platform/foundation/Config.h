@@ -17,6 +17,7 @@ struct Config {
     std::string circleServer = "http://127.0.0.1:8080/v2";    // circle posts
     std::string fileServer = "http://127.0.0.1:8999/";        // uploads and downloads by key
     std::string webServer = "http://127.0.0.1:8080";          // the service's web pages
+    std::string openPlatform = "https://127.0.0.1:8090";      // web applications over https
     std::string serviceHotline = "400-800-0000";              // the operator's telephone line
     std::string socketHost = "127.0.0.1";                     // long connection
     int socketPort = 8007;
@@ -27,6 +28,8 @@ struct Config {
     std::string dataRoot;
     int screenWidth = 320;
     int screenHeight = 568;
+    // Whether the camera has a torch (the machine's camera is simulated and has none).
+    bool cameraTorch = false;
 
     static Config defaults() { return {}; }
     // Reads a configuration file. A missing or malformed file, or a field of the wrong

@@ -88,7 +88,12 @@ std::shared_ptr<Image> Image::create(int pixelWidth, int pixelHeight, double sca
 
 core::Result<std::shared_ptr<Image>> Image::decode(const std::uint8_t* bytes, std::size_t size,
                                                    double scale) {
-    auto decoded = codec::decode(bytes, size);
+    return decodeWithin(bytes, size, 0, scale);
+}
+
+core::Result<std::shared_ptr<Image>> Image::decodeWithin(const std::uint8_t* bytes, std::size_t size,
+                                                         long long maxPixels, double scale) {
+    auto decoded = codec::decodeWithin(bytes, size, maxPixels);
     if (!decoded) return decoded.error();
     auto image = std::make_shared<Image>(decoded->width, decoded->height, scale);
     image->m_pixels = std::move(decoded->pixels);

@@ -25,6 +25,10 @@ public:
     static core::Result<std::shared_ptr<Image>> decode(const std::uint8_t* bytes, std::size_t size,
                                                        double scale = 1.0);
     static core::Result<std::shared_ptr<Image>> decode(const foundation::Data& bytes, double scale = 1.0);
+    // The same at no more than maxPixels pixels (0: no bound): a larger picture comes scaled down by a whole
+    // factor, decoded row by row without ever holding its full size.
+    static core::Result<std::shared_ptr<Image>> decodeWithin(const std::uint8_t* bytes, std::size_t size,
+                                                             long long maxPixels, double scale = 1.0);
     // Reads a PNG or JPEG file; "name@2x.png" and "name@3x.png" get scale 2 and 3.
     static core::Result<std::shared_ptr<Image>> fromFile(const std::string& path);
 

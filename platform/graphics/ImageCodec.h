@@ -17,6 +17,10 @@ struct Pixels {
 };
 
 core::Result<Pixels> decode(const std::uint8_t* bytes, std::size_t size);
+// The same at no more than maxPixels pixels (0: no bound): a larger picture is scaled down by a whole factor
+// (each output pixel the average of a square of input pixels) as its rows are read, so that
+// its full size is never held. Interlaced PNGs larger than that are refused.
+core::Result<Pixels> decodeWithin(const std::uint8_t* bytes, std::size_t size, long long maxPixels);
 core::Result<foundation::Data> encodePng(const std::uint32_t* pixels, int width, int height);
 // quality 0..1
 core::Result<foundation::Data> encodeJpeg(const std::uint32_t* pixels, int width, int height, double quality);

@@ -56,24 +56,42 @@ core::Result<std::string> AmrConverter::encode(const PcmAudio& audio) {
     return out;
 }
 
+namespace {
+
+// Calls frame(offset) for each whole frame after the magic, in order.
+template <class F> void eachFrame(std::string_view amr, F&& frame) {
+    std::size_t at = kMagicSize;
+    while (at < amr.size()) {
+        const auto toc = static_cast<unsigned char>(amr[at]);
+        const std::size_t size = 1 + std::size_t(kSpeechBytes[(toc >> 3) & 0x0f]);
+        if (at + size > amr.size()) break;
+        frame(at);
+        at += size;
+    }
+}
+
+} // namespace
+
 core::Result<PcmAudio> AmrConverter::decode(const std::string& amr) {
     if (amr.compare(0, kMagicSize, kMagic) != 0) return core::makeError("not an AMR file");
     std::unique_ptr<void, DecoderDeleter> state(Decoder_Interface_init());
     if (!state) return core::makeError("AMR decoder unavailable");
     PcmAudio audio;
     short frame[kFrameSamples];
-    std::size_t at = kMagicSize;
-    while (at < amr.size()) {
-        const auto toc = static_cast<unsigned char>(amr[at]);
-        const std::size_t size = 1 + std::size_t(kSpeechBytes[(toc >> 3) & 0x0f]);
-        if (at + size > amr.size()) break;
+    eachFrame(amr, [&](std::size_t at) {
         Decoder_Interface_Decode(state.get(), reinterpret_cast<const unsigned char*>(amr.data() + at), frame,
                                  0);
         audio.samples.insert(audio.samples.end(), frame, frame + kFrameSamples);
-        at += size;
-    }
+    });
     if (audio.samples.empty()) return core::makeError("AMR without frames");
     return audio;
+}
+
+std::optional<double> AmrConverter::durationOf(std::string_view amr) {
+    if (amr.substr(0, kMagicSize) != std::string_view(kMagic, kMagicSize)) return std::nullopt;
+    std::size_t frames = 0;
+    eachFrame(amr, [&](std::size_t) { ++frames; });
+    return static_cast<double>(frames * kFrameSamples) / kSampleRate;
 }
 
 int AmrConverter::wavToAmr(const char* wavPath, const char* amrPath) {

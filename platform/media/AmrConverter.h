@@ -3,7 +3,9 @@
 #include "platform/core/Result.h"
 #include "platform/media/PcmAudio.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace media {
 
@@ -27,6 +29,9 @@ public:
     // The same on memory.
     static core::Result<std::string> encode(const PcmAudio& audio);
     static core::Result<PcmAudio> decode(const std::string& amr);
+    // Seconds of sound in an AMR file's bytes (20 ms a whole frame), without decoding them;
+    // nothing when they are not AMR.
+    static std::optional<double> durationOf(std::string_view amr);
 };
 
 } // namespace media

@@ -26,8 +26,10 @@ constexpr int kQuietZone = 4;
 
 std::shared_ptr<graphics::Image> QRCode::create(const std::string& text, graphics::Size size,
                                                 const graphics::Color& color,
-                                                const graphics::Color& background, double scale) {
-    QRcode* code = QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_H);
+                                                const graphics::Color& background, double scale,
+                                                Level level) {
+    const QRecLevel levels[] = {QR_ECLEVEL_L, QR_ECLEVEL_M, QR_ECLEVEL_Q, QR_ECLEVEL_H};
+    QRcode* code = QRcode_encodeString8bit(text.c_str(), 0, levels[static_cast<int>(level)]);
     if (!code) return nullptr;
     const int modules = code->width;
     const int pixelWidth = std::max(1, static_cast<int>(std::lround(size.width * scale)));

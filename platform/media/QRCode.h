@@ -12,11 +12,14 @@ class Image;
 
 namespace media {
 
-// QR codes made with libqrencode at error-correction level H (the most redundant: a code
-// stays readable with a head picture or a smudge over it).
+// QR codes made with libqrencode, by default at error-correction level H (the most redundant: a
+// code stays readable with a head picture or a smudge over it).
 class QRCode {
 public:
     QRCode() = delete;
+
+    // Error correction: about 7, 15, 25 and 30 per cent of the code may be lost.
+    enum class Level { L, M, Q, H };
 
     // The UTF-8 text as a QR code drawn into a square image of the size (in points, at the
     // scale given): dark modules in `color`, light ones and the quiet zone in `background`.
@@ -24,7 +27,8 @@ public:
     // text does not fit a QR code.
     static std::shared_ptr<graphics::Image> create(const std::string& text, graphics::Size size,
                                                    const graphics::Color& color,
-                                                   const graphics::Color& background, double scale = 1.0);
+                                                   const graphics::Color& background, double scale = 1.0,
+                                                   Level level = Level::H);
 };
 
 } // namespace media

@@ -145,7 +145,8 @@ void NavigationController::transition(std::shared_ptr<ViewController> to,
     if (toView) {
         toView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
         // Pushed views slide in over the old one; on a pop the old one slides off the new.
-        toView->setFrame(animated && forward ? bounds.offsetBy(bounds.width(), 0) : bounds);
+        const Rect frame = frameFor(*to);
+        toView->setFrame(animated && forward ? frame.offsetBy(bounds.width(), 0) : frame);
         if (fromView && !forward && fromView->superview() == container.get()) {
             container->insertSubviewBelow(toView, fromView.get());
         } else if (m_bar && m_bar->superview() == container.get()) {
@@ -180,12 +181,11 @@ void NavigationController::completeTransition() {
     auto t = std::move(m_transition);
     m_transition = {};
     auto keepAlive = shared_from_this();
-    const Rect bounds = view()->bounds();
-    if (t.to && t.to->isViewLoaded()) t.to->view()->setFrame(bounds);
+    if (t.to && t.to->isViewLoaded()) t.to->view()->setFrame(frameFor(*t.to));
     if (t.from && t.from != t.to && t.from->isViewLoaded()) {
         auto fromView = t.from->view();
         fromView->removeFromSuperview();
-        fromView->setFrame(bounds);
+        fromView->setFrame(frameFor(*t.from));
     }
     for (auto& c : t.leaving) {
         if (c->parentViewController().get() == this) c->removeFromParentViewController();
@@ -211,7 +211,7 @@ void NavigationController::prepareForAppearance() {
     auto container = view();
     auto topView = top->view();
     topView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
-    topView->setFrame(container->bounds());
+    topView->setFrame(frameFor(*top));
     if (m_bar && m_bar->superview() == container.get()) {
         container->insertSubviewBelow(topView, m_bar.get());
     } else {
@@ -240,6 +240,16 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
 void NavigationController::setNavigationBarHidden(bool hidden, bool /*animated*/) {
     m_barHidden = hidden;
     if (m_bar) m_bar->setHidden(hidden);
+    // A view that stays below the bar follows it (not while one slides: its end places it).
+    if (auto shown = shownController(); shown && shown->isViewLoaded() && !m_transition.active)
+        shown->view()->setFrame(frameFor(*shown));
+}
+
+Rect NavigationController::frameFor(const ViewController& controller) {
+    const Rect bounds = view()->bounds();
+    if ((controller.edgesForExtendedLayout() & RectEdge::Top) || m_barHidden || !m_bar) return bounds;
+    const double top = std::min(bounds.height(), m_bar->frame().maxY());
+    return {bounds.minX(), bounds.minY() + top, bounds.width(), bounds.height() - top};
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::childrenForAppearance() const {

@@ -61,6 +61,9 @@ private:
     void stackDidChange();
     void adopt(const std::shared_ptr<ViewController>& controller);
     std::shared_ptr<ViewController> shownController() const { return m_shown.lock(); }
+    // Where a child's view stands: the whole container, or below the bar when the child's
+    // view does not extend under it.
+    graphics::Rect frameFor(const ViewController& controller);
 
     std::vector<std::shared_ptr<ViewController>> m_stack;
     std::shared_ptr<NavigationBar> m_bar;

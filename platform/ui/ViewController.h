@@ -11,6 +11,11 @@
 
 namespace ui {
 
+// Edges of the screen a controller's view may extend to, under the bars.
+namespace RectEdge {
+enum : unsigned { None = 0, Top = 1 << 0, Left = 1 << 1, Bottom = 1 << 2, Right = 1 << 3, All = 0xF };
+}
+
 class NavigationController;
 class NavigationItem;
 class TabBarController;
@@ -74,6 +79,9 @@ public:
     // Kept for the screens that switch it off; content is never inset automatically here.
     bool automaticallyAdjustsScrollViewInsets() const { return m_adjustsScrollViewInsets; }
     void setAutomaticallyAdjustsScrollViewInsets(bool on) { m_adjustsScrollViewInsets = on; }
+    // RectEdge bits; without Top, a navigation controller places the view below its bar.
+    unsigned edgesForExtendedLayout() const { return m_edgesForExtendedLayout; }
+    void setEdgesForExtendedLayout(unsigned edges) { m_edgesForExtendedLayout = edges; }
 
     // --- Containment
     std::shared_ptr<ViewController> parentViewController() const;
@@ -133,6 +141,7 @@ private:
     std::shared_ptr<TabBarItem> m_tabBarItem;
     bool m_hidesBottomBarWhenPushed = false;
     bool m_adjustsScrollViewInsets = true;
+    unsigned m_edgesForExtendedLayout = RectEdge::All;
 
     // The parent clears this when it lets the child go or is destroyed.
     ViewController* m_parent = nullptr;

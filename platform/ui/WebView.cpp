@@ -2,6 +2,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/ui/Application.h"
@@ -24,6 +25,16 @@ WebView::NetworkLoader& networkLoader() {
     static WebView::NetworkLoader loader;
     return loader;
 }
+
+WebEngineFactory& engineFactory() {
+    static WebEngineFactory factory;
+    return factory;
+}
+
+// The scripts a document view answers, from its document and its load.
+constexpr std::string_view kTitleScript = "document.title";
+constexpr std::string_view kTextScript = "document.body.innerText";
+constexpr std::string_view kReadyStateScript = "document.readyState";
 
 // Whether text starts with the lower-case prefix, in any case.
 bool startsWith(const std::string& text, std::string_view prefix) {
@@ -129,10 +140,39 @@ WebView::WebView(const Rect& frame) : View(frame) {
     addSubview(m_scrollView);
 }
 
-WebView::~WebView() = default;
+WebView::~WebView() {
+    // The engine may still answer while it goes; nothing of this view is told any more.
+    if (m_engine) m_engine->setClient(nullptr);
+}
 
 void WebView::setNetworkLoader(NetworkLoader loader) {
     networkLoader() = std::move(loader);
+}
+
+void WebView::setEngineFactory(WebEngineFactory factory) {
+    engineFactory() = std::move(factory);
+}
+
+bool WebView::hasEngineFactory() {
+    return static_cast<bool>(engineFactory());
+}
+
+std::shared_ptr<WebView> WebView::createBrowser(const Rect& frame) {
+    if (!engineFactory()) return create(frame);
+    auto engine = engineFactory()();
+    if (!engine) return create(frame);
+    return createWithEngine(std::move(engine), frame);
+}
+
+std::shared_ptr<WebView> WebView::createWithEngine(std::unique_ptr<WebEngine> engine, const Rect& frame) {
+    auto view = std::make_shared<WebView>(frame);
+    view->m_engine = std::move(engine);
+    view->m_engine->setClient(view.get());
+    view->m_engine->setSize(frame.size);
+    // The engine's picture is the page: the document sheet stays out of the way and touches
+    // reach this view.
+    view->m_scrollView->setHidden(true);
+    return view;
 }
 
 std::string WebView::fileURL(const std::string& path) {
@@ -159,6 +199,11 @@ void WebView::loadRequest(const std::string& url) {
         Application::shared().openTelephoneURL(url);
         return;
     }
+    if (m_engine) {
+        m_url = url;
+        m_engine->loadURL(url);
+        return;
+    }
     const std::uint64_t generation = ++m_generation;
     m_url = url;
     m_loading = true;
@@ -167,6 +212,11 @@ void WebView::loadRequest(const std::string& url) {
     loop.post([weak, generation, &loop] {
         auto self = weak.lock();
         if (!self || generation != self->m_generation) return;
+        if (auto d = self->delegate(); d && !d->webViewShouldStartLoad(*self, {self->m_url, self->m_url})) {
+            self->m_loading = false;
+            return;
+        }
+        if (generation != self->m_generation) return; // the delegate loaded something else
         if (auto d = self->delegate()) d->webViewDidStartLoad(*self);
         if (generation != self->m_generation) return; // the delegate loaded something else
         const std::string url = self->m_url;
@@ -187,9 +237,144 @@ void WebView::loadRequest(const std::string& url) {
     });
 }
 
+void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    m_url = baseURL;
+    if (m_engine) {
+        m_engine->loadHTML(html, baseURL);
+        return;
+    }
+    const std::uint64_t generation = ++m_generation;
+    m_loading = true;
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
+    core::RunLoop::current().post([weak, generation, html] {
+        auto self = weak.lock();
+        if (!self || generation != self->m_generation) return;
+        if (auto d = self->delegate()) d->webViewDidStartLoad(*self);
+        self->finish(generation, Response{html, self->m_url});
+    });
+}
+
 void WebView::stopLoading() {
+    if (m_engine) {
+        m_engine->stopLoading();
+        return;
+    }
     ++m_generation;
     m_loading = false;
+}
+
+bool WebView::canGoBack() const {
+    return m_engine && m_engine->canGoBack();
+}
+
+void WebView::goBack() {
+    if (m_engine) m_engine->goBack();
+}
+
+std::string WebView::mainDocumentURL() const {
+    return m_engine ? m_engine->mainDocumentURL() : m_url;
+}
+
+void WebView::evaluateJavaScript(const std::string& script, WebEngine::ScriptCompletion done) {
+    if (m_engine) {
+        m_engine->evaluate(script, std::move(done));
+        return;
+    }
+    core::Result<std::string> result = loadError(WebLoadError::Script, "a document view runs no script");
+    if (script == kTitleScript) result = m_document.title;
+    if (script == kTextScript) result = m_document.text;
+    if (script == kReadyStateScript) result = std::string(m_loading ? "loading" : "complete");
+    core::RunLoop::current().post(
+        [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+}
+
+bool WebView::engineShouldStartLoad(const WebRequest& request) {
+    auto d = delegate();
+    return !d || d->webViewShouldStartLoad(*this, request);
+}
+
+void WebView::engineDidStartLoad() {
+    m_loading = true;
+    if (auto d = delegate()) d->webViewDidStartLoad(*this);
+}
+
+void WebView::engineDidFinishLoad() {
+    m_loading = false;
+    m_url = m_engine->mainDocumentURL();
+    refreshFromEngine();
+    if (auto d = delegate()) d->webViewDidFinishLoad(*this);
+}
+
+void WebView::engineDidFailLoad(const core::Error& error) {
+    m_loading = false;
+    refreshFromEngine();
+    if (auto d = delegate()) d->webViewDidFailLoad(*this, error);
+}
+
+void WebView::refreshDocument() {
+    if (m_engine && !m_refreshing) refreshFromEngine();
+}
+
+void WebView::refreshFromEngine() {
+    const std::uint64_t refresh = ++m_refresh;
+    m_refreshing = true;
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
+    // The picture first, then the texts: once the text shows, so does the page it came from.
+    m_engine->snapshot([weak, refresh](std::shared_ptr<graphics::Image> picture) {
+        auto self = weak.lock();
+        if (!self || refresh != self->m_refresh) return;
+        self->m_picture = std::move(picture);
+        self->setNeedsDisplay();
+        self->m_engine->evaluate(std::string(kTitleScript), [weak, refresh](core::Result<std::string> title) {
+            auto self = weak.lock();
+            if (!self || refresh != self->m_refresh) return;
+            self->m_engine->evaluate(std::string(kTextScript), [weak, refresh, title = std::move(title)](
+                                                                   core::Result<std::string> text) {
+                auto self = weak.lock();
+                if (!self || refresh != self->m_refresh) return;
+                self->m_document.title = title ? *title : std::string();
+                self->m_document.text = text ? *text : std::string();
+                self->m_refreshing = false;
+                self->setNeedsDisplay();
+            });
+        });
+    });
+}
+
+void WebView::draw(graphics::Painter& painter) const {
+    View::draw(painter);
+    if (!m_engine) return;
+    const Rect b = bounds();
+    painter.fillRect(b, Color::white());
+    if (m_picture) painter.drawImage(*m_picture, b);
+}
+
+void WebView::touchesBegan(const Touches& touches) {
+    if (!m_engine || touches.empty()) return View::touchesBegan(touches);
+    m_touchStart = m_touchLast = touches.front().locationInView(this);
+    m_dragged = false;
+}
+
+void WebView::touchesMoved(const Touches& touches) {
+    if (!m_engine || touches.empty()) return View::touchesMoved(touches);
+    const Point at = touches.front().locationInView(this);
+    if (!m_dragged && std::abs(at.x - m_touchStart.x) + std::abs(at.y - m_touchStart.y) < 8) return;
+    m_dragged = true;
+    // The page moves with the finger: a drag upwards scrolls down.
+    m_engine->scroll(m_touchLast.x - at.x, m_touchLast.y - at.y);
+    m_touchLast = at;
+}
+
+void WebView::touchesEnded(const Touches& touches) {
+    if (!m_engine || touches.empty()) return View::touchesEnded(touches);
+    if (!m_dragged) m_engine->tap(touches.front().locationInView(this));
+    refreshFromEngine();
+}
+
+void WebView::typeText(const std::string& text) {
+    if (!m_engine) return;
+    m_engine->typeText(text);
+    refreshFromEngine();
 }
 
 core::Result<WebView::Response> WebView::readFile(const std::string& url) const {
@@ -237,6 +422,7 @@ void WebView::finish(std::uint64_t generation, core::Result<Response> result) {
 
 void WebView::layoutSubviews() {
     const Rect b = bounds();
+    if (m_engine) m_engine->setSize(b.size);
     m_scrollView->setFrame({0, 0, b.width(), b.height()});
     const double height = std::max(m_page->heightForWidth(b.width()), b.height());
     m_page->setFrame({0, 0, b.width(), height});

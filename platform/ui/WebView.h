@@ -3,6 +3,7 @@
 #include "platform/core/Result.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebDocument.h"
+#include "platform/ui/WebEngine.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,25 +21,38 @@ enum class WebLoadError {
     Outside = 2,     // outside the allowed base directory
     Unreadable = 3,  // a missing or unreadable file
     Network = 4,     // the network loader failed or there is none
+    Cancelled = 5,   // stopped, or replaced by another load, before it ended
+    Script = 6,      // the page has no script engine, or the script failed
 };
 
 // What a web view tells about its loads. Every call has a default that does nothing.
 class WebViewDelegate {
 public:
     virtual ~WebViewDelegate() = default;
+    // Asked before each navigation of the page or of a frame in it; false refuses it.
+    virtual bool webViewShouldStartLoad(WebView& /*webView*/, const WebRequest& /*request*/) { return true; }
     virtual void webViewDidStartLoad(WebView& /*webView*/) {}
     virtual void webViewDidFinishLoad(WebView& /*webView*/) {}
     virtual void webViewDidFailLoad(WebView& /*webView*/, const core::Error& /*error*/) {}
 };
 
-// A headless web view: loads a page from a file or an http(s) address into a small
-// document (title and body text), tells its delegate when the load starts, finishes or
-// fails, and draws the page as a white sheet with its title and text. Loads complete on
-// later turns of the run loop, never inside loadRequest().
+// A web view in one of two kinds.
 //
-// File pages are read here. http(s) pages go through the network loader that the program
-// installs once (setNetworkLoader), so that the view layer needs no network library.
-class WebView : public View {
+// A browser view (createBrowser, where the program has installed an engine) shows the page
+// through a real engine: script runs, the page is drawn from the engine's pictures, taps and
+// typed text reach it, and its document is the page's title and body text as the engine
+// reads them after each finished load.
+//
+// A document view (create, or createBrowser without an engine) loads a page from a file or
+// an http(s) address into a small document (title and body text) and draws it as a white
+// sheet with its title and text. File pages are read here; http(s) pages go through the
+// network loader that the program installs once (setNetworkLoader), so that the view layer
+// needs no network library. Scripts only read the title ("document.title"), the text
+// ("document.body.innerText") and the state of the load ("document.readyState").
+//
+// Either way, loads report to the delegate on later turns of the run loop, never inside
+// loadRequest().
+class WebView : public View, private WebEngineClient {
 public:
     struct Response {
         std::string body;
@@ -53,6 +67,15 @@ public:
     static std::shared_ptr<WebView> create(const Rect& frame = {}) {
         return std::make_shared<WebView>(frame);
     }
+    // A browser view when an engine is installed, else a document view.
+    static std::shared_ptr<WebView> createBrowser(const Rect& frame = {});
+    // A browser view on this engine (tests give a fake one).
+    static std::shared_ptr<WebView> createWithEngine(std::unique_ptr<WebEngine> engine,
+                                                     const Rect& frame = {});
+
+    // The engine of every browser view made from now on; empty: document views only.
+    static void setEngineFactory(WebEngineFactory factory);
+    static bool hasEngineFactory();
 
     // The loader for http(s) pages of every web view; empty makes such loads fail.
     static void setNetworkLoader(NetworkLoader loader);
@@ -65,7 +88,17 @@ public:
     // A "tel:" address goes to the application (Application::openTelephoneURL) and loads
     // nothing.
     void loadRequest(const std::string& url);
+    // Shows html as the page; relative addresses resolve against baseURL (empty: none).
+    void loadHTMLString(const std::string& html, const std::string& baseURL);
     void stopLoading();
+    bool canGoBack() const;
+    void goBack();
+    // Runs script in the page; done gets the text form of its value, on a later turn.
+    void evaluateJavaScript(const std::string& script, WebEngine::ScriptCompletion done);
+    // The address of the page shown (or being loaded).
+    std::string mainDocumentURL() const;
+    bool isBrowser() const { return m_engine != nullptr; }
+    WebEngine* engine() const { return m_engine.get(); }
     bool isLoading() const { return m_loading; }
     // The address of the current (or last) load, as given.
     const std::string& url() const { return m_url; }
@@ -89,6 +122,16 @@ public:
     const std::shared_ptr<ScrollView>& scrollView() const { return m_scrollView; }
 
     void layoutSubviews() override;
+    void draw(graphics::Painter& painter) const override;
+    void touchesBegan(const Touches& touches) override;
+    void touchesMoved(const Touches& touches) override;
+    void touchesEnded(const Touches& touches) override;
+    // Typed text goes to the page's focused field (browser views).
+    void typeText(const std::string& text);
+    // A browser view reads its page again (picture, title and text), as the page's script may
+    // have changed it since the load; nothing while a reading is under way.
+    void refreshDocument();
+    bool isRefreshing() const { return m_refreshing; }
     std::string className() const override { return "WebView"; }
     std::vector<std::string> texts() const override;
     bool isOwnPart(const View& subview) const override;
@@ -102,6 +145,13 @@ private:
     void startNetworkLoad(const std::string& url, std::uint64_t generation);
     void finish(std::uint64_t generation, core::Result<Response> result);
 
+    bool engineShouldStartLoad(const WebRequest& request) override;
+    void engineDidStartLoad() override;
+    void engineDidFinishLoad() override;
+    void engineDidFailLoad(const core::Error& error) override;
+    // Takes a new picture of the page and reads its title and text again.
+    void refreshFromEngine();
+
     std::string m_url;
     std::string m_baseDirectory;
     bool m_loading = false;
@@ -111,6 +161,14 @@ private:
     std::weak_ptr<WebViewDelegate> m_delegate;
     std::shared_ptr<ScrollView> m_scrollView;
     std::shared_ptr<PageView> m_page;
+    std::unique_ptr<WebEngine> m_engine;
+    std::shared_ptr<graphics::Image> m_picture;
+    // Counts refreshes, so that only the newest one's answers are kept.
+    std::uint64_t m_refresh = 0;
+    bool m_refreshing = false;
+    Point m_touchStart;
+    Point m_touchLast;
+    bool m_dragged = false;
 };
 
 } // namespace ui

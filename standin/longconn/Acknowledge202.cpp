@@ -6,7 +6,24 @@ namespace standin::longconn {
 
 using foundation::Value;
 
-// 202 {"list": ids, "destType"}: the listed messages are delivered; the answer repeats them.
+namespace {
+
+// Ids kept per connection to skip what it acknowledged before; past this the memory is
+// given up and the store asked again.
+constexpr std::size_t kMaxRemembered = 200'000;
+
+Value idList(const std::vector<std::int64_t>& ids) {
+    Value list = Value::array({});
+    for (auto id : ids)
+        list.append(id);
+    return list;
+}
+
+} // namespace
+
+// 202 {"list": ids, "destType"}: the listed messages are delivered; the answer lists those
+// this acknowledgement marked (the client repeats every id of its pull in each one, so the
+// whole list soon outgrows a frame).
 void acknowledge(const Exchange& ex) {
     auto request = ex.payload();
     const Value& list = request ? (*request)["list"] : Value();
@@ -25,12 +42,27 @@ void acknowledge(const Exchange& ex) {
         return;
     }
     // Every listed id counts, whatever "destType" says: the group pass repeats the friend ids.
-    if (auto marked = ex.server.directory().markDelivered(ex.uid, ids); !marked) {
+    auto& acknowledged = ex.conn->acknowledged;
+    if (acknowledged.size() > kMaxRemembered) acknowledged.clear();
+    std::vector<std::int64_t> fresh;
+    for (auto id : ids)
+        if (acknowledged.insert(id).second) fresh.push_back(id);
+    if (auto marked = ex.server.directory().markDelivered(ex.uid, fresh); !marked) {
+        for (auto id : fresh)
+            acknowledged.erase(id);
         core::Log::line("standin long connection: acknowledgement not stored: " + marked.error().message);
         ex.reply(kErrServer);
         return;
     }
-    ex.replySealed(Value::object({{"list", list}, {"destType", *destType}}));
+    Value answer = Value::object({{"list", idList(fresh)}, {"destType", *destType}});
+    if (auto sealed = FrameCodec::sealPayload(answer, ex.key)) {
+        Value env = envelope(ex.code, kErrSuccess);
+        env.set("data", std::move(*sealed));
+        // More news than a frame holds (a first acknowledgement of a long pull): the answer
+        // names none of them; the client only logs it.
+        if (!ex.server.encode(env)) answer.set("list", Value::array({}));
+    }
+    ex.replySealed(answer);
 
     // The client asks for another page only after a full one; what a cut page left behind
     // follows here, unasked.

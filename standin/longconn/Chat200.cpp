@@ -42,7 +42,7 @@ void chat(const Exchange& ex) {
         return;
     }
     message->senderId = ex.uid;
-    auto id = ex.server.postChat(*message, ex.key);
+    auto id = ex.server.postChat(*message);
     if (!id) {
         ex.reply(id.error().code);
         return;
@@ -51,10 +51,16 @@ void chat(const Exchange& ex) {
         Value::object({{"hash", message->hash}, {"msgId", message->id}, {"sendTime", message->sendTime}}));
 }
 
-core::Result<std::int64_t> ServerCore::postChat(ChatMessage& message, const CipherKey& sizeKey) {
+core::Result<std::int64_t> ServerCore::postChat(ChatMessage& message) {
     Directory& directory = *m_directory;
     const auto sender = directory.user(message.senderId);
     if (!sender) return core::makeError("the sender is unknown", kErrServer);
+
+    // A resend after a lost answer, or of a message its sender could not see acknowledged.
+    if (auto stored = directory.recentMessage(message.senderId, message.hash)) {
+        message = *stored;
+        return message.id;
+    }
     message.senderName = sender->fullName;
     message.sendTime = m_options.sendTimeText();
 
@@ -73,7 +79,7 @@ core::Result<std::int64_t> ServerCore::postChat(ChatMessage& message, const Ciph
 
     // A message that could never reach its recipients in one frame is refused now rather
     // than stuck at the head of their queues.
-    if (!pageFrame({message}, 1, message.destType, sizeKey))
+    if (!fitsEveryRecipient(message))
         return core::makeError("the message does not fit in a frame", kErrBadPacket);
     auto id = directory.storeMessage(message, recipients);
     if (!id) {

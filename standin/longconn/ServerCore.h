@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace standin::longconn {
@@ -77,6 +78,9 @@ struct Connection {
     // would bring the same rest twice).
     std::array<std::optional<std::int64_t>, 2> moreAfterAck;
     std::array<std::int64_t, 2> cutPageLastId{};
+    // Ids this connection's user has acknowledged on it (committed): each acknowledgement of a
+    // pull repeats every id of the pull so far, and only the new ones need the store.
+    std::unordered_set<std::int64_t> acknowledged;
 };
 using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -134,10 +138,14 @@ public:
     core::Result<std::string> encode(const foundation::Value& env) const;
     core::Result<std::string> pageFrame(const std::vector<ChatMessage>& items, std::size_t count,
                                         int destType, const CipherKey& key) const;
+    // Whether the message reaches any recipient in one frame: its page frame at the longest the
+    // recipient's key can make it (each "/" of the enciphered data escaped as "\/").
+    bool fitsEveryRecipient(const ChatMessage& message) const;
     // Stores a chat message of message.senderId (sender name and send time filled in) for
-    // its recipients and hands it to those online. sizeKey: any key, to check that the
-    // message fits in a frame. Errors carry the 200 answer's code.
-    core::Result<std::int64_t> postChat(ChatMessage& message, const CipherKey& sizeKey);
+    // its recipients and hands it to those online. A resend of a message already stored (its
+    // sender and hash, within a day) is that message: message takes its id and send time, and
+    // nothing is stored or handed out again. Errors carry the 200 answer's code.
+    core::Result<std::int64_t> postChat(ChatMessage& message);
     // The oldest undelivered messages of that type, as many as fit in one frame.
     void sendPage(const ConnectionPtr& conn, std::int64_t uid, int destType, const CipherKey& key);
 
@@ -181,7 +189,6 @@ private:
     std::thread::id m_loopThread;
     bool m_running = false;
     std::uint64_t m_nextId = 1;
-    std::uint64_t m_nextAdminHash = 1;
     std::map<std::uint64_t, ConnectionPtr> m_connections;
     std::map<std::int64_t, std::uint64_t> m_bound; // user id -> connection id
     std::vector<LongConnectionFault> m_faults;

@@ -9,10 +9,13 @@
 #include "contacts/BindingStudentInfoViewController.h"
 #include "contacts/BindingViewController.h"
 #include "contacts/BingNewStuViewController.h"
+#include "platform/media/Camera.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScanCapture.h"
 #include "platform/ui/TextField.h"
+#include "standin/CodePictures.h"
 #include "tests/support/e2e_fixture.h"
 
 #include <algorithm>
@@ -62,12 +65,15 @@ protected:
         auto alert = std::dynamic_pointer_cast<ui::AlertView>(ui::AlertPanel::frontmost(*window));
         return alert ? alert->message() : std::string();
     }
-    // From the bound students: the add row, a scanned parent's code, the confirm screen.
+    // From the bound students: the add row, the stand-in's picture of a parent's code held in
+    // front of the camera, the confirm screen.
     std::shared_ptr<BingNewStuViewController> scanTheCode() {
         if (!driver->tap("'添加帐号'")) return nullptr;
         auto scan = waitForTop<VQSScanViewController>();
         if (!scan) return nullptr;
-        scan->showNextVCWithScanResult("1:PB2023010201");
+        media::Camera::shared().setSource(standin::CodePictures::folder(service->store()) +
+                                          "/3Z7CTYTPJ738.png");
+        driver->advance(VQSScanViewController::kStartDelay + ui::ScanCapture::kFrameInterval);
         return waitForTop<BingNewStuViewController>();
     }
 };

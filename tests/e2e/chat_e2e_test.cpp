@@ -13,6 +13,7 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/UserDatabase.h"
+#include "platform/foundation/Database.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/PhotoLibrary.h"
@@ -22,10 +23,14 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/TextView.h"
 #include "standin/Store.h"
+#include "tests/support/child_process.h"
 #include "tests/support/e2e_fixture.h"
 
+#include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +131,78 @@ protected:
     }
 
     std::shared_ptr<ChatWindowViewController> chat;
+};
+
+// The stand-in as a program of its own, so that it can be killed: started on free ports, then
+// again on the same ports and data after a kill -9.
+class ChatWithAKilledStandin : public ChatE2E {
+protected:
+    static constexpr int kStartMs = 60000;
+    static constexpr const char* kToken = "chat-kill-admin-token-0123456789";
+
+    void SetUp() override {
+        const std::string dir = standinDir.path();
+        writeConfig(dir + "/first.json", Value::object({}));
+        ASSERT_TRUE(standin.spawn({test_support::programNextToTest("standin"), "--config",
+                                   dir + "/first.json", "--data-dir", dir + "/data", "--port-base", "0"}));
+        const auto ready = standin.readLine(kStartMs);
+        ASSERT_TRUE(ready && ready->starts_with("standin ready ")) << ready.value_or("no ready line");
+        auto client = foundation::json::parse(readAll(dir + "/data/client.json"));
+        ASSERT_TRUE(client);
+        auto parsed = foundation::Config::fromValue(client.value(), "stand-in");
+        ASSERT_TRUE(parsed) << parsed.error().message;
+        config = parsed.value();
+        AppConfig::set(config);
+        adminPort = portIn(*ready, " admin=");
+        // The same ports after a restart, where the client looks for them.
+        writeConfig(dir + "/again.json",
+                    Value::object({{"ports", Value::object({{"security", portIn(*ready, " security=")},
+                                                            {"http", portIn(*ready, " http=")},
+                                                            {"file", portIn(*ready, " file=")},
+                                                            {"socket", portIn(*ready, " socket=")},
+                                                            {"admin", adminPort}})}}));
+        startClient();
+        listen({"444Authentication", "reloadUnreadMsg", "306loginedSomewhere", "receivedAMsg"});
+        logIn("13800000001", "teach001");
+    }
+
+    void writeConfig(const std::string& path, Value config) {
+        config.set("socketPassPhrase", kPassPhrase);
+        config.set("adminToken", kToken);
+        config.set("passwordHashIterations", 1000);
+        std::ofstream(path) << foundation::json::write(config).value();
+    }
+    static std::string readAll(const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static int portIn(const std::string& line, const char* name) {
+        const auto at = line.find(name) + std::strlen(name);
+        return std::stoi(line.substr(at, line.find(' ', at) - at));
+    }
+
+    bool adminPost(const std::string& path, const Value& body) {
+        net::HttpOptions options;
+        options.headers.push_back({"X-Admin-Token", kToken});
+        std::optional<bool> done;
+        HttpManager::shared()->postJson(
+            "http://127.0.0.1:" + std::to_string(adminPort) + path, body,
+            [&](const net::HttpResponse& response) {
+                done = response.ok() && response.json["err"] == Value(0);
+            },
+            options);
+        return loop.runUntil([&] { return done.has_value(); }, kWait) && *done;
+    }
+
+    // The stand-in's own rows, read from its database as another process reads it.
+    std::vector<Value> storedRows(const std::string& sql, const std::vector<Value>& values) {
+        auto db = foundation::Database::open(standinDir.path() + "/data/standin.db");
+        if (!db) return {};
+        return db.value()->query(sql, values).valueOr({});
+    }
+
+    test_support::ChildProcess standin;
+    int adminPort = 0;
 };
 
 // Each case sends one text; after the answer (or its absence) the shown state, the own row,
@@ -325,6 +402,50 @@ TEST_F(ChatE2E, FriendsExchangeTextsAPictureAndAGroupMessage) {
     EXPECT_EQ(rowsOf(504).size(), 1u);
     stack->popViewController(false);
     driver->settle();
+}
+
+// The stand-in stores a message and is killed before it answers; the message shows as failed,
+// and its resend (the same hash) after the restart is that message: the parent has it once.
+TEST_F(ChatWithAKilledStandin, AResendAfterAKillBetweenStoringAndAnsweringIsStoredOnce) {
+    openWithParent();
+    ASSERT_TRUE(adminPost(
+        "/admin/fault",
+        Value::object({{"socket", "delay"}, {"code", 200}, {"uid", kTeacher}, {"delaySeconds", 600}})));
+    const std::string hash = send("断电前发出的消息");
+    const char* const stored = "SELECT m.id FROM messages m JOIN deliveries d ON d.messageId = m.id "
+                               "WHERE m.hash=? AND d.recipient=?";
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            return storedRows(stored, {Value(hash), Value(kParent)}).size() == 1;
+        },
+        kWait))
+        << "stored, its answer held back";
+    const std::int64_t id = storedRows(stored, {Value(hash), Value(kParent)})[0]["id"].integerValue();
+    EXPECT_EQ(standin.stop(SIGKILL, kStartMs), -1) << "killed";
+    ASSERT_TRUE(loop.runUntil([&] { return !user->isOnline; }, kWait));
+
+    // The client's idle HTTPS connection belonged to the killed stand-in.
+    env().setHttpTransport(nullptr);
+    const std::string dir = standinDir.path();
+    ASSERT_TRUE(standin.spawn({test_support::programNextToTest("standin"), "--config", dir + "/again.json",
+                               "--data-dir", dir + "/data"}));
+    const auto ready = standin.readLine(kStartMs);
+    ASSERT_TRUE(ready && ready->starts_with("standin ready ")) << ready.value_or("no ready line");
+    const std::size_t authenticated = count("444Authentication");
+    driver->advance(15); // the message's wait runs out; the heartbeat finds the connection gone
+    EXPECT_EQ(stateOf(hash), "2");
+    ASSERT_TRUE(loop.runUntil([&] { return count("444Authentication") > authenticated; }, kWait));
+
+    std::size_t row = 0;
+    while (chat->cellFrames()[row]->msgHash != hash)
+        ++row;
+    chat->repeatActionWith(ui::IndexPath::forRow(static_cast<int>(row), 0));
+    ASSERT_TRUE(driver->pressAlertButton(0)) << "重新发送";
+    ASSERT_TRUE(waitForState(hash, "1"));
+    EXPECT_EQ(ownRows(hash)[0]["msgid"].integerValue(), id) << "acknowledged as the stored message";
+    const auto rows = storedRows(stored, {Value(hash), Value(kParent)});
+    ASSERT_EQ(rows.size(), 1u) << "the parent has it once";
+    EXPECT_EQ(rows[0]["id"].integerValue(), id);
 }
 
 } // namespace

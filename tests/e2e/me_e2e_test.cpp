@@ -114,6 +114,30 @@ protected:
         return answer["err"].intValue();
     }
 
+    // On the "me" tab's password screen, through its success alert and the forced log-out, back
+    // to the log-in screen.
+    void changePassword(const std::string& oldPassword, const std::string& newPassword) {
+        auto me = meTab();
+        ASSERT_TRUE(me);
+        ASSERT_TRUE(tapRow(me, 1, 1));
+        auto screen =
+            std::dynamic_pointer_cast<changePswViewController>(mainTabBar()->mainNav(5)->topViewController());
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(driver->tap(screen->oldPswTF()));
+        ASSERT_TRUE(driver->type(oldPassword));
+        ASSERT_TRUE(driver->tap(screen->NewPswTF()));
+        ASSERT_TRUE(driver->type(newPassword));
+        ASSERT_TRUE(driver->tap(screen->commitBtn()));
+        driver->advance(changePswViewController::kCheckDelay);
+        ASSERT_TRUE(loop.runUntil([&] { return alert() && alert()->title() == "修改成功"; }, kWait));
+        const std::size_t logoutsBefore = transport->count("/v2/logout");
+        ASSERT_TRUE(driver->pressAlertButton("确定"));
+        ASSERT_TRUE(backAtLogIn());
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(transport->count("/v2/logout") - logoutsBefore, 2u);
+        driver->advance(3);
+    }
+
     std::shared_ptr<CountingTransport> transport;
 };
 
@@ -134,25 +158,7 @@ TEST_F(MeE2E, LoggingOutFromMeEndsTheSessionAtTheService) {
 
 TEST_F(MeE2E, ANewPasswordLogsInAndTheOldOneNoMore) {
     logIn("13900000002", "parent02");
-    auto me = meTab();
-    ASSERT_TRUE(me);
-    ASSERT_TRUE(tapRow(me, 1, 1));
-    auto screen =
-        std::dynamic_pointer_cast<changePswViewController>(mainTabBar()->mainNav(5)->topViewController());
-    ASSERT_TRUE(screen);
-    ASSERT_TRUE(driver->tap(screen->oldPswTF()));
-    ASSERT_TRUE(driver->type("parent02"));
-    ASSERT_TRUE(driver->tap(screen->NewPswTF()));
-    ASSERT_TRUE(driver->type("parent22"));
-    ASSERT_TRUE(driver->tap(screen->commitBtn()));
-    driver->advance(changePswViewController::kCheckDelay);
-    ASSERT_TRUE(loop.runUntil([&] { return alert() && alert()->title() == "修改成功"; }, kWait));
-    const std::size_t logoutsBefore = transport->count("/v2/logout");
-    ASSERT_TRUE(driver->pressAlertButton("确定"));
-    ASSERT_TRUE(backAtLogIn());
-    ASSERT_TRUE(idle());
-    EXPECT_EQ(transport->count("/v2/logout") - logoutsBefore, 2u);
-    driver->advance(3);
+    ASSERT_NO_FATAL_FAILURE(changePassword("parent02", "parent22"));
 
     // The old password is refused at the screen.
     typeAndTapLogIn("13900000002", "parent02");
@@ -171,6 +177,22 @@ TEST_F(MeE2E, ANewPasswordLogsInAndTheOldOneNoMore) {
     ASSERT_TRUE(service->longConnection()->sendChat(message));
     ASSERT_TRUE(loop.runUntil([&] { return !received().empty(); }, kWait));
     EXPECT_EQ(received(), std::vector<std::string>{"明天见"});
+}
+
+// The offline log-in checks the password against the hash the last log-in left: right after a
+// change it is the new password's.
+TEST_F(MeE2E, AnOfflineLogInRightAfterAChangeTakesTheNewPassword) {
+    logIn("13900000003", "parent03");
+    ASSERT_NO_FATAL_FAILURE(changePassword("parent03", "parent33"));
+    user->networkStatus = 0;
+
+    typeAndTapLogIn("13900000003", "parent03");
+    driver->advance(3);
+    EXPECT_EQ(nav->topViewController(), login) << "the old password is refused offline";
+
+    typeAndTapLogIn("13900000003", "parent33");
+    ASSERT_TRUE(loop.runUntil([&] { return mainTabBar() != nullptr; }, kWait));
+    EXPECT_TRUE(user->ssid().empty()) << "offline";
 }
 
 TEST_F(MeE2E, AFeedbackReachesTheAdminsList) {

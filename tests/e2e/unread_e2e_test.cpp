@@ -8,6 +8,7 @@
 #include "common/session/UserData.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Database.h"
+#include "platform/foundation/Format.h"
 #include "platform/ui/TabBarItem.h"
 #include "standin/Store.h"
 #include "tests/support/e2e_fixture.h"
@@ -74,6 +75,39 @@ protected:
         return rows ? *rows : std::vector<Value>{};
     }
 
+    // n messages from the sender waiting for the receiver, a second apart, as a sender offline
+    // for a long time would leave them; short, so that every page is a full hundred.
+    void queue(int n, const std::string& prefix) {
+        const auto done = service->store().transaction([&](foundation::Database& db) -> core::Status {
+            auto message =
+                db.prepare("INSERT INTO messages (sender,destId,destType,msgType,content,hash,sendTime) "
+                           "VALUES (?,?,0,0,?,?,?)");
+            auto delivery =
+                db.prepare("INSERT INTO deliveries (messageId,recipient,delivered) VALUES (?,?,0)");
+            if (!message) return message.error();
+            if (!delivery) return delivery.error();
+            for (int i = 0; i < n; ++i) {
+                message->reset();
+                message->bindAll({Value(senderUid), Value(receiverUid), Value(prefix + std::to_string(i)),
+                                  Value(prefix + "-hash-" + std::to_string(i)),
+                                  Value(foundation::format("2016-05-01 %02d:%02d:%02d", i / 3600 % 24,
+                                                           i / 60 % 60, i % 60))});
+                message->step();
+                if (auto s = message->status(); !s) return s;
+                delivery->reset();
+                delivery->bindAll({Value(db.lastInsertRowId()), Value(receiverUid)});
+                delivery->step();
+                if (auto s = delivery->status(); !s) return s;
+            }
+            return {};
+        });
+        ASSERT_TRUE(done) << done.error().message;
+    }
+    std::int64_t storedCount(const char* sql = "SELECT COUNT(*) AS n FROM Msg") {
+        auto rows = user->db->query(sql);
+        return rows && !rows->empty() ? rows->front()["n"].integerValue() : -1;
+    }
+
     std::optional<std::string> chatBadge() const {
         return mainTabBar()->viewControllers()[1]->tabBarItem()->badgeValue();
     }
@@ -126,6 +160,60 @@ TEST_F(UnreadE2E, MessagesToAnOfflineFriendArePulledAtTheNextLogIn) {
     EXPECT_EQ(announced().size(), 2u);
     // The pull's cursor followed the items.
     EXPECT_EQ(user->lastMsgID, rows[1]["msgid"].stringValue());
+}
+
+// A backlog of thousands: every acknowledgement of the pull lists every id so far, far longer than
+// a frame the client reads; the service takes each, and the pull ends with every message stored
+// once and none left waiting.
+TEST_F(UnreadE2E, FiveThousandQueuedMessagesArePulledEachStoredOnce) {
+    constexpr int kQueued = 5000;
+    ASSERT_NO_FATAL_FAILURE(queue(kQueued, "积压"));
+    ASSERT_EQ(undelivered(), kQueued);
+
+    logInReceiver();
+    // A bound far above what a loaded machine under a sanitizer needs.
+    ASSERT_TRUE(
+        loop.runUntil([&] { return undelivered() == 0 && storedCount() == kQueued; }, core::seconds(240)))
+        << "stored " << storedCount() << ", still waiting " << undelivered();
+    EXPECT_EQ(storedCount("SELECT COUNT(DISTINCT msgid) AS n FROM Msg"), kQueued);
+    EXPECT_EQ(announced().size(), static_cast<std::size_t>(kQueued)) << "each announced once";
+    EXPECT_EQ(user->unreadCount, static_cast<std::uint64_t>(kQueued));
+    EXPECT_EQ(chatBadge(), std::optional<std::string>("99+"));
+}
+
+// A full disk (the database may grow no more): nothing that was not written is acknowledged, so
+// the messages wait on the service; once there is room, the next pull brings every one.
+TEST_F(UnreadE2E, AFullDiskAcknowledgesNothingAndTheMessagesComeOnceThereIsRoom) {
+    constexpr int kQueued = 800;
+    logInReceiver();
+    auto pages = user->db->query("PRAGMA page_count");
+    ASSERT_TRUE(pages && !pages->empty());
+    ASSERT_TRUE(user->db->exec("PRAGMA max_page_count = " +
+                               std::to_string((*pages)[0]["page_count"].integerValue())));
+    ASSERT_NO_FATAL_FAILURE(queue(kQueued, "满盘"));
+
+    const auto failures = [&] {
+        std::lock_guard lock(logMutex);
+        return std::count_if(logLines.begin(), logLines.end(), [](const std::string& line) {
+            return line.starts_with("message--未读消息未能写入，拉取停止：");
+        });
+    };
+    // As after each authentication. The second pull's answer comes after the service has taken
+    // whatever the first one sent.
+    for (long pulls : {1, 2}) {
+        foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
+        ASSERT_TRUE(loop.runUntil([&] { return failures() == pulls; }, kWait));
+    }
+    EXPECT_EQ(undelivered(), kQueued) << "nothing acknowledged";
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_TRUE(announced().empty());
+
+    ASSERT_TRUE(user->db->exec("PRAGMA max_page_count = 1073741823"));
+    foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
+    ASSERT_TRUE(
+        loop.runUntil([&] { return undelivered() == 0 && storedCount() == kQueued; }, core::seconds(60)))
+        << "stored " << storedCount() << ", still waiting " << undelivered();
+    EXPECT_EQ(announced().size(), static_cast<std::size_t>(kQueued));
 }
 
 } // namespace

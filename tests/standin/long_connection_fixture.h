@@ -76,6 +76,15 @@ public:
             undelivered[r].insert(stored.id);
         return stored.id;
     }
+    std::optional<standin::ChatMessage> recentMessage(std::int64_t sender, const std::string& hash) override {
+        for (const auto& [id, m] : messages)
+            if (m.senderId == sender && m.hash == hash) return m;
+        return std::nullopt;
+    }
+    core::Status dropUndeliverable(std::int64_t recipient, std::int64_t id) override {
+        undelivered[recipient].erase(id);
+        return {};
+    }
     core::Result<std::vector<standin::ChatMessage>> undeliveredMessages(std::int64_t recipient, int destType,
                                                                         std::size_t limit) override {
         if (failReads) return core::makeError("the test failed this read");

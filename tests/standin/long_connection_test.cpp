@@ -145,6 +145,71 @@ TEST_F(LongConnectionTest, PagesAreCutToWhatTheClientReadsAndTheRestFollowsEachA
         EXPECT_LE(size, 40960u);
 }
 
+// The client acknowledges every id of its pull so far in each 202: for a long backlog that is far
+// more than the frames it reads, and all of it counts; a repeated id is not marked again.
+TEST_F(LongConnectionTest, AnAcknowledgementOfAWholeLongPullIsTakenAndOnlyItsNewIdsCount) {
+    std::vector<std::int64_t> seeded;
+    for (int i = 0; i < 3000; ++i)
+        seeded.push_back(directory->seed(kAnn.id, kBob.id, "m" + std::to_string(i)));
+    auto bob = logIn(kBob);
+    const Value whole = Client::request(202, kBob, acknowledgement(seeded, 0));
+    ASSERT_GT(Client::frame(whole).size(), 40960u) << "longer than any frame the client reads";
+    bob->send(whole);
+    const Value taken = bob->next();
+    EXPECT_EQ(taken["code"].intValue(), 202);
+    EXPECT_EQ(taken["err"].intValue(), -1);
+    EXPECT_TRUE(directory->undelivered[kBob.id].empty());
+
+    // The next acknowledgement repeats them with one more: only that one is news.
+    seeded.push_back(directory->seed(kAnn.id, kBob.id, "one more"));
+    bob->send(Client::request(202, kBob, acknowledgement(seeded, 1)));
+    EXPECT_EQ(openPayload(bob->next()["data"], kBob)["list"], idList({seeded.back()}));
+    EXPECT_TRUE(directory->undelivered[kBob.id].empty());
+    EXPECT_FALSE(bob->closed());
+}
+
+// A resend after a lost answer, or of a message its sender never saw acknowledged, carries the
+// sender's hash again: it is the stored message, answered as before and handed out once.
+TEST_F(LongConnectionTest, AResendOfAStoredMessageIsThatMessage) {
+    auto ann = logIn(kAnn);
+    auto bob = logIn(kBob);
+    ann->send(Client::request(200, kAnn, chat(kBob.id, 0, "明天见", "hash-resent")));
+    const Value first = openPayload(ann->next()["data"], kAnn);
+    ASSERT_EQ(bob->next()["code"].intValue(), 201);
+
+    ann->send(Client::request(200, kAnn, chat(kBob.id, 0, "明天见", "hash-resent")));
+    const Value again = ann->next();
+    EXPECT_EQ(again["err"].intValue(), -1);
+    EXPECT_EQ(openPayload(again["data"], kAnn), first) << "the same acknowledgement";
+    EXPECT_EQ(directory->messages.size(), 1u);
+    loop.runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_FALSE(bob->hasPending()) << "handed out once";
+
+    // The hash is the sender's own: another sender's message with it is another message.
+    bob->send(Client::request(200, kBob, chat(kAnn.id, 0, "好的", "hash-resent")));
+    EXPECT_EQ(bob->next()["err"].intValue(), -1);
+    EXPECT_EQ(directory->messages.size(), 2u);
+}
+
+// No recipient's key may make a message's page longer than a frame: the sender hears 90 and
+// nothing is stored. One stored before (an older stand-in) is taken off the queue, which goes on.
+TEST_F(LongConnectionTest, AMessageNoFrameCanCarryNeverStopsAQueue) {
+    auto ann = logIn(kAnn);
+    // One frame holds it under most keys, but not when every "/" of the data is escaped.
+    ann->send(Client::request(200, kAnn, chat(kBob.id, 0, std::string(20000, 'x'), "hash-long")));
+    EXPECT_EQ(ann->next()["err"].intValue(), 90);
+    EXPECT_TRUE(directory->messages.empty());
+
+    const std::int64_t stuck = directory->seed(kAnn.id, kBob.id, std::string(60000, 'x'));
+    const std::int64_t behind = directory->seed(kAnn.id, kBob.id, "behind it");
+    auto bob = logIn(kBob);
+    bob->send(Client::request(201, kBob, pull(0)));
+    const Value page = bob->next();
+    ASSERT_EQ(page["err"].intValue(), -1);
+    EXPECT_EQ(ids(openPayload(page["data"], kBob)), std::vector<std::int64_t>{behind});
+    EXPECT_EQ(directory->undelivered[kBob.id].count(stuck), 0u) << "off the queue";
+}
+
 TEST_F(LongConnectionTest, BadInputIsAnsweredAndTheConnectionStays) {
     auto withMarker = [](const std::string& text) { return '\xF0' + seal(text, kPassPhrase) + '\0'; };
     auto chatWith = [](const Value& payload) { return Client::frame(Client::request(200, kAnn, payload)); };
@@ -325,6 +390,7 @@ TEST_F(LongConnectionTest, FramesMayArriveJoinedOrSplitAndHeartbeatsGetNoAnswer)
 TEST_F(LongConnectionTest, OversizedFrameIsRefusedOnceAndTheNextFrameIsRead) {
     standin::LongConnectionOptions small;
     small.maxFrameBytes = 2048;
+    small.maxAuthenticatedFrameBytes = 2048;
     startServer(small);
     auto ann = logIn(kAnn);
     ann->sendRaw('\xF0' + std::string(10000, 'A') + '\0' +

@@ -51,7 +51,13 @@ TEST(StandinAccount, APasswordChangeTakesEffectForLogInAndTheLongConnection) {
         EXPECT_EQ(c.answer.status, c.status) << c.name << " " << c.answer.raw;
         EXPECT_EQ(c.answer.body["state"], Value(c.state)) << c.name;
     }
-    EXPECT_FALSE(s.login("13900000002", "parent02").ssid.empty()) << "refusals change nothing";
+    // Refusals change nothing; this phone's session and another's live on, the other one now
+    // holding the long connection.
+    const auto other = s.login("13900000002", "parent02");
+    ASSERT_FALSE(other.ssid.empty());
+    lc_test::Client otherLink(loop, static_cast<std::uint16_t>(s.service.ports().socket));
+    otherLink.logIn(other.ssid);
+    EXPECT_EQ(link.next()["code"], Value(306));
 
     // 13 and 14 come only on demand.
     auto admin = s.admin();
@@ -66,6 +72,19 @@ TEST(StandinAccount, APasswordChangeTakesEffectForLogInAndTheLongConnection) {
     ASSERT_EQ(change("parent02", "newpass1").body, Value::object({{"state", 0}}));
     EXPECT_TRUE(s.login("13900000002", "parent02").ssid.empty()) << "the old password no longer logs in";
     EXPECT_FALSE(s.login("13900000002", "newpass1").ssid.empty());
+
+    // Whoever held the old password loses the other session, over HTTP and the long connection.
+    const auto userErr = [&](const std::string& ssid) {
+        return postJson(*security, "/v2/GetUserByUid",
+                        Value::object({{"ssid", ssid}, {"data", Value::object({{"uid", session.uid}})}}))
+            .body["err"];
+    };
+    EXPECT_EQ(userErr(other.ssid), Value(30));
+    EXPECT_EQ(userErr(session.ssid), Value(0)) << "the session that changed it stays";
+    const lc_test::TestUser old{session.uid, "陈静", "parent02", other.ssid};
+    otherLink.send(lc_test::Client::request(201, old, Value::object({{"msgId", 0}, {"destType", 0}})));
+    EXPECT_EQ(otherLink.next()["err"], Value(30));
+    link.logIn(session.ssid);
 
     // The session's long connection now speaks the new password's key, both ways.
     const lc_test::TestUser renewed{session.uid, "陈静", "newpass1", session.ssid};
@@ -93,12 +112,13 @@ TEST(StandinAccount, FeedbackIsKeptForTheAdminAndLogOutEndsTheSession) {
     };
     const Value sent = Value::object({{"content", "  希望增加作业提醒  "}, {"hash", crypto::md5Hex("x")}});
     EXPECT_EQ(feedback(session.ssid, sent).body, Value::object({{"err", 0}}));
-    const Answer refusals[] = {
-        feedback(session.ssid, Value::object({{"hash", "h"}})),
-        feedback(session.ssid, Value::object({{"content", std::string(5000, 'x')}, {"hash", "h"}})),
+    // Malformed: HTTP 400; a feedback the service refuses: the code the client reads.
+    const std::pair<Answer, int> refusals[] = {
+        {feedback(session.ssid, Value::object({{"hash", "h"}})), 400},
+        {feedback(session.ssid, Value::object({{"content", std::string(5000, 'x')}, {"hash", "h"}})), 200},
     };
-    for (const auto& a : refusals) {
-        EXPECT_EQ(a.status, 400) << a.raw;
+    for (const auto& [a, status] : refusals) {
+        EXPECT_EQ(a.status, status) << a.raw;
         EXPECT_EQ(a.body["err"], Value(90));
     }
 

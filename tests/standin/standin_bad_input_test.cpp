@@ -135,11 +135,12 @@ TEST(StandinBadInput, UploadsOfTheWrongShapeAreRefused) {
     };
     const std::string tooLarge(80 * 1024, 'x');
     const Case cases[] = {
+        // A value the stand-in refuses is answered as the client reads it.
         {"unknown location",
          {{"ssid", session.ssid, "", ""},
           {"location", "../etc", "", ""},
           {"filename", "x", "a.jpg", "image/jpeg"}},
-         400,
+         200,
          90},
         {"no location", {{"ssid", session.ssid, "", ""}, {"filename", "x", "a.jpg", "image/jpeg"}}, 400, 90},
         {"no file part", {{"ssid", session.ssid, "", ""}, {"location", "chat", "", ""}}, 400, 90},

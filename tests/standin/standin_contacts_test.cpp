@@ -218,8 +218,9 @@ TEST(StandinContacts, FriendRequestsAndTheAccountLookUp) {
              withData(Value::object({{"uid", 10002}, {"authed", 1}})), 2},
             {"answering one's own request", "/v2/checkFriendRequest",
              withData(Value::object({{"uid", 10003}, {"authed", 1}})), 2},
+            // A number the service refuses is answered as the client reads it.
             {"authed 0", "/v2/checkFriendRequest", withData(Value::object({{"uid", 10111}, {"authed", 0}})),
-             90, nullptr, false, 400},
+             90},
             {"requesting a friend", "/v2/sendFriendRequest", withData(Value::object({{"uid", 10001}})), 8},
             {"requesting oneself", "/v2/sendFriendRequest", withData(Value::object({{"uid", 10101}})), 8},
             {"requesting nobody", "/v2/sendFriendRequest", withData(Value::object({{"uid", 1}})), 2},

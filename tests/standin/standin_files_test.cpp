@@ -127,39 +127,54 @@ TEST_F(StandinFiles, AVoiceFileIsFetchedAgainWithoutCredentialsFromWhereItsDownl
     }
 }
 
-TEST_F(StandinFiles, ChatTakesPicturesAndAudioTakesAmr) {
+// Files go back to web views and browsers: only what the bytes show passes, and it is served
+// as what it is, never sniffed into something else.
+TEST_F(StandinFiles, AudioTakesAmrEveryOtherPlacePicturesServedByTheirBytes) {
     const std::string wav = "RIFF" + std::string(4, '\0') + "WAVEfmt ";
     const std::string png("\x89PNG\r\n\x1A\n", 8);
+    const std::string html = "<!DOCTYPE html><script>alert(document.cookie)</script>";
     struct Case {
         const char* location;
         std::string bytes;
-        int status;
+        bool taken;
         const char* type; // as served
     };
     const Case cases[] = {
-        {"chat", kJpegStart + "jpeg", 200, "image/jpeg"},
-        {"chat", png + "png", 200, "image/png"},
-        {"chat", "GIF89a gif", 200, "image/gif"},
-        {"chat", kAmr, 400, nullptr},
-        {"chat", "plain text", 400, nullptr},
-        {"audio", kAmr, 200, nullptr}, // served through its shared address
-        {"audio", wav, 400, nullptr},
-        {"audio", kJpegStart, 400, nullptr},
-        {"circle", png, 200, "image/png"},
-        {"head", "anything", 200, "multipart/form-data"},
+        {"chat", kJpegStart + "jpeg", true, "image/jpeg"},
+        {"chat", png + "png", true, "image/png"},
+        {"chat", "GIF89a gif", true, "image/gif"},
+        {"chat", kAmr, false, nullptr},
+        {"chat", "plain text", false, nullptr},
+        {"audio", kAmr, true, nullptr}, // served through its shared address
+        {"audio", wav, false, nullptr},
+        {"audio", kJpegStart, false, nullptr},
+        {"circle", png, true, "image/png"},
+        {"circle", html, false, nullptr},
+        {"head", kJpegStart + "jpeg", true, "image/jpeg"},
+        {"head", html, false, nullptr},
+        {"head", "anything", false, nullptr},
     };
     auto files = s.files();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.location) + " " + c.bytes.substr(0, 6));
         const Answer up = toAnswer(
             files->Post("/upload", basic(session.ssid), uploadForm(session.ssid, c.location, c.bytes)));
-        EXPECT_EQ(up.status, c.status) << up.raw;
-        EXPECT_EQ(up.body["state"], Value(c.status == 200 ? 0 : 90));
+        EXPECT_EQ(up.status, 200) << up.raw;
+        EXPECT_EQ(up.body["state"], Value(c.taken ? 0 : 90));
         if (!c.type) continue;
         auto down = files->Get("/" + up.body["key"].stringValue(), basic(session.ssid));
         ASSERT_TRUE(down);
         EXPECT_EQ(down->get_header_value("Content-Type"), c.type);
+        EXPECT_EQ(down->get_header_value("X-Content-Type-Options"), "nosniff");
     }
+
+    // A page an older stand-in kept under the type its uploader named is served as bytes.
+    auto stored = s.service.store().addFile("head", session.uid, "text/html", html);
+    ASSERT_TRUE(stored);
+    auto down = files->Get("/" + stored->key, basic(session.ssid));
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->get_header_value("Content-Type"), "application/octet-stream");
+    EXPECT_EQ(down->get_header_value("X-Content-Type-Options"), "nosniff");
 }
 
 TEST_F(StandinFiles, UnknownKeysAndPathsAreNotFound) {
@@ -178,8 +193,9 @@ TEST_F(StandinFiles, UnknownKeysAndPathsAreNotFound) {
 
 TEST_F(StandinFiles, StoredFilesAreNamedByTheServerNeverByTheUploader) {
     auto files = s.files();
-    const Answer up = toAnswer(files->Post(
-        "/upload", basic(session.ssid), uploadForm(session.ssid, "circle", "picture", "../../escaped.jpg")));
+    const Answer up = toAnswer(
+        files->Post("/upload", basic(session.ssid),
+                    uploadForm(session.ssid, "circle", kJpegStart + "picture", "../../escaped.jpg")));
     ASSERT_EQ(up.body["state"], Value(0));
     const std::string filesDir = s.service.store().filesDir();
     EXPECT_TRUE(std::filesystem::exists(filesDir + "/" + up.body["key"].stringValue()));

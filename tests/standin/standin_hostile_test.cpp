@@ -168,6 +168,34 @@ const std::vector<Attack>& attacks() {
              EXPECT_EQ(countClosed(fds, prompt), fds.size()) << "dropped at the authentication deadline";
          },
          true},
+        {"a chat message that fits the sender's frame but not a recipient's",
+         [](RunningStandin& s) {
+             // Under the sender's key few "/" of its frame are escaped; under another, many may be.
+             const auto sender = s.login("13900000011", "parent11");
+             std::vector<int> fds = openIdle(s.service.ports().socket, 1);
+             const std::string json = R"({"destId":10001,"destType":0,"hash":"h-long","content":")" +
+                                      std::string(20000, 'x') + "\"}";
+             const std::string key = crypto::md5Hex(crypto::md5Hex("parent11"));
+             const auto sealed = crypto::AES128CBCOperation(crypto::Operation::Encrypt,
+                                                            foundation::Data(json.begin(), json.end()),
+                                                            key.substr(0, 16), key.substr(16));
+             sendSome(fds[0],
+                      socketFrame(
+                          Value::object({{"code", 444}, {"ssid", sender.ssid}, {"data", Value::object({})}}),
+                          kPassPhrase) +
+                          socketFrame(Value::object({{"code", 200},
+                                                     {"ssid", sender.ssid},
+                                                     {"data", foundation::base64::encode(sealed.value())}}),
+                                      kPassPhrase));
+             return fds;
+         },
+         [prompt](RunningStandin& s, std::vector<int>& fds) {
+             EXPECT_EQ(socketAnswer(fds[0], kPassPhrase, prompt)["err"], Value(-1)) << "authenticated";
+             const Value refused = socketAnswer(fds[0], kPassPhrase, prompt);
+             EXPECT_EQ(refused["code"], Value(200));
+             EXPECT_EQ(refused["err"], Value(90)) << "refused, never stuck at the head of a queue";
+             EXPECT_TRUE(s.service.store().query("SELECT id FROM messages WHERE hash='h-long'")->empty());
+         }},
         {"long connections past the cap",
          [](RunningStandin& s) { return openIdle(s.service.ports().socket, 300); },
          [prompt](RunningStandin&, std::vector<int>& fds) {
@@ -244,7 +272,8 @@ TEST(StandinHardening, SecretsSessionsAndGuessesAreKeptInBounds) {
              const auto session = s.login("13900000001", "parent01");
              auto files = s.files();
              httplib::MultipartFormDataItems items = {
-                 {"location", "circle", "", ""}, {"filename", "bytes", "a.bin", "application/octet-stream"}};
+                 {"location", "circle", "", ""},
+                 {"filename", std::string("\x89PNG\r\n\x1A\n", 8), "a.png", "multipart/form-data"}};
              auto r = files->Post(
                  "/upload",
                  {{"Authorization", "Basic " + foundation::base64::encode("ssid:" + session.ssid)}}, items);
@@ -280,12 +309,51 @@ TEST(StandinHardening, SecretsSessionsAndGuessesAreKeptInBounds) {
              EXPECT_EQ(rows[0]["payloadKey"], Value(""));
              EXPECT_EQ(userErr(session.ssid), Value(30));
          }},
-        {"wrong guesses lock the account, and the right password waits too",
+        {"wrong guesses lock the account, and the right password hears it is locked",
          [&] {
              for (int i = 0; i < 5; ++i)
                  EXPECT_EQ(login("13900000002", "guess" + std::to_string(i)).body["state"], Value(9));
-             EXPECT_EQ(login("13900000002", "parent02").body["state"], Value(9));
+             EXPECT_EQ(login("13900000002", "parent02").body["state"], Value(11));
+             EXPECT_EQ(login("13900000002", "guess5").body["state"], Value(11)) << "no guess is tried";
              EXPECT_EQ(login("13900000001", "parent01").body["state"], Value(0)) << "other accounts go on";
+         }},
+        {"wrong old passwords count into the same lock as the log-in's",
+         [&] {
+             const auto session = s.login("13800000002", "teach002");
+             auto change = [&](const std::string& oldPassword) {
+                 return postJson(*security, "/v2/updatePswOnline",
+                                 Value::object({{"oldpassword", crypto::md5Hex(oldPassword)},
+                                                {"password", crypto::md5Hex("teach002-new")},
+                                                {"ssid", session.ssid}}))
+                     .body["state"];
+             };
+             for (int i = 0; i < 4; ++i)
+                 EXPECT_EQ(change("guess" + std::to_string(i)), Value(7));
+             EXPECT_EQ(login("13800000002", "guess4").body["state"], Value(9)) << "the fifth miss";
+             EXPECT_EQ(change("teach002"), Value(11)) << "the right old password waits too";
+             EXPECT_EQ(login("13800000002", "teach002").body["state"], Value(11));
+         }},
+        {"guessed activation codes lock the address after the same run, a right code too",
+         [&] {
+             const auto parent = s.login("13900000020", "parent20");
+             auto lookup = [&](const std::string& code) {
+                 return postJson(*security, "/v2/bindinfo", Value::object({{"type", 1}, {"qcode", code}}))
+                     .body["state"];
+             };
+             auto bind = [&](const std::string& code) {
+                 return postJson(
+                            *security, "/v2/addbind",
+                            Value::object({{"ssid", parent.ssid}, {"qcode", code}, {"relation", "妈妈"}}))
+                     .body["state"];
+             };
+             EXPECT_EQ(lookup("3Z7CTYTPJ738"), Value(0)) << "a right code before the run";
+             for (int i = 0; i < 3; ++i)
+                 EXPECT_EQ(lookup("GUESS000000" + std::to_string(i)), Value(10));
+             EXPECT_EQ(bind("GUESS0000003"), Value(10));
+             EXPECT_EQ(bind("GUESS0000004"), Value(10)) << "the fifth miss";
+             EXPECT_EQ(lookup("3Z7CTYTPJ738"), Value(11));
+             EXPECT_EQ(bind("3Z7CTYTPJ738"), Value(11));
+             EXPECT_EQ(query("SELECT 1 FROM guardians WHERE parentUid = 10120").size(), 0u);
          }},
         {"a session past its lifetime is answered 30",
          [&] {

@@ -34,7 +34,8 @@ TEST(StandinNotices, AllGivesTheNewestOfEachCategoryTheUserReceives) {
     EXPECT_EQ(app["category"], Value(2));
     EXPECT_EQ(app["operationType"], Value(1));
     EXPECT_EQ(app["msg"]["app"]["openUrl"].text(),
-              "http://127.0.0.1:" + std::to_string(s.service.ports().http) + "/web/homework?ssid=")
+              "http://127.0.0.1:" + std::to_string(s.service.ports().http) +
+                  "/apps/homework/index.html?ssid=")
         << "the web server's own address is put in";
     EXPECT_EQ(a.body["data"][0]["deleteAfterOpen"], Value(1));
 
@@ -84,9 +85,11 @@ TEST(StandinNotices, FlushPagesOneCategoryFromEitherEnd) {
         EXPECT_EQ(a.body["err"], Value(0)) << c.name << " " << a.raw;
         EXPECT_EQ(idsOf(a.body["data"]), c.ids) << c.name;
     }
-    for (const auto& bad :
-         {flush("x", "0", 0, 30), flush("1", "-1", 0, 30), flush("1", "0", 0, 0), flush("1", "0", 0, "30")}) {
-        EXPECT_EQ(bad.status, 400) << bad.raw;
+    // Malformed requests are HTTP errors; a page size out of range is the service's refusal.
+    for (const auto& [bad, status] :
+         {std::pair{flush("x", "0", 0, 30), 400}, std::pair{flush("1", "-1", 0, 30), 400},
+          std::pair{flush("1", "0", 0, 0), 200}, std::pair{flush("1", "0", 0, "30"), 400}}) {
+        EXPECT_EQ(bad.status, status) << bad.raw;
         EXPECT_EQ(bad.body["err"], Value(90));
     }
     EXPECT_EQ(postJson(*security, "/v4/flush", Value::object({{"ssid", "nobody"}, {"msgBelonging", "1"}}))

@@ -136,7 +136,7 @@ TEST(StandinRosters, ATeachersClassesStudentsAndGroups) {
 TEST(StandinRosters, ActivationCodesAreLookedUpWithoutASession) {
     auto lookup = [](Value type, Value code) { return Value::object({{"type", type}, {"qcode", code}}); };
     run({
-        {"a valid code", nullptr, nullptr, "/v2/bindinfo", lookup(1, "PB2023010201"), 0,
+        {"a valid code", nullptr, nullptr, "/v2/bindinfo", lookup(1, "3Z7CTYTPJ738"), 0,
          [](const Value& a) {
              EXPECT_EQ(a["info"]["type"], Value(1));
              EXPECT_EQ(a["info"]["data"], Value::object({{"xm", "陈悦"},
@@ -146,23 +146,40 @@ TEST(StandinRosters, ActivationCodesAreLookedUpWithoutASession) {
                                                          {"ryh", "20230102"}}));
          },
          "state"},
-        {"a withdrawn code", nullptr, nullptr, "/v2/bindinfo", lookup(1, "PB2023020100"), 10, nullptr,
+        {"a withdrawn code", nullptr, nullptr, "/v2/bindinfo", lookup(1, "YBXX967U4FAV"), 10, nullptr,
          "state"},
         {"no such code", nullptr, nullptr, "/v2/bindinfo", lookup(1, "nothing"), 10, nullptr, "state"},
-        {"a code of another kind", nullptr, nullptr, "/v2/bindinfo", lookup(4, "PB2023010201"), 10, nullptr,
+        {"a code of another kind", nullptr, nullptr, "/v2/bindinfo", lookup(4, "3Z7CTYTPJ738"), 10, nullptr,
          "state"},
-        {"type as text", nullptr, nullptr, "/v2/bindinfo", lookup("1", "PB2023010201"), 90, nullptr, "state",
+        {"a student's own code", nullptr, nullptr, "/v2/bindinfo", lookup(4, "K9RW2HQ7TNXE"), 0,
+         [](const Value& a) {
+             EXPECT_EQ(a["info"]["type"], Value(4));
+             EXPECT_EQ(a["info"]["data"]["ryh"], Value("20230101"));
+             EXPECT_EQ(a["info"]["data"]["xm"], Value("刘小洋"));
+         },
+         "state"},
+        {"a student's code as a parent's", nullptr, nullptr, "/v2/bindinfo", lookup(1, "K9RW2HQ7TNXE"), 10,
+         nullptr, "state"},
+        {"a teacher's kind of code", nullptr, nullptr, "/v2/bindinfo", lookup(2, "K9RW2HQ7TNXE"), 10, nullptr,
+         "state"},
+        {"binding with a student's own code", "13900000020", "parent20", "/v2/addbind",
+         Value::object({{"qcode", "K9RW2HQ7TNXE"}, {"relation", "爸爸"}}), 10, nullptr, "state"},
+        {"type as text", nullptr, nullptr, "/v2/bindinfo", lookup("1", "3Z7CTYTPJ738"), 90, nullptr, "state",
          400},
         {"the code a student already bound to this parent", "13900000001", "parent01", "/v2/addbind",
-         Value::object({{"qcode", "PB2023010101"}, {"relation", "爸爸"}}), 34, nullptr, "state"},
+         Value::object({{"qcode", "EC5KGRB4646W"}, {"relation", "爸爸"}}), 34, nullptr, "state"},
         {"binding a withdrawn code", "13900000001", "parent01", "/v2/addbind",
-         Value::object({{"qcode", "PB2023020100"}, {"relation", "爸爸"}}), 10, nullptr, "state"},
+         Value::object({{"qcode", "YBXX967U4FAV"}, {"relation", "爸爸"}}), 10, nullptr, "state"},
+        // Refused values are answered as the client reads them, not as malformed HTTP.
         {"binding without a relation", "13900000001", "parent01", "/v2/addbind",
-         Value::object({{"qcode", "PB2023010201"}, {"relation", ""}}), 90, nullptr, "state", 400},
+         Value::object({{"qcode", "3Z7CTYTPJ738"}, {"relation", ""}}), 90, nullptr, "state"},
+        {"a relation over 30 bytes", "13900000001", "parent01", "/v2/addbind",
+         Value::object({{"qcode", "3Z7CTYTPJ738"}, {"relation", "外公外婆爷爷奶奶叔叔舅"}}), 90, nullptr,
+         "state"},
         {"releasing a student not bound", "13900000001", "parent01", "/v2/removebind",
          Value::object({{"uid", 10202}}), 5, nullptr, "state"},
         {"binding without a session", nullptr, nullptr, "/v2/addbind",
-         Value::object({{"qcode", "PB2023010201"}, {"relation", "爸爸"}}), 30, nullptr, "state"},
+         Value::object({{"qcode", "3Z7CTYTPJ738"}, {"relation", "爸爸"}}), 30, nullptr, "state"},
     });
 }
 
@@ -176,7 +193,7 @@ TEST(StandinRosters, ABindingIsMadeListedAndReleased) {
         return postJson(*security, path, body).body;
     };
     EXPECT_EQ(post("/v2/get_stu_info", Value::object({}))["err"], Value(5)) << "no students yet";
-    const Value bind = Value::object({{"qcode", "PB2023010201"}, {"relation", "干爹"}});
+    const Value bind = Value::object({{"qcode", "3Z7CTYTPJ738"}, {"relation", "干爹"}});
     EXPECT_EQ(post("/v2/addbind", bind)["state"], Value(0));
     const Value listed = post("/v2/get_stu_info", Value::object({}));
     ASSERT_EQ(listed["err"], Value(0));

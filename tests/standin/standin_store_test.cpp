@@ -53,12 +53,15 @@ TEST(StandinStore, AnOlderDataFolderIsMigratedOnOpening) {
             "CREATE TABLE devices (deviceID TEXT PRIMARY KEY, uid INTEGER NOT NULL, deviceToken TEXT NOT "
             "NULL,"
             " appVersion TEXT NOT NULL, systemVersion TEXT NOT NULL, deviceModel TEXT NOT NULL,"
-            " updatedAt TEXT NOT NULL);"));
+            " updatedAt TEXT NOT NULL);"
+            "CREATE TABLE activationCodes (code TEXT PRIMARY KEY, studentUid INTEGER NOT NULL,"
+            " valid INTEGER NOT NULL);"));
         ASSERT_TRUE((*db)->run("INSERT INTO users (uid,account,passwordMd5,xm,nick,xbm,sjhm,utype) "
                                "VALUES (1,'13800000001',?,'X','x',1,'',2)",
                                {digest}));
         ASSERT_TRUE((*db)->run("INSERT INTO sessions VALUES ('s1',1,'2024-01-01 00:00:00',1)"));
         ASSERT_TRUE((*db)->run("INSERT INTO devices VALUES ('D',1,'t','1','1','m','2024-01-01 00:00:00')"));
+        ASSERT_TRUE((*db)->run("INSERT INTO activationCodes VALUES ('PB1',1,1)"));
     }
     auto store = Store::open(dir.path);
     ASSERT_TRUE(store) << store.error().message;
@@ -71,6 +74,9 @@ TEST(StandinStore, AnOlderDataFolderIsMigratedOnOpening) {
     const auto rows = (*store)->withDatabase(
         [](foundation::Database& db) { return db.query("SELECT * FROM users WHERE uid=1").value(); });
     EXPECT_FALSE(rows.front().contains("passwordMd5"));
+    const auto codes = (*store)->withDatabase(
+        [](foundation::Database& db) { return db.query("SELECT type FROM activationCodes").value(); });
+    EXPECT_EQ(codes.front()["type"], Value(1)) << "the codes of older folders are parents' codes";
 }
 
 } // namespace

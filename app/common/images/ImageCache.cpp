@@ -51,7 +51,7 @@ std::shared_ptr<graphics::Image> ImageCache::imageFromDisk(const std::string& ur
         core::Log::line(bytes.error().message);
         return nullptr;
     }
-    auto image = graphics::Image::decode(*bytes);
+    auto image = graphics::Image::decodeWithin(bytes->data(), bytes->size(), kMaxPicturePixels);
     if (!image) {
         (void)foundation::FileManager::remove(path);
         return nullptr;

@@ -25,6 +25,10 @@ class ImageCache {
 public:
     // Decoded pixels kept in memory before the oldest pictures are dropped.
     static constexpr std::size_t kDefaultMemoryLimit = 48u * 1024 * 1024;
+    // Pixels of a decoded picture at most: no screen shows more, and a small file of a huge
+    // picture from a peer must not take hundreds of megabytes. Larger ones are decoded scaled
+    // down (16 MiB at most).
+    static constexpr long long kMaxPicturePixels = 2048LL * 2048;
 
     explicit ImageCache(std::string directory, std::size_t memoryLimitBytes = kDefaultMemoryLimit);
     // "images" under the caches directory of the current data root.

@@ -210,7 +210,8 @@ void ImageDownloader::finished(const std::string& url, const net::HttpResponse& 
         if (response.failure == net::HttpFailure::Status) m_failedURLs.insert(url);
     } else {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(response.body.data());
-        auto image = graphics::Image::decode(bytes, response.body.size());
+        auto image =
+            graphics::Image::decodeWithin(bytes, response.body.size(), ImageCache::kMaxPicturePixels);
         if (!image) {
             result.error = core::makeError("not a picture: " + image.error().message);
             m_failedURLs.insert(url);

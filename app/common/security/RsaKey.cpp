@@ -10,10 +10,10 @@ using foundation::Data;
 
 namespace {
 
-struct CtxDeleter {
+struct PkeyCtxDeleter {
     void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
 };
-using Ctx = std::unique_ptr<EVP_PKEY_CTX, CtxDeleter>;
+using Ctx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxDeleter>;
 
 Ctx contextFor(EVP_PKEY* key) {
     return Ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));

@@ -51,6 +51,13 @@ bool PasswordHashWriter::busy() const {
     return std::any_of(m_rows.begin(), m_rows.end(), [](const auto& row) { return row.second.number != 0; });
 }
 
+void PasswordHashWriter::finish() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_queue.empty() && !m_hashing; });
+    lock.unlock();
+    writeDone();
+}
+
 void PasswordHashWriter::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -59,11 +66,14 @@ void PasswordHashWriter::run() {
         if (m_queue.empty()) return;
         Job job = std::move(m_queue.front());
         m_queue.pop_front();
+        m_hashing = true;
         lock.unlock();
         job.hash = PasswordHash::make(job.digest);
         job.digest.clear();
         lock.lock();
+        m_hashing = false;
         m_done.push_back(std::move(job));
+        m_idle.notify_all();
         std::weak_ptr<int> alive = m_alive;
         m_poster.post([this, alive] {
             if (alive.lock()) writeDone();

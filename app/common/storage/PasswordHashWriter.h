@@ -40,6 +40,9 @@ public:
     void update(const UserData& user, const std::string& stored);
     // Whether a hash is being made or waits to be written.
     bool busy() const;
+    // Waits for the hashes under way and writes them now: a check of the row that must see
+    // the newest digest (the offline log-in right after a change of password).
+    void finish();
 
 private:
     struct Job {
@@ -70,7 +73,9 @@ private:
 
     mutable std::mutex m_mutex; // the queue, the finished jobs and the flag between the threads
     std::condition_variable m_wake;
+    std::condition_variable m_idle; // the queue is empty and no hash is being made
     std::deque<Job> m_queue;
+    bool m_hashing = false;
     std::vector<Job> m_done;
     bool m_stop = false;
     std::thread m_thread;

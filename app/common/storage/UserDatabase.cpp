@@ -150,21 +150,28 @@ void UserDatabase::createDBTable() {
         core::Log::failed(m_user->db->exec(statement));
 }
 
+std::string UserDatabase::storedPasswordHash() const {
+    auto rows = m_user->db->query("SELECT pwd FROM UserInfo WHERE uid = ?", {Value(m_user->uid)});
+    return rows && !rows->empty() ? rows->front()["pwd"].stringValue() : std::string();
+}
+
 void UserDatabase::insertData() {
     auto& user = *m_user;
     if (!user.db) return;
     // The password column stays as it is; the writer brings the hash of this digest when the
     // column does not hold it yet.
-    std::string stored;
-    if (auto rows = user.db->query("SELECT pwd FROM UserInfo WHERE uid = ?", {Value(user.uid)});
-        rows && !rows->empty())
-        stored = rows->front()["pwd"].stringValue();
+    const std::string stored = storedPasswordHash();
     core::Log::failed(user.db->run(
         "INSERT OR REPLACE INTO UserInfo (uid,xm,account,pwd,icon,utype,nickname,sjhm,xbm) VALUES "
         "(?,?,?,?,?,?,?,?,?)",
         {Value(user.uid), Value(user.xm), Value(user.account), Value(stored), Value(user.icon()), user.utype,
          Value(user.nickname), Value(user.sjhm), Value(user.xbm)}));
     AppEnvironment::current().instance<PasswordHashWriter>()->update(user, stored);
+}
+
+void UserDatabase::writePasswordHash() {
+    if (!m_user->db) return;
+    AppEnvironment::current().instance<PasswordHashWriter>()->update(*m_user, storedPasswordHash());
 }
 
 void UserDatabase::seleceLastMsgId() {

@@ -41,6 +41,9 @@ public:
     // never the digest itself, which is the log-in credential; a new digest's hash is made
     // off the main thread and follows at a later turn of the loop (PasswordHashWriter).
     void insertData();
+    // Brings the UserInfo row's password hash to the session's password digest (a changed
+    // password), off the main thread like insertData().
+    void writePasswordHash();
     // lastMsgID = the largest stored chat message id; unchanged without messages.
     void seleceLastMsgId();
     // setting.plist: the file as it is, or the defaults written once.
@@ -54,6 +57,8 @@ public:
     void loadFriendList();
 
 private:
+    // The UserInfo row's password column of the session's user; empty without a row.
+    std::string storedPasswordHash() const;
     // The map at dbDir + name (read, or made empty and written); the path goes to *path.
     foundation::Value loadMap(const char* name, std::string& path);
 

@@ -229,8 +229,8 @@ TEST_F(ChatPicture, TheCameraOpensOnlyWhenThereIsOneAndItIsAllowed) {
         SCOPED_TRACE(c.alertTitle);
         logLines.clear();
         if (c.frames) {
-            ASSERT_TRUE(foundation::FileManager::createDirectories(camera.folder()));
-            ASSERT_TRUE(foundation::FileManager::writeFileAtomically(camera.folder() + "/frame-1.jpg",
+            ASSERT_TRUE(foundation::FileManager::createDirectories(camera.source()));
+            ASSERT_TRUE(foundation::FileManager::writeFileAtomically(camera.source() + "/frame-1.jpg",
                                                                      *picture(640, 480)->jpegData(0.9)));
         }
         camera.setAuthorizationStatus(c.status);

@@ -288,6 +288,41 @@ TEST_F(Voice, AReceivedVoiceIsFetchedOnceDecodedAndPlayedWithItsLength) {
     EXPECT_EQ(media::AudioDevices::current().played.size(), 2u);
 }
 
+// No hold records more than a minute: a longer voice file is not converted (a 10 MiB one would
+// become a 100 MB WAV as soon as its row shows), nor are bytes that are no AMR.
+TEST_F(Voice, AReceivedVoiceLongerThanAnyRecordingIsNotConverted) {
+    // Frames of 20 ms as the encoder writes them, without encoding a minute of sound.
+    const auto frames = [](int n) {
+        return "#!AMR\n" + std::string(static_cast<std::size_t>(n) * 32, '\x3C');
+    };
+    const struct {
+        const char* key;
+        std::string bytes;
+        bool converted;
+    } cases[] = {
+        {"a1minute", frames(3000), true},
+        {"a62seconds", frames(3100), false},
+        {"notamr", std::string(64, 'x'), false},
+    };
+    auto& voice = *screen->voice;
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        voices[c.key] = c.bytes;
+        auto message = std::make_shared<ChartMessage>();
+        message->content = c.key;
+        auto frame = std::make_shared<ChartCellFrame>();
+        frame->chartCellMsgType = "2";
+        frame->setChartMessage(message);
+        auto cell = ChartCell::create("cell");
+        voice.willDisplayCell(*cell, *frame, {0, row++});
+        driver->settle();
+        EXPECT_EQ(http->count(std::string("/shared/") + c.key), 1u);
+        EXPECT_EQ(foundation::FileManager::exists(*ChatVoice::wavPathFor(c.key)), c.converted);
+        EXPECT_EQ(foundation::FileManager::exists(*ChatVoice::amrPathFor(c.key)), c.converted);
+    }
+}
+
 TEST_F(Voice, KeysThatCouldNameAnotherFileAreRefused) {
     const struct {
         std::string key;

@@ -166,6 +166,26 @@ TEST_F(ImageDownloads, PlaceholderFirstThenPictureServedAfterwardsFromMemoryAndA
     EXPECT_EQ(downloader->downloadsStarted(), 0u);
 }
 
+// A small file of a huge picture from a peer takes no more memory than a screen's worth of
+// pixels, whether it comes from the network or from the disk cache.
+TEST_F(ImageDownloads, APictureLargerThanAnyScreenIsDecodedScaledDown) {
+    const std::string url = files.url("/pic/4100x1100/bomb");
+    auto view = ui::ImageView::create();
+    Completions done;
+    downloader->setImage(view, url, placeholder, {}, done.record());
+    ASSERT_TRUE(waitFor([&] { return !done.results.empty(); }));
+    ASSERT_FALSE(done.results[0].error);
+    EXPECT_TRUE(sized(view->image(), 2050, 550)) << "halved: within " << ImageCache::kMaxPicturePixels;
+
+    downloader = makeDownloader();
+    auto again = ui::ImageView::create();
+    Completions fromDisk;
+    downloader->setImage(again, url, placeholder, {}, fromDisk.record());
+    ASSERT_EQ(fromDisk.results.size(), 1u);
+    EXPECT_EQ(fromDisk.results[0].cacheType, ImageCacheType::Disk);
+    EXPECT_TRUE(sized(again->image(), 2050, 550));
+}
+
 TEST_F(ImageDownloads, PictureFileNamesOnTheFileServerGoWithoutCredentials) {
     auto keyed = ui::ImageView::create();
     auto named = ui::ImageView::create();

@@ -30,7 +30,7 @@ protected:
         recordNotifications({"reloadBindData", "removeOriginControls", "needRefreshGroupList"});
     }
     // The whole road: the bound students, the add row, a scanned parent's code.
-    std::shared_ptr<BingNewStuViewController> openConfirm(const char* text = "1:PB2023010201") {
+    std::shared_ptr<BingNewStuViewController> openConfirm(const char* text = "1:3Z7CTYTPJ738") {
         stack->popToRootViewController(false);
         settle();
         list = open(std::make_shared<BindingViewController>());
@@ -88,7 +88,7 @@ TEST_F(BindingConfirmTest, RelationsAreCheckedBeforeAnythingIsSent) {
         } else {
             EXPECT_EQ(http->bodies(kBind),
                       std::vector<Value>{Value::object(
-                          {{"ssid", kSsid}, {"qcode", "PB2023010201"}, {"relation", c.relation}})});
+                          {{"ssid", kSsid}, {"qcode", "3Z7CTYTPJ738"}, {"relation", c.relation}})});
         }
         EXPECT_EQ(stack->topViewController(), screen) << "another state leaves the screen as it is";
     }
@@ -214,16 +214,16 @@ TEST_F(BindingConfirmTest, AlreadyBoundAnotherStateOrAFailureKeepTheScreen) {
 }
 
 TEST_F(BindingConfirmTest, TheCodeSentIsTheOneThatFoundTheStudent) {
-    auto screen = openConfirm("1:PB2023010201");
+    auto screen = openConfirm("1:3Z7CTYTPJ738");
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->qcode(), "PB2023010201");
+    EXPECT_EQ(screen->qcode(), "3Z7CTYTPJ738");
     // Another road writes the shared pad meanwhile.
     Util::getRegData()->regInfo.set("qcode", "OTHER-CODE");
     answers[kBind] = Value::object({{"state", 34}});
     screen->relationTF->setText("妈妈");
     screen->nextPage();
     settle();
-    EXPECT_EQ(http->bodies(kBind).back()["qcode"], Value("PB2023010201"));
+    EXPECT_EQ(http->bodies(kBind).back()["qcode"], Value("3Z7CTYTPJ738"));
     dismissAlert();
 
     // Back goes to the scan screen, still on the stack.

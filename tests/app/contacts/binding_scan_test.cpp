@@ -4,6 +4,7 @@
 #include "apps/VQSScanViewController.h"
 #include "binding_fixture.h"
 #include "contacts/BindingViewController.h"
+#include "platform/ui/ScanView.h"
 
 namespace binding_test {
 namespace {
@@ -38,14 +39,14 @@ TEST_F(BindingScanTest, TheParentsCodeIsStoredLookedUpAndTheConfirmScreenOpensOn
     auto& screens = recordScreens();
     answers[kLookup] = found("陈悦");
     http->hold(kLookup);
-    scan->showNextVCWithScanResult("4:S20230102,1:PB2023010201");
-    EXPECT_EQ(regInfo()["qcode"], Value("PB2023010201"));
+    scan->showNextVCWithScanResult("4:S20230102,1:3Z7CTYTPJ738");
+    EXPECT_EQ(regInfo()["qcode"], Value("3Z7CTYTPJ738"));
     EXPECT_EQ(http->bodies(kLookup),
-              std::vector<Value>{Value::object({{"type", 1}, {"qcode", "PB2023010201"}})});
+              std::vector<Value>{Value::object({{"type", 1}, {"qcode", "3Z7CTYTPJ738"}})});
     EXPECT_TRUE(driver->exists("'请稍后'"));
     http->release();
     settle();
-    EXPECT_FALSE(scan->waitLabel());
+    EXPECT_FALSE(scan->qRScanView()->isBusy());
     // The scan screen stays on the stack, beneath the confirm screen.
     ASSERT_EQ(screens.calls(), std::vector<std::string>{"bindingConfirm()"});
     EXPECT_EQ(screens.openings().back().nav.lock(), stack);
@@ -53,7 +54,7 @@ TEST_F(BindingScanTest, TheParentsCodeIsStoredLookedUpAndTheConfirmScreenOpensOn
     EXPECT_EQ(user->receiveData["type"], Value(1));
     // The code is a key to the student: logged lines mask it.
     EXPECT_TRUE(anyLogContains("qcodeKeyPair"));
-    EXPECT_FALSE(anyLogContains("PB2023010201"));
+    EXPECT_FALSE(anyLogContains("3Z7CTYTPJ738"));
 }
 
 TEST_F(BindingScanTest, WhatATextOrALookUpThatFindsNoStudentShows) {
@@ -69,8 +70,9 @@ TEST_F(BindingScanTest, WhatATextOrALookUpThatFindsNoStudentShows) {
     const std::vector<Case> cases{
         {"no parent's code", "4:S1,0:13900000001", true, found("x"), 0, "?", "|该二维码中没有可用的激活码"},
         {"not a typed part", "1:PB:1", true, found("x"), 0, "?", "|该二维码中没有可用的激活码"},
-        {"an empty code is still asked", "1:", true, Value::object({{"state", 10}}), 1, "", "|激活码无效"},
-        {"withdrawn", "1:PB2023020100", true, Value::object({{"state", 10}}), 1, "PB2023020100",
+        {"an empty code is not asked", "1:", true, Value::object({{"state", 10}}), 0, "?",
+         "|该二维码中没有可用的信息"},
+        {"withdrawn", "1:YBXX967U4FAV", true, Value::object({{"state", 10}}), 1, "YBXX967U4FAV",
          "|激活码无效"},
         {"no student", "1:PB1", true,
          Value::object({{"state", 0}, {"info", Value::object({{"type", 1}, {"data", Value::null()}})}}), 1,
@@ -91,7 +93,7 @@ TEST_F(BindingScanTest, WhatATextOrALookUpThatFindsNoStudentShows) {
         EXPECT_EQ(http->count(kLookup), c.sent);
         EXPECT_EQ(regInfo()["qcode"].isNil() ? "?" : regInfo()["qcode"].stringValue(), c.qcode);
         EXPECT_EQ(alertText(), c.alert);
-        EXPECT_FALSE(scan->waitLabel());
+        EXPECT_FALSE(scan->qRScanView()->isBusy());
         EXPECT_EQ(stack->topViewController(), scan);
         dismissAlert();
     }

@@ -26,3 +26,12 @@ TEST(ProgramOptionsTest, WindowIsForcedAloneOrRefused) {
     ASSERT_TRUE(plain.ok());
     EXPECT_FALSE(plain->window);
 }
+
+TEST(ProgramOptionsTest, TheCameraTakesAPictureOrAFolder) {
+    const std::vector<const char*> given{"client", "--camera", "codes/3Z7CTYTPJ738.png", "--repl"};
+    const auto parsed = ProgramOptions::parse(static_cast<int>(given.size()), given.data());
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(parsed->camera, "codes/3Z7CTYTPJ738.png");
+    const std::vector<const char*> bare{"client", "--camera"};
+    EXPECT_FALSE(ProgramOptions::parse(static_cast<int>(bare.size()), bare.data()).ok());
+}

@@ -169,11 +169,14 @@ TEST_F(HomeScreenTest, TheBannerShowsItsPicturesAndATapOpensThePicturesOwnLink) 
     settle();
     EXPECT_TRUE(banner->isAutoScrolling());
 
-    // A link of another site opens nothing.
+    // A link of another site opens as well (the page's bridge does not serve it).
     banner->scrollToIndex(2, false);
     ASSERT_TRUE(driver->tap(banner));
-    EXPECT_EQ(top(), home);
-    EXPECT_TRUE(anyLogContains("http://elsewhere.example/ad.html"));
+    auto elsewhere = std::dynamic_pointer_cast<school::aboutWebPageViewController>(top());
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->url(), "http://elsewhere.example/ad.html");
+    homeNav()->popViewController(false);
+    settle();
 
     // One picture: the interval stays as it was.
     answers["/v2/getAdvertisementPic"] = Value::object(

@@ -49,7 +49,9 @@ struct PullCase {
     std::vector<std::int64_t> announced{};
     std::map<std::int64_t, std::int64_t> conversationOf{}; // new Msg rows: msgid -> with
     std::map<std::int64_t, std::int64_t> uidRows{};        // UID: conversation -> destType
-    std::string logLine{};
+    std::string logLine{};                                 // the start of a line logged once
+    // Writing the Msg row of this id or a later one fails, as on a full disk.
+    std::optional<std::int64_t> failWritesFrom{};
 };
 
 void PrintTo(const PullCase& c, std::ostream* os) {
@@ -150,6 +152,25 @@ std::vector<PullCase> pullCases() {
     // Answers succeed with -1: an "err" 0 (a push's success) changes nothing here.
     cases.push_back({.name = "Err0ChangesNothing", .answers = {failure(0)}, .requests = {{0, 0}}});
     cases.push_back({.name = "AnUnknownErrChangesNothing", .answers = {failure(5)}, .requests = {{0, 0}}});
+    // Nothing that did not reach the disk is acknowledged: the service keeps it for the next
+    // pull. The rows written before the failure go with the page's transaction.
+    cases.push_back(
+        {.name = "AFailedWriteAcknowledgesNothingOfItsPageAndStopsThePull",
+         .answers = {friends({unreadItem(1, 2001, kMe), unreadItem(2, 2001, kMe), unreadItem(3, 2002, kMe)})},
+         .requests = {{0, 0}},
+         .logLine = "message--未读消息未能写入，拉取停止：",
+         .failWritesFrom = 2});
+    cases.push_back(
+        {.name = "AFailedWriteOnALaterPageKeepsTheEarlierOnes",
+         .answers = {friends(itemsFrom(1, 100, 2001, kMe)), friends({unreadItem(101, 2002, kMe)})},
+         .requests = {{0, 0}, {100, 0}},
+         .acks = {{ids(1, 100), 0}},
+         .counts = {{"2001", 100}},
+         .badge = "99+",
+         .announced = ids(1, 100),
+         .uidRows = {{2001, 0}},
+         .logLine = "message--未读消息未能写入，拉取停止：",
+         .failWritesFrom = 101});
     cases.push_back({.name = "DataThatDoesNotDecipherEndsThePull",
                      .answers = {{-1, 0, {unreadItem(1, 2001, kMe)}, Answer::Form::Garbled}},
                      .requests = {{0, 0}},
@@ -209,6 +230,11 @@ TEST_P(UnreadPullTable, StoresCountsAcknowledgesAndPages) {
              item["sendTime"], item["uid"].integerValue() == kMe ? item["destId"] : item["uid"]});
     }
     const std::size_t storedRows = rows("SELECT msgid FROM Msg").size();
+    if (c.failWritesFrom)
+        exec("CREATE TRIGGER fullDisk BEFORE INSERT ON Msg WHEN NEW.msgid >= " +
+                 std::to_string(*c.failWritesFrom) +
+                 " BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END",
+             {});
 
     start();
     std::vector<Request> requests;
@@ -254,7 +280,10 @@ TEST_P(UnreadPullTable, StoresCountsAcknowledgesAndPages) {
     EXPECT_EQ(uidRows, c.uidRows);
 
     if (!c.logLine.empty()) {
-        EXPECT_TRUE(logged(c.logLine)) << c.logLine;
+        EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                                [&](const std::string& l) { return l.starts_with(c.logLine); }),
+                  1)
+            << c.logLine;
     }
     EXPECT_FALSE(anyLogContains("秘密")) << "message contents stay out of the log";
 }
@@ -359,6 +388,54 @@ TEST_F(UnreadPullTest, RowsWrittenElsewhereBetweenPullsCountForTheNextOne) {
         ASSERT_EQ(found.size(), 1u) << msgid;
         EXPECT_EQ(found[0]["showTime"].stringValue(), "") << msgid << ": within 300 s of the 09:00 message";
     }
+}
+
+// After a failed write the messages stay with the service; once there is room, the next pull
+// brings every one of them.
+TEST_F(UnreadPullTest, WhatAFailedWriteLeftComesWithTheNextPull) {
+    exec("CREATE TRIGGER fullDisk BEFORE INSERT ON Msg BEGIN SELECT RAISE(FAIL, 'database or disk is full'); "
+         "END",
+         {});
+    start();
+    takeWritten();
+    const Value page = Value::object(
+        {{"list", Value::array({unreadItem(1, 2001, kMe), unreadItem(2, 2002, kMe)})}, {"destType", 0}});
+    answer(201, -1, page);
+    EXPECT_TRUE(takeWritten().empty()) << "no acknowledgement, no next page";
+    EXPECT_TRUE(announced.empty());
+    EXPECT_EQ(user->unreadCount, 0u);
+
+    exec("DROP TRIGGER fullDisk", {});
+    foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
+    answer(201, -1, page);
+    const auto sent = takeWritten();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[1].code(), 202);
+    EXPECT_EQ(sent[1].payload["list"], Value::array({1, 2}));
+    EXPECT_EQ(rows("SELECT msgid FROM Msg").size(), 2u);
+    EXPECT_EQ(announced.size(), 2u);
+    EXPECT_EQ(user->unreadCount, 2u);
+}
+
+// A server that answers full pages for ever would keep the phone busy: the pull stops after a
+// bound and says so, acknowledging what it stored.
+TEST_F(UnreadPullTest, AServerThatAnswersFullPagesForEverIsLeftAfterABound) {
+    start();
+    model().setMaxPagesPerPull(3);
+    takeWritten();
+    std::vector<Outbound> sent;
+    for (std::int64_t page = 0; page < 3; ++page) {
+        std::vector<Value> items = itemsFrom(page * 100 + 1, page * 100 + 100, 2001, kMe);
+        answer(201, -1, Value::object({{"list", Value(Array(items.begin(), items.end()))}, {"destType", 0}}));
+        for (auto& o : takeWritten())
+            sent.push_back(std::move(o));
+    }
+    std::vector<int> codes;
+    for (const auto& o : sent)
+        codes.push_back(o.code());
+    EXPECT_EQ(codes, (std::vector<int>{202, 201, 202, 201, 202})) << "no fourth page asked";
+    EXPECT_EQ(sent.back().payload["list"].size(), 300u);
+    EXPECT_TRUE(logged("message--拉取已达3页，本次拉取停止"));
 }
 
 TEST_F(UnreadPullTest, TheAlertPlaysAtTheEndOfAPassBySettingsS8AndS9) {

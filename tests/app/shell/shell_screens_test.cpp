@@ -1,5 +1,5 @@
 // The shell's side of the navigation seam: which screen each opening makes, how it is set up,
-// the own-profile rule, the placeholders of screens not built yet, and what happens without a
+// the own-profile rule, the placeholder of a screen not built yet, and what happens without a
 // stack or without any screens installed.
 
 #include "apps/VQSScanViewController.h"
@@ -12,6 +12,7 @@
 #include "common/widgets/mainNavViewController.h"
 #include "contacts/BingNewStuViewController.h"
 #include "contacts/PersonDetailViewController.h"
+#include "me/RegMainInfoViewController.h"
 #include "me/userCenterViewController.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Window.h"
@@ -114,6 +115,11 @@ TEST_F(ShellScreensTest, EachOpeningSetsItsScreenUp) {
     EXPECT_EQ(confirm->msgDict()["xm"], Value("陈悦"));
     EXPECT_EQ(nav->viewControllers().size(), 5u) << "each above the one before";
 
+    screens.signUpConfirmation(nav, 2);
+    auto confirmation = top<RegMainInfoViewController>();
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->statusType(), 2);
+
     screens.webPageHtml(nav, "<p>放假</p>");
     auto page = top<aboutWebPageViewController>();
     ASSERT_TRUE(page);
@@ -121,16 +127,12 @@ TEST_F(ShellScreensTest, EachOpeningSetsItsScreenUp) {
     EXPECT_EQ(page->htmlStr(), "<p>放假</p>");
 }
 
-TEST_F(ShellScreensTest, ScreensNotBuiltYetOpenAsPlainPlaceholders) {
-    for (const auto& open : std::vector<std::function<void()>>{[&] { screens.signUpConfirmation(nav, 4); },
-                                                               [&] { screens.passwordReset(nav, 1); }}) {
-        open();
-        auto shown = top<ui::ViewController>();
-        ASSERT_TRUE(shown);
-        EXPECT_NE(shown, nav->viewControllers().front());
-        EXPECT_EQ(typeid(*shown), typeid(ui::ViewController));
-        nav->popToRootViewController(false);
-    }
+TEST_F(ShellScreensTest, AScreenNotBuiltYetOpensAsAPlainPlaceholder) {
+    screens.passwordReset(nav, 1);
+    auto shown = top<ui::ViewController>();
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown, nav->viewControllers().front());
+    EXPECT_EQ(typeid(*shown), typeid(ui::ViewController));
 }
 
 TEST_F(ShellScreensTest, WithoutAStackOrWithoutScreensNothingOpens) {

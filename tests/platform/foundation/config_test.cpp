@@ -54,6 +54,7 @@ TEST_F(ConfigTest, ReadsEveryField) {
         "caFiles": ["/etc/ca/one.pem", "two.pem"],
         "dataRoot": "/tmp/data",
         "screen": "375x667",
+        "cameraTorch": true,
         "somethingNew": true
     })"));
     ASSERT_TRUE(c.ok()) << c.error().message;
@@ -70,6 +71,7 @@ TEST_F(ConfigTest, ReadsEveryField) {
     EXPECT_EQ(c->dataRoot, "/tmp/data");
     EXPECT_EQ(c->screenWidth, 375);
     EXPECT_EQ(c->screenHeight, 667);
+    EXPECT_TRUE(c->cameraTorch);
 }
 
 TEST_F(ConfigTest, MissingOrMalformedFileNamesTheFile) {
@@ -104,6 +106,7 @@ TEST_F(ConfigTest, WrongFieldNamesTheFileAndTheField) {
         {R"({"screen": "-375x667"})", "screen"},
         {R"({"screen": 375})", "screen"},
         {R"({"socketPassPhrase": ""})", "socketPassPhrase"},
+        {R"({"cameraTorch": "yes"})", "cameraTorch"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <random>
 
 namespace graphics {
@@ -25,6 +26,31 @@ std::shared_ptr<Image> halves(int w, int h, double scale = 1) {
         for (int x = w / 2; x < w; ++x)
             image->mutableData()[y * w + x] = blue->data()[0];
     return image;
+}
+
+// An interlaced PNG of one colour, as some encoders write them.
+foundation::Data interlacedPng(int w, int h) {
+    foundation::Data out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep bytes, png_size_t n) {
+            auto* to = static_cast<foundation::Data*>(png_get_io_ptr(p));
+            to->insert(to->end(), bytes, bytes + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    std::vector<png_byte> row(static_cast<std::size_t>(w) * 3, 0x80);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < h; ++y)
+            png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 class TempDir {
@@ -93,6 +119,40 @@ TEST(ImageTest, BadBytesAreErrors) {
     for (const auto& bytes : cases)
         EXPECT_FALSE(Image::decode(bytes).ok()) << bytes.size();
     EXPECT_FALSE(Image::fromFile("/nonexistent/x.png").ok());
+}
+
+// A picture of more pixels than the caller shows (a picture bomb: a small file of a huge
+// picture) is decoded row by row into a whole fraction of its size.
+TEST(ImageTest, LargePicturesAreDecodedWithinABound) {
+    struct Case {
+        const char* name;
+        foundation::Data bytes;
+        long long bound;
+        int width, height; // 0: refused
+    };
+    const Case cases[] = {
+        {"within the bound, as it is", *halves(40, 20)->pngData(), 800, 40, 20},
+        {"a PNG over the bound, a third of each side", *halves(300, 200)->pngData(), 10000, 100, 67},
+        // 1/5 at least: the decoder takes 1/4, then pairs are averaged.
+        {"a JPEG over the bound", *halves(1600, 1200)->jpegData(0.9), 100000, 200, 150},
+        {"an interlaced PNG within the bound", interlacedPng(30, 20), 10000, 30, 20},
+        {"an interlaced PNG over the bound", interlacedPng(300, 200), 10000, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Image::decodeWithin(c.bytes.data(), c.bytes.size(), c.bound);
+        if (c.width == 0) {
+            EXPECT_FALSE(image.ok());
+            continue;
+        }
+        ASSERT_TRUE(image.ok()) << image.error().message;
+        EXPECT_EQ((*image)->pixelWidth(), c.width);
+        EXPECT_EQ((*image)->pixelHeight(), c.height);
+        EXPECT_LE(static_cast<long long>(c.width) * c.height, c.bound);
+        if (std::string(c.name).find("interlaced") != std::string::npos) continue;
+        expectNear((*image)->pixelAt(c.width / 4, c.height / 2), Color::red(), 0.05, "left");
+        expectNear((*image)->pixelAt(c.width * 3 / 4, c.height / 2), Color::blue(), 0.05, "right");
+    }
 }
 
 TEST(ImageTest, CropAndScaleWorkInPoints) {

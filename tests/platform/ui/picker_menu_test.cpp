@@ -34,11 +34,11 @@ struct PickerMenuTest : UiTest {
     PickerMenuTest() {
         window->setRootViewController(root);
         media::PhotoLibrary::shared().setFolder(folder.path() + "/album");
-        media::Camera::shared().setFolder(folder.path() + "/camera");
+        media::Camera::shared().setSource(folder.path() + "/camera");
     }
     ~PickerMenuTest() override {
         media::PhotoLibrary::shared().setFolder("");
-        media::Camera::shared().setFolder("");
+        media::Camera::shared().setSource("");
         media::Camera::shared().setAuthorizationStatus(media::Camera::AuthorizationStatus::Authorized);
     }
     // A picture of that width, 10 high, in the folder under that name.
@@ -122,7 +122,7 @@ TEST_F(PickerMenuTest, TheAlbumListsItsPicturesInNameOrderAndHandsOverTheOneTapp
 
 TEST_F(PickerMenuTest, TheCameraTakesItsFramesInTurn) {
     EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera));
-    const std::string camera = media::Camera::shared().folder();
+    const std::string camera = media::Camera::shared().source();
     put(camera, "frame-1.png", 30);
     put(camera, "frame-2.png", 40);
     ASSERT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera));

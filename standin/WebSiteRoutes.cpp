@@ -1,0 +1,98 @@
+#include "standin/WebSiteRoutes.h"
+
+#include "standin/RouteContext.h"
+
+#include <httplib.h>
+
+namespace standin {
+
+namespace {
+
+constexpr const char* kHtml = "text/html; charset=utf-8";
+
+constexpr const char* kAgreement = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<title>服务协议</title></head>
+<body style="font-family:sans-serif;margin:16px;line-height:1.5">
+<h1>服务协议</h1>
+<p>欢迎使用家校通。本协议说明学校、家长、老师和学生使用本服务时的约定。</p>
+<h2>一、帐号</h2><p>帐号由学校发放的激活码开通，请妥善保管密码，不要转借他人。</p>
+<h2>二、信息</h2><p>通知、聊天和班级圈的内容只在本校范围内可见。</p>
+<h2>三、隐私</h2><p>我们只为提供服务而保存必要的信息，不向第三方提供。</p>
+</body></html>
+)";
+
+constexpr const char* kLoginProblems = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<title>登录遇到问题</title></head>
+<body style="font-family:sans-serif;margin:16px;line-height:1.5">
+<h1>登录遇到问题</h1>
+<h2>忘记密码</h2><p>在登录页点“忘记密码”，用手机号收取验证码后设置新密码。</p>
+<h2>帐号是什么</h2><p>家长和老师的帐号是手机号，学生的帐号是学号。</p>
+<h2>还是登录不了</h2><p>请联系班主任或拨打客服热线。</p>
+</body></html>
+)";
+
+// The web application: what it shows comes from the client through the bridge.
+constexpr const char* kHomework = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<title>作业本</title>
+<style>
+body { font-family: sans-serif; margin: 0; background: #f4f6f8; color: #222; }
+header { background: #1e88e5; color: #fff; padding: 16px; font-size: 20px; }
+section { background: #fff; margin: 12px; padding: 12px 16px; border-radius: 8px; }
+h2 { font-size: 16px; margin: 0 0 8px; color: #1e88e5; }
+p { margin: 4px 0; }
+button { font-size: 16px; padding: 8px 16px; border: 0; border-radius: 6px; background: #1e88e5; color: #fff; }
+</style></head>
+<body>
+<header>作业本</header>
+<section><h2>今天的作业</h2><p>语文：古诗默写</p><p>数学：口算二十题</p></section>
+<section><h2>客户端</h2>
+<p id="version">客户端版本：等待回答</p>
+<p id="network">网络类型：等待回答</p>
+<p><button id="ask" type="button">再问一次</button></p></section>
+<section><h2>老师的提醒</h2><p id="reminder">暂无提醒</p></section>
+<script>
+(function () {
+  function show(id, label, answer) {
+    var value = answer;
+    if (typeof value === 'string') { try { value = JSON.parse(value); } catch (e) {} }
+    document.getElementById(id).textContent = label + JSON.stringify(value);
+  }
+  function ask(bridge) {
+    bridge.callHandler('getVersion', function (answer) { show('version', '客户端版本：', answer); });
+    bridge.callHandler('getNetworkType', function (answer) { show('network', '网络类型：', answer); });
+  }
+  function start(bridge) {
+    // The client may call this with a text to show; it hears back what was shown.
+    bridge.registerHandler('showReminder', function (data, respond) {
+      var text = data && data.text !== undefined ? String(data.text) : '';
+      document.getElementById('reminder').textContent = text;
+      respond({ shown: text });
+    });
+    document.getElementById('ask').addEventListener('click', function () { ask(bridge); });
+    ask(bridge);
+  }
+  if (typeof window.PageScriptBridge === 'object') start(window.PageScriptBridge);
+  else document.addEventListener('PageScriptBridgeReady', function () { start(window.PageScriptBridge); });
+})();
+</script>
+</body></html>
+)";
+
+void serve(httplib::Server& server, const char* path, const char* page) {
+    server.Get(path,
+               [page](const httplib::Request&, httplib::Response& res) { res.set_content(page, kHtml); });
+}
+
+} // namespace
+
+void WebSiteRoutes::mount(const RouteContext& context) {
+    serve(context.http, "/phone/fwxy/fwxy.html", kAgreement);
+    serve(context.http, "/loginProblem/problem.html", kLoginProblems);
+    serve(context.http, "/apps/homework/index.html", kHomework);
+    serve(context.security, "/apps/homework/index.html", kHomework);
+}
+
+} // namespace standin
