@@ -15,6 +15,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/webkit/WebKitRuntime.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellScreens.h"
 
 #include <fstream>
 #include <iostream>
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     environment.logSink = std::move(logSink);
     const std::vector<std::string> caFiles = environment.config.caFiles;
     AppEnvironment env(std::move(environment));
+    env.setScreens(std::make_shared<ShellScreens>());
 
     // The simulated camera: what it sees, and whether it has a torch.
     auto& camera = media::Camera::shared();

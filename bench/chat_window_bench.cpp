@@ -16,10 +16,10 @@
 #include "common/session/Util.h"
 #include "common/storage/UserDatabase.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
@@ -132,14 +132,13 @@ private:
         user->emojiDic = Value::object({{"[微笑]", "\U0001F60A"}});
         if (!UserDatabase(user).dataBase()) return;
 
-        core::NotificationCenter::defaultCenter().addObserver(
-            m_observer, "444Authentication", [this](const core::Notification&) { ++m_auth; });
-        core::NotificationCenter::defaultCenter().addObserver(m_observer, "200SendMsgSuc",
-                                                              [this, user](const core::Notification&) {
-                                                                  ++m_acks;
-                                                                  if (user->err.intValue() != -1)
-                                                                      ++m_failures;
-                                                              });
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            m_observer, "444Authentication", [this](const foundation::Notification&) { ++m_auth; });
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            m_observer, "200SendMsgSuc", [this, user](const foundation::Notification&) {
+                ++m_acks;
+                if (user->err.intValue() != -1) ++m_failures;
+            });
         m_appDelegate = std::make_shared<AppDelegate>();
         m_appDelegate->startLongConnectionServices();
         m_appDelegate->reconnectSocketService();

@@ -6,7 +6,7 @@
 #include "common/environment/AppEnvironment.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "contacts/contactsView.h"
+#include "common/widgets/contactsView.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Application.h"

@@ -16,11 +16,11 @@
 #include "common/session/Util.h"
 #include "common/widgets/mainNavViewController.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/FontMetrics.h"
@@ -103,7 +103,7 @@ public:
     // Out again, the "/logout" answered, the toast gone, the window closed.
     void logOut() {
         Util::getCurrentUserInfo()->isLogining = false;
-        core::NotificationCenter::defaultCenter().post("LogOut");
+        foundation::NotificationCenter::defaultCenter().post("LogOut");
         m_loop.runUntil([] { return HttpManager::shared()->activeTransfers() == 0; }, kWait);
         m_driver->advance(2.5);
         m_driver.reset();
@@ -153,8 +153,8 @@ private:
         user->AccountUidInfoDic = Value(foundation::Dictionary{});
         m_appDelegate = std::make_shared<AppDelegate>();
         m_appDelegate->startLongConnectionServices();
-        core::NotificationCenter::defaultCenter().addObserver(
-            m_observer, "reloadUnreadMsg", [this](const core::Notification&) { ++m_authenticated; });
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            m_observer, "reloadUnreadMsg", [this](const foundation::Notification&) { ++m_authenticated; });
         m_ready = true;
     }
 

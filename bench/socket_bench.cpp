@@ -13,9 +13,9 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "shell/AppDelegate.h"
 
@@ -65,14 +65,13 @@ public:
         user->account = "13800000001";
         user->setPassword(crypto::md5Hex(std::string("teach001")));
 
-        core::NotificationCenter::defaultCenter().addObserver(
-            m_observer, "444Authentication", [this](const core::Notification&) { ++m_auth; });
-        core::NotificationCenter::defaultCenter().addObserver(m_observer, "200SendMsgSuc",
-                                                              [this, user](const core::Notification&) {
-                                                                  ++m_acks;
-                                                                  if (user->err.intValue() != -1)
-                                                                      ++m_failures;
-                                                              });
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            m_observer, "444Authentication", [this](const foundation::Notification&) { ++m_auth; });
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            m_observer, "200SendMsgSuc", [this, user](const foundation::Notification&) {
+                ++m_acks;
+                if (user->err.intValue() != -1) ++m_failures;
+            });
         m_appDelegate = std::make_shared<AppDelegate>();
         m_appDelegate->startLongConnectionServices();
         m_appDelegate->reconnectSocketService();

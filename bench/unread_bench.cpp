@@ -14,12 +14,12 @@
 #include "home/HomePageModel.h"
 #include "home/HomePageViewController.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "shell/AppDelegate.h"
 #include "standin/Service.h"
@@ -153,8 +153,8 @@ private:
         database.createDBTable();
         user->settingDic = UserDatabase::defaultSettings();
 
-        core::NotificationCenter::defaultCenter().addObserver(
-            m_observer, "444Authentication", [this](const core::Notification&) { ++m_auth; });
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            m_observer, "444Authentication", [this](const foundation::Notification&) { ++m_auth; });
         m_appDelegate = std::make_shared<AppDelegate>();
         m_appDelegate->startLongConnectionServices();
         m_appDelegate->reconnectSocketService();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes app/contacts/PinyinInitialTable.cpp: the first letter of the Hanyu Pinyin reading
+"""Writes app/common/text/PinyinInitialTable.cpp: the first letter of the Hanyu Pinyin reading
 of each ideograph from U+4E00 to U+9FA5, one byte each, in code order.
 
 The letters come from Unihan_Readings.txt of the Debian package unicode-data (install it
@@ -140,7 +140,7 @@ def source(table, header):
     for line in notice.splitlines():
         out.append(("// " + line).rstrip())
     out.append("")
-    out.append('#include "contacts/PinyinInitial.h"')
+    out.append('#include "common/text/PinyinInitial.h"')
     out.append("")
     out.append("namespace school {")
     out.append("")
@@ -157,7 +157,7 @@ def source(table, header):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "app", "contacts",
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "app", "common", "text",
                                                                  "PinyinInitialTable.cpp")
     if not os.path.exists(READINGS):
         fail("%s is missing: install the Debian package unicode-data" % READINGS)

@@ -1,11 +1,12 @@
 #include "apps/PageScriptBridge.h"
 
 #include "apps/WebAddress.h"
+#include "common/session/Notifications.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Image.h"
 
@@ -241,7 +242,7 @@ bool PageScriptBridge::webViewShouldStartLoad(ui::WebView& webView, const ui::We
         core::Log::line(format("/nwebpage changed!/nurl : %@", request.url));
         m_tmpURL = request.url;
         // Only this page's voice stops: the notification names the web view it came from.
-        core::NotificationCenter::defaultCenter().post("stopPlay", {}, {}, &webView);
+        foundation::NotificationCenter::defaultCenter().post(Notifications::kStopPlay, {}, {}, &webView);
     }
     const WebAddress parts = WebAddress::of(request.url);
     if (parts.scheme == kSignalScheme) {

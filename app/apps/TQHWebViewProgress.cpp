@@ -1,9 +1,10 @@
 #include "apps/TQHWebViewProgress.h"
 
 #include "apps/WebAddress.h"
+#include "common/session/Notifications.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <algorithm>
 
@@ -91,7 +92,7 @@ void TQHWebViewProgress::webViewDidFailLoad(ui::WebView& webView, const core::Er
     if (auto bridge = m_webBridgeDelegate.lock()) bridge->webViewDidFailLoad(webView, error);
     // A navigation that was stopped or replaced is no failure to show.
     if (error.code != static_cast<int>(ui::WebLoadError::Cancelled))
-        core::NotificationCenter::defaultCenter().post("canReload", {}, {}, &webView);
+        foundation::NotificationCenter::defaultCenter().post(Notifications::kCanReload, {}, {}, &webView);
     if (m_loadingCount > 0) --m_loadingCount;
     incrementProgress();
     // A failed load is over: the estimate completes whatever the document's state.

@@ -4,12 +4,11 @@
 #include "apps/ScanResultViewController.h"
 #include "apps/ScanTextRules.h"
 #include "apps/VQSScanViewController.h"
+#include "common/navigation/Screens.h"
 #include "common/requests/BindinfoRequest.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "contacts/BingNewStuViewController.h"
-#include "me/RegMainInfoViewController.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/NavigationController.h"
@@ -149,15 +148,10 @@ void VQSScanViewController::lookupAnswered(std::int64_t lookupType, const net::H
     if (lookupType == 4) Util::getRegData()->regInfo.set("account", data["ryh"]);
     auto nav = navigationController();
     if (!nav) return;
-    if (m_statusType == ScanPurpose::kBinding) {
-        auto confirm = std::make_shared<BingNewStuViewController>();
-        confirm->setMsgDict(data);
-        nav->pushViewController(confirm, false);
-        return;
-    }
-    auto confirmation = std::make_shared<RegMainInfoViewController>();
-    confirmation->setStatusType(answer->info["type"].intValue());
-    nav->pushViewController(confirmation, false);
+    if (m_statusType == ScanPurpose::kBinding)
+        Screens::shared().bindingConfirm(nav, data);
+    else
+        Screens::shared().signUpConfirmation(nav, answer->info["type"].intValue());
 }
 
 void VQSScanViewController::showMessage(const std::string& message) {

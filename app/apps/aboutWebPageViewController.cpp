@@ -6,12 +6,13 @@
 #include "common/images/SessionAuthorization.h"
 #include "common/requests/HttpManager.h"
 #include "common/session/AppConfig.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -51,7 +52,7 @@ bool sameOrigin(const std::string& url, const std::string& server) {
 } // namespace
 
 aboutWebPageViewController::~aboutWebPageViewController() {
-    core::NotificationCenter::defaultCenter().removeObserver(this);
+    foundation::NotificationCenter::defaultCenter().removeObserver(this);
     m_preflight.cancel();
 }
 
@@ -102,20 +103,20 @@ void aboutWebPageViewController::viewDidLoad() {
         loadPageWithUrl(m_url);
     }
 
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     const void* sender = m_webView.get();
     std::weak_ptr<aboutWebPageViewController> weak = self;
-    center.removeObserver(this, "stopPlay");
+    center.removeObserver(this, Notifications::kStopPlay);
     center.addObserver(
-        self, "stopPlay",
-        [weak](const core::Notification&) {
+        self, Notifications::kStopPlay,
+        [weak](const foundation::Notification&) {
             if (auto page = weak.lock()) page->stopPlay();
         },
         sender);
-    center.removeObserver(this, "canReload");
+    center.removeObserver(this, Notifications::kCanReload);
     center.addObserver(
-        self, "canReload",
-        [weak](const core::Notification&) {
+        self, Notifications::kCanReload,
+        [weak](const foundation::Notification&) {
             if (auto page = weak.lock()) page->canReload();
         },
         sender);
@@ -150,7 +151,8 @@ void aboutWebPageViewController::startPreflight(const std::string& url) {
                 core::Log::line(format("Not trusting connection to host %@: %@",
                                        foundation::Config::originOf(self->m_failedRequest), response.error));
                 // The page cannot be reached: the failure picture offers to try again.
-                core::NotificationCenter::defaultCenter().post("canReload", {}, {}, self->m_webView.get());
+                foundation::NotificationCenter::defaultCenter().post(Notifications::kCanReload, {}, {},
+                                                                     self->m_webView.get());
                 return;
             }
             core::Log::line(format("trusting connection to host %@",

@@ -6,8 +6,8 @@
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -43,7 +43,7 @@ ChartCell::ChartCell(Made, const std::string& reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, reuseIdentifier) {}
 
 ChartCell::~ChartCell() {
-    if (core::RunLoop::currentOrNull()) core::NotificationCenter::defaultCenter().removeObserver(this);
+    if (core::RunLoop::currentOrNull()) foundation::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void ChartCell::build() {
@@ -296,16 +296,16 @@ void ChartCell::chartContentViewLongPress(ChartContentView& view, const std::str
     menu.setMenuVisible(true, true);
 
     // One observation of each, however often the menu opens.
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.removeObserver(this, ui::kMenuControllerWillShowMenuNotification);
     center.removeObserver(this, ui::kMenuControllerWillHideMenuNotification);
     std::weak_ptr<ChartCell> weak = std::static_pointer_cast<ChartCell>(shared());
     center.addObserver(shared(), ui::kMenuControllerWillShowMenuNotification,
-                       [weak](const core::Notification& note) {
+                       [weak](const foundation::Notification& note) {
                            if (auto self = weak.lock()) self->menuShow(note);
                        });
     center.addObserver(shared(), ui::kMenuControllerWillHideMenuNotification,
-                       [weak](const core::Notification& note) {
+                       [weak](const foundation::Notification& note) {
                            if (auto self = weak.lock()) self->menuHide(note);
                        });
 
@@ -319,11 +319,11 @@ void ChartCell::copy() {
     ui::Pasteboard::general().setString(contentStr);
 }
 
-void ChartCell::menuShow(const core::Notification&) {
+void ChartCell::menuShow(const foundation::Notification&) {
     setBubbleBackground();
 }
 
-void ChartCell::menuHide(const core::Notification&) {
+void ChartCell::menuHide(const foundation::Notification&) {
     setBubbleBackground();
     currentChartView.reset();
     resignFirstResponder();

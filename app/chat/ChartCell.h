@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace core {
+namespace foundation {
 struct Notification;
 }
 namespace ui {
@@ -121,8 +121,8 @@ private:
     void build();
     void placeTimeLabel();
     void setBubbleBackground();
-    void menuShow(const core::Notification& note);
-    void menuHide(const core::Notification& note);
+    void menuShow(const foundation::Notification& note);
+    void menuHide(const foundation::Notification& note);
 
     std::shared_ptr<ChartCellFrame> m_cellFrame;
     std::weak_ptr<ChartCellDelegate> m_delegate;

@@ -1,8 +1,8 @@
 #include "chat/ChartSendTimeouts.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 
 namespace school {
 
@@ -12,7 +12,7 @@ void ChartSendTimeouts::arm(const std::string& msgId) {
 
 void ChartSendTimeouts::sending(const std::string& msgId) {
     core::Log::line(foundation::format("聊天消息发送失败 - %@", msgId));
-    core::NotificationCenter::defaultCenter().post(kSendFailureNotification, foundation::Value(msgId));
+    foundation::NotificationCenter::defaultCenter().post(kSendFailureNotification, foundation::Value(msgId));
 }
 
 } // namespace school

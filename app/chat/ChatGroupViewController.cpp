@@ -1,14 +1,14 @@
 #include "chat/ChatGroupViewController.h"
 
 #include "chat/ChatMainViewController.h"
-#include "chat/ChatWindowViewController.h"
+#include "common/navigation/Screens.h"
 #include "common/requests/QueryCtgListRequest.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
+#include "common/widgets/ContactsImages.h"
+#include "common/widgets/ContactsTableViewCell.h"
 #include "common/widgets/TextHelpers.h"
-#include "contacts/ContactsImages.h"
-#include "contacts/ContactsTableViewCell.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
@@ -220,11 +220,8 @@ void ChatGroupViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
         tabs && tabs->viewControllers().size() > std::size_t(ChatMainViewController::kChatTabIndex))
         tabs->viewControllers()[ChatMainViewController::kChatTabIndex]->tabBarItem()->setBadgeValue(
             ChatMainViewController::chatBadgeValue(user->unreadCount));
-    auto window = ChatWindowViewController::initWithID(key, "1");
-    window->deleteRow = key;
-    window->setTitle(record["name"].isNil() ? "" : record["name"].describe());
-    window->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(window, true);
+    Screens::shared().conversation(navigationController(), key, "1",
+                                   record["name"].isNil() ? "" : record["name"].describe());
     tableView.deselectRowAtIndexPath(indexPath, false);
 }
 

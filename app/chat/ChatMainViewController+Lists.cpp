@@ -2,7 +2,7 @@
 // cached in the user's database and name files, shown in the contacts segment.
 #include "chat/ChatGroupViewController.h"
 #include "chat/ChatMainViewController.h"
-#include "chat/ChatWindowViewController.h"
+#include "common/navigation/Screens.h"
 #include "common/requests/DeleteFriendContactRequest.h"
 #include "common/requests/GetContactListRequest.h"
 #include "common/requests/GetStuInfoRequest.h"
@@ -13,12 +13,6 @@
 #include "common/storage/DataPacker.h"
 #include "common/widgets/TextHelpers.h"
 #include "common/widgets/Toast.h"
-#include "contacts/AddFndViewController.h"
-#include "contacts/PBDStuListViewController.h"
-#include "contacts/SParentViewController.h"
-#include "contacts/TClsViewController.h"
-#include "contacts/authInfoViewController.h"
-#include "contacts/stuTeacherListViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
@@ -349,7 +343,7 @@ void ChatMainViewController::setupRefresh() {
 }
 
 void ChatMainViewController::headerRereshing() {
-    core::performAfter(m_observerToken, core::seconds(1.0),
+    core::performAfter(m_timerOwner, core::seconds(1.0),
                        [weak = std::weak_ptr<ChatMainViewController>(sharedAs<ChatMainViewController>())] {
                            auto self = weak.lock();
                            if (!self) return;
@@ -374,41 +368,34 @@ void ChatMainViewController::openContactsRow(const ui::IndexPath& indexPath) {
         const Value& record = group[std::size_t(indexPath.row)];
         if (!record.isDictionary()) return;
         const std::string uid = record["uid"].describe();
-        pushConversation(uid, "0", uid, record["nick"].isNil() ? "" : record["nick"].describe());
+        Screens::shared().conversation(navigationController(), uid, "0",
+                                       record["nick"].isNil() ? "" : record["nick"].describe());
         return;
     }
     const int type = user->utype.intValue();
-    std::shared_ptr<ui::ViewController> screen;
+    auto nav = navigationController();
+    auto& screens = Screens::shared();
     switch (indexPath.row) {
     case 0:
-        screen = std::make_shared<authInfoViewController>();
+        screens.friendRequests(nav);
         break;
     case 1:
-        screen = std::make_shared<ChatGroupViewController>();
+        push(std::make_shared<ChatGroupViewController>());
         break;
     case 2:
         if (type & 1)
-            screen = std::make_shared<PBDStuListViewController>();
+            screens.parentStudents(nav);
         else if (type & 2)
-            screen = std::make_shared<TClsViewController>();
+            screens.teacherClasses(nav);
         else
-            screen = SParentViewController::initWihtUID(user->uid);
+            screens.studentParents(nav, user->uid);
         break;
     case 3:
-        if (!(type & 1) && !(type & 2)) screen = stuTeacherListViewController::initWithGPID(user->uid);
+        if (!(type & 1) && !(type & 2)) screens.studentTeachers(nav, user->uid);
         break;
     default:
         break;
     }
-    if (screen) push(screen);
-}
-
-void ChatMainViewController::pushConversation(const std::string& id, const std::string& destType,
-                                              const std::string& deleteRow, const std::string& title) {
-    auto window = ChatWindowViewController::initWithID(id, destType);
-    window->deleteRow = deleteRow;
-    window->setTitle(title);
-    push(window);
 }
 
 // --- Adding a friend
@@ -432,7 +419,7 @@ void ChatMainViewController::addFriend() {
 }
 
 void ChatMainViewController::addFriendAction() {
-    push(std::make_shared<AddFndViewController>());
+    Screens::shared().addFriend(navigationController());
 }
 
 } // namespace school

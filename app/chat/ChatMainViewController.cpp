@@ -2,15 +2,17 @@
 
 #include "chat/chatTableViewCell.h"
 #include "common/images/ImageLoading.h"
+#include "common/navigation/Screens.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
+#include "common/widgets/ContactsImages.h"
 #include "common/widgets/TextHelpers.h"
-#include "contacts/ContactsImages.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -55,16 +57,11 @@ ChatMainViewController::ChatMainViewController() = default;
 
 ChatMainViewController::~ChatMainViewController() {
     if (m_networkTimer) m_networkTimer->invalidate();
-    core::NotificationCenter::defaultCenter().removeObserver(m_observerToken.get());
 }
 
 void ChatMainViewController::observe(const char* name, void (ChatMainViewController::*handler)()) {
-    auto& center = core::NotificationCenter::defaultCenter();
-    center.removeObserver(m_observerToken.get(), name);
-    std::weak_ptr<ChatMainViewController> weak = sharedAs<ChatMainViewController>();
-    center.addObserver(m_observerToken, name, [weak, handler](const core::Notification&) {
-        if (auto self = weak.lock()) ((*self).*handler)();
-    });
+    // A second load replaces the observer of the name instead of adding one.
+    m_subscriptions[name] = school::observe(sharedAs<ChatMainViewController>(), name, handler);
 }
 
 void ChatMainViewController::viewDidLoad() {
@@ -99,10 +96,10 @@ void ChatMainViewController::viewDidLoad() {
     loadData();
     setupRefresh();
     initNoMessageView();
-    observe("needRefreshFriendList", &ChatMainViewController::getFrdList);
-    observe("needRefreshGroupList", &ChatMainViewController::getGroupList);
+    observe(Notifications::kNeedRefreshFriendList, &ChatMainViewController::getFrdList);
+    observe(Notifications::kNeedRefreshGroupList, &ChatMainViewController::getGroupList);
     m_networkTimer = core::Timer::scheduled(
-        core::seconds(kNetworkCheckSeconds), true, m_observerToken,
+        core::seconds(kNetworkCheckSeconds), true, m_timerOwner,
         [weak = std::weak_ptr<ChatMainViewController>(sharedAs<ChatMainViewController>())](core::Timer&) {
             if (auto self = weak.lock()) self->checkNetWork();
         });
@@ -118,7 +115,7 @@ void ChatMainViewController::viewWillAppear(bool) {
     isSelectByTab = true;
     auto user = Util::getCurrentUserInfo();
     if (user->networkStatus != 0 && !user->ssid().empty()) getGroupList();
-    observe("receivedAMsg", &ChatMainViewController::selectLatest);
+    observe(Notifications::kReceivedAMsg, &ChatMainViewController::selectLatest);
 }
 
 // --- The list
@@ -380,7 +377,7 @@ void ChatMainViewController::openConversationRow(const ui::IndexPath& indexPath)
     user->unreadCount = minusClamped(user->unreadCount, n);
     // The badge follows the total after every change.
     setChatBadge(user->unreadCount);
-    pushConversation(id, group ? "1" : chatDestTypeArray[r], key, title);
+    Screens::shared().conversation(navigationController(), id, group ? "1" : chatDestTypeArray[r], title);
 }
 
 void ChatMainViewController::push(const std::shared_ptr<ui::ViewController>& controller) {

@@ -1,20 +1,25 @@
 #pragma once
 
-#include "contacts/contactsView.h"
+#include "common/session/Notifications.h"
+#include "common/session/Observe.h"
+#include "common/widgets/contactsView.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace core {
-struct Notification;
 class Timer;
 } // namespace core
+namespace foundation {
+struct Notification;
+}
 namespace ui {
 class Button;
 class ImageView;
@@ -131,9 +136,6 @@ private:
     void openConversationRow(const ui::IndexPath& indexPath);
     void openContactsRow(const ui::IndexPath& indexPath);
     void push(const std::shared_ptr<ui::ViewController>& controller);
-    // The conversation window of id and destination type, titled, forgetting deleteRow.
-    void pushConversation(const std::string& id, const std::string& destType, const std::string& deleteRow,
-                          const std::string& title);
     void endContactsRefresh();
     void showOfflineBanner();
     void hideOfflineBanner();
@@ -142,7 +144,9 @@ private:
     std::shared_ptr<core::Timer> m_networkTimer;
     std::vector<std::string> m_nickNames;
     // Ends the observers and the deferred calls with the controller.
-    std::shared_ptr<int> m_observerToken = std::make_shared<int>(0);
+    std::map<std::string, Subscription> m_subscriptions;
+    // What its timers check to be still wanted.
+    std::shared_ptr<int> m_timerOwner = std::make_shared<int>(0);
 };
 
 } // namespace school

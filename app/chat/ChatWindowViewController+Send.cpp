@@ -12,11 +12,11 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/net/SocketClient.h"
 #include "platform/ui/Button.h"
@@ -85,7 +85,7 @@ void ChatWindowViewController::talkBtnClick(ui::TextView& textView) {
     sendMsg("0", content, msgId, frame->msgHash);
 
     textView.setText("");
-    core::NotificationCenter::defaultCenter().post(KeyBordVIew::kChangeSizeNotification);
+    foundation::NotificationCenter::defaultCenter().post(KeyBordVIew::kChangeSizeNotification);
 }
 
 void ChatWindowViewController::sendMsg(const std::string& type, const std::string& content,
@@ -215,7 +215,7 @@ void ChatWindowViewController::SendMsgSuc() {
     }
 }
 
-void ChatWindowViewController::sendFailureWith(const core::Notification& note) {
+void ChatWindowViewController::sendFailureWith(const foundation::Notification& note) {
     const std::string msgId = note.object.stringValue();
     for (std::size_t row = 0; row < m_cellFrames.size(); ++row) {
         const auto& frame = m_cellFrames[row];

@@ -1,11 +1,10 @@
 // The tool panel, the right button's menu, deleting the history, and the group's members.
 #include "chat/ChatWindowViewController.h"
+#include "common/navigation/Screens.h"
 #include "common/requests/QueryCtgNumRequest.h"
 #include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "contacts/PersonDetailViewController.h"
-#include "contacts/gmlistViewController.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/Format.h"
@@ -149,18 +148,14 @@ void ChatWindowViewController::lookMessage() {
 void ChatWindowViewController::groupMenberList() {
     m_isGoback = false;
     view()->endEditing(true);
-    auto group = gmlistViewController::initWithGPID(m_destId);
-    group->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(group, true);
+    Screens::shared().groupMembers(navigationController(), m_destId);
 }
 
 void ChatWindowViewController::showPersonDetail(const std::string& uid) {
     m_isGoback = false;
     view()->endEditing(true);
-    auto card = PersonDetailViewController::initWithUID(uid);
     // Its send-message button leads back here instead of opening another conversation.
-    card->setNeedBack(true);
-    if (auto nav = navigationController()) nav->pushViewController(card, true);
+    Screens::shared().conversationPeerCard(navigationController(), uid);
 }
 
 // --- Deleting the history

@@ -11,9 +11,9 @@
 #include "common/session/Util.h"
 #include "common/widgets/ChatBadge.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
@@ -72,23 +72,22 @@ double ChatWindowViewController::tableRestingHeight() const {
            kInputBarHeight;
 }
 
-void ChatWindowViewController::observe(const std::shared_ptr<int>& owner, const char* name,
-                                       void (ChatWindowViewController::*handler)(const core::Notification&)) {
+void ChatWindowViewController::observe(
+    const std::shared_ptr<int>& owner, const char* name,
+    void (ChatWindowViewController::*handler)(const foundation::Notification&)) {
     std::weak_ptr<ChatWindowViewController> weak = self();
-    core::NotificationCenter::defaultCenter().addObserver(owner, name,
-                                                          [weak, handler](const core::Notification& n) {
-                                                              if (auto window = weak.lock())
-                                                                  ((*window).*handler)(n);
-                                                          });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        owner, name, [weak, handler](const foundation::Notification& n) {
+            if (auto window = weak.lock()) ((*window).*handler)(n);
+        });
 }
 
 void ChatWindowViewController::observeSimple(const char* name, void (ChatWindowViewController::*handler)()) {
     std::weak_ptr<ChatWindowViewController> weak = self();
-    core::NotificationCenter::defaultCenter().addObserver(m_lifeObserver, name,
-                                                          [weak, handler](const core::Notification&) {
-                                                              if (auto window = weak.lock())
-                                                                  ((*window).*handler)();
-                                                          });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        m_lifeObserver, name, [weak, handler](const foundation::Notification&) {
+            if (auto window = weak.lock()) ((*window).*handler)();
+        });
 }
 
 // --- Life cycle
@@ -120,14 +119,15 @@ void ChatWindowViewController::viewDidLoad() {
     m_voice = ChatVoice::create(self(), KeyBordVIew::customKeyboard());
     m_speekObserver = std::make_shared<int>(0);
     std::weak_ptr<ChatVoice> voice = m_voice;
-    core::NotificationCenter::defaultCenter().addObserver(
-        m_speekObserver, KeyBordVIew::kSpeekBtnpressNotification, [voice](const core::Notification&) {
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        m_speekObserver, KeyBordVIew::kSpeekBtnpressNotification, [voice](const foundation::Notification&) {
             if (auto v = voice.lock()) v->SpeekBtnpress();
         });
-    core::NotificationCenter::defaultCenter().addObserver(m_lifeObserver, "audioPlayerStop",
-                                                          [voice](const core::Notification&) {
-                                                              if (auto v = voice.lock()) v->audioPlayerStop();
-                                                          });
+    foundation::NotificationCenter::defaultCenter().addObserver(m_lifeObserver, "audioPlayerStop",
+                                                                [voice](const foundation::Notification&) {
+                                                                    if (auto v = voice.lock())
+                                                                        v->audioPlayerStop();
+                                                                });
 }
 
 void ChatWindowViewController::viewWillAppear(bool animated) {
@@ -154,7 +154,7 @@ void ChatWindowViewController::viewWillAppear(bool animated) {
 void ChatWindowViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     // The input bar and the table take their resting places again.
-    if (m_isGoback) core::NotificationCenter::defaultCenter().post(ui::kKeyboardWillHideNotification);
+    if (m_isGoback) foundation::NotificationCenter::defaultCenter().post(ui::kKeyboardWillHideNotification);
     m_shownObserver.reset();
     m_speekObserver.reset();
     m_voice->audioPlayerStop();
@@ -242,9 +242,9 @@ void ChatWindowViewController::tableViewScrollCurrentIndexPath() {
 
 // --- Arrivals
 
-void ChatWindowViewController::receiveMsg(const core::Notification& note) {
+void ChatWindowViewController::receiveMsg(const foundation::Notification& note) {
     auto session = currentUser();
-    if (!session->isOnline) core::NotificationCenter::defaultCenter().post("reconnectSocket");
+    if (!session->isOnline) foundation::NotificationCenter::defaultCenter().post("reconnectSocket");
     const Value& item = note.userInfo;
     const Value& destTypeValue = item["destType"];
     if (destTypeValue.isNil()) return;
@@ -322,7 +322,7 @@ void ChatWindowViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
 
 // --- Keyboard
 
-void ChatWindowViewController::keyboardShow(const core::Notification& note) {
+void ChatWindowViewController::keyboardShow(const foundation::Notification& note) {
     chatToolHide();
     m_height = ui::rectFromValue(note.userInfo[ui::kKeyboardFrameEndUserInfoKey]).height();
     const double height = tableRestingHeight() - m_height;
@@ -334,7 +334,7 @@ void ChatWindowViewController::keyboardShow(const core::Notification& note) {
                       });
 }
 
-void ChatWindowViewController::keyboardHide(const core::Notification& note) {
+void ChatWindowViewController::keyboardHide(const foundation::Notification& note) {
     chatToolHide();
     const double grow = m_height;
     m_height = 0;

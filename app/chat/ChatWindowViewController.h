@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace foundation {
 struct Notification;
 }
 namespace graphics {
@@ -114,10 +114,10 @@ public:
     static int isFromSelf(const foundation::Value& uid);
     // The conversation's rows again, oldest first.
     void initwithData();
-    void receiveMsg(const core::Notification& note);
+    void receiveMsg(const foundation::Notification& note);
     void hideChatTool();
-    void keyboardShow(const core::Notification& note);
-    void keyboardHide(const core::Notification& note);
+    void keyboardShow(const foundation::Notification& note);
+    void keyboardHide(const foundation::Notification& note);
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -160,7 +160,7 @@ public:
                     const std::string& destType, const std::string& showTime, const std::string& isSuccess,
                     const std::string& sendTime, const std::string& hash, const std::string& with);
     void SendMsgSuc();
-    void sendFailureWith(const core::Notification& note);
+    void sendFailureWith(const foundation::Notification& note);
     void isSendOfNotSuccess();
 
     // ActionSheetDelegate: the resend sheet (tag 10) and the picture confirmation (tag 100).
@@ -199,7 +199,7 @@ private:
     std::shared_ptr<ChatWindowViewController> self();
     double tableRestingHeight() const;
     void observe(const std::shared_ptr<int>& owner, const char* name,
-                 void (ChatWindowViewController::*handler)(const core::Notification&));
+                 void (ChatWindowViewController::*handler)(const foundation::Notification&));
     void observeSimple(const char* name, void (ChatWindowViewController::*handler)());
     void clearUnreadCount();
     void appendOwnMessage(const std::shared_ptr<ChartCellFrame>& frame);

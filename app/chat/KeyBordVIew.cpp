@@ -3,9 +3,9 @@
 #include "common/environment/AppEnvironment.h"
 #include "common/widgets/TextHelpers.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
@@ -34,11 +34,11 @@ ui::Size applicationFrameSize() {
     return {screen.width, screen.height - statusBar};
 }
 
-double animationDuration(const core::Notification& note) {
+double animationDuration(const foundation::Notification& note) {
     return note.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue();
 }
 
-ui::Rect keyboardEndFrame(const core::Notification& note) {
+ui::Rect keyboardEndFrame(const foundation::Notification& note) {
     return ui::rectFromValue(note.userInfo[ui::kKeyboardFrameEndUserInfoKey]);
 }
 
@@ -51,7 +51,7 @@ std::shared_ptr<KeyBordVIew> KeyBordVIew::customKeyboard() {
 
 KeyBordVIew::~KeyBordVIew() {
     if (timer) timer->invalidate();
-    if (core::RunLoop::currentOrNull()) core::NotificationCenter::defaultCenter().removeObserver(this);
+    if (core::RunLoop::currentOrNull()) foundation::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 std::shared_ptr<ui::Button> KeyBordVIew::buttonWith(const std::string& image, const std::string& highlighted,
@@ -150,11 +150,11 @@ void KeyBordVIew::textViewShowView(const std::shared_ptr<ui::ViewController>& co
 void KeyBordVIew::observeNotifications() {
     // Each build registers anew in place of the last, so every notification reaches the
     // bar once however often the window comes on screen.
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.removeObserver(this);
     std::weak_ptr<KeyBordVIew> weak = weak_from_this();
-    auto observe = [&](const char* name, void (KeyBordVIew::*handler)(const core::Notification&)) {
-        center.addObserver(shared_from_this(), name, [weak, handler](const core::Notification& note) {
+    auto observe = [&](const char* name, void (KeyBordVIew::*handler)(const foundation::Notification&)) {
+        center.addObserver(shared_from_this(), name, [weak, handler](const foundation::Notification& note) {
             if (auto self = weak.lock()) ((*self).*handler)(note);
         });
     };
@@ -175,7 +175,7 @@ void KeyBordVIew::restingLayout(double y) {
 
 // --- Keyboard
 
-void KeyBordVIew::keyboardWillShow(const core::Notification& note) {
+void KeyBordVIew::keyboardWillShow(const foundation::Notification& note) {
     isTop = true;
     KeyBoardRect = keyboardEndFrame(note);
     if (!mBackView) return;
@@ -191,15 +191,15 @@ void KeyBordVIew::keyboardWillShow(const core::Notification& note) {
             if (auto controller = self->mViewController())
                 controller->view()->bringSubviewToFront(self->mBackView.get());
         },
-        [](bool) { core::NotificationCenter::defaultCenter().post(kScrollCurrentNotification); });
+        [](bool) { foundation::NotificationCenter::defaultCenter().post(kScrollCurrentNotification); });
 }
 
-void KeyBordVIew::keyboardDidShow(const core::Notification& note) {
+void KeyBordVIew::keyboardDidShow(const foundation::Notification& note) {
     if (auto frameDelegate = std::dynamic_pointer_cast<KeyBordVIewFrameDelegate>(mDelegate()))
         frameDelegate->frameChanged(keyboardEndFrame(note).height());
 }
 
-void KeyBordVIew::keyboardWillHide(const core::Notification& note) {
+void KeyBordVIew::keyboardWillHide(const foundation::Notification& note) {
     isTop = false;
     if (!mBackView) return;
     mTextView->setText("");
@@ -210,7 +210,7 @@ void KeyBordVIew::keyboardWillHide(const core::Notification& note) {
     });
 }
 
-void KeyBordVIew::changeSize(const core::Notification&) {
+void KeyBordVIew::changeSize(const foundation::Notification&) {
     restingLayout(applicationFrameSize().height - KeyBoardRect.height() - 30);
 }
 
@@ -239,7 +239,7 @@ void KeyBordVIew::textViewDidChange(ui::TextView& textView) {
     textView.setText(cutToUnits(text, kMaxTextLength));
 }
 
-void KeyBordVIew::textDidChanged(const core::Notification&) {
+void KeyBordVIew::textDidChanged(const foundation::Notification&) {
     if (!mTextView || !mBackView) return;
     const double h = mTextView->contentSize().height;
     if (h > kMaxContentHeight) return;
@@ -298,7 +298,7 @@ void KeyBordVIew::stopTick() {
 }
 
 void KeyBordVIew::touchDown() {
-    core::NotificationCenter::defaultCenter().post(kSpeekBtnpressNotification);
+    foundation::NotificationCenter::defaultCenter().post(kSpeekBtnpressNotification);
     if (!timer) {
         timer = core::Timer::scheduled(core::seconds(1.0), true, weak_from_this(),
                                        [this](core::Timer&) { addSec(); });

@@ -7,9 +7,11 @@
 #include <string>
 
 namespace core {
-struct Notification;
 class Timer;
 } // namespace core
+namespace foundation {
+struct Notification;
+}
 namespace ui {
 class Button;
 class View;
@@ -112,11 +114,11 @@ public:
     void startAfterDelay();
     void addSec();
     void speakBtnPress();
-    void keyboardWillShow(const core::Notification& note);
-    void keyboardDidShow(const core::Notification& note);
-    void keyboardWillHide(const core::Notification& note);
-    void textDidChanged(const core::Notification& note);
-    void changeSize(const core::Notification& note);
+    void keyboardWillShow(const foundation::Notification& note);
+    void keyboardDidShow(const foundation::Notification& note);
+    void keyboardWillHide(const foundation::Notification& note);
+    void textDidChanged(const foundation::Notification& note);
+    void changeSize(const foundation::Notification& note);
 
     // ui::TextViewDelegate
     bool textViewShouldBeginEditing(ui::TextView& textView) override;

@@ -7,10 +7,10 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <algorithm>
 
@@ -30,10 +30,11 @@ void PendingChatMessages::attach() {
     if (m_attached) return;
     m_attached = true;
     std::weak_ptr<PendingChatMessages> weak = weak_from_this();
-    core::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "200SendMsgSuc",
-                                                          [weak](const core::Notification&) {
-                                                              if (auto self = weak.lock()) self->SendMsgSuc();
-                                                          });
+    foundation::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "200SendMsgSuc",
+                                                                [weak](const foundation::Notification&) {
+                                                                    if (auto self = weak.lock())
+                                                                        self->SendMsgSuc();
+                                                                });
 }
 
 void PendingChatMessages::append(chatCacheModel entry) {

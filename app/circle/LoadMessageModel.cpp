@@ -11,8 +11,8 @@
 #include "common/session/Util.h"
 #include "common/storage/CircleCache.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <algorithm>
 
@@ -54,7 +54,7 @@ LoadMessageModel::PagingIds LoadMessageModel::pagingIds(const std::string& uid) 
 }
 
 void LoadMessageModel::post(const char* name) {
-    core::NotificationCenter::defaultCenter().post(name, {}, {}, this);
+    foundation::NotificationCenter::defaultCenter().post(name, {}, {}, this);
 }
 
 void LoadMessageModel::tellLoadFailed() {

@@ -1,17 +1,16 @@
 #include "contacts/AddFndViewController.h"
 
-#include "apps/VQSScanViewController.h"
+#include "common/navigation/ScanViewStyle.h"
+#include "common/navigation/Screens.h"
 #include "common/requests/SelectUserInfoRequest.h"
 #include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"
-#include "contacts/PersonDetailViewController.h"
 #include "contacts/searchViewController.h"
-#include "me/userCenterViewController.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/QRCode.h"
@@ -43,8 +42,9 @@ void alert(const std::string& title, const std::string& message) {
 
 AddFndViewController::AddFndViewController() {
     // The owner token lives exactly as long as this screen, so the handler never outlives it.
-    core::NotificationCenter::defaultCenter().addObserver(
-        m_observer, "loadResult", [this](const core::Notification& note) { loadResult(note.userInfo); });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        m_observer, "loadResult",
+        [this](const foundation::Notification& note) { loadResult(note.userInfo); });
 }
 
 AddFndViewController::~AddFndViewController() {
@@ -156,17 +156,12 @@ void AddFndViewController::addMsg() {
 }
 
 void AddFndViewController::qrcode() {
-    auto scan = std::make_shared<VQSScanViewController>();
-    auto style = ScanViewStyle::corners(1, "scan_line_green");
-    scan->setStyle(style);
-    scan->setTipStr("将取景框对准好友的二维码即可扫描");
-    scan->setStatusType("isAddFriend");
-    scan->setIsQQSimulator(true); // the bottom tool bar
     std::weak_ptr<AddFndViewController> weak = self();
-    scan->setCompletionBlock([weak](const std::string& account) {
-        if (auto s = weak.lock()) s->sendRequestOfAddNewFriendWithNumber(account);
-    });
-    if (auto nav = navigationController()) nav->pushViewController(scan, true);
+    Screens::shared().scan(navigationController(), "isAddFriend",
+                           ScanViewStyle::corners(1, "scan_line_green"), "将取景框对准好友的二维码即可扫描",
+                           [weak](const std::string& account) {
+                               if (auto s = weak.lock()) s->sendRequestOfAddNewFriendWithNumber(account);
+                           });
 }
 
 void AddFndViewController::sendRequestOfAddNewFriendWithNumber(const std::string& number) {
@@ -204,13 +199,11 @@ void AddFndViewController::sendRequestOfAddNewFriendWithNumber(const std::string
                  } else if (answer->err == 0) {
                      auto nav = screen.navigationController();
                      if (answer->uid.integerValue() == foundation::integerValueOfText(currentUser()->uid)) {
-                         if (nav) nav->pushViewController(std::make_shared<userCenterViewController>(), true);
+                         Screens::shared().personalCentre(nav);
                          return;
                      }
                      Util::setIconKey(answer->icon, Value(answer->uid.describe()));
-                     if (nav)
-                         nav->pushViewController(
-                             PersonDetailViewController::initWithUID(answer->uid.describe()), true);
+                     Screens::shared().personCard(nav, answer->uid.describe());
                  }
              })));
 }

@@ -1,11 +1,11 @@
 #include "contacts/BindingStateViewController.h"
 
+#include "common/navigation/Screens.h"
 #include "common/requests/GetGuardianInfoRequest.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/ContactsImages.h"
 #include "contacts/ContTableViewCell.h"
-#include "contacts/ContactsImages.h"
-#include "contacts/PersonDetailViewController.h"
 #include "contacts/RosterNames.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
@@ -162,8 +162,7 @@ void BindingStateViewController::didSelectRowAtIndexPath(ui::TableView& tableVie
                                                          const ui::IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row < m_uids.size()) {
-        if (auto nav = navigationController())
-            nav->pushViewController(PersonDetailViewController::screenForUID(m_uids[row].describe()), true);
+        Screens::shared().personCard(navigationController(), m_uids[row].describe());
     }
     tableView.deselectRowAtIndexPath(indexPath, false);
 }

@@ -4,13 +4,13 @@
 #include "common/requests/RemovebindRequest.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/ContactsImages.h"
 #include "common/widgets/Toast.h"
 #include "common/widgets/ViewHelpers.h"
 #include "contacts/BindingStateViewController.h"
-#include "contacts/ContactsImages.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -106,7 +106,7 @@ void BindingStudentInfoViewController::releaseBind() {
             Toast::makeToastOnKeyWindow("获取绑定学生列表失败");
             return;
         }
-        auto& center = core::NotificationCenter::defaultCenter();
+        auto& center = foundation::NotificationCenter::defaultCenter();
         // The bound students ask for their list before this screen leaves.
         center.post("reloadBindData");
         center.post("needRefreshGroupList");

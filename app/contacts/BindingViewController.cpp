@@ -1,19 +1,20 @@
 #include "contacts/BindingViewController.h"
 
-#include "apps/VQSScanViewController.h"
+#include "common/navigation/ScanViewStyle.h"
+#include "common/navigation/Screens.h"
 #include "common/requests/GetStuInfoRequest.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/ContactsImages.h"
+#include "common/widgets/ContactsTableViewCell.h"
 #include "common/widgets/ViewHelpers.h"
 #include "contacts/BindingStudentInfoViewController.h"
-#include "contacts/ContactsImages.h"
-#include "contacts/ContactsTableViewCell.h"
 #include "contacts/RosterNames.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/Camera.h"
 #include "platform/ui/AlertView.h"
@@ -38,21 +39,15 @@ void showAlert(std::string title, std::string message) {
 
 } // namespace
 
-BindingViewController::~BindingViewController() {
-    core::NotificationCenter::defaultCenter().removeObserver(m_observerToken.get());
-}
+BindingViewController::~BindingViewController() = default;
 
 void BindingViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setTitle("绑定学生");
     view()->setBackgroundColor(ui::Color::rgb(239, 239, 244));
     setAutomaticallyAdjustsScrollViewInsets(false);
-    auto& center = core::NotificationCenter::defaultCenter();
-    center.removeObserver(m_observerToken.get(), "reloadBindData");
-    std::weak_ptr<BindingViewController> weak = sharedAs<BindingViewController>();
-    center.addObserver(m_observerToken, "reloadBindData", [weak](const core::Notification&) {
-        if (auto self = weak.lock()) self->loadBindData();
-    });
+    m_reloadBindData = observe(sharedAs<BindingViewController>(), Notifications::kReloadBindData,
+                               &BindingViewController::loadBindData);
     initMainView();
     loadBindData();
     setupRefresh();
@@ -232,16 +227,10 @@ void BindingViewController::addRowTapped() {
 }
 
 void BindingViewController::binDingScanWithType(const std::string& type) {
-    auto style = ScanViewStyle::corners(2, "CodeScan.bundle/qrcode_scan_light_green");
-
-    auto scan = std::make_shared<VQSScanViewController>();
     // The scan screen answers the binding purpose itself and never calls back.
-    scan->setCompletionBlock([](const std::string&) {});
-    scan->setTipStr("将取景框对准二维码即可自动扫描");
-    scan->setStatusType(type);
-    scan->setStyle(style);
-    scan->setIsQQSimulator(true);
-    if (auto nav = navigationController()) nav->pushViewController(scan, true);
+    Screens::shared().scan(navigationController(), type,
+                           ScanViewStyle::corners(2, "CodeScan.bundle/qrcode_scan_light_green"),
+                           "将取景框对准二维码即可自动扫描", [](const std::string&) {});
 }
 
 } // namespace school

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/session/Notifications.h"
+#include "common/session/Observe.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/TableView.h"
@@ -62,7 +64,7 @@ private:
 
     std::shared_ptr<ui::Label> m_caption;
     std::shared_ptr<ui::TableView> m_table;
-    std::shared_ptr<int> m_observerToken = std::make_shared<int>(0);
+    Subscription m_reloadBindData;
 };
 
 } // namespace school

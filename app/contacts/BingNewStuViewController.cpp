@@ -6,8 +6,8 @@
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -35,7 +35,7 @@ void alert(std::string title, std::string message, std::string button) {
 } // namespace
 
 BingNewStuViewController::~BingNewStuViewController() {
-    core::NotificationCenter::defaultCenter().removeObserver(m_observerToken.get());
+    foundation::NotificationCenter::defaultCenter().removeObserver(m_observerToken.get());
 }
 
 void BingNewStuViewController::setMsgDict(Value msgDict) {
@@ -57,13 +57,13 @@ void BingNewStuViewController::viewDidLoad() {
     initDetailViews();
     initPickerView();
     std::weak_ptr<BingNewStuViewController> weak = sharedAs<BingNewStuViewController>();
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver(m_observerToken, ui::kKeyboardWillShowNotification,
-                       [weak](const core::Notification& n) {
+                       [weak](const foundation::Notification& n) {
                            if (auto self = weak.lock()) self->keyboardShow(n);
                        });
     center.addObserver(m_observerToken, ui::kKeyboardWillHideNotification,
-                       [weak](const core::Notification& n) {
+                       [weak](const foundation::Notification& n) {
                            if (auto self = weak.lock()) self->keyboardHide(n);
                        });
     m_relationArr = {"爸爸", "妈妈", "爷爷", "奶奶", "外公", "外婆", "叔叔", "阿姨", "舅舅", "舅妈"};
@@ -230,7 +230,7 @@ void BingNewStuViewController::hideMyPicker() {
         });
 }
 
-void BingNewStuViewController::keyboardShow(const core::Notification& notification) {
+void BingNewStuViewController::keyboardShow(const foundation::Notification& notification) {
     const double duration = notification.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue();
     std::weak_ptr<BingNewStuViewController> weak = sharedAs<BingNewStuViewController>();
     ui::View::animate(duration, [weak] {
@@ -238,7 +238,7 @@ void BingNewStuViewController::keyboardShow(const core::Notification& notificati
     });
 }
 
-void BingNewStuViewController::keyboardHide(const core::Notification& notification) {
+void BingNewStuViewController::keyboardHide(const foundation::Notification& notification) {
     const double duration = notification.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue();
     std::weak_ptr<BingNewStuViewController> weak = sharedAs<BingNewStuViewController>();
     ui::View::animate(duration, [weak] {
@@ -286,7 +286,7 @@ void BingNewStuViewController::nextPage() {
         }
         if (answer->state != 0) return;
         Toast::makeToastOnKeyWindow("绑定成功");
-        auto& center = core::NotificationCenter::defaultCenter();
+        auto& center = foundation::NotificationCenter::defaultCenter();
         // The bound students ask for the new list before they show again.
         center.post("reloadBindData");
         if (auto nav = self->navigationController(); nav && nav->viewControllers().size() > 1)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace foundation {
 struct Notification;
 }
 namespace ui {
@@ -90,8 +90,8 @@ private:
     void initDetailViews();
     void showInfo(const foundation::Value& info);
     void openPicker();
-    void keyboardShow(const core::Notification& notification);
-    void keyboardHide(const core::Notification& notification);
+    void keyboardShow(const foundation::Notification& notification);
+    void keyboardHide(const foundation::Notification& notification);
 
     foundation::Value m_msgDict;
     std::string m_qcode;

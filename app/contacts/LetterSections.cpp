@@ -1,7 +1,7 @@
 #include "contacts/LetterSections.h"
 
 #include "common/storage/DataPacker.h"
-#include "contacts/ChineseString.h"
+#include "common/text/ChineseString.h"
 
 namespace school {
 

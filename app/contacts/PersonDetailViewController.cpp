@@ -1,21 +1,20 @@
 #include "contacts/PersonDetailViewController.h"
 
-#include "chat/ChatWindowViewController.h"
-#include "circle/PersonInfoViewController.h"
 #include "common/images/ImageDownloader.h"
+#include "common/navigation/Screens.h"
 #include "common/requests/DeleteFriendContactRequest.h"
 #include "common/requests/GetWantUserRequest.h"
 #include "common/requests/SendFriendRequestRequest.h"
 #include "common/session/AppConfig.h"
 #include "common/session/CurrentUser.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/ContactsImages.h"
 #include "common/widgets/Toast.h"
-#include "contacts/ContactsImages.h"
-#include "me/userCenterViewController.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -42,7 +41,6 @@ using foundation::Value;
 namespace {
 
 constexpr const char* kHeadPlaceholder = "ic_head.png";
-constexpr const char* kNeedRefreshFriendList = "needRefreshFriendList";
 constexpr int kValueLabelTag = 10;
 
 const ui::Color& pageColor() {
@@ -94,11 +92,6 @@ void toastCentre(const std::string& message) {
 
 std::shared_ptr<PersonDetailViewController> PersonDetailViewController::initWithUID(const std::string& uid) {
     return std::make_shared<PersonDetailViewController>(uid);
-}
-
-std::shared_ptr<ui::ViewController> PersonDetailViewController::screenForUID(const std::string& uid) {
-    if (uid == Util::getCurrentUserInfo()->uid) return std::make_shared<userCenterViewController>();
-    return initWithUID(uid);
 }
 
 PersonDetailViewController::PersonDetailViewController(std::string uid) : m_uid(std::move(uid)) {
@@ -383,19 +376,12 @@ void PersonDetailViewController::goToChat() {
         return;
     }
     lowerUnreadCount();
-    auto chat = ChatWindowViewController::initWithID(m_uid, ChatWindowViewController::kPerson);
-    chat->setTitle(m_person.xm);
-    chat->deleteRow = m_uid;
-    chat->setHidesBottomBarWhenPushed(true);
-    if (nav) nav->pushViewController(chat, true);
+    Screens::shared().conversation(nav, m_uid, "0", m_person.xm);
 }
 
 void PersonDetailViewController::openPersonalPosts() {
-    auto posts = PersonInfoViewController::initWithUID(m_uid, Value(m_person.utype));
-    posts->setTitleNmae(m_person.nick);
-    posts->setHeadImage(m_headImage);
-    posts->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(posts, true);
+    Screens::shared().personPosts(navigationController(), m_uid, Value(m_person.utype), m_person.nick,
+                                  m_headImage);
 }
 
 void PersonDetailViewController::addFrd() {
@@ -467,28 +453,28 @@ void PersonDetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& al
     }
     const DeleteFriendContactRequest request{currentUser()->ssid(), m_uid};
     core::Log::line(format("HTTPS Request >>> %@\n%@", urlOf<DeleteFriendContactRequest>(), request.body()));
-    m_transfers.push_back(send(request, net::weakCompletion(self(), [](PersonDetailViewController& card,
-                                                                       const net::HttpResponse& response) {
-                                   if (!response.ok()) {
-                                       core::Log::line(format("Error: %@", response.error));
-                                       Toast::makeToast(*card.view(), "本次操作失败，请重试");
-                                       return;
-                                   }
-                                   const auto answer = DeleteFriendContactRequest::read(response.json);
-                                   if (!answer || answer->err != 0) return;
-                                   auto session = currentUser();
-                                   const std::int64_t id = foundation::integerValueOfText(card.m_uid);
-                                   if (session->allFriendUIDArray.isArray()) {
-                                       foundation::Array kept;
-                                       for (const Value& entry : session->allFriendUIDArray.items())
-                                           if (entry.integerValue() != id) kept.push_back(entry);
-                                       session->allFriendUIDArray = Value(std::move(kept));
-                                   }
-                                   core::NotificationCenter::defaultCenter().post(kNeedRefreshFriendList);
-                                   toastCentre("删除成功");
-                                   if (auto nav = card.navigationController())
-                                       nav->popToRootViewController(true);
-                               })));
+    m_transfers.push_back(send(
+        request,
+        net::weakCompletion(self(), [](PersonDetailViewController& card, const net::HttpResponse& response) {
+            if (!response.ok()) {
+                core::Log::line(format("Error: %@", response.error));
+                Toast::makeToast(*card.view(), "本次操作失败，请重试");
+                return;
+            }
+            const auto answer = DeleteFriendContactRequest::read(response.json);
+            if (!answer || answer->err != 0) return;
+            auto session = currentUser();
+            const std::int64_t id = foundation::integerValueOfText(card.m_uid);
+            if (session->allFriendUIDArray.isArray()) {
+                foundation::Array kept;
+                for (const Value& entry : session->allFriendUIDArray.items())
+                    if (entry.integerValue() != id) kept.push_back(entry);
+                session->allFriendUIDArray = Value(std::move(kept));
+            }
+            foundation::NotificationCenter::defaultCenter().post(Notifications::kNeedRefreshFriendList);
+            toastCentre("删除成功");
+            if (auto nav = card.navigationController()) nav->popToRootViewController(true);
+        })));
 }
 
 } // namespace school

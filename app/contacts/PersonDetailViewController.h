@@ -35,9 +35,6 @@ class PersonDetailViewController : public ui::ViewController,
                                    public ui::AlertViewDelegate {
 public:
     static std::shared_ptr<PersonDetailViewController> initWithUID(const std::string& uid);
-    // What a row naming a person opens: the personal centre for the signed-in user's own id,
-    // the card for any other.
-    static std::shared_ptr<ui::ViewController> screenForUID(const std::string& uid);
     explicit PersonDetailViewController(std::string uid);
     ~PersonDetailViewController() override;
 

@@ -2,7 +2,7 @@
 
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "contacts/ContactsImages.h"
+#include "common/widgets/ContactsImages.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/PropertyList.h"
 

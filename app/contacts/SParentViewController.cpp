@@ -1,12 +1,12 @@
 #include "contacts/SParentViewController.h"
 
-#include "chat/ChatWindowViewController.h"
+#include "common/navigation/Screens.h"
 #include "common/requests/GetGuardianInfoRequest.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/ChatBadge.h"
+#include "common/widgets/ContactsImages.h"
 #include "contacts/ContTableViewCell.h"
-#include "contacts/ContactsImages.h"
 #include "contacts/RosterNames.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -85,11 +85,8 @@ void SParentViewController::didChooseRecord(const Value& record) {
     user->uRdCnt.set(key, Value("0"));
     user->unreadCount -= std::min(user->unreadCount, static_cast<std::uint64_t>(count));
 
-    auto chat =
-        ChatWindowViewController::initWithID(record["uid"].describe(), ChatWindowViewController::kPerson);
-    chat->setTitle(record["xm"].stringValue());
-    chat->setHidesBottomBarWhenPushed(true);
-    if (auto nav = navigationController()) nav->pushViewController(chat, true);
+    Screens::shared().conversation(navigationController(), record["uid"].describe(), "0",
+                                   record["xm"].stringValue());
     if (auto tabs = tabBarController()) ChatBadge::show(*tabs, user->unreadCount);
 }
 

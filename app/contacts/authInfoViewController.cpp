@@ -5,13 +5,13 @@
 #include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/ContactsImages.h"
 #include "common/widgets/Toast.h"
 #include "common/widgets/ViewHelpers.h"
-#include "contacts/ContactsImages.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
@@ -225,7 +225,7 @@ void authInfoViewController::authYesForIndexPath(const ui::IndexPath& indexPath,
             const int err = answer ? answer->err : -1;
             if (err == 0) {
                 Toast::makeToast(*screen.view(), "处理成功", 2.0, "center");
-                core::NotificationCenter::defaultCenter().post("needRefreshFriendList");
+                foundation::NotificationCenter::defaultCenter().post("needRefreshFriendList");
                 screen.sendRequestOfLoadData();
                 screen.m_authTable->reloadData();
             } else if (err == 2) {

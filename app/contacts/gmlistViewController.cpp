@@ -1,18 +1,18 @@
 #include "contacts/gmlistViewController.h"
 
 #include "common/images/ImageDownloader.h"
+#include "common/navigation/Screens.h"
 #include "common/requests/QueryCtgInfoRequest.h"
 #include "common/requests/QueryCtgNumRequest.h"
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
+#include "common/widgets/ContactsImages.h"
+#include "common/widgets/ContactsTableViewCell.h"
+#include "common/widgets/UserTypeView.h"
 #include "common/widgets/ViewHelpers.h"
-#include "contacts/ContactsImages.h"
-#include "contacts/ContactsTableViewCell.h"
-#include "contacts/PersonDetailViewController.h"
 #include "contacts/RosterNames.h"
-#include "contacts/UserTypeView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -252,8 +252,7 @@ void gmlistViewController::didSelectRowAtIndexPath(ui::TableView& tableView, con
 void gmlistViewController::showInfo(const ui::IndexPath& indexPath) {
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= m_listArray.size()) return;
     const Value& member = m_listArray[static_cast<std::size_t>(indexPath.row)];
-    if (auto nav = navigationController())
-        nav->pushViewController(PersonDetailViewController::screenForUID(member["uid"].describe()), true);
+    Screens::shared().personCard(navigationController(), member["uid"].describe());
 }
 
 } // namespace school

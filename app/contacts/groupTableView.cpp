@@ -2,8 +2,8 @@
 
 #include "common/images/ImageDownloader.h"
 #include "common/session/AppConfig.h"
+#include "common/widgets/UserTypeView.h"
 #include "common/widgets/ViewHelpers.h"
-#include "contacts/UserTypeView.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,7 +1,7 @@
 #include "contacts/searchViewController.h"
 
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
@@ -98,8 +98,8 @@ void searchViewController::done() {
         const std::string num = normalisedAccount(s->numTextField->text());
         s->numTextField->setText(num);
         s->dismissViewController(false, [num] {
-            core::NotificationCenter::defaultCenter().post("loadResult", {},
-                                                           foundation::Value::object({{"num", num}}));
+            foundation::NotificationCenter::defaultCenter().post("loadResult", {},
+                                                                 foundation::Value::object({{"num", num}}));
         });
     });
 }

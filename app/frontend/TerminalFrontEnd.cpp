@@ -1,6 +1,6 @@
 #include "frontend/TerminalFrontEnd.h"
 
-#include "chat/ChatWindowViewController.h"
+#include "common/navigation/Screens.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "contacts/PersonDetailViewController.h"
@@ -392,10 +392,6 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::openChat(const std::string& arg) {
     std::string problem;
     auto stack = chatStack(problem);
     if (!stack) return fail(problem);
-    auto chat = ChatWindowViewController::initWithID(destId, destType);
-    chat->setTitle(destId);
-    chat->deleteRow = destId;
-    chat->setHidesBottomBarWhenPushed(true);
     // Opening reads the conversation: its count leaves the total.
     auto user = Util::getCurrentUserInfo();
     const std::int64_t unread = std::max<std::int64_t>(0, user->uRdCnt[destId].integerValue());
@@ -403,7 +399,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::openChat(const std::string& arg) {
     user->unreadCount = user->unreadCount > static_cast<std::uint64_t>(unread)
                             ? user->unreadCount - static_cast<std::uint64_t>(unread)
                             : 0;
-    stack->pushViewController(chat, true);
+    Screens::shared().conversation(stack, destId, destType, destId);
     return Outcome::Ok;
 }
 

@@ -3,6 +3,7 @@
 #include "common/longconn/EncryptManager.h"
 #include "common/longconn/SocketShared.h"
 #include "common/session/CurrentUser.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"
@@ -123,16 +124,17 @@ void HomePageModel::attach(const std::shared_ptr<HomePageViewController>& owner)
     m_owner = owner;
     m_socket = SocketShared::sharedSocket();
 
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.removeObserver(this);
     const std::weak_ptr<HomePageModel> weak = weak_from_this();
     auto observe = [&](const char* name, void (HomePageModel::*handler)()) {
-        center.addObserver(shared_from_this(), name, [weak, handler](const core::Notification&) {
+        center.addObserver(shared_from_this(), name, [weak, handler](const foundation::Notification&) {
             if (auto self = weak.lock()) ((*self).*handler)();
         });
     };
-    auto observePush = [&](const char* name, void (HomePageModel::*handler)(const core::Notification&)) {
-        center.addObserver(shared_from_this(), name, [weak, handler](const core::Notification& n) {
+    auto observePush = [&](const char* name,
+                           void (HomePageModel::*handler)(const foundation::Notification&)) {
+        center.addObserver(shared_from_this(), name, [weak, handler](const foundation::Notification& n) {
             if (auto self = weak.lock()) ((*self).*handler)(n);
         });
     };
@@ -145,7 +147,7 @@ void HomePageModel::attach(const std::shared_ptr<HomePageViewController>& owner)
 }
 
 void HomePageModel::detach() {
-    core::NotificationCenter::defaultCenter().removeObserver(this);
+    foundation::NotificationCenter::defaultCenter().removeObserver(this);
     m_socket.reset();
 }
 
@@ -314,7 +316,8 @@ void HomePageModel::applyPage(const std::vector<PulledItem>& page, int destType)
 
         Value announced = pulled.item;
         announced.set("destType", Value(destType));
-        core::NotificationCenter::defaultCenter().post("receivedAMsg", Value(), announced);
+        foundation::NotificationCenter::defaultCenter().post(Notifications::kReceivedAMsg, Value(),
+                                                             announced);
     }
 }
 
@@ -399,7 +402,7 @@ void HomePageModel::send(int code, const Value& payload) {
 
 // --- The pushes
 
-void HomePageModel::getPushDataSucs(const core::Notification&) {
+void HomePageModel::getPushDataSucs(const foundation::Notification&) {
     if (!pushSucceeded()) return;
     const auto text = decipheredData();
     if (!text) {
@@ -434,7 +437,7 @@ void HomePageModel::getPushDataSucs(const core::Notification&) {
     showNoticeDot();
 }
 
-void HomePageModel::getBlogDataSucs(const core::Notification&) {
+void HomePageModel::getBlogDataSucs(const foundation::Notification&) {
     if (!pushSucceeded()) return;
     const auto text = decipheredData();
     if (!text) {
@@ -455,7 +458,7 @@ void HomePageModel::getBlogDataSucs(const core::Notification&) {
     if (auto owner = m_owner.lock()) owner->setCircleDot(session->unReadBlogCount != 0);
 }
 
-void HomePageModel::getDataRecallSucs(const core::Notification&) {
+void HomePageModel::getDataRecallSucs(const foundation::Notification&) {
     if (!pushSucceeded()) return;
     const auto text = decipheredData();
     if (!text) {
@@ -512,7 +515,7 @@ void HomePageModel::deleteDataFromBlogWithMsgid(const Value& postId) {
     run("DELETE  FROM Blog WHERE postId=?", {postId});
     run("DELETE  FROM personalBlog WHERE postId=?", {postId});
     const auto owner = m_owner.lock();
-    core::NotificationCenter::defaultCenter().post(
+    foundation::NotificationCenter::defaultCenter().post(
         "updataDatasourceNotification", Value(), Value::object({{"notiType", "delete"}, {"notiId", postId}}),
         static_cast<const void*>(owner.get()));
 }

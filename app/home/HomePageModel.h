@@ -3,8 +3,8 @@
 #include "home/MsgTableCache.h"
 #include "home/NewMenuDO.h"
 #include "home/NoticeLists.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/DateFormat.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/SocketClient.h"
 
@@ -67,9 +67,9 @@ public:
     core::Status insertDataToUnreadMsg(const foundation::Value& uid, const foundation::Value& account);
 
     // --- The pushes
-    void getPushDataSucs(const core::Notification& notification);
-    void getBlogDataSucs(const core::Notification& notification);
-    void getDataRecallSucs(const core::Notification& notification);
+    void getPushDataSucs(const foundation::Notification& notification);
+    void getBlogDataSucs(const foundation::Notification& notification);
+    void getDataRecallSucs(const foundation::Notification& notification);
     // `msg` comes already archived.
     void insertDataToNewMenu(const foundation::Value& msgid, const foundation::Value& category,
                              const foundation::Value& icon, const foundation::Value& deleteAfterOpen,

@@ -13,9 +13,9 @@
 #include "home/NoticeTables.h"
 #include "home/SubPageViewController.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Button.h"
@@ -51,9 +51,9 @@ void HomePageViewController::viewDidLoad() {
                                           });
 
     m_model->attach(sharedAs<HomePageViewController>());
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.removeObserver(this, "againGetBannerPic");
-    center.addObserver(shared_from_this(), "againGetBannerPic", [weak](const core::Notification&) {
+    center.addObserver(shared_from_this(), "againGetBannerPic", [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->loadBannerData();
     });
 
@@ -100,7 +100,7 @@ void HomePageViewController::endSession() {
     if (m_checkTimer) m_checkTimer->invalidate();
     m_checkTimer.reset();
     m_model->detach();
-    core::NotificationCenter::defaultCenter().removeObserver(this);
+    foundation::NotificationCenter::defaultCenter().removeObserver(this);
     if (m_bannerView) m_bannerView->setAutoScroll(false);
 }
 

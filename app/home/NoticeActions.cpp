@@ -1,10 +1,9 @@
 #include "home/NoticeActions.h"
 
-#include "apps/aboutWebPageViewController.h"
 #include "common/images/SessionAuthorization.h"
+#include "common/navigation/Screens.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "contacts/authInfoViewController.h"
 #include "home/FDEtailViewController.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
@@ -17,6 +16,10 @@ using foundation::format;
 using foundation::Value;
 
 namespace {
+
+Screens::Stack stackOf(ui::NavigationController& nav) {
+    return nav.sharedAs<ui::NavigationController>();
+}
 
 void push(const std::shared_ptr<ui::ViewController>& screen, ui::NavigationController& nav) {
     screen->setHidesBottomBarWhenPushed(true);
@@ -39,15 +42,13 @@ void openScreen(const NewMenuDO& notice, ui::NavigationController& nav, NoticeAc
         push(detail, nav);
     } else if (key == "common.viewHtml") {
         // The text alone: no address to resolve it against and no bridge to the app.
-        auto page = aboutWebPageViewController::initWithUrl(std::nullopt);
-        page->setHTMLStr(open["data"]["content"].stringValue());
-        push(page, nav);
+        Screens::shared().webPageHtml(stackOf(nav), open["data"]["content"].stringValue());
     } else if (key == "common.viewWebpage") {
         const std::string url = open["data"]["url"].stringValue();
         if (page == NoticeActions::Page::Category) core::Log::line(format("url : %@", url));
         NoticeActions::openWebPage(url, nav);
     } else if (key == newFriendsKey(page)) {
-        push(std::make_shared<authInfoViewController>(), nav);
+        Screens::shared().friendRequests(stackOf(nav));
     }
 }
 
@@ -82,9 +83,7 @@ void NoticeActions::processOperationTypeOpenApp(const Value& payload, ui::Naviga
             openWebPage(openUrl, nav);
             return;
         }
-        push(
-            aboutWebPageViewController::initWithUrl(appEntryURL(openUrl, Util::getCurrentUserInfo()->ssid())),
-            nav);
+        Screens::shared().webPage(stackOf(nav), appEntryURL(openUrl, Util::getCurrentUserInfo()->ssid()));
         return;
     }
     core::Log::line("Jump to app store");
@@ -106,7 +105,7 @@ bool NoticeActions::openWebPage(const std::string& url, ui::NavigationController
         core::Log::line(format("notice--不是 http 或 https 地址，不打开：%@", url));
         return false;
     }
-    push(aboutWebPageViewController::initWithUrl(url), nav);
+    Screens::shared().webPage(stackOf(nav), url);
     return true;
 }
 

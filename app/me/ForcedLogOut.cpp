@@ -4,8 +4,8 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 
 namespace school {
 
@@ -13,7 +13,7 @@ namespace {
 
 void postLogOut() {
     Util::getCurrentUserInfo()->isLogining = false;
-    core::NotificationCenter::defaultCenter().post("LogOut");
+    foundation::NotificationCenter::defaultCenter().post("LogOut");
 }
 
 } // namespace

@@ -1,19 +1,19 @@
 #include "me/MeMainViewController.h"
 
-#include "apps/aboutWebPageViewController.h"
+#include "common/navigation/Screens.h"
 #include "common/session/AppConfig.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"
+#include "common/widgets/UserTypeView.h"
 #include "common/widgets/ViewHelpers.h"
-#include "contacts/BindingViewController.h"
-#include "contacts/UserTypeView.h"
 #include "me/AccountLook.h"
 #include "me/aboutViewController.h"
 #include "me/changePswViewController.h"
 #include "me/settingsViewController.h"
 #include "me/userCenterViewController.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -54,18 +54,21 @@ void MeMainViewController::viewDidLoad() {
     ViewHelpers::cleanClear(*m_funcList);
     view()->addSubview(m_funcList);
 
-    struct Row {
+    struct Line {
+        Row row;
         const char* title;
         const char* icon;
     };
-    std::vector<Row> rows = {{"个人中心", "ic_me_personage.png"}, {"修改密码", "ic_me_password.png"}};
-    if (isParent()) rows.push_back({"绑定学生", "ic_me_binding.png"});
-    rows.insert(
-        rows.end(),
-        {{"使用帮助", "ic_me_help.png"}, {"关于禾岚", "ic_me_about.png"}, {"消息设置", "ic_me_set.png"}});
-    for (const Row& row : rows) {
-        m_funcNames.emplace_back(row.title);
-        m_funcPics.push_back(graphics::Image::named(row.icon));
+    std::vector<Line> lines = {{Row::PersonalCentre, "个人中心", "ic_me_personage.png"},
+                               {Row::Password, "修改密码", "ic_me_password.png"}};
+    if (isParent()) lines.push_back({Row::Binding, "绑定学生", "ic_me_binding.png"});
+    lines.insert(lines.end(), {{Row::Help, "使用帮助", "ic_me_help.png"},
+                               {Row::About, "关于禾岚", "ic_me_about.png"},
+                               {Row::Settings, "消息设置", "ic_me_set.png"}});
+    for (const Line& line : lines) {
+        m_rows.push_back(line.row);
+        m_funcNames.emplace_back(line.title);
+        m_funcPics.push_back(graphics::Image::named(line.icon));
     }
 
     m_nicknameLab = ui::Label::create();
@@ -242,31 +245,39 @@ void MeMainViewController::didSelectRowAtIndexPath(ui::TableView& tableView, con
         return;
     }
     const int position = listPosition(indexPath);
-    if (position < 0 || position >= static_cast<int>(m_funcNames.size())) return;
-    const std::string& title = m_funcNames[position];
-    if (title == "绑定学生" && Util::getCurrentUserInfo()->networkStatus == 0) {
+    if (position < 0 || position >= static_cast<int>(m_rows.size())) return;
+    const Row row = m_rows[position];
+    if (row == Row::Binding && Util::getCurrentUserInfo()->networkStatus == 0) {
         Toast::makeToastOnKeyWindow("无法连接到服务器", 1.0, "center");
         return;
     }
     tableView.setUserInteractionEnabled(false);
-    open(title);
+    open(row);
 }
 
-void MeMainViewController::open(const std::string& title) {
-    std::shared_ptr<ui::ViewController> screen;
-    if (title == "个人中心")
-        screen = std::make_shared<userCenterViewController>();
-    else if (title == "修改密码")
-        screen = std::make_shared<changePswViewController>();
-    else if (title == "绑定学生")
-        screen = std::make_shared<BindingViewController>();
-    else if (title == "使用帮助")
-        screen = aboutWebPageViewController::initWithUrl(AppConfig::webServer() + "/phone/help/help.html");
-    else if (title == "关于禾岚")
-        screen = std::make_shared<aboutViewController>();
-    else if (title == "消息设置")
-        screen = std::make_shared<settingsViewController>();
+void MeMainViewController::open(Row row) {
     auto nav = navigationController();
+    std::shared_ptr<ui::ViewController> screen;
+    switch (row) {
+    case Row::PersonalCentre:
+        screen = std::make_shared<userCenterViewController>();
+        break;
+    case Row::Password:
+        screen = std::make_shared<changePswViewController>();
+        break;
+    case Row::Binding:
+        Screens::shared().binding(nav);
+        return;
+    case Row::Help:
+        Screens::shared().webPage(nav, AppConfig::webServer() + "/phone/help/help.html");
+        return;
+    case Row::About:
+        screen = std::make_shared<aboutViewController>();
+        break;
+    case Row::Settings:
+        screen = std::make_shared<settingsViewController>();
+        break;
+    }
     if (!screen || !nav) return;
     screen->setHidesBottomBarWhenPushed(true);
     nav->pushViewController(screen, true);
@@ -282,7 +293,7 @@ void MeMainViewController::showLogOutConfirmation() {
 void MeMainViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int buttonIndex) {
     if (buttonIndex == 1) {
         Util::getCurrentUserInfo()->isLogining = false;
-        core::NotificationCenter::defaultCenter().post("LogOut");
+        foundation::NotificationCenter::defaultCenter().post(Notifications::kLogOut);
     }
     if (m_tuiChuindex) {
         if (auto cell = m_funcList->cellForRowAtIndexPath(*m_tuiChuindex))

@@ -56,6 +56,10 @@ public:
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
 
+    // What a row of sections 1 to 3 opens; the rows follow this order, the binding row for
+    // parents only.
+    enum class Row { PersonalCentre, Password, Binding, Help, About, Settings };
+
     const std::shared_ptr<ui::TableView>& funcList() const { return m_funcList; }
     const std::vector<std::string>& funcNames() const { return m_funcNames; }
     const std::shared_ptr<ui::Label>& nicknameLab() const { return m_nicknameLab; }
@@ -71,11 +75,12 @@ private:
     void configureFunction(ui::TableViewCell& cell, const ui::IndexPath& indexPath);
     void configureLogOut(ui::TableViewCell& cell);
     void addEdgeLines(ui::TableViewCell& cell, const ui::IndexPath& indexPath, double rowHeight);
-    void open(const std::string& title);
+    void open(Row row);
     void showLogOutConfirmation();
 
     std::shared_ptr<ui::TableView> m_funcList;
     std::vector<std::shared_ptr<graphics::Image>> m_funcPics;
+    std::vector<Row> m_rows;
     std::vector<std::string> m_funcNames;
     std::shared_ptr<ui::Label> m_nicknameLab;
     std::shared_ptr<ui::Label> m_nameLab;

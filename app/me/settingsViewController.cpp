@@ -6,6 +6,7 @@
 #include "me/AccountLook.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -38,7 +39,8 @@ std::shared_ptr<ui::Label> hintLabel(const ui::Rect& frame, const std::string& t
 } // namespace
 
 settingsViewController::~settingsViewController() {
-    if (auto* loop = core::RunLoop::currentOrNull()) loop->notificationCenter().removeObserver(this);
+    if (auto* loop = core::RunLoop::currentOrNull())
+        foundation::NotificationCenter::of(*loop).removeObserver(this);
 }
 
 bool settingsViewController::isallowisAllowedNotification() {
@@ -51,11 +53,11 @@ void settingsViewController::viewDidLoad() {
     setAutomaticallyAdjustsScrollViewInsets(false);
     setTitle("消息设置");
     std::weak_ptr<settingsViewController> weak = sharedAs<settingsViewController>();
-    core::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "AllowedNotification",
-                                                          [weak](const core::Notification&) {
-                                                              if (auto self = weak.lock())
-                                                                  self->AllowedNotification();
-                                                          });
+    foundation::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "AllowedNotification",
+                                                                [weak](const foundation::Notification&) {
+                                                                    if (auto self = weak.lock())
+                                                                        self->AllowedNotification();
+                                                                });
 
     const auto& settingDic = Util::getCurrentUserInfo()->settingDic;
     const double width = view()->bounds().width();

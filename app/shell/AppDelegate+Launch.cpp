@@ -7,12 +7,12 @@
 #include "common/widgets/Toast.h"
 #include "common/widgets/mainNavViewController.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ObjectStore.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -105,8 +105,8 @@ void AppDelegate::reachabilityChanged(int status) {
         if (!m_observesDidConnectToHost) {
             m_observesDidConnectToHost = true;
             std::weak_ptr<AppDelegate> weak = weak_from_this();
-            core::NotificationCenter::defaultCenter().addObserver(
-                shared_from_this(), "didConnectToHost", [weak](const core::Notification&) {
+            foundation::NotificationCenter::defaultCenter().addObserver(
+                shared_from_this(), "didConnectToHost", [weak](const foundation::Notification&) {
                     if (auto self = weak.lock()) {
                         self->m_observesDidConnectToHost = false;
                         self->didConnectToHost();
@@ -203,7 +203,7 @@ void AppDelegate::didReceiveRemoteNotification(const Value& userInfo,
                                                const std::function<void()>& completion) {
     core::Log::line(format("userInfo：%@", userInfo));
     if (ui::Application::shared().state() == ui::ApplicationState::Active)
-        core::NotificationCenter::defaultCenter().post("changeTabBar", userInfo);
+        foundation::NotificationCenter::defaultCenter().post("changeTabBar", userInfo);
     if (completion) completion();
 }
 
@@ -216,13 +216,13 @@ void AppDelegate::willResignActive(ui::Application& app) {
     if (auto* window = app.keyWindow()) window->endEditing(true);
     m_badgeValue = unreadSum();
     app.setApplicationIconBadgeNumber(m_badgeValue < 99 ? static_cast<int>(m_badgeValue) : 99);
-    core::NotificationCenter::defaultCenter().post("hideChatTool");
-    core::NotificationCenter::defaultCenter().post("audioPlayerStop");
+    foundation::NotificationCenter::defaultCenter().post("hideChatTool");
+    foundation::NotificationCenter::defaultCenter().post("audioPlayerStop");
 }
 
 void AppDelegate::willEnterForeground(ui::Application& /*app*/) {
     if (!Util::getCurrentUserInfo()->account.empty()) reconnectSocketService();
-    core::NotificationCenter::defaultCenter().post("AllowedNotification");
+    foundation::NotificationCenter::defaultCenter().post("AllowedNotification");
 }
 
 void AppDelegate::willTerminate(ui::Application& /*app*/) {

@@ -8,10 +8,10 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -45,11 +45,11 @@ void AppDelegate::startLongConnectionServices() {
             if (auto self = weak.lock()) self->checkHeartBeat();
         });
 
-    core::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "reconnectSocket",
-                                                          [weak](const core::Notification&) {
-                                                              if (auto self = weak.lock())
-                                                                  self->reconnectSocketService();
-                                                          });
+    foundation::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "reconnectSocket",
+                                                                [weak](const foundation::Notification&) {
+                                                                    if (auto self = weak.lock())
+                                                                        self->reconnectSocketService();
+                                                                });
 
     SocketShared::setDelegate(std::make_shared<socketDelegate>());
     m_socket = SocketShared::sharedSocket();
@@ -83,7 +83,7 @@ void AppDelegate::checkHeartBeat() {
     auto user = Util::getCurrentUserInfo();
     if (!user->isOnline) {
         if (user->networkStatus != 0 && user->isKeepOnline)
-            core::NotificationCenter::defaultCenter().post("reconnectSocket");
+            foundation::NotificationCenter::defaultCenter().post("reconnectSocket");
         return;
     }
     const double launched = foundation::UserDefaults::standard().objectForKey("heartbeat").doubleValue();
@@ -93,7 +93,7 @@ void AppDelegate::checkHeartBeat() {
 }
 
 void AppDelegate::didConnectToHost() {
-    core::NotificationCenter::defaultCenter().removeObserver(this, "didConnectToHost");
+    foundation::NotificationCenter::defaultCenter().removeObserver(this, "didConnectToHost");
     Util::getCurrentUserInfo()->isOnline = true;
     reLogin();
 }
@@ -148,7 +148,7 @@ void AppDelegate::reLoginAnswered(const net::HttpResponse& response, std::uint64
             break;
         }
     }
-    core::NotificationCenter::defaultCenter().post("againGetBannerPic");
+    foundation::NotificationCenter::defaultCenter().post("againGetBannerPic");
 }
 
 } // namespace school

@@ -5,8 +5,8 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "shell/pushVersion.h"
 
@@ -18,7 +18,7 @@ using foundation::Value;
 namespace {
 
 void post(const char* name) {
-    core::NotificationCenter::defaultCenter().post(name);
+    foundation::NotificationCenter::defaultCenter().post(name);
 }
 
 } // namespace

@@ -12,10 +12,10 @@
 #include "common/storage/UserDatabase.h"
 #include "common/widgets/TextHelpers.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
@@ -39,7 +39,7 @@ using foundation::Value;
 namespace {
 
 void announce(const char* name) {
-    core::NotificationCenter::defaultCenter().post(name);
+    foundation::NotificationCenter::defaultCenter().post(name);
 }
 
 // The platform's white space and line ends at both ends.
@@ -328,11 +328,10 @@ void LoginViewController::getAccountInfo() {
         if (!m_observesDidConnectToHost) {
             m_observesDidConnectToHost = true;
             std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
-            core::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "didConnectToHost",
-                                                                  [weak](const core::Notification&) {
-                                                                      if (auto self = weak.lock())
-                                                                          self->didConnectToHost();
-                                                                  });
+            foundation::NotificationCenter::defaultCenter().addObserver(
+                shared_from_this(), "didConnectToHost", [weak](const foundation::Notification&) {
+                    if (auto self = weak.lock()) self->didConnectToHost();
+                });
         }
         announce("reconnectSocket");
     } else {

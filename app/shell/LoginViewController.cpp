@@ -1,14 +1,14 @@
 #include "shell/LoginViewController.h"
 
-#include "apps/VQSScanViewController.h"
-#include "apps/aboutWebPageViewController.h"
+#include "common/navigation/ScanViewStyle.h"
+#include "common/navigation/Screens.h"
 #include "common/session/AppConfig.h"
 #include "common/session/RegData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
 #include "common/widgets/Toast.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -31,7 +31,8 @@ LoginViewController::LoginViewController() = default;
 
 LoginViewController::~LoginViewController() {
     // At the program's end the run loop (and its centre) may be gone before the screens.
-    if (auto* loop = core::RunLoop::currentOrNull()) loop->notificationCenter().removeObserver(this);
+    if (auto* loop = core::RunLoop::currentOrNull())
+        foundation::NotificationCenter::of(*loop).removeObserver(this);
 }
 
 std::string LoginViewController::backgroundImageName(double width, double height) {
@@ -63,16 +64,16 @@ void LoginViewController::viewDidLoad() {
     // A page told of before the view loaded (setIsHtmlEnd) holds the tab bar back as well.
     m_isHtmlEnd = m_isHtmlEnd && m_guide->isHtmlEnd();
     // Kept for the life of the screen, registered exactly once.
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.removeObserver(this, "444Authentication");
     std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
-    center.addObserver(shared_from_this(), "444Authentication", [weak](const core::Notification&) {
+    center.addObserver(shared_from_this(), "444Authentication", [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->Authentication();
     });
     // The main tab bar handles these, but it comes only after the authentication answer.
     for (const char* name : {"306loginedSomewhere", "relogin"}) {
         center.removeObserver(this, name);
-        center.addObserver(shared_from_this(), name, [weak](const core::Notification& n) {
+        center.addObserver(shared_from_this(), name, [weak](const foundation::Notification& n) {
             if (auto self = weak.lock()) self->sessionEventBeforeMainTabBar(n.name);
         });
     }
@@ -179,16 +180,16 @@ void LoginViewController::initMainView() {
 
 void LoginViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
     center.removeObserver(this, ui::kKeyboardWillShowNotification);
     center.removeObserver(this, ui::kKeyboardWillHideNotification);
     center.addObserver(shared_from_this(), ui::kKeyboardWillShowNotification,
-                       [weak](const core::Notification& n) {
+                       [weak](const foundation::Notification& n) {
                            if (auto self = weak.lock()) self->keyboardShow(n);
                        });
     center.addObserver(shared_from_this(), ui::kKeyboardWillHideNotification,
-                       [weak](const core::Notification& n) {
+                       [weak](const foundation::Notification& n) {
                            if (auto self = weak.lock()) self->keyboardHide(n);
                        });
     observeFillInLastLoginData();
@@ -199,16 +200,16 @@ void LoginViewController::viewWillAppear(bool animated) {
 
 void LoginViewController::observeFillInLastLoginData() {
     // A repeated appearance must not register it a second time.
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.removeObserver(this, "fillInLastLoginData");
     std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
-    center.addObserver(shared_from_this(), "fillInLastLoginData", [weak](const core::Notification&) {
+    center.addObserver(shared_from_this(), "fillInLastLoginData", [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->startLogin();
     });
     // A version check that ends without letting the log-in go on leaves the screen usable.
     center.removeObserver(this, CheckVersionModel::kCheckEndedWithoutLoginNotification);
     center.addObserver(shared_from_this(), CheckVersionModel::kCheckEndedWithoutLoginNotification,
-                       [weak](const core::Notification&) {
+                       [weak](const foundation::Notification&) {
                            if (auto self = weak.lock()) {
                                self->waitViewHide();
                                self->textFieldDidChange();
@@ -222,7 +223,7 @@ void LoginViewController::viewWillDisappear(bool animated) {
     m_password->setText("");
     m_rememberedDigest.reset();
     m_loginBtn->setEnabled(false);
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.removeObserver(this, ui::kKeyboardWillShowNotification);
     center.removeObserver(this, ui::kKeyboardWillHideNotification);
 }
@@ -265,20 +266,20 @@ bool LoginViewController::textFieldShouldChangeCharacters(ui::TextField& field, 
 
 namespace {
 
-double animationDuration(const core::Notification& notification) {
+double animationDuration(const foundation::Notification& notification) {
     return notification.userInfo[ui::kKeyboardAnimationDurationUserInfoKey].doubleValue();
 }
 
 } // namespace
 
-void LoginViewController::keyboardShow(const core::Notification& notification) {
+void LoginViewController::keyboardShow(const foundation::Notification& notification) {
     std::weak_ptr<ui::View> weak = view();
     ui::View::animate(animationDuration(notification), [weak] {
         if (auto v = weak.lock()) v->setTransform(graphics::Transform::translation(0, -kKeyboardLift));
     });
 }
 
-void LoginViewController::keyboardHide(const core::Notification& notification) {
+void LoginViewController::keyboardHide(const foundation::Notification& notification) {
     std::weak_ptr<ui::View> weak = view();
     ui::View::animate(animationDuration(notification), [weak] {
         if (auto v = weak.lock()) v->setTransform(graphics::Transform::identity());
@@ -292,22 +293,18 @@ void LoginViewController::gotoTwoDimensional() {
 }
 
 void LoginViewController::loginScanWithType(const std::string& type) {
-    auto style = ScanViewStyle::corners(2, "CodeScan.bundle/qrcode_scan_light_green");
-
-    auto scan = std::make_shared<VQSScanViewController>();
-    std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
-    scan->setCompletionBlock([weak](const std::string& text) {
-        if (auto self = weak.lock()) self->m_account->setText(text);
-    });
+    std::optional<std::string> tip;
     if (type == "isLogin")
-        scan->setTipStr("扫描电子学生证或禾岚名片上的二维码可以快速输入帐号");
+        tip = "扫描电子学生证或禾岚名片上的二维码可以快速输入帐号";
     else if (type == "isReg")
-        scan->setTipStr("将取景框对准二维码即可自动扫描");
-    scan->setStatusType(type);
-    scan->setStyle(style);
-    scan->setIsQQSimulator(true);
+        tip = "将取景框对准二维码即可自动扫描";
+    std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
     m_canLogin = true;
-    if (auto nav = navigationController()) nav->pushViewController(scan, true);
+    Screens::shared().scan(navigationController(), type,
+                           ScanViewStyle::corners(2, "CodeScan.bundle/qrcode_scan_light_green"),
+                           std::move(tip), [weak](const std::string& text) {
+                               if (auto self = weak.lock()) self->m_account->setText(text);
+                           });
 }
 
 void LoginViewController::goToRegView() {
@@ -348,9 +345,7 @@ void LoginViewController::retrievePassword() {
     m_account->resignFirstResponder();
     m_password->resignFirstResponder();
     // The configured web site's own scheme: https when the site is served over https.
-    auto page =
-        aboutWebPageViewController::initWithUrl(AppConfig::webServer() + "/loginProblem/problem.html");
-    if (auto nav = navigationController()) nav->pushViewController(page, true);
+    Screens::shared().webPage(navigationController(), AppConfig::webServer() + "/loginProblem/problem.html");
     m_canLogin = true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/TextField.h"
@@ -59,8 +59,8 @@ public:
     void waitViewHide();
     // Enables the log-in button when both fields hold text.
     void textFieldDidChange();
-    void keyboardShow(const core::Notification& notification);
-    void keyboardHide(const core::Notification& notification);
+    void keyboardShow(const foundation::Notification& notification);
+    void keyboardHide(const foundation::Notification& notification);
     void gotoTwoDimensional();
     void loginScanWithType(const std::string& type);
     void goToRegView();

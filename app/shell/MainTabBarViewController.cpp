@@ -16,10 +16,10 @@
 #include "home/HomePageViewController.h"
 #include "me/MeMainViewController.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
@@ -52,7 +52,8 @@ MainTabBarViewController::MainTabBarViewController() = default;
 
 MainTabBarViewController::~MainTabBarViewController() {
     // At the program's end the run loop (and its centre) may be gone before the screens.
-    if (auto* loop = core::RunLoop::currentOrNull()) loop->notificationCenter().removeObserver(this);
+    if (auto* loop = core::RunLoop::currentOrNull())
+        foundation::NotificationCenter::of(*loop).removeObserver(this);
 }
 
 const std::shared_ptr<mainNavViewController>& MainTabBarViewController::mainNav(int number) const {
@@ -89,15 +90,15 @@ void MainTabBarViewController::viewDidLoad() {
 
     m_socket = SocketShared::sharedSocket();
 
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     std::weak_ptr<MainTabBarViewController> weak = sharedAs<MainTabBarViewController>();
-    center.addObserver(shared_from_this(), "relogin", [weak](const core::Notification&) {
+    center.addObserver(shared_from_this(), "relogin", [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->beingLoginedSomewhere();
     });
-    center.addObserver(shared_from_this(), "306loginedSomewhere", [weak](const core::Notification&) {
+    center.addObserver(shared_from_this(), "306loginedSomewhere", [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->loginedSomewhere();
     });
-    center.addObserver(shared_from_this(), "LogOut", [weak](const core::Notification&) {
+    center.addObserver(shared_from_this(), "LogOut", [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->onLogOut();
     });
 
@@ -175,7 +176,7 @@ void MainTabBarViewController::loginedSomewhere() {
 
 void MainTabBarViewController::beingLoginedSomewhere() {
     // Only the first expiry during this screen's life starts a re-login.
-    core::NotificationCenter::defaultCenter().removeObserver(this, "relogin");
+    foundation::NotificationCenter::defaultCenter().removeObserver(this, "relogin");
     relogin();
 }
 

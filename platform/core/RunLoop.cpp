@@ -1,7 +1,5 @@
 #include "platform/core/RunLoop.h"
 
-#include "platform/core/NotificationCenter.h"
-
 #include <asio/executor_work_guard.hpp>
 #include <asio/post.hpp>
 #include <cassert>
@@ -37,8 +35,7 @@ bool TimerHandle::active() const {
 }
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
-    : m_clock(std::move(clock)), m_notifications(std::make_unique<NotificationCenter>()),
-      m_posterState(std::make_shared<LoopPoster::State>()) {
+    : m_clock(std::move(clock)), m_posterState(std::make_shared<LoopPoster::State>()) {
     m_posterState->loop = this;
     m_previous = t_current;
     t_current = this;

@@ -8,10 +8,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <typeindex>
+#include <vector>
 
 namespace core {
-
-class NotificationCenter;
 
 // A handle on a scheduled call. Copies share the call; cancel() from any copy stops it.
 // Dropping the handle does not cancel: objects that own a timer keep its handle and
@@ -68,7 +68,10 @@ public:
     TimePoint nextDeadline() const;
     // Non-null when the loop runs on a manual clock (tests).
     ManualClock* manualClock();
-    NotificationCenter& notificationCenter() { return *m_notifications; }
+    // The loop's one object of T, made on first use with T's default constructor and
+    // destroyed with the loop (after its timers, before its I/O): what a layer above keeps
+    // once per loop, such as the notification center. Main thread only.
+    template <class T> T& local();
 
     // Runs fn on the loop's thread at the next turn. Safe to call from any thread while the
     // loop lives; a worker that may outlive it posts through poster().
@@ -106,12 +109,24 @@ private:
 
     std::shared_ptr<Clock> m_clock;
     asio::io_context m_io;
-    std::unique_ptr<NotificationCenter> m_notifications;
+    struct Local {
+        std::type_index type;
+        std::shared_ptr<void> object;
+    };
+    std::vector<Local> m_locals;
     std::multimap<std::pair<TimePoint, std::uint64_t>, Entry> m_timers;
     std::uint64_t m_seq = 0;
     bool m_stopped = false;
     RunLoop* m_previous = nullptr;
     std::shared_ptr<LoopPoster::State> m_posterState;
 };
+
+template <class T> T& RunLoop::local() {
+    for (const auto& l : m_locals)
+        if (l.type == typeid(T)) return *static_cast<T*>(l.object.get());
+    auto made = std::make_shared<T>();
+    m_locals.push_back({typeid(T), made});
+    return *made;
+}
 
 } // namespace core

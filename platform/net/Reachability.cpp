@@ -1,6 +1,6 @@
 #include "platform/net/Reachability.h"
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <fstream>
 #include <ifaddrs.h>
@@ -153,7 +153,8 @@ void Reachability::check() {
     if (status == m_lastStatus) return;
     m_lastStatus = status;
     std::weak_ptr<bool> alive = m_alive;
-    m_loop.notificationCenter().post(kReachabilityChangedNotification, foundation::Value(status), {}, this);
+    foundation::NotificationCenter::of(m_loop).post(kReachabilityChangedNotification,
+                                                    foundation::Value(status), {}, this);
     if (alive.expired() || !m_handler) return; // an observer may have destroyed the monitor
     auto handler = m_handler;
     handler(status);

@@ -1,8 +1,8 @@
 #include "platform/ui/Keyboard.h"
 
 #include "platform/core/Current.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Screen.h"
 
 namespace ui {
@@ -66,7 +66,7 @@ void Keyboard::post(const char* will, const char* did, const graphics::Rect& beg
     info.set(kKeyboardAnimationDurationUserInfoKey, kAnimationDuration);
     info.set(kKeyboardAnimationCurveUserInfoKey, kAnimationCurve);
     const std::uint64_t generation = ++m_generation;
-    auto& center = loop->notificationCenter();
+    auto& center = foundation::NotificationCenter::of(*loop);
     center.post(will, {}, info);
     center.post(kKeyboardWillChangeFrameNotification, {}, info);
     // The did- notices follow when the keyboard has finished moving, unless it has been
@@ -75,8 +75,8 @@ void Keyboard::post(const char* will, const char* did, const graphics::Rect& beg
         if (generation != m_generation) return;
         auto* current = core::RunLoop::currentOrNull();
         if (!current) return;
-        current->notificationCenter().post(did, {}, info);
-        current->notificationCenter().post(kKeyboardDidChangeFrameNotification, {}, info);
+        foundation::NotificationCenter::of(*current).post(did, {}, info);
+        foundation::NotificationCenter::of(*current).post(kKeyboardDidChangeFrameNotification, {}, info);
     });
 }
 

@@ -1,8 +1,8 @@
 #include "platform/ui/MenuController.h"
 
 #include "platform/core/Current.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -102,7 +102,7 @@ void MenuController::show() {
     if (m_items.empty()) return;
     m_responder = responder;
 
-    core::NotificationCenter::defaultCenter().post(kMenuControllerWillShowMenuNotification);
+    foundation::NotificationCenter::defaultCenter().post(kMenuControllerWillShowMenuNotification);
     auto overlay = std::make_shared<MenuOverlay>(window->bounds());
     auto bar = View::create();
     bar->setBackgroundColor(Color::rgb(26, 26, 26, 0.9));
@@ -144,15 +144,15 @@ void MenuController::show() {
     m_bar = bar;
     window->addSubview(overlay);
     m_overlay = overlay;
-    core::NotificationCenter::defaultCenter().post(kMenuControllerDidShowMenuNotification);
+    foundation::NotificationCenter::defaultCenter().post(kMenuControllerDidShowMenuNotification);
 }
 
 void MenuController::hide() {
     auto overlay = m_overlay.lock();
     m_overlay.reset();
-    core::NotificationCenter::defaultCenter().post(kMenuControllerWillHideMenuNotification);
+    foundation::NotificationCenter::defaultCenter().post(kMenuControllerWillHideMenuNotification);
     if (overlay) overlay->removeFromSuperview();
-    core::NotificationCenter::defaultCenter().post(kMenuControllerDidHideMenuNotification);
+    foundation::NotificationCenter::defaultCenter().post(kMenuControllerDidHideMenuNotification);
 }
 
 void MenuController::perform(const Shown& item) {

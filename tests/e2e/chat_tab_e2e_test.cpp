@@ -6,7 +6,7 @@
 #include "chat/ChatMainViewController.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "contacts/ContactsTableViewCell.h"
+#include "common/widgets/ContactsTableViewCell.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBarItem.h"

@@ -6,7 +6,7 @@
 #include "common/requests/HttpManager.h"
 #include "common/session/UserData.h"
 #include "common/widgets/Toast.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TextField.h"
 #include "tests/support/e2e_fixture.h"
@@ -50,7 +50,7 @@ TEST_F(LoginE2E, StudentParentAndTeacherReachTheFiveTabsAndLogOut) {
 
         // Out again, as the "me" tab does it.
         user->isLogining = false;
-        core::NotificationCenter::defaultCenter().post("LogOut");
+        foundation::NotificationCenter::defaultCenter().post("LogOut");
         driver->advance(0.4);
         ASSERT_EQ(nav->topViewController(), login);
         EXPECT_EQ(login->account()->text(), "");

@@ -7,8 +7,8 @@
 #include "common/longconn/SocketShared.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/crypto/Crypto.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "tests/support/e2e_fixture.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ protected:
         user->setPassword(crypto::md5Hex(std::string(kPassword)));
         user->networkStatus = 2;
         user->isKeepOnline = true;
-        core::NotificationCenter::defaultCenter().post("reconnectSocket");
+        foundation::NotificationCenter::defaultCenter().post("reconnectSocket");
         ASSERT_TRUE(waitFor("444Authentication", 1));
         EXPECT_EQ(user->err.intValue(), -1);
         uid = foundation::integerValueOfText(user->uid);

@@ -201,7 +201,7 @@ TEST_F(UnreadE2E, AFullDiskAcknowledgesNothingAndTheMessagesComeOnceThereIsRoom)
     // As after each authentication. The second pull's answer comes after the service has taken
     // whatever the first one sent.
     for (long pulls : {1, 2}) {
-        core::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
+        foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
         ASSERT_TRUE(loop.runUntil([&] { return failures() == pulls; }, kWait));
     }
     EXPECT_EQ(undelivered(), kQueued) << "nothing acknowledged";
@@ -209,7 +209,7 @@ TEST_F(UnreadE2E, AFullDiskAcknowledgesNothingAndTheMessagesComeOnceThereIsRoom)
     EXPECT_TRUE(announced().empty());
 
     ASSERT_TRUE(user->db->exec("PRAGMA max_page_count = 1073741823"));
-    core::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
+    foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
     ASSERT_TRUE(
         loop.runUntil([&] { return undelivered() == 0 && storedCount() == kQueued; }, core::seconds(60)))
         << "stored " << storedCount() << ", still waiting " << undelivered();

@@ -10,6 +10,8 @@
 #include "platform/graphics/FontMetrics.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/net/FakeSocketClient.h"
+#include "shell/ShellScreens.h"
+#include "tests/support/recording_screens.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -40,6 +42,15 @@ protected:
     }
 
     AppEnvironment& env() { return *m_env; }
+
+    // Puts the navigation seam's recording fake in place of the shell's screens (until the
+    // next restart): what the screen under test opens in another feature is then recorded,
+    // not built.
+    RecordingScreens& recordScreens() {
+        auto screens = std::make_shared<RecordingScreens>();
+        m_env->setScreens(screens);
+        return *screens;
+    }
 
     // A new start of the program on the same data root: the environment ends (every service
     // with it) and a new one begins, reading the files again. The loop, the log and the fake
@@ -85,6 +96,7 @@ private:
             logLines.emplace_back(line);
         };
         m_env = std::make_unique<AppEnvironment>(std::move(options));
+        m_env->setScreens(std::make_shared<ShellScreens>());
         if (m_network == Network::Real) return;
         auto previous = http;
         http = std::make_shared<net::FakeHttpTransport>(loop);

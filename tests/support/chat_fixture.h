@@ -10,9 +10,9 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/FontMetrics.h"
@@ -46,11 +46,11 @@ public:
     ~Recorder() { core::Log::setSink(m_previousSink); }
 
     void observe(const std::string& name) {
-        core::NotificationCenter::defaultCenter().addObserver(
-            m_owner, name, [this](const core::Notification& note) { m_posts.push_back(note); });
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            m_owner, name, [this](const foundation::Notification& note) { m_posts.push_back(note); });
     }
-    std::vector<core::Notification> posts(const std::string& name) const {
-        std::vector<core::Notification> out;
+    std::vector<foundation::Notification> posts(const std::string& name) const {
+        std::vector<foundation::Notification> out;
         for (const auto& note : m_posts)
             if (note.name == name) out.push_back(note);
         return out;
@@ -62,7 +62,7 @@ public:
 
 private:
     std::shared_ptr<int> m_owner = std::make_shared<int>(0);
-    std::vector<core::Notification> m_posts;
+    std::vector<foundation::Notification> m_posts;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
     core::Log::Sink m_previousSink;

@@ -9,10 +9,10 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/mainNavViewController.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/Button.h"
@@ -124,11 +124,11 @@ protected:
     // Records every notification of these names, with its user information, from now on.
     void listen(std::initializer_list<const char*> names) {
         for (const char* name : names)
-            core::NotificationCenter::defaultCenter().addObserver(observer, name,
-                                                                  [this](const core::Notification& n) {
-                                                                      notifications.push_back(n.name);
-                                                                      userInfos.push_back(n.userInfo);
-                                                                  });
+            foundation::NotificationCenter::defaultCenter().addObserver(
+                observer, name, [this](const foundation::Notification& n) {
+                    notifications.push_back(n.name);
+                    userInfos.push_back(n.userInfo);
+                });
     }
     std::size_t count(const std::string& name) const {
         return static_cast<std::size_t>(std::count(notifications.begin(), notifications.end(), name));

@@ -8,11 +8,11 @@
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"
 #include "common/widgets/mainNavViewController.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
@@ -169,8 +169,8 @@ public:
         for (const char* name :
              {"reconnectSocket", "reloadUnreadMsg", "againGetBannerPic", "fillInLastLoginData",
               "didConnectToHost", CheckVersionModel::kCheckEndedWithoutLoginNotification})
-            core::NotificationCenter::defaultCenter().addObserver(
-                m_owner, name, [this](const core::Notification& n) { names.push_back(n.name); });
+            foundation::NotificationCenter::defaultCenter().addObserver(
+                m_owner, name, [this](const foundation::Notification& n) { names.push_back(n.name); });
     }
     std::size_t count(const std::string& name) const { return std::count(names.begin(), names.end(), name); }
     std::vector<std::string> names;

@@ -3,12 +3,12 @@
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/net/FakeSocketClient.h"
 #include "tests/support/app_test.h"
 
@@ -72,8 +72,8 @@ public:
              {"200SendMsgSuc", "201getUnreadMsgSuc", "202didReceiceUnreadMsgSuc", "ssidLoginSuc",
               "306loginedSomewhere", "444Authentication", "reconnectSocket", "604getPushDataSuc",
               "605getBlogDataSucs", "606dataRecall", "didConnectToHost", "relogin", "againGetBannerPic"})
-            core::NotificationCenter::defaultCenter().addObserver(
-                m_owner, name, [this](const core::Notification& n) { names.push_back(n.name); });
+            foundation::NotificationCenter::defaultCenter().addObserver(
+                m_owner, name, [this](const foundation::Notification& n) { names.push_back(n.name); });
     }
     std::size_t count(const std::string& name) const { return std::count(names.begin(), names.end(), name); }
     std::vector<std::string> names;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -34,10 +34,11 @@ protected:
     // Records the names of the notifications posted, in order.
     std::vector<std::string>& record(const std::vector<std::string>& names) {
         for (const auto& name : names)
-            loop.notificationCenter().addObserver(observer, name, [this](const core::Notification& n) {
-                posted.push_back(n.name);
-                notifications.push_back(n);
-            });
+            foundation::NotificationCenter::of(loop).addObserver(observer, name,
+                                                                 [this](const foundation::Notification& n) {
+                                                                     posted.push_back(n.name);
+                                                                     notifications.push_back(n);
+                                                                 });
         return posted;
     }
 
@@ -46,5 +47,5 @@ protected:
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<int> observer = std::make_shared<int>(0);
     std::vector<std::string> posted;
-    std::vector<core::Notification> notifications;
+    std::vector<foundation::Notification> notifications;
 };

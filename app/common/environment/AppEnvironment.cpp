@@ -2,6 +2,7 @@
 
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
+#include "common/navigation/Screens.h"
 #include "common/security/RSA.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
@@ -179,6 +180,11 @@ void AppEnvironment::setSocketDelegate(std::shared_ptr<net::SocketClientDelegate
 std::shared_ptr<net::Reachability> AppEnvironment::reachability() {
     if (!m_reachability) m_reachability = std::make_shared<net::Reachability>(core::RunLoop::current());
     return m_reachability;
+}
+
+Screens& AppEnvironment::screens() {
+    if (!m_screens) m_screens = Screens::unset();
+    return *m_screens;
 }
 
 std::shared_ptr<RSA> AppEnvironment::rsa() {

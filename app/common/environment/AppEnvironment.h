@@ -28,6 +28,7 @@ namespace school {
 class ImageDownloader;
 class RegData;
 class RSA;
+class Screens;
 class UserData;
 
 // Everything the app keeps once per process: the platform's shared objects (the screen, the
@@ -99,6 +100,12 @@ public:
     // and the screens' network checks read.
     std::shared_ptr<net::Reachability> reachability();
 
+    // The screens one feature opens in another: the shell's in the program and the tests'
+    // base, a recording fake where a test puts one. Without any, an opening is logged and
+    // nothing opens.
+    Screens& screens();
+    void setScreens(std::shared_ptr<Screens> screens) { m_screens = std::move(screens); }
+
     // The environment's one instance of T (a model of the shell or a subsystem), made on first
     // use with T's default constructor.
     template <class T> std::shared_ptr<T> instance();
@@ -131,6 +138,7 @@ private:
     std::shared_ptr<net::SocketClientDelegate> m_socketDelegate;
     std::shared_ptr<RSA> m_rsa;
     std::shared_ptr<net::Reachability> m_reachability;
+    std::shared_ptr<Screens> m_screens;
     std::vector<Instance> m_instances;
 
     AppEnvironment* m_previous = nullptr;

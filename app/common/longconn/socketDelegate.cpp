@@ -3,12 +3,13 @@
 #include "common/longconn/EncryptManager.h"
 #include "common/longconn/SocketShared.h"
 #include "common/session/AppConfig.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ using foundation::format;
 namespace {
 
 void post(const char* name) {
-    core::NotificationCenter::defaultCenter().post(name);
+    foundation::NotificationCenter::defaultCenter().post(name);
 }
 
 // What an inbound envelope's message code announces; nothing for 990 (handled apart) and
@@ -27,25 +28,25 @@ void post(const char* name) {
 const char* notificationForCode(int code) {
     switch (code) {
     case 200:
-        return "200SendMsgSuc";
+        return Notifications::kSendMsgSuc;
     case 201:
-        return "201getUnreadMsgSuc";
+        return Notifications::kGetUnreadMsgSuc;
     case 202:
-        return "202didReceiceUnreadMsgSuc";
+        return Notifications::kDidReceiveUnreadMsgSuc;
     case 304:
-        return "ssidLoginSuc";
+        return Notifications::kSsidLoginSuc;
     case 306:
-        return "306loginedSomewhere";
+        return Notifications::kLoginedSomewhere;
     case 444:
-        return "444Authentication";
+        return Notifications::kAuthentication;
     case 445:
-        return "reconnectSocket";
+        return Notifications::kReconnectSocket;
     case 604:
-        return "604getPushDataSuc";
+        return Notifications::kGetPushDataSuc;
     case 605:
-        return "605getBlogDataSucs";
+        return Notifications::kGetBlogDataSucs;
     case 606:
-        return "606dataRecall";
+        return Notifications::kDataRecall;
     default:
         return nullptr;
     }
@@ -104,7 +105,7 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
 
     // An ended session outranks the message code; the last answer stays as it was.
     if (const auto& err = envelope["err"]; !err.isNil() && err.intValue() == 30) {
-        post("relogin");
+        post(Notifications::kRelogin);
         return;
     }
 
@@ -155,7 +156,7 @@ void socketDelegate::didConnectToHost(net::SocketClient&, const std::string& hos
 void socketDelegate::con() {
     Util::getCurrentUserInfo()->isOnline = true;
     SocketShared::sharedSocket()->readData(net::SocketClient::kNoTimeout, 0);
-    post("didConnectToHost");
+    post(Notifications::kDidConnectToHost);
 }
 
 void socketDelegate::didDisconnect(net::SocketClient& socket, const std::optional<core::Error>&) {

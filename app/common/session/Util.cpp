@@ -7,10 +7,10 @@
 #include "common/storage/CircleCache.h"
 #include "common/widgets/Toast.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
 #include "platform/media/SystemSound.h"
@@ -229,7 +229,7 @@ bool Util::alertIfNetworkUnreachable() {
 
 bool Util::toastOrReconnectNetwork() {
     if (getCurrentUserInfo()->networkStatus != 0) {
-        core::NotificationCenter::defaultCenter().post("reconnectSocket");
+        foundation::NotificationCenter::defaultCenter().post("reconnectSocket");
         return true;
     }
     Toast::makeToastOnKeyWindow("无法连接网络");

@@ -1,7 +1,7 @@
 #include "common/widgets/KRTabBarController.h"
 
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Screen.h"
@@ -14,7 +14,8 @@ KRTabBarController::KRTabBarController() = default;
 
 KRTabBarController::~KRTabBarController() {
     // At the program's end the run loop (and its centre) may be gone before the screens.
-    if (auto* loop = core::RunLoop::currentOrNull()) loop->notificationCenter().removeObserver(this);
+    if (auto* loop = core::RunLoop::currentOrNull())
+        foundation::NotificationCenter::of(*loop).removeObserver(this);
 }
 
 std::string KRTabBarController::shadowImageNameForScreenWidth(double width) {
@@ -33,8 +34,8 @@ void KRTabBarController::viewDidLoad() {
     makeKrTabBar();
 
     std::weak_ptr<ui::Responder> weak = weak_from_this();
-    core::NotificationCenter::defaultCenter().addObserver(
-        shared_from_this(), "removeOriginControls", [weak](const core::Notification&) {
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        shared_from_this(), "removeOriginControls", [weak](const foundation::Notification&) {
             if (auto self = std::static_pointer_cast<KRTabBarController>(weak.lock()))
                 self->removeOriginControls();
         });

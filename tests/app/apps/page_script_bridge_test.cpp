@@ -1,4 +1,4 @@
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "tests/app/apps/web_page_fixture.h"
 
@@ -164,12 +164,12 @@ TEST_F(BridgeTest, LogsMessagesWholeUpTo500UnitsAndCutsLongerOnes) {
 TEST_F(BridgeTest, StopPlayOnlyWhenTheAddressChangesAndOnlyForItsOwnWebView) {
     int mine = 0, others = 0;
     auto owner = std::make_shared<int>(0);
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver(
-        owner, "stopPlay", [&](const core::Notification&) { ++mine; }, webView.get());
+        owner, "stopPlay", [&](const foundation::Notification&) { ++mine; }, webView.get());
     auto otherView = ui::WebView::createWithEngine(std::make_unique<ui::FakeWebEngine>());
     center.addObserver(
-        owner, "stopPlay", [&](const core::Notification&) { ++others; }, otherView.get());
+        owner, "stopPlay", [&](const foundation::Notification&) { ++others; }, otherView.get());
 
     loadPage();
     EXPECT_EQ(mine, 1);

@@ -2,8 +2,6 @@
 // found record, what it says when nothing is found, and that scanning goes on after each
 // failure.
 
-#include "contacts/BingNewStuViewController.h"
-#include "me/RegMainInfoViewController.h"
 #include "scan_fixture.h"
 
 namespace scan_test {
@@ -29,17 +27,16 @@ TEST_F(ScanLookupTest, ALogInCodeClosesTheScreenAndHandsOverThePersonNumber) {
 }
 
 TEST_F(ScanLookupTest, BindingOpensTheConfirmScreenAboveTheScanScreen) {
+    auto& screens = recordScreens();
     regInfo() = Value::object({{"utype", 1}});
     lookupAnswer = found(1);
     open("isBinding");
     show(frameWith(*qrCode("1:3Z7CTYTPJ738")));
     settle();
-    const auto& screens = stack->viewControllers();
-    ASSERT_EQ(screens.size(), 3u);
-    EXPECT_EQ(screens[1], scan);
-    auto confirm = std::dynamic_pointer_cast<BingNewStuViewController>(screens[2]);
-    ASSERT_TRUE(confirm);
-    EXPECT_EQ(confirm->msgDict()["xm"], Value("陈悦"));
+    ASSERT_EQ(screens.calls(), std::vector<std::string>{"bindingConfirm()"});
+    EXPECT_EQ(screens.openings().back().nav.lock(), stack);
+    EXPECT_EQ(screens.bindingData()["xm"], Value("陈悦"));
+    EXPECT_TRUE(onStack(scan));
     EXPECT_EQ(user->receiveData["type"], Value(1));
     // Only a student's own code makes the person number the account.
     EXPECT_TRUE(regInfo()["account"].isNil());
@@ -48,16 +45,18 @@ TEST_F(ScanLookupTest, BindingOpensTheConfirmScreenAboveTheScanScreen) {
 }
 
 TEST_F(ScanLookupTest, SignUpOpensTheConfirmationWithTheRecordsType) {
+    auto& screens = recordScreens();
     for (int type : {4, 2}) {
         SCOPED_TRACE(type);
+        screens.clear();
         regInfo() = Value::object({{"utype", type}});
         lookupAnswer = found(type, "刘小洋", "20230101");
         open("isReg");
         show(frameWith(*qrCode(std::to_string(type) + ":CODE-" + std::to_string(type))));
         settle();
-        auto confirmation = std::dynamic_pointer_cast<RegMainInfoViewController>(stack->topViewController());
-        ASSERT_TRUE(confirmation);
-        EXPECT_EQ(confirmation->statusType(), type);
+        ASSERT_EQ(screens.calls(),
+                  std::vector<std::string>{"signUpConfirmation(" + std::to_string(type) + ")"});
+        EXPECT_EQ(screens.openings().back().nav.lock(), stack);
         EXPECT_EQ(regInfo()["qcode"], Value("CODE-" + std::to_string(type)));
         EXPECT_EQ(user->receiveData["data"]["xm"], Value("刘小洋"));
         EXPECT_EQ(regInfo()["account"], type == 4 ? Value("20230101") : Value());

@@ -1,7 +1,7 @@
 #include "apps/WebPageProgressView.h"
 #include "apps/aboutWebPageViewController.h"
 #include "common/widgets/mainNavViewController.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationItem.h"
@@ -176,7 +176,7 @@ TEST_F(WebPageTest, AFailureShowsOnePictureByScreenSizeOnItsOwnPageAndATapReload
     EXPECT_FALSE(other->faileView()) << "a failure shows on the page that had it only";
 
     // A second failure replaces the picture instead of stacking another.
-    core::NotificationCenter::defaultCenter().post("canReload", {}, {}, page->webView().get());
+    foundation::NotificationCenter::defaultCenter().post("canReload", {}, {}, page->webView().get());
     int pictures = 0;
     for (const auto& v : page->view()->subviews())
         if (v->tag() == aboutWebPageViewController::kFailurePictureTag) ++pictures;

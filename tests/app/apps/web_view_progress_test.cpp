@@ -1,5 +1,5 @@
 #include "apps/TQHWebViewProgress.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "tests/app/apps/web_page_fixture.h"
 
 namespace web_test {
@@ -164,12 +164,12 @@ TEST_F(ProgressTest, SignalsAreRefusedAndOnlyTheBridgeSeesItsOwn) {
 TEST_F(ProgressTest, FailuresAreAnnouncedToTheirOwnPageExceptCancelledOnes) {
     int mine = 0, others = 0;
     auto owner = std::make_shared<int>(0);
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     center.addObserver(
-        owner, "canReload", [&](const core::Notification&) { ++mine; }, webView.get());
+        owner, "canReload", [&](const foundation::Notification&) { ++mine; }, webView.get());
     auto other = ui::WebView::createWithEngine(std::make_unique<ui::FakeWebEngine>());
     center.addObserver(
-        owner, "canReload", [&](const core::Notification&) { ++others; }, other.get());
+        owner, "canReload", [&](const foundation::Notification&) { ++others; }, other.get());
 
     play({{Event::Should, kPage}, {Event::Start}, {Event::Fail, "", "loading"}});
     EXPECT_EQ(mine, 1);

@@ -264,7 +264,7 @@ TEST_F(ChartCellTest, LongPressCopiesTheBubbleText) {
     EXPECT_EQ(cell->currentChartView, cell->chartView);
     // A second press keeps one observation of each menu notification.
     ASSERT_TRUE(driver->longPress(cell->chartView, 1.0));
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     EXPECT_EQ(center.observerCount(ui::kMenuControllerWillShowMenuNotification), 1u);
     EXPECT_EQ(center.observerCount(ui::kMenuControllerWillHideMenuNotification), 1u);
 

@@ -161,7 +161,7 @@ TEST_F(InputBar, GrowsWithItsTextUpToTheCap) {
     EXPECT_GT(recorder.lineCount("文字改变"), 10);
 
     // After a text was sent, the window asks for one line again.
-    core::NotificationCenter::defaultCenter().post("changeSize");
+    foundation::NotificationCenter::defaultCenter().post("changeSize");
     EXPECT_EQ(bar->mBackView->frame(), (Rect{0, 302, 320, 50}));
     EXPECT_EQ(bar->mSecondaryBackView->frame(), (Rect{50, 8, 175.5, 34}));
 }

@@ -6,7 +6,6 @@
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
 #include "common/session/AppConfig.h"
-#include "contacts/PersonDetailViewController.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/media/Camera.h"

@@ -7,9 +7,8 @@
 #include "chat/chatTableViewCell.h"
 #include "common/storage/DataPacker.h"
 #include "common/storage/UserDatabase.h"
+#include "common/widgets/ContactsTableViewCell.h"
 #include "common/widgets/Toast.h"
-#include "contacts/AddFndViewController.h"
-#include "contacts/ContactsTableViewCell.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -156,7 +155,7 @@ TEST_F(ChatTab, ConversationsShowTheirNewestMessageNewestFirst) {
     // as its text.
     message(7, 101, 0, "first", "2026-12-14 21:00:00");
     message(8, 101, 0, "早上好[微笑]", "2026-12-14 21:00:00");
-    core::NotificationCenter::defaultCenter().post("receivedAMsg");
+    foundation::NotificationCenter::defaultCenter().post("receivedAMsg");
     EXPECT_EQ(screen->msgAtIndex({0, 0}), "早上好\U0001F60A");
 }
 
@@ -165,6 +164,7 @@ TEST_F(ChatTab, ARowTapClearsItsCountAndTheBadgeFollows) {
     message(2, 102, 0, "b", "2026-12-14 09:00:00");
     user->uRdCnt = Value::object({{"101", 3}, {"102", 2}});
     user->unreadCount = 5;
+    auto& screens = recordScreens();
     open();
     ASSERT_TRUE(driver->tap(row(1)->nameLabel));
     driver->settle();
@@ -173,12 +173,10 @@ TEST_F(ChatTab, ARowTapClearsItsCountAndTheBadgeFollows) {
     EXPECT_EQ(unreadRow(102), 2);
     EXPECT_EQ(user->unreadCount, 2u);
     EXPECT_EQ(badge(), "2");
-    EXPECT_EQ(nav->viewControllers().size(), 2u);
-    EXPECT_EQ(nav->topViewController()->title(), "小明妈妈");
+    EXPECT_EQ(screens.calls(), std::vector<std::string>{"conversation(101, 0, 小明妈妈)"});
+    EXPECT_EQ(screens.openings().back().nav.lock(), nav);
 
-    // Back on the list it is cleared; a count the session never had stays at zero.
-    nav->popViewController(false);
-    driver->settle();
+    // A count the session never had stays at zero.
     user->unreadCount = 0;
     user->uRdCnt.set("102", Value(4));
     ASSERT_TRUE(driver->tap(row(0)->nameLabel));
@@ -212,7 +210,7 @@ TEST_F(ChatTab, SwipeDeleteDropsTheRowButKeepsTheMessages) {
 
     // A new message of a deleted conversation brings it back with its history.
     message(4, 102, 0, "again", "2026-12-14 11:00:00");
-    core::NotificationCenter::defaultCenter().post("receivedAMsg");
+    foundation::NotificationCenter::defaultCenter().post("receivedAMsg");
     EXPECT_EQ(screen->chatIDArray, std::vector<std::string>{"102"});
     EXPECT_EQ(count("SELECT count(*) AS n FROM Msg WHERE with=102"), 2);
     EXPECT_FALSE(screen->noMessageView->superview());
@@ -339,6 +337,7 @@ TEST_F(ChatTab, TheGroupPageListsOpensAndKeepsTheGroupFile) {
     user->groupInfoDicPath = user->dbDir + "/GroupInfo.plist";
     user->uRdCnt = Value::object({{"900", 3}});
     user->unreadCount = 3;
+    auto& screens = recordScreens();
     open();
     auto page = std::make_shared<ChatGroupViewController>();
     nav->pushViewController(page, false);
@@ -350,7 +349,7 @@ TEST_F(ChatTab, TheGroupPageListsOpensAndKeepsTheGroupFile) {
     ASSERT_TRUE(driver->tap("ContactsTableViewCell/Label'三年级一班'"));
     driver->settle();
     EXPECT_EQ(user->unreadCount, 0u);
-    EXPECT_EQ(nav->topViewController()->title(), "三年级一班");
+    EXPECT_EQ(screens.last(), "conversation(900, 1, 三年级一班)");
 
     // No group and no network: the empty view at once.
     groups = Value::array({});
@@ -366,6 +365,7 @@ TEST_F(ChatTab, TheGroupPageListsOpensAndKeepsTheGroupFile) {
 
 namespace {
 TEST_F(ChatTab, TheAddButtonsMenuOpensTheAddFriendScreen) {
+    auto& screens = recordScreens();
     open();
     auto button =
         std::dynamic_pointer_cast<ui::Button>(screen->navigationItem()->rightBarButtonItem()->customView());
@@ -373,6 +373,6 @@ TEST_F(ChatTab, TheAddButtonsMenuOpensTheAddFriendScreen) {
     ASSERT_TRUE(driver->tap(button));
     ASSERT_TRUE(driver->tap("'添加朋友'"));
     driver->settle();
-    EXPECT_TRUE(std::dynamic_pointer_cast<AddFndViewController>(nav->topViewController()));
+    EXPECT_EQ(screens.calls(), std::vector<std::string>{"addFriend()"});
 }
 } // namespace

@@ -73,8 +73,9 @@ protected:
         driver->settle();
         screen->voice = ChatVoice::create(screen, bar);
         // The window observes the bar's press while it is on screen.
-        core::NotificationCenter::defaultCenter().addObserver(
-            token, "SpeekBtnpress", [this](const core::Notification&) { screen->voice->SpeekBtnpress(); });
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            token, "SpeekBtnpress",
+            [this](const foundation::Notification&) { screen->voice->SpeekBtnpress(); });
         bar->textViewShowView(screen, screen);
         screen->voice->viewAddPanGesture();
         driver->settle();

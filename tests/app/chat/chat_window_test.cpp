@@ -3,8 +3,6 @@
 // right button's menu, deleting the history and a group's member list.
 
 #include "chat_window_fixture.h"
-#include "contacts/PersonDetailViewController.h"
-#include "contacts/gmlistViewController.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -20,8 +18,6 @@ namespace chat_window_test {
 namespace {
 
 using school::ChatWindowViewController;
-using school::gmlistViewController;
-using school::PersonDetailViewController;
 
 class ChatWindow : public ChatWindowFixture {
 protected:
@@ -88,8 +84,9 @@ TEST_F(ChatWindow, ShowsArrivalsOfItsConversationAndLeavingReadsOnlyIt) {
     auto chat = open("2001");
     user->isOnline = false;
     std::vector<std::string> reconnects;
-    core::NotificationCenter::defaultCenter().addObserver(
-        observer, "reconnectSocket", [&](const core::Notification& n) { reconnects.push_back(n.name); });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        observer, "reconnectSocket",
+        [&](const foundation::Notification& n) { reconnects.push_back(n.name); });
     // The server hands the pull two messages: one of this conversation, one of another.
     answer(201, Value(-1),
            Value::object({{"destType", 0},
@@ -139,6 +136,7 @@ TEST_F(ChatWindow, TheToolPanelOpensOnceAndClosesWithTheTableDragged) {
 }
 
 TEST_F(ChatWindow, TheMenuOpensThePersonCardOrTheGroupScreen) {
+    auto& screens = recordScreens();
     auto chat = open("2001");
     ASSERT_TRUE(driver->tap(chat->nextButton()));
     auto menu = ui::PopupMenu::shownIn(*window);
@@ -148,24 +146,18 @@ TEST_F(ChatWindow, TheMenuOpensThePersonCardOrTheGroupScreen) {
     EXPECT_EQ(menu->items()[1].title, "删除聊天记录");
     ASSERT_TRUE(driver->tap("Button'查看好友信息'"));
     driver->advance(0.4);
-    auto card = std::dynamic_pointer_cast<PersonDetailViewController>(chatStack()->topViewController());
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->uid(), "2001");
-    EXPECT_TRUE(card->needBack()) << "its send button leads back here";
+    // The peer's card, whose send button leads back here.
+    EXPECT_EQ(screens.calls(), std::vector<std::string>{"conversationPeerCard(2001)"});
+    EXPECT_EQ(screens.openings().back().nav.lock(), chatStack());
     EXPECT_FALSE(chat->isGoback());
     EXPECT_FALSE(ui::PopupMenu::shownIn(*window));
-    leave();
     leave();
 
     auto group = open("501", "1");
     ASSERT_TRUE(driver->tap(group->nextButton()));
     ASSERT_TRUE(driver->tap("Button'查看群信息'"));
     driver->advance(0.4);
-    auto members = std::dynamic_pointer_cast<gmlistViewController>(chatStack()->topViewController());
-    ASSERT_TRUE(members);
-    EXPECT_EQ(members->gpid(), "501");
-    EXPECT_TRUE(members->hidesBottomBarWhenPushed());
-    EXPECT_EQ(members->title(), "群资料");
+    EXPECT_EQ(screens.last(), "groupMembers(501)");
 }
 
 TEST_F(ChatWindow, DeletingTheHistoryTakesTheConversationsRowsOnlyWhenConfirmed) {

@@ -93,7 +93,7 @@ TEST_F(ChatVoiceWindow, LeavingTheWindowOrTheAppStopsAPlayback) {
     auto cell = cellAt(*chat, 0);
     chat->chartCell(*cell, stamp);
     ASSERT_TRUE(chat->voice()->playContent);
-    core::NotificationCenter::defaultCenter().post("audioPlayerStop");
+    foundation::NotificationCenter::defaultCenter().post("audioPlayerStop");
     EXPECT_FALSE(chat->voice()->playContent);
     chat->chartCell(*cell, stamp);
     ASSERT_TRUE(chat->voice()->player->isPlaying());

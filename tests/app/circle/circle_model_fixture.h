@@ -12,7 +12,7 @@
 #include "common/session/Util.h"
 #include "common/storage/CircleCache.h"
 #include "common/storage/UserDatabase.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>
@@ -90,8 +90,8 @@ protected:
         model->setDelegate(delegate);
         for (const char* name : {CircleNotifications::kRequestFailed, CircleNotifications::kRequestTimedOut,
                                  CircleNotifications::kGetPersonData})
-            core::NotificationCenter::defaultCenter().addObserver(
-                observer, name, [this](const core::Notification& n) { events.push_back(n.name); },
+            foundation::NotificationCenter::defaultCenter().addObserver(
+                observer, name, [this](const foundation::Notification& n) { events.push_back(n.name); },
                 model.get());
     }
 

@@ -4,10 +4,10 @@
 #include "common/storage/PlistFileDictionary.h"
 #include "common/storage/UserDatabase.h"
 #include "common/widgets/Toast.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/media/SystemSound.h"
@@ -263,8 +263,8 @@ TEST_F(UtilTest, ToastOrReconnectByNetworkStatus) {
     window->makeKeyAndVisible();
     std::vector<std::string> posted;
     auto owner = std::make_shared<int>(0);
-    core::NotificationCenter::defaultCenter().addObserver(
-        owner, "reconnectSocket", [&](const core::Notification& n) { posted.push_back(n.name); });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        owner, "reconnectSocket", [&](const foundation::Notification& n) { posted.push_back(n.name); });
 
     user->networkStatus = 0;
     EXPECT_FALSE(Util::toastOrReconnectNetwork());

@@ -2,7 +2,7 @@
 #include "common/widgets/KRTabBarItem.h"
 #include "common/widgets/TabBarDots.h"
 #include "common/widgets/mainNavViewController.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/ui/BarButtonItem.h"
@@ -175,7 +175,7 @@ TEST_F(TabsTest, PlatformButtonsPutBackAreRemovedAgainOnNotice) {
     bar->setItems(items);
     ASSERT_EQ(bar->buttons().size(), 5u);
 
-    core::NotificationCenter::defaultCenter().post("removeOriginControls");
+    foundation::NotificationCenter::defaultCenter().post("removeOriginControls");
     EXPECT_TRUE(bar->buttons().empty());
     EXPECT_EQ(tabs->krTabBar()->superview(), bar.get());
     EXPECT_TRUE(bar->viewWithTag(101));

@@ -1,8 +1,5 @@
-#include "apps/VQSScanViewController.h"
 #include "contacts/AddFndViewController.h"
-#include "contacts/PersonDetailViewController.h"
 #include "contacts/searchViewController.h"
-#include "me/userCenterViewController.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -86,6 +83,7 @@ TEST_F(AddFriendTest, TheAccountQrCodeReadsAsTheOwnAccountWithSharpModules) {
 }
 
 TEST_F(AddFriendTest, DoneLooksUpTheNormalisedAccountHalfASecondLater) {
+    auto& screens = recordScreens();
     auto entry = typeAccount("  12   3 ");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->numLabel->text(), "  12   3 ");
@@ -104,9 +102,8 @@ TEST_F(AddFriendTest, DoneLooksUpTheNormalisedAccountHalfASecondLater) {
     http->release();
     driver->settle();
     EXPECT_FALSE(waiting());
-    auto card = std::dynamic_pointer_cast<school::PersonDetailViewController>(stack->topViewController());
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->uid(), "2001");
+    EXPECT_EQ(screens.calls(), std::vector<std::string>{"personCard(2001)"});
+    EXPECT_EQ(screens.openings().back().nav.lock(), stack);
     EXPECT_EQ(user->chatPersonIconDic["2001"], Value("k2001"));
 }
 
@@ -130,6 +127,7 @@ TEST_F(AddFriendTest, CancelSendsNothingAndAnEmptyDoneAlertsWithoutAWaitLeft) {
 }
 
 TEST_F(AddFriendTest, TheOwnAccountIsRefusedInTheFieldButOpensThePersonalCentreFromTheEntryScreen) {
+    auto& screens = recordScreens();
     screen->numTextField->setText(" p1001 ");
     screen->addMsg();
     EXPECT_EQ(screen->numTextField->text(), "p1001");
@@ -142,7 +140,7 @@ TEST_F(AddFriendTest, TheOwnAccountIsRefusedInTheFieldButOpensThePersonalCentreF
     driver->pressReturn();
     driver->advance(0.5);
     driver->settle();
-    EXPECT_TRUE(std::dynamic_pointer_cast<school::userCenterViewController>(stack->topViewController()));
+    EXPECT_EQ(screens.calls(), std::vector<std::string>{"personalCentre()"});
 }
 
 TEST_F(AddFriendTest, AnswersOfTheLookUp) {
@@ -193,30 +191,31 @@ TEST_F(AddFriendTest, OthersThanParentsSeeNoWaitIndicator) {
 
 TEST_F(AddFriendTest, OfflineTheEntryScreensAccountIsNotLookedUp) {
     user->networkStatus = 0;
-    core::NotificationCenter::defaultCenter().post("loadResult", {}, Value::object({{"num", "p2001"}}));
+    foundation::NotificationCenter::defaultCenter().post("loadResult", {}, Value::object({{"num", "p2001"}}));
     EXPECT_TRUE(http->requests().empty());
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->title(), "无法连接到服务器，请稍后再试");
 }
 
-TEST_F(AddFriendTest, AScannedAccountOpensTheCardAboveTheScanScreen) {
+TEST_F(AddFriendTest, AScannedAccountOpensTheCardOnTheScreensStack) {
+    auto& screens = recordScreens();
     ASSERT_TRUE(driver->tap(screen->scanButton));
     driver->settle();
-    auto scanner = std::dynamic_pointer_cast<school::VQSScanViewController>(stack->topViewController());
-    ASSERT_TRUE(scanner);
-    EXPECT_EQ(scanner->statusType(), "isAddFriend");
-    EXPECT_EQ(scanner->tipStr(), "将取景框对准好友的二维码即可扫描");
+    ASSERT_EQ(screens.calls(), std::vector<std::string>{"scan(isAddFriend)"});
+    EXPECT_EQ(screens.scanTip(), "将取景框对准好友的二维码即可扫描");
+    ASSERT_TRUE(screens.scanStyle());
+    EXPECT_EQ(screens.scanStyle()->cornerStyle, 1);
+    EXPECT_EQ(screens.scanStyle()->animationImageName, "scan_line_green");
     http->hold("/v2/selectUserInfo");
-    scanner->completionBlock()("p2001");
+    ASSERT_TRUE(screens.scanCompletion());
+    screens.scanCompletion()("p2001");
     EXPECT_EQ(lookups(), std::vector<Value>{lookup("p2001")});
     EXPECT_FALSE(screen->waitView()) << "no wait indicator after a scan";
     http->release();
     driver->settle();
-    const auto& controllers = stack->viewControllers();
-    ASSERT_EQ(controllers.size(), 4u);
-    EXPECT_EQ(controllers[1], screen);
-    EXPECT_EQ(controllers[2], scanner);
-    EXPECT_TRUE(std::dynamic_pointer_cast<school::PersonDetailViewController>(controllers[3]));
+    // The scan screen stays beneath: the card goes on the same stack, above it.
+    EXPECT_EQ(screens.last(), "personCard(2001)");
+    EXPECT_EQ(screens.openings().back().nav.lock(), stack);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "contacts/ContactsTableViewCell.h"
-#include "contacts/UserTypeView.h"
+#include "common/widgets/ContactsTableViewCell.h"
+#include "common/widgets/UserTypeView.h"
 #include "contacts/groupTableView.h"
 #include "contacts_fixture.h"
 #include "platform/ui/Label.h"

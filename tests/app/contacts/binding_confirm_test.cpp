@@ -175,8 +175,8 @@ TEST_F(BindingConfirmTest, ABindingReloadsTheListReturnsToItAndRefreshesTheTabBa
     ASSERT_TRUE(screen);
     answers[kBind] = Value::object({{"state", 0}});
     std::vector<std::string> topAtPost;
-    core::NotificationCenter::defaultCenter().addObserver(
-        observerToken, "reloadBindData", [&](const core::Notification&) {
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        observerToken, "reloadBindData", [&](const foundation::Notification&) {
             topAtPost.push_back(stack->topViewController() == screen ? "confirm" : "other");
         });
     screen->relationTF->setText("妈妈");

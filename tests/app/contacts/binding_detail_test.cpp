@@ -106,9 +106,10 @@ TEST_F(BindingDetailTest, TheReleaseGoesAtOnceAndItsSuccessReloadsTheListsAndLea
     answers[kRelease] = Value::object({{"state", 0}});
     auto screen = openDetail();
     std::vector<bool> shownAtPost;
-    core::NotificationCenter::defaultCenter().addObserver(
-        observerToken, "reloadBindData",
-        [&](const core::Notification&) { shownAtPost.push_back(stack->topViewController() == screen); });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        observerToken, "reloadBindData", [&](const foundation::Notification&) {
+            shownAtPost.push_back(stack->topViewController() == screen);
+        });
     ASSERT_TRUE(driver->tap("'解除绑定'"));
     EXPECT_EQ(http->bodies(kRelease),
               std::vector<Value>{Value::object({{"ssid", kSsid}, {"uid", 20230102}})});

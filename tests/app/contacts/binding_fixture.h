@@ -9,7 +9,7 @@
 #include "common/session/Util.h"
 #include "common/storage/UserDatabase.h"
 #include "common/widgets/Toast.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/media/Camera.h"
 #include "platform/ui/AlertPanel.h"
@@ -96,8 +96,9 @@ protected:
     // Records the names posted from now on, in order.
     void recordNotifications(const std::vector<std::string>& names) {
         for (const auto& name : names)
-            core::NotificationCenter::defaultCenter().addObserver(
-                observerToken, name, [this, name](const core::Notification&) { posted.push_back(name); });
+            foundation::NotificationCenter::defaultCenter().addObserver(
+                observerToken, name,
+                [this, name](const foundation::Notification&) { posted.push_back(name); });
     }
 
     std::shared_ptr<ui::AlertView> frontAlert() const {

@@ -2,7 +2,7 @@
 // names it gives, its index, its sheet and its empty state.
 
 #include "binding_fixture.h"
-#include "contacts/ContactsTableViewCell.h"
+#include "common/widgets/ContactsTableViewCell.h"
 #include "contacts/PBDStuListViewController.h"
 #include "contacts/PersonDetailViewController.h"
 #include "contacts/RosterListViewController.h"

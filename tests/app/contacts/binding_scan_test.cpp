@@ -1,10 +1,9 @@
 // The scan screen on the binding road: the parent's code of a scanned text, its look-up and
-// the confirm screen above the scan screen.
+// the confirm screen it opens.
 
 #include "apps/VQSScanViewController.h"
 #include "binding_fixture.h"
 #include "contacts/BindingViewController.h"
-#include "contacts/BingNewStuViewController.h"
 #include "platform/ui/ScanView.h"
 
 namespace binding_test {
@@ -36,7 +35,8 @@ protected:
     std::shared_ptr<VQSScanViewController> scan;
 };
 
-TEST_F(BindingScanTest, TheParentsCodeIsStoredLookedUpAndTheConfirmScreenOpensAboveTheScanScreen) {
+TEST_F(BindingScanTest, TheParentsCodeIsStoredLookedUpAndTheConfirmScreenOpensOnTheScanScreensStack) {
+    auto& screens = recordScreens();
     answers[kLookup] = found("陈悦");
     http->hold(kLookup);
     scan->showNextVCWithScanResult("4:S20230102,1:3Z7CTYTPJ738");
@@ -47,13 +47,10 @@ TEST_F(BindingScanTest, TheParentsCodeIsStoredLookedUpAndTheConfirmScreenOpensAb
     http->release();
     settle();
     EXPECT_FALSE(scan->qRScanView()->isBusy());
-    const auto& screens = stack->viewControllers();
-    ASSERT_EQ(screens.size(), 4u);
-    EXPECT_EQ(screens[1], list);
-    EXPECT_EQ(screens[2], scan);
-    auto confirm = std::dynamic_pointer_cast<BingNewStuViewController>(screens[3]);
-    ASSERT_TRUE(confirm);
-    EXPECT_EQ(confirm->msgDict()["xm"], Value("陈悦"));
+    // The scan screen stays on the stack, beneath the confirm screen.
+    ASSERT_EQ(screens.calls(), std::vector<std::string>{"bindingConfirm()"});
+    EXPECT_EQ(screens.openings().back().nav.lock(), stack);
+    EXPECT_EQ(screens.bindingData()["xm"], Value("陈悦"));
     EXPECT_EQ(user->receiveData["type"], Value(1));
     // The code is a key to the student: logged lines mask it.
     EXPECT_TRUE(anyLogContains("qcodeKeyPair"));

@@ -1,11 +1,10 @@
 // A parent's bound students: the list's loads and what each answer leaves, the pull, and the
 // add row's road to the scan screen.
 
-#include "apps/VQSScanViewController.h"
 #include "binding_fixture.h"
+#include "common/widgets/ContactsTableViewCell.h"
 #include "contacts/BindingStudentInfoViewController.h"
 #include "contacts/BindingViewController.h"
-#include "contacts/ContactsTableViewCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableViewCell.h"
@@ -55,7 +54,7 @@ TEST_F(BindingStudentsTest, TheFirstListPlacesTheTableAndTheNextReloadsIt) {
     // "reloadBindData" loads again into the same table.
     answers[kStudentInfoPath] = studentList({student(20230102, "陈悦")});
     const auto table = screen->table();
-    core::NotificationCenter::defaultCenter().post("reloadBindData");
+    foundation::NotificationCenter::defaultCenter().post("reloadBindData");
     settle();
     EXPECT_EQ(http->count(kStudentInfoPath), 2u);
     EXPECT_EQ(screen->table(), table);
@@ -150,6 +149,7 @@ TEST_F(BindingStudentsTest, TheAddRowOpensTheScanScreenUnlessTheCameraIsRefused)
                  {Status::Restricted, false},
                  {Status::NotDetermined, true},
                  {Status::Authorized, true}};
+    auto& screens = recordScreens();
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.status));
         Util::getRegData()->regInfo = Value(foundation::Dictionary{});
@@ -159,22 +159,21 @@ TEST_F(BindingStudentsTest, TheAddRowOpensTheScanScreenUnlessTheCameraIsRefused)
         settle();
         EXPECT_EQ(regInfo()["utype"], Value(1));
         EXPECT_EQ(regInfo()["id"], Value("parent"));
-        auto scan = std::dynamic_pointer_cast<VQSScanViewController>(stack->topViewController());
         if (!c.scans) {
+            EXPECT_TRUE(screens.calls().empty());
             EXPECT_EQ(stack->topViewController(), screen);
             EXPECT_EQ(alertText(), "无法使用相机|请在设备的\"设置-隐私-相机\"中允许访问相机。");
             dismissAlert();
         } else {
-            ASSERT_TRUE(scan);
-            EXPECT_EQ(scan->statusType(), "isBinding");
-            EXPECT_EQ(scan->tipStr(), "将取景框对准二维码即可自动扫描");
-            ASSERT_TRUE(scan->style());
-            EXPECT_EQ(scan->style()->cornerStyle, 2);
-            EXPECT_EQ(scan->style()->centerUpOffset, 44);
-            EXPECT_TRUE(scan->isQQSimulator());
-            EXPECT_TRUE(driver->exists("'将取景框对准二维码即可自动扫描'"));
+            ASSERT_EQ(screens.calls(), std::vector<std::string>{"scan(isBinding)"});
+            EXPECT_EQ(screens.openings().back().nav.lock(), stack);
+            EXPECT_EQ(screens.scanTip(), "将取景框对准二维码即可自动扫描");
+            ASSERT_TRUE(screens.scanStyle());
+            EXPECT_EQ(screens.scanStyle()->cornerStyle, 2);
+            EXPECT_EQ(screens.scanStyle()->centerUpOffset, 44);
             EXPECT_TRUE(alertText().empty());
         }
+        screens.clear();
         stack->popToRootViewController(false);
         settle();
     }

@@ -2,11 +2,9 @@
 // members once per opening, the pull for the members, what each answer stores, the alerts
 // and where a member row leads.
 
-#include "contacts/ContactsTableViewCell.h"
-#include "contacts/PersonDetailViewController.h"
-#include "contacts/UserTypeView.h"
+#include "common/widgets/ContactsTableViewCell.h"
+#include "common/widgets/UserTypeView.h"
 #include "contacts/gmlistViewController.h"
-#include "me/userCenterViewController.h"
 #include "roster_fixture.h"
 
 namespace roster_test {
@@ -216,24 +214,23 @@ TEST_F(GroupPageTest, ThePullAsksForTheMembersOnly) {
     EXPECT_FALSE(page->listtable()->headerRefresh()->isRefreshing());
 }
 
-TEST_F(GroupPageTest, AMemberRowOpensTheCardOrTheOwnPersonalCentre) {
+TEST_F(GroupPageTest, AMemberRowOpensThePersonByUid) {
     cache(group("家长群", 3), kCachedMembers);
     user->networkStatus = 0;
     auto page = openGroup();
+    auto& screens = recordScreens();
     auto& table = *page->listtable();
     ASSERT_TRUE(driver->tap(table.cellForRowAtIndexPath({0, 0})));
     settle();
     EXPECT_EQ(stack->topViewController(), page) << "the group row leads nowhere";
 
+    // The seam opens the personal centre for the own id and the card for another.
     ASSERT_TRUE(driver->tap(table.cellForRowAtIndexPath({1, 0})));
     settle();
-    EXPECT_TRUE(std::dynamic_pointer_cast<school::userCenterViewController>(stack->topViewController()));
-    close();
     ASSERT_TRUE(driver->tap(table.cellForRowAtIndexPath({1, 1})));
     settle();
-    auto card = std::dynamic_pointer_cast<school::PersonDetailViewController>(stack->topViewController());
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->uid(), "10101");
+    EXPECT_EQ(screens.calls(), (std::vector<std::string>{"personCard(10001)", "personCard(10101)"}));
+    EXPECT_EQ(screens.openings().back().nav.lock(), stack);
 }
 
 } // namespace

@@ -1,5 +1,3 @@
-#include "chat/ChatWindowViewController.h"
-#include "circle/PersonInfoViewController.h"
 #include "contacts/PersonDetailViewController.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
@@ -228,6 +226,7 @@ TEST_F(PersonCardTest, SendMessageLowersTheUnreadTotalAndTheBadgeFollows) {
     };
     user->allFriendUIDArray = Value(foundation::Array{Value(2001)});
     answer("/GetWantUser", personAnswer(2001, 0));
+    auto& screens = recordScreens();
     for (const auto& c : std::vector<Case>{{120, 30, "90", 90},
                                            {150, 30, "99+", 120},
                                            {30, 30, std::nullopt, 0},
@@ -242,11 +241,10 @@ TEST_F(PersonCardTest, SendMessageLowersTheUnreadTotalAndTheBadgeFollows) {
         EXPECT_EQ(user->unreadCount, c.left);
         EXPECT_EQ(user->uRdCnt["2001"], Value("0"));
         EXPECT_EQ(stack->tabBarItem()->badgeValue(), c.badge);
-        auto chat = std::dynamic_pointer_cast<ChatWindowViewController>(stack->topViewController());
-        ASSERT_TRUE(chat);
-        EXPECT_EQ(chat->destId(), "2001");
-        EXPECT_EQ(chat->destType(), "0");
-        EXPECT_EQ(chat->title(), "李老师");
+        // The conversation with the person, titled with the full name, on the card's stack.
+        ASSERT_EQ(screens.last(), "conversation(2001, 0, 李老师)");
+        EXPECT_EQ(screens.openings().back().nav.lock(), stack);
+        screens.clear();
         stack->popToRootViewController(false);
         driver->settle();
     }
@@ -269,15 +267,12 @@ TEST_F(PersonCardTest, FromAConversationSendMessageGoesBack) {
 
 TEST_F(PersonCardTest, PersonalPostsOpenWithTheRecordsTypeAndNickname) {
     answer("/GetWantUser", personAnswer(2001, 1, 4));
+    auto& screens = recordScreens();
     open("2001");
     ASSERT_TRUE(driver->tap("'个人动态'"));
     driver->settle();
-    auto posts = std::dynamic_pointer_cast<PersonInfoViewController>(stack->topViewController());
-    ASSERT_TRUE(posts);
-    EXPECT_EQ(posts->uid(), "2001");
-    EXPECT_EQ(posts->userType().integerValue(), 4);
-    EXPECT_EQ(posts->titleNmae(), "李雷");
-    EXPECT_TRUE(posts->headImage());
+    EXPECT_EQ(screens.calls(), std::vector<std::string>{"personPosts(2001, 4, 李雷)"});
+    EXPECT_TRUE(screens.postsHeadImage());
 }
 
 } // namespace

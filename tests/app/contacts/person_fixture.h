@@ -7,7 +7,7 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
@@ -50,9 +50,9 @@ protected:
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();
         driver = std::make_unique<ui::test::Driver>(window);
-        core::NotificationCenter::defaultCenter().addObserver(
+        foundation::NotificationCenter::defaultCenter().addObserver(
             observerOwner, "needRefreshFriendList",
-            [this](const core::Notification&) { ++friendListRefreshes; });
+            [this](const foundation::Notification&) { ++friendListRefreshes; });
         driver->settle();
     }
     ~PeopleTest() override {

@@ -1,6 +1,6 @@
 #include "common/storage/DataPacker.h"
-#include "contacts/ChineseString.h"
-#include "contacts/PinyinInitial.h"
+#include "common/text/ChineseString.h"
+#include "common/text/PinyinInitial.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Value.h"

@@ -2,8 +2,6 @@
 // heading, its empty state and where a row leads.
 
 #include "contacts/BindingStateViewController.h"
-#include "contacts/PersonDetailViewController.h"
-#include "me/userCenterViewController.h"
 #include "platform/ui/Screen.h"
 #include "roster_fixture.h"
 
@@ -84,17 +82,14 @@ TEST_F(BindingStateTest, RowsHeadingAndWhereATapLeads) {
     EXPECT_EQ(first->detailLab->text(), "刘洋");
     EXPECT_TRUE(anyLogContains("bindingState--"));
 
-    // The own row opens the personal centre, another the card.
+    // A row opens its person (the seam opens the personal centre for the own id).
+    auto& screens = recordScreens();
     ASSERT_TRUE(driver->tap(first));
     settle();
-    EXPECT_TRUE(std::dynamic_pointer_cast<school::userCenterViewController>(stack->topViewController()));
-    stack->popViewController(false);
-    driver->settle();
     ASSERT_TRUE(driver->tap(screen->table()->cellForRowAtIndexPath({0, 1})));
     settle();
-    auto card = std::dynamic_pointer_cast<PersonDetailViewController>(stack->topViewController());
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->uid(), "10121");
+    EXPECT_EQ(screens.calls(), (std::vector<std::string>{"personCard(10101)", "personCard(10121)"}));
+    EXPECT_EQ(screens.openings().back().nav.lock(), stack);
 }
 
 TEST_F(BindingStateTest, TheStudentIdGoesAsANumberAndAnEmptyNameHeadsTheList) {

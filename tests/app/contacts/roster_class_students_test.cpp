@@ -1,8 +1,8 @@
 // A class's students: the load when the screen is made, the rows stored under the class the
 // answer names, answers that add but never delete, and the teacher's choice of a student.
 
+#include "common/widgets/ContactsTableViewCell.h"
 #include "contacts/BindingStateViewController.h"
-#include "contacts/ContactsTableViewCell.h"
 #include "contacts/PersonDetailViewController.h"
 #include "contacts/classListViewController.h"
 #include "platform/ui/ActionSheet.h"

@@ -1,14 +1,12 @@
 // The parents list: the guardians' rows, the two name maps, rows never deleted, and the
 // conversation a row opens with the chat badge that follows.
 
-#include "chat/ChatWindowViewController.h"
 #include "contacts/SParentViewController.h"
 #include "roster_fixture.h"
 
 namespace roster_test {
 namespace {
 
-using school::ChatWindowViewController;
 using school::SParentViewController;
 
 const char* const kParentsPath = "/v2/get_guardian_info";
@@ -78,6 +76,7 @@ TEST_F(ParentsTest, ARowOpensTheConversationAndTheBadgeFollows) {
     const std::vector<Case> cases{
         {5, 3, "2", 2}, {3, 3, std::nullopt, 0}, {150, 3, "99+", 147}, {3, 5, std::nullopt, 0}};
     answers[kParentsPath] = listAnswer(Value::array({guardian(10101, "刘洋", "父亲")}));
+    auto& screens = recordScreens();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.total) + " and " + std::to_string(c.count));
         user->unreadCount = c.total;
@@ -91,11 +90,9 @@ TEST_F(ParentsTest, ARowOpensTheConversationAndTheBadgeFollows) {
         EXPECT_EQ(user->uRdCnt["10101"], Value("0"));
         EXPECT_EQ(tabs->viewControllers()[1]->tabBarItem()->badgeValue(), c.badge);
         settle();
-        auto chat = std::dynamic_pointer_cast<ChatWindowViewController>(stack->topViewController());
-        ASSERT_TRUE(chat);
-        EXPECT_EQ(chat->destId(), "10101");
-        EXPECT_EQ(chat->destType(), "0");
-        EXPECT_EQ(chat->title(), "刘洋");
+        ASSERT_EQ(screens.last(), "conversation(10101, 0, 刘洋)");
+        EXPECT_EQ(screens.openings().back().nav.lock(), stack);
+        screens.clear();
         stack->popToRootViewController(false);
         driver->settle();
     }

@@ -10,12 +10,12 @@
 #include "home/HomePageModel.h"
 #include "home/HomePageViewController.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/foundation/UserDefaults.h"
@@ -121,9 +121,9 @@ protected:
     void SetUp() override {
         (void)foundation::setDefaultTimeZone("Asia/Shanghai");
         setUpSession();
-        core::NotificationCenter::defaultCenter().addObserver(
+        foundation::NotificationCenter::defaultCenter().addObserver(
             observer, "receivedAMsg",
-            [this](const core::Notification& n) { announced.push_back(n.userInfo); });
+            [this](const foundation::Notification& n) { announced.push_back(n.userInfo); });
     }
 
     // A new start of the program on the same files: a new session record, socket and defaults.

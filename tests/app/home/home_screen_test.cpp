@@ -248,7 +248,7 @@ TEST_F(HomeScreenTest, AnEndedSessionNeitherChecksTheNetworkNorHearsPushes) {
     driver->advance(4.0);
     EXPECT_FALSE(home->tip());
     answer(604, Value(0), Value::array({noticeDict(61, 2, "2016-05-01 08:00:00")}));
-    core::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
+    foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
     EXPECT_TRUE(rows("SELECT msgid FROM NewMenu").empty());
     EXPECT_TRUE(takeWritten().empty()) << "no pull";
 }

@@ -1,4 +1,3 @@
-#include "contacts/authInfoViewController.h"
 #include "home/FDEtailViewController.h"
 #include "home/NoticeActions.h"
 #include "platform/ui/Application.h"
@@ -7,8 +6,6 @@
 namespace home_test {
 namespace {
 
-using school::aboutWebPageViewController;
-using school::authInfoViewController;
 using school::FDEtailViewController;
 
 enum class Opens { Nothing, Detail, WebPage, NewFriends };
@@ -102,6 +99,7 @@ std::vector<ActionCase> actionCases() {
 class NoticeActionTest : public HomeScreenFixture {};
 
 TEST_F(NoticeActionTest, OpeningANoticeDoesWhatItsOperationSays) {
+    auto& screens = recordScreens();
     showHome(2);
     std::int64_t id = 100;
     for (const auto& c : actionCases()) {
@@ -111,10 +109,13 @@ TEST_F(NoticeActionTest, OpeningANoticeDoesWhatItsOperationSays) {
         home->loadDataFromDB();
         logLines.clear();
         const std::size_t openedBefore = ui::Application::shared().openedURLs().size();
+        screens.clear();
 
         ASSERT_TRUE(tapRow(*home->tabelView(), 2, 0));
         EXPECT_EQ(user->uRdHnt[std::to_string(id)], Value(0)) << "read, whatever it opens";
         auto screen = top();
+        // What another feature shows (web pages, friend requests) opens through the seam.
+        std::vector<std::string> seamCalls;
         switch (c.opens) {
         case Opens::Nothing:
             EXPECT_EQ(screen, home);
@@ -125,16 +126,16 @@ TEST_F(NoticeActionTest, OpeningANoticeDoesWhatItsOperationSays) {
             EXPECT_EQ(detail->menu().ID.describe(), std::to_string(id));
             break;
         }
-        case Opens::WebPage: {
-            auto page = std::dynamic_pointer_cast<aboutWebPageViewController>(screen);
-            ASSERT_TRUE(page);
-            EXPECT_EQ(page->url(), c.url);
-            EXPECT_EQ(page->htmlStr(), c.html);
+        case Opens::WebPage:
+            seamCalls.push_back(c.url ? "webPage(" + *c.url + ")" : "webPageHtml(" + c.html + ")");
+            break;
+        case Opens::NewFriends:
+            seamCalls.push_back("friendRequests()");
             break;
         }
-        case Opens::NewFriends:
-            EXPECT_TRUE(std::dynamic_pointer_cast<authInfoViewController>(screen));
-            break;
+        EXPECT_EQ(screens.calls(), seamCalls);
+        if (!seamCalls.empty()) {
+            EXPECT_EQ(screens.openings().back().nav.lock(), homeNav());
         }
         if (screen != home) {
             EXPECT_TRUE(screen->hidesBottomBarWhenPushed());

@@ -189,10 +189,10 @@ TEST_F(ServerPushTest, RecallsRemoveNoticesAndPostsClearTheirMarksAndShowTheirTo
     exec("INSERT INTO Blog (postId,uid) VALUES (?,?)", {77, 2001});
     exec("INSERT INTO personalBlog (postId,uid) VALUES (?,?)", {77, 2001});
     exec("INSERT INTO Msg (msgid,uid,destId,destType) VALUES (?,?,?,?)", {55, 2001, kMe, 0});
-    std::vector<core::Notification> circleChanges;
-    core::NotificationCenter::defaultCenter().addObserver(
+    std::vector<foundation::Notification> circleChanges;
+    foundation::NotificationCenter::defaultCenter().addObserver(
         observer, "updataDatasourceNotification",
-        [&](const core::Notification& n) { circleChanges.push_back(n); });
+        [&](const foundation::Notification& n) { circleChanges.push_back(n); });
 
     push(606, Value::array({Value::object({{"id", 11}, {"category", 1}, {"message", "通知已撤回"}}),
                             Value::object({{"id", 77}, {"category", 3}, {"message", "动态已撤回"}}),

@@ -1,4 +1,3 @@
-#include "contacts/authInfoViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
@@ -199,8 +198,10 @@ TEST_F(SubPageTest, OpeningARowMarksItReadAndMayRemoveIt) {
     EXPECT_TRUE(dotShown(0)) << "22 is still unread";
 
     // The category pages' own key of the new-friends screen.
+    auto& screens = recordScreens();
     ASSERT_TRUE(tapRow(*page->tableView(), 0, 0));
-    EXPECT_TRUE(std::dynamic_pointer_cast<school::authInfoViewController>(top()));
+    EXPECT_EQ(screens.calls(), std::vector<std::string>{"friendRequests()"});
+    EXPECT_EQ(screens.openings().back().nav.lock(), page->navigationController());
     EXPECT_FALSE(dotShown(0));
     EXPECT_EQ(user->unReadPullCount, 0u);
 }

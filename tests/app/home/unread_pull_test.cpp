@@ -304,8 +304,8 @@ TEST_F(UnreadPullTest, ShowTimeFollowsTheConversationsLatestMessage) {
     store(3, 2005, 3001, 1);
     start();
     bool rowsBeforeAnnouncement = true;
-    core::NotificationCenter::defaultCenter().addObserver(
-        observer, "receivedAMsg", [&](const core::Notification& n) {
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        observer, "receivedAMsg", [&](const foundation::Notification& n) {
             const auto found = rows("SELECT msgid FROM Msg WHERE msgid=?", {n.userInfo["msgId"]});
             rowsBeforeAnnouncement = rowsBeforeAnnouncement && found.size() == 1 && user->unreadCount > 0;
         });
@@ -378,7 +378,7 @@ TEST_F(UnreadPullTest, RowsWrittenElsewhereBetweenPullsCountForTheNextOne) {
     exec("INSERT INTO Msg (msgid,uid,destId,destType,sendTime) VALUES (?,?,?,0,?)",
          {5, kMe, 2001, "2016-05-01 09:00:00"});
     announced.clear();
-    core::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
+    foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
     friendsPage(
         {unreadItem(1, 2001, kMe, "2016-05-01 08:00:00"), unreadItem(6, 2001, kMe, "2016-05-01 09:04:00")});
 
@@ -406,7 +406,7 @@ TEST_F(UnreadPullTest, WhatAFailedWriteLeftComesWithTheNextPull) {
     EXPECT_EQ(user->unreadCount, 0u);
 
     exec("DROP TRIGGER fullDisk", {});
-    core::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
+    foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
     answer(201, -1, page);
     const auto sent = takeWritten();
     ASSERT_GE(sent.size(), 2u);
@@ -474,7 +474,7 @@ TEST_F(UnreadPullTest, TheAlertPlaysAtTheEndOfAPassBySettingsS8AndS9) {
         user->settingDic.set("s9", c.s9);
         media::SystemSound::clearRequests();
         takeWritten();
-        core::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
+        foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
         const auto sent = takeWritten();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].payload["destType"], Value(0)) << "every start begins with the friends";

@@ -17,9 +17,9 @@ class ForcedLogOut : public LoginTest {
 protected:
     void SetUp() override {
         LoginTest::SetUp();
-        core::NotificationCenter::defaultCenter().addObserver(
+        foundation::NotificationCenter::defaultCenter().addObserver(
             observer, "LogOut",
-            [this](const core::Notification&) { logInFlagAtLogOut.push_back(user->isLogining); });
+            [this](const foundation::Notification&) { logInFlagAtLogOut.push_back(user->isLogining); });
     }
     void logIn() {
         showLoginScreen();

@@ -35,7 +35,7 @@ protected:
         // Out of the session before, so that the log-in screen comes back empty.
         if (window && mainTabBar()) {
             user->isLogining = false;
-            core::NotificationCenter::defaultCenter().post("LogOut");
+            foundation::NotificationCenter::defaultCenter().post("LogOut");
             driver->advance(3);
         }
         showLoginScreen();

@@ -2,8 +2,8 @@
 // scrolling, what each row opens and the lock after a tap, and the log-out confirmation.
 
 #include "apps/aboutWebPageViewController.h"
+#include "common/widgets/UserTypeView.h"
 #include "contacts/BindingViewController.h"
-#include "contacts/UserTypeView.h"
 #include "me/MeMainViewController.h"
 #include "me/aboutViewController.h"
 #include "me/changePswViewController.h"
@@ -168,6 +168,17 @@ TEST_F(MeTab, EachRowOpensItsScreenOnceWithTheTabBarHidden) {
     EXPECT_TRUE(me->funcList()->isUserInteractionEnabled());
 }
 
+TEST_F(MeTab, TheBindingAndHelpRowsOpenOtherFeaturesThroughTheSeam) {
+    auto& screens = recordScreens();
+    open(1);
+    ASSERT_TRUE(tapRow(1, 2));
+    me->viewWillAppear(false); // as when the screen shows again
+    ASSERT_TRUE(tapRow(2, 0));
+    EXPECT_EQ(screens.calls(),
+              (std::vector<std::string>{"binding()", "webPage(http://127.0.0.1:8080/phone/help/help.html)"}));
+    EXPECT_EQ(screens.openings().back().nav.lock(), nav);
+}
+
 TEST_F(MeTab, BindingWithoutANetworkShowsTheToastAndLeavesTheTableUsable) {
     user->networkStatus = 0;
     open(1);
@@ -187,8 +198,9 @@ TEST_F(MeTab, BindingWithoutANetworkShowsTheToastAndLeavesTheTableUsable) {
 TEST_F(MeTab, TheLogOutConfirmationPostsLogOutOnceAfterTheLogInFlagIsDown) {
     std::vector<bool> logInFlagAtPost;
     auto observer = std::make_shared<int>(0);
-    core::NotificationCenter::defaultCenter().addObserver(
-        observer, "LogOut", [&](const core::Notification&) { logInFlagAtPost.push_back(user->isLogining); });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        observer, "LogOut",
+        [&](const foundation::Notification&) { logInFlagAtPost.push_back(user->isLogining); });
     open(4);
 
     // Cancel: nothing happens, the row and the table take touches again.

@@ -16,9 +16,9 @@ protected:
         MeTest::SetUp();
         screen = std::make_shared<changePswViewController>();
         show(screen);
-        core::NotificationCenter::defaultCenter().addObserver(
+        foundation::NotificationCenter::defaultCenter().addObserver(
             observer, "LogOut",
-            [this](const core::Notification&) { logInFlagAtLogOut.push_back(user->isLogining); });
+            [this](const foundation::Notification&) { logInFlagAtLogOut.push_back(user->isLogining); });
     }
     void enter(const std::string& oldPassword, const std::string& newPassword) {
         const std::pair<std::shared_ptr<ui::TextField>, std::string> fields[] = {

@@ -49,7 +49,7 @@ TEST_F(Settings, TheFirstRowFollowsThePermissionAndWritesS1) {
 
         // Changed in the system settings, then back to the application.
         allow(!allowed);
-        core::NotificationCenter::defaultCenter().post("AllowedNotification");
+        foundation::NotificationCenter::defaultCenter().post("AllowedNotification");
         driver->settle();
         EXPECT_EQ(firstRowDetail(), !allowed ? "已开启" : "未开启");
         EXPECT_EQ(settingsFile()["s1"], Value(!allowed ? "YES" : "NO"));

@@ -28,7 +28,7 @@ protected:
         LoginTest::TearDown();
     }
     void logOut() {
-        core::NotificationCenter::defaultCenter().post("LogOut");
+        foundation::NotificationCenter::defaultCenter().post("LogOut");
         driver->advance(0.4);
     }
     std::vector<std::string> keyWindowToasts() const { return toastsOn(*window); }
@@ -172,7 +172,7 @@ TEST_F(MainTabBar, LogInElsewhereLogsOutWithItsToast) {
     user->isLogining = true; // a re-login was running: the log-out goes on all the same
     (void)fake->connectToHost("127.0.0.1", 8007, core::seconds(2));
     fake->acceptConnect();
-    core::NotificationCenter::defaultCenter().post("306loginedSomewhere");
+    foundation::NotificationCenter::defaultCenter().post("306loginedSomewhere");
     driver->advance(0.4);
     EXPECT_TRUE(tabs->isSomeWhere());
     EXPECT_TRUE(fake->isDisconnected());
@@ -191,7 +191,7 @@ TEST_F(MainTabBar, SessionExpiryStartsOneSilentReLogin) {
     service.setAnswer("/v2/login", R"({"state":0,"info":{"ssid":"ssid-renewed-24680","uid":3001}})");
     logLines.clear();
     user->isLogining = false;
-    core::NotificationCenter::defaultCenter().post("relogin");
+    foundation::NotificationCenter::defaultCenter().post("relogin");
     EXPECT_TRUE(user->isLogining);
     settle();
     ASSERT_EQ(user->ssid(), "ssid-renewed-24680");
@@ -208,7 +208,7 @@ TEST_F(MainTabBar, SessionExpiryStartsOneSilentReLogin) {
     EXPECT_FALSE(anyLogContains("ssid-renewed-24680"));
 
     // The second expiry during the same screen's life starts nothing.
-    core::NotificationCenter::defaultCenter().post("relogin");
+    foundation::NotificationCenter::defaultCenter().post("relogin");
     EXPECT_EQ(service.count("/v2/login"), 1u);
 }
 

@@ -265,7 +265,7 @@ TEST_F(LoginTest, AutomaticLogInFromTheLastRecordAfterARestart) {
                             [](const std::string& l) { return l.rfind("Loaded lastLogin data: ", 0) == 0; }));
     EXPECT_FALSE(anyLogContains(digest));
 
-    core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
+    foundation::NotificationCenter::defaultCenter().post("fillInLastLoginData");
     ASSERT_TRUE(settleOnMainTabBar());
     EXPECT_EQ(service.bodies("/v2/login").front(),
               Value::object({{"account", kTeacher.account}, {"password", digest}}));
@@ -300,7 +300,7 @@ TEST_F(LoginTest, ARecordWithoutADigestOnlyFillsTheAccount) {
     EXPECT_EQ(login->account()->text(), kStudent.account);
     EXPECT_EQ(login->password()->text(), "");
     EXPECT_FALSE(login->waitView());
-    core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
+    foundation::NotificationCenter::defaultCenter().post("fillInLastLoginData");
     driver->advance(1);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_FALSE(anyLogContains(kStudent.password));
@@ -310,7 +310,7 @@ TEST_F(LoginTest, NoRecordMeansNoAutomaticLogIn) {
     showLoginScreen();
     EXPECT_EQ(login->account()->text(), "");
     EXPECT_FALSE(login->waitView());
-    core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
+    foundation::NotificationCenter::defaultCenter().post("fillInLastLoginData");
     driver->advance(1);
     loop.runUntilIdle();
     EXPECT_TRUE(service.requests().empty());
@@ -340,7 +340,7 @@ TEST_F(LoginTest, OfflineThenOnlineLogInPushesTheMainTabBarOnce) {
     // guide page ends while the user's record is on its way.
     user->networkStatus = 2;
     http->hold("/v2/GetUserByUid");
-    core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
+    foundation::NotificationCenter::defaultCenter().post("fillInLastLoginData");
     settle();
     ASSERT_TRUE(http->isHolding("/v2/GetUserByUid"));
     ASSERT_FALSE(user->ssid().empty());
@@ -370,7 +370,7 @@ TEST_F(LoginTest, AGuidePageHoldsTheMainTabBarUntilItEnds) {
 
     showLoginScreen();
     EXPECT_FALSE(login->isHtmlEnd());
-    core::NotificationCenter::defaultCenter().post("fillInLastLoginData");
+    foundation::NotificationCenter::defaultCenter().post("fillInLastLoginData");
     settle();
     ASSERT_TRUE(login->isPush());
     driver->advance(0.4);
@@ -391,9 +391,9 @@ TEST_F(LoginTest, AuthenticationAnswerAndTheScreensReLogin) {
     const std::string digest = crypto::md5Hex(kStudent.password);
 
     user->err = Value(0);
-    core::NotificationCenter::defaultCenter().post("444Authentication");
+    foundation::NotificationCenter::defaultCenter().post("444Authentication");
     user->err = Value(-1);
-    core::NotificationCenter::defaultCenter().post("444Authentication");
+    foundation::NotificationCenter::defaultCenter().post("444Authentication");
     EXPECT_EQ(posted->count("reloadUnreadMsg"), 1u);
     EXPECT_TRUE(logged("认证成功"));
     EXPECT_TRUE(service.requests().empty());
@@ -413,7 +413,7 @@ TEST_F(LoginTest, AuthenticationAnswerAndTheScreensReLogin) {
         const auto banners = posted->count("againGetBannerPic");
         user->err = Value(99);
         user->isLogining = false;
-        core::NotificationCenter::defaultCenter().post("444Authentication");
+        foundation::NotificationCenter::defaultCenter().post("444Authentication");
         EXPECT_TRUE(user->isLogining);
         settle();
         ASSERT_TRUE(posted->count("againGetBannerPic") == banners + 1) << c.answer;
@@ -429,12 +429,12 @@ TEST_F(LoginTest, AuthenticationAnswerAndTheScreensReLogin) {
     // Without a network nothing is sent; a transport failure clears isLogining.
     service.clearRequests();
     user->networkStatus = 0;
-    core::NotificationCenter::defaultCenter().post("444Authentication");
+    foundation::NotificationCenter::defaultCenter().post("444Authentication");
     loop.runUntilIdle();
     EXPECT_TRUE(service.requests().empty());
     user->networkStatus = 2;
     useUnreachableServer();
-    core::NotificationCenter::defaultCenter().post("444Authentication");
+    foundation::NotificationCenter::defaultCenter().post("444Authentication");
     settle();
     ASSERT_TRUE(!user->isLogining);
 }

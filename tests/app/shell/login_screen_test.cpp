@@ -1,5 +1,4 @@
 #include "apps/VQSScanViewController.h"
-#include "apps/aboutWebPageViewController.h"
 #include "common/session/RegData.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
@@ -159,18 +158,23 @@ TEST_F(LoginTest, SignUpSheetRecordsTheRoleAndOpensTheScanScreen) {
         for (const auto& button : sheet->buttons())
             EXPECT_EQ(button->titleColor(ui::ControlState::Normal), graphics::Color::red());
 
+        auto& screens = recordScreens();
         ASSERT_TRUE(driver->pressAlertButton(c.index));
         driver->advance(0.4);
         const Value& utype = Util::getRegData()->regInfo["utype"];
-        auto scan = std::dynamic_pointer_cast<VQSScanViewController>(nav->topViewController());
         if (c.utype) {
             EXPECT_EQ(utype, Value(*c.utype)) << c.index;
-            ASSERT_TRUE(scan) << c.index;
-            EXPECT_EQ(scan->statusType(), "isReg");
-            EXPECT_EQ(scan->tipStr(), std::optional<std::string>("将取景框对准二维码即可自动扫描"));
+            ASSERT_EQ(screens.calls(), std::vector<std::string>{"scan(isReg)"}) << c.index;
+            EXPECT_EQ(screens.openings().back().nav.lock(), nav);
+            EXPECT_EQ(screens.scanTip(), std::optional<std::string>("将取景框对准二维码即可自动扫描"));
+            ASSERT_TRUE(screens.scanStyle());
+            EXPECT_EQ(screens.scanStyle()->cornerStyle, 2);
+            // The text scanned goes into the account field.
+            screens.scanCompletion()("20230102");
+            EXPECT_EQ(login->account()->text(), "20230102");
         } else {
             EXPECT_TRUE(Util::getRegData()->regInfo.empty()) << "cancel changes nothing";
-            EXPECT_FALSE(scan);
+            EXPECT_TRUE(screens.calls().empty());
             EXPECT_FALSE(login->canLogin());
         }
     }
@@ -185,11 +189,11 @@ TEST_F(LoginTest, ProblemPageOpensOnTheConfiguredWebSite) {
     for (const auto& c : cases) {
         useServer(service.base(), c.site);
         showLoginScreen();
+        auto& screens = recordScreens();
         ASSERT_TRUE(driver->tap("Button'登录遇到困难？'"));
         driver->advance(0.4);
-        auto page = std::dynamic_pointer_cast<aboutWebPageViewController>(nav->topViewController());
-        ASSERT_TRUE(page);
-        EXPECT_EQ(page->url(), std::optional<std::string>(c.page));
+        EXPECT_EQ(screens.calls(), std::vector<std::string>{std::string("webPage(") + c.page + ")"});
+        EXPECT_EQ(screens.openings().back().nav.lock(), nav);
         EXPECT_TRUE(login->canLogin());
     }
 }

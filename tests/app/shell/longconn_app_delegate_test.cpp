@@ -90,7 +90,7 @@ TEST_F(AppDelegateTest, EveryTriggerReplacesAHealthyConnection) {
 
     // "reconnectSocket" from anywhere, and 445 from the server, both make a new
     // authenticated connection.
-    core::NotificationCenter::defaultCenter().post("reconnectSocket");
+    foundation::NotificationCenter::defaultCenter().post("reconnectSocket");
     EXPECT_EQ(fake->connectCount(), 2);
     fake->acceptConnect();
     fake->receive(inboundFrame(R"({"code":445,"err":0})"));

@@ -165,7 +165,7 @@ TEST_F(ReLoginTest, TheConnectionBackAfterTheNetworkReturnedLogsInAgainOnce) {
     login.setAnswer(R"({"state":9})");
     user->isKeepOnline = true;
     user->isOnline = false;
-    auto& center = core::NotificationCenter::defaultCenter();
+    auto& center = foundation::NotificationCenter::defaultCenter();
     const auto observers = center.observerCount("didConnectToHost");
 
     // Two changes before the connection is back: the reachability handler waits for it once.

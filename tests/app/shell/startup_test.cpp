@@ -254,8 +254,8 @@ TEST_F(StartupTest, ARemoteNotificationIsAnnouncedOnlyWhileActiveAndAlwaysComple
     launch();
     int announced = 0;
     auto owner = std::make_shared<int>(0);
-    core::NotificationCenter::defaultCenter().addObserver(owner, "changeTabBar",
-                                                          [&](const core::Notification&) { ++announced; });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        owner, "changeTabBar", [&](const foundation::Notification&) { ++announced; });
     int completed = 0;
     const auto userInfo = foundation::Value::object({{"aps", foundation::Value::object({{"badge", 3}})}});
     ui::Application::shared().becomeActive();
@@ -333,8 +333,8 @@ TEST_F(StartupTest, ResignActivePostsTheChatToolNotificationsInOrder) {
     std::vector<std::string> names;
     auto owner = std::make_shared<int>(0);
     for (const char* name : {"hideChatTool", "audioPlayerStop"})
-        core::NotificationCenter::defaultCenter().addObserver(
-            owner, name, [&](const core::Notification& n) { names.push_back(n.name); });
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            owner, name, [&](const foundation::Notification& n) { names.push_back(n.name); });
     ui::Application::shared().resignActive();
     EXPECT_EQ(names, (std::vector<std::string>{"hideChatTool", "audioPlayerStop"}));
 }
@@ -343,8 +343,8 @@ TEST_F(StartupTest, ForegroundReconnectsOnlyWithAnAccount) {
     launch();
     std::vector<std::string> names;
     auto owner = std::make_shared<int>(0);
-    core::NotificationCenter::defaultCenter().addObserver(
-        owner, "AllowedNotification", [&](const core::Notification& n) { names.push_back(n.name); });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        owner, "AllowedNotification", [&](const foundation::Notification& n) { names.push_back(n.name); });
 
     const int before = fake->connectCount();
     delegate->willEnterForeground(ui::Application::shared());

@@ -1,4 +1,4 @@
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Reachability.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +91,9 @@ TEST(ReachabilityTest, AnnouncesChangesWhileTheNotifierRuns) {
     std::vector<std::pair<int, const void*>> notified;
     std::vector<int> handled;
     auto owner = std::make_shared<int>(0);
-    loop.notificationCenter().addObserver(
+    foundation::NotificationCenter::of(loop).addObserver(
         owner, Reachability::kReachabilityChangedNotification,
-        [&](const core::Notification& n) { notified.emplace_back(n.object.intValue(), n.sender); });
+        [&](const foundation::Notification& n) { notified.emplace_back(n.object.intValue(), n.sender); });
     reachability.setChangeHandler([&](int status) { handled.push_back(status); });
 
     systemSays = Reachability::NotReachable;

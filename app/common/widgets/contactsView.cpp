@@ -1,13 +1,13 @@
-#include "contacts/contactsView.h"
+#include "common/widgets/contactsView.h"
 
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
+#include "common/text/ChineseString.h"
+#include "common/widgets/ContactsImages.h"
+#include "common/widgets/ContactsTableViewCell.h"
 #include "common/widgets/ViewHelpers.h"
-#include "contacts/ChineseString.h"
-#include "contacts/ContactsImages.h"
-#include "contacts/ContactsTableViewCell.h"
 #include "platform/foundation/Format.h"
 
 namespace school {

@@ -1,4 +1,4 @@
-#include "contacts/UserTypeView.h"
+#include "common/widgets/UserTypeView.h"
 
 #include <mutex>
 

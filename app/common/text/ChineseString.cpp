@@ -1,7 +1,7 @@
-#include "contacts/ChineseString.h"
+#include "common/text/ChineseString.h"
 
 #include "common/storage/DataPacker.h"
-#include "contacts/PinyinInitial.h"
+#include "common/text/PinyinInitial.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Text.h"

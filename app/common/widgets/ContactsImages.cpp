@@ -1,4 +1,4 @@
-#include "contacts/ContactsImages.h"
+#include "common/widgets/ContactsImages.h"
 
 #include "common/images/ImageDownloader.h"
 #include "common/session/AppConfig.h"

@@ -45,7 +45,7 @@
 // in advertising or otherwise to promote the sale, use or other dealings in these
 // Data Files or Software without prior written authorization of the copyright holder.
 
-#include "contacts/PinyinInitial.h"
+#include "common/text/PinyinInitial.h"
 
 namespace school {
 

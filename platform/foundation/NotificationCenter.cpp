@@ -1,13 +1,17 @@
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include "platform/core/RunLoop.h"
 
 #include <algorithm>
 
-namespace core {
+namespace foundation {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    return RunLoop::current().notificationCenter();
+    return of(core::RunLoop::current());
+}
+
+NotificationCenter& NotificationCenter::of(core::RunLoop& loop) {
+    return loop.local<NotificationCenter>();
 }
 
 void NotificationCenter::addObserver(const std::shared_ptr<void>& owner, std::string name, Handler handler,
@@ -66,4 +70,4 @@ std::size_t NotificationCenter::observerCount(const std::string& name) const {
     }));
 }
 
-} // namespace core
+} // namespace foundation

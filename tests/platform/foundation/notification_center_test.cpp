@@ -1,11 +1,12 @@
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 using namespace core;
+using namespace foundation;
 
 namespace {
 

@@ -9,6 +9,10 @@
 #include <vector>
 
 namespace core {
+class RunLoop;
+}
+
+namespace foundation {
 
 struct Notification {
     std::string name;
@@ -30,6 +34,8 @@ public:
 
     // The center of the current run loop.
     static NotificationCenter& defaultCenter();
+    // The center of a loop: one per loop, made on first use, gone with the loop.
+    static NotificationCenter& of(core::RunLoop& loop);
 
     // sender, when given, limits the observer to posts from that object.
     void addObserver(const std::shared_ptr<void>& owner, std::string name, Handler handler,
@@ -60,4 +66,4 @@ private:
     std::uint64_t m_nextId = 0;
 };
 
-} // namespace core
+} // namespace foundation

@@ -1,6 +1,6 @@
-#include "contacts/ContactsTableViewCell.h"
+#include "common/widgets/ContactsTableViewCell.h"
 
-#include "contacts/UserTypeView.h"
+#include "common/widgets/UserTypeView.h"
 #include "platform/ui/Screen.h"
 
 namespace school {
