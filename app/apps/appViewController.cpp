@@ -9,11 +9,11 @@
 #include "common/images/ImageDownloader.h"
 #include "common/requests/GetAdvertisementPicRequest.h"
 #include "common/requests/GetSudokuRequest.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
 #include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
@@ -88,13 +88,8 @@ void appViewController::viewDidLoad() {
     m_gridView->setAutoresizingMask(ui::Autoresizing::FlexibleHeight);
     m_contentView->addSubview(m_gridView);
 
-    std::weak_ptr<appViewController> weak = sharedAs<appViewController>();
-    core::NotificationCenter::defaultCenter().removeObserver(this, "LogOut");
-    core::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "LogOut",
-                                                          [weak](const core::Notification&) {
-                                                              if (auto self = weak.lock())
-                                                                  self->stopNetworkCheck();
-                                                          });
+    m_logOutSubscription =
+        observe(sharedAs<appViewController>(), Notifications::kLogOut, &appViewController::stopNetworkCheck);
     startNetworkCheck();
 }
 

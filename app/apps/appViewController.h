@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/records/NewAppDO.h"
+#include "common/session/Observe.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/CarouselView.h"
 #include "platform/ui/ViewController.h"
@@ -68,6 +69,8 @@ public:
     bool hasCheckTimer() const;
 
 private:
+    // Ends the offline check at log-out.
+    Subscription m_logOutSubscription;
     void applicationDataAnswered(const net::HttpResponse& response);
     void bannerAnswered(const net::HttpResponse& response);
     void hideHUD();

@@ -1,7 +1,7 @@
 #include "apps/AppEntryURL.h"
 #include "apps/NewAppTable.h"
 #include "apps/SDHomeGridItemModel.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/CarouselView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
@@ -276,7 +276,7 @@ TEST_F(AppsTabTest, TheOfflineBannerFollowsTheNetworkWhileTheTabShows) {
     tabs->setSelectedIndex(2);
     settle();
     EXPECT_TRUE(apps->hasCheckTimer());
-    core::NotificationCenter::defaultCenter().post("LogOut");
+    foundation::NotificationCenter::defaultCenter().post("LogOut");
     EXPECT_FALSE(apps->hasCheckTimer());
 
     std::weak_ptr<appViewController> weak = apps;
