@@ -17,18 +17,18 @@ using foundation::Value;
 namespace {
 
 // "/sendUpdatePhoneSMS": the number is the user's own already.
-constexpr int kCurrentNumber = 37;
+constexpr int kProfileCurrentNumber = 37;
 // "/updateUserPhone": changed, the number shared with a parent's or a teacher's account (the
 // teacher of the two logs in with "0" and the number); held by an account of the user's type;
 // a wrong or used code.
-constexpr int kSharedWithParent = 34;
-constexpr int kSharedWithTeacher = 35;
-constexpr int kHeldBySameType = 36;
-constexpr int kWrongSmsCode = 14;
-constexpr int kParentBit = 1;
-constexpr int kTeacherBit = 2;
+constexpr int kProfileSharedWithParent = 34;
+constexpr int kProfileSharedWithTeacher = 35;
+constexpr int kProfileHeldBySameType = 36;
+constexpr int kProfileWrongSmsCode = 14;
+constexpr int kProfileParentBit = 1;
+constexpr int kProfileTeacherBit = 2;
 
-bool isMobileNumber(const Value& v) {
+bool isProfileMobileNumber(const Value& v) {
     return v.isText() && v.text().size() == 11 &&
            std::all_of(v.text().begin(), v.text().end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -78,10 +78,10 @@ core::Result<Value> updateUser(const Call& call) {
 core::Result<Value> sendUpdatePhoneSMS(const Call& call) {
     const Value& phone = call.body["data"]["phone"];
     if (!phone.isText()) return badInput("\"data\".\"phone\" must be a text");
-    if (!isMobileNumber(phone)) return refusedInput("not a mobile number");
+    if (!isProfileMobileNumber(phone)) return refusedInput("not a mobile number");
     const auto user = call.context.store.userByUid(call.uid);
     if (!user) return serverFailure("the session's user is gone");
-    if (user->sjhm == phone.text()) return errOnly(kCurrentNumber);
+    if (user->sjhm == phone.text()) return errOnly(kProfileCurrentNumber);
     call.context.sms.send(phone.text());
     return errOnly(0);
 }
@@ -96,10 +96,10 @@ core::Result<Value> updateUserPhone(const Call& call) {
     Store& store = call.context.store;
     const auto user = store.userByUid(call.uid);
     if (!user) return serverFailure("the session's user is gone");
-    if (!(user->utype & (kParentBit | kTeacherBit)))
+    if (!(user->utype & (kProfileParentBit | kProfileTeacherBit)))
         return refusedInput("only parents and teachers have numbers");
-    if (!isMobileNumber(phone) || !call.context.sms.take(phone.text(), code.text()))
-        return errOnly(kWrongSmsCode);
+    if (!isProfileMobileNumber(phone) || !call.context.sms.take(phone.text(), code.text()))
+        return errOnly(kProfileWrongSmsCode);
     const std::string number = phone.text();
     auto holders = store.query("SELECT uid, utype FROM users WHERE uid<>? AND (account=? OR sjhm=?)",
                                {call.uid, number, number});
@@ -113,12 +113,12 @@ core::Result<Value> updateUserPhone(const Call& call) {
     int answer = 0;
     std::string account = number;
     std::string holderAccount;
-    if (held & user->utype & (kParentBit | kTeacherBit)) return errOnly(kHeldBySameType);
-    if (held & kParentBit) {
-        answer = kSharedWithParent;
+    if (held & user->utype & (kProfileParentBit | kProfileTeacherBit)) return errOnly(kProfileHeldBySameType);
+    if (held & kProfileParentBit) {
+        answer = kProfileSharedWithParent;
         account = "0" + number;
-    } else if (held & kTeacherBit) {
-        answer = kSharedWithTeacher;
+    } else if (held & kProfileTeacherBit) {
+        answer = kProfileSharedWithTeacher;
         holderAccount = "0" + number;
     }
     auto done = store.transaction([&](foundation::Database& db) -> core::Status {

@@ -47,7 +47,7 @@ int userCenterTypeBits() {
 bool userCenterHasBit(int bit) {
     return (userCenterTypeBits() & bit) != 0;
 }
-std::string orUnset(const std::string& value) {
+std::string userCenterOrUnset(const std::string& value) {
     return value.empty() ? std::string("未设置") : value;
 }
 
@@ -195,11 +195,11 @@ userCenterViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexP
         cell->textLabel()->setText(m_lists[static_cast<std::size_t>(indexPath.row) + 1]);
         switch (indexPath.row) {
         case 0:
-            detail = orUnset(user->nickname);
+            detail = userCenterOrUnset(user->nickname);
             AccountLook::addHairline(content, 0, width);
             break;
         case 1:
-            detail = orUnset(user->xm);
+            detail = userCenterOrUnset(user->xm);
             arrow = parent;
             break;
         case 2:
@@ -212,7 +212,7 @@ userCenterViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexP
                 detail = m_classInfo.value_or("无");
                 arrow = false;
             } else {
-                detail = orUnset(user->sjhm);
+                detail = userCenterOrUnset(user->sjhm);
             }
             AccountLook::addHairline(content, AccountLook::kRowHeight - 0.5, width);
             break;
