@@ -185,7 +185,8 @@ core::Status Store::createSchema() {
         if (auto s = m_db->exec("ALTER TABLE classes ADD COLUMN headTeacherUid INTEGER;"); !s) return s;
     // Codes of older folders are all parents' codes.
     if (!hasColumn(*m_db, "activationCodes", "type"))
-        if (auto s = m_db->exec("ALTER TABLE activationCodes ADD COLUMN type INTEGER NOT NULL DEFAULT 1;"); !s)
+        if (auto s = m_db->exec("ALTER TABLE activationCodes ADD COLUMN type INTEGER NOT NULL DEFAULT 1;");
+            !s)
             return s;
     if (!hasColumn(*m_db, "messages", "storedAt"))
         return m_db->exec("ALTER TABLE messages ADD COLUMN storedAt INTEGER NOT NULL DEFAULT 0;");
