@@ -2,8 +2,8 @@
 """Writes the pictures of the "me" tab and its screens into resources/images/: the row icons
 (personal centre, password, binding, help, about, settings) as white signs on rounded coloured
 squares, the about page's application icon ("aboutIcon.png"), the feedback form's send sign
-("ic_launch_white.png") and the password change's eye ("Reg_showPassword.png",
-"Reg_unshowPassword.png").
+("ic_launch_white.png"), the password change's eye ("Reg_showPassword.png",
+"Reg_unshowPassword.png") and the gender editor's mark of the chosen row ("ic_selected.png").
 
 Run from anywhere: python3 scripts/make-me-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run. The shapes and
@@ -82,6 +82,15 @@ def eye(closed):
     return shape
 
 
+def check_mark():
+    def near(u, v, a, b, width):
+        (ax, ay), (bx, by) = a, b
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy)))
+        return (u - ax - t * dx) ** 2 + (v - ay - t * dy) ** 2 <= width * width
+    return lambda u, v: near(u, v, (0.18, 0.52), (0.42, 0.76), 0.07) or near(u, v, (0.42, 0.76), (0.84, 0.26), 0.07)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "resources", "images")
     os.makedirs(folder, exist_ok=True)
@@ -100,6 +109,8 @@ def main():
     grey = (150, 150, 150)
     pic.write(folder, "Reg_showPassword.png", pic.png(60, 60, pic.layered(60, [((0, 160, 233), eye(False))])))
     pic.write(folder, "Reg_unshowPassword.png", pic.png(60, 60, pic.layered(60, [(grey, eye(True))])))
+    # The chosen gender's row: a blue check mark, 20 points at two pixels a point.
+    pic.write(folder, "ic_selected.png", pic.png(40, 40, pic.layered(40, [((30, 170, 241), check_mark())])))
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "standin/JsonRoutes.h"
 #include "standin/Notices.h"
 #include "standin/RouteContext.h"
+#include "standin/SmsOutbox.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
 
@@ -371,6 +372,18 @@ Answer adminCircleComment(const RouteContext& context, const Value& b) {
     return ok(Value::object({{"commentId", *id}}));
 }
 
+// {"phone"} -> the codes sent to the number and not used, oldest first, and the newest as
+// "code"; 2 when there is none.
+Answer adminSms(const RouteContext& context, const Value& b) {
+    if (!b["phone"].isText()) return bad("give \"phone\"");
+    const auto codes = context.sms.codes(b["phone"].text());
+    if (codes.empty()) return refused(404, 2, "no code for this number");
+    Value list = Value::array({});
+    for (const auto& code : codes)
+        list.append(code);
+    return ok(Value::object({{"code", codes.back()}, {"codes", list}}));
+}
+
 // Every request: loopback only, the token, a JSON object; then the handler.
 Answer admit(const RouteContext& context, const httplib::Request& req, const AdminRoutes::Handler& handler) {
     const std::string& token = context.adminToken;
@@ -402,6 +415,7 @@ void AdminRoutes::mount(const RouteContext& context) {
         {"/admin/circle/post", &adminCirclePost},
         {"/admin/circle/praise", &adminCirclePraise},
         {"/admin/circle/comment", &adminCircleComment},
+        {"/admin/sms", &adminSms},
     };
     for (const auto& [path, handler] : routes)
         mountEndpoint(context, path, handler);

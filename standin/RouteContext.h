@@ -12,6 +12,7 @@ class Faults;
 class LoginThrottle;
 class LongConnectionAdmin;
 class Notices;
+class SmsOutbox;
 class Store;
 class VersionCheck;
 
@@ -30,6 +31,8 @@ struct RouteContext {
     // Wrong passwords lock an account; wrong activation codes lock an address and a user.
     LoginThrottle& passwords;
     LoginThrottle& codes;
+    // The codes of text messages, for the roads that prove a mobile number.
+    SmsOutbox& sms;
     // Null when no long connection runs.
     LongConnectionAdmin* socket = nullptr;
     std::string adminToken;

@@ -8,6 +8,7 @@
 #include "standin/FileRoutes.h"
 #include "standin/GroupRoutes.h"
 #include "standin/NoticeRoutes.h"
+#include "standin/ProfileRoutes.h"
 #include "standin/RosterRoutes.h"
 #include "standin/RouteContext.h"
 #include "standin/SecurityRoutes.h"
@@ -24,6 +25,7 @@ void mountRouteGroups(const RouteContext& context) {
     RosterRoutes::mount(context);
     BindingRoutes::mount(context);
     AccountRoutes::mount(context);
+    ProfileRoutes::mount(context);
     // API, circle and web-page server; the web site's own pages before the fixture's, which
     // answer every other address under /phone/. The web applications also on the security
     // server, which serves the open platform's https pages.

@@ -9,6 +9,7 @@
 #include "standin/Notices.h"
 #include "standin/RouteContext.h"
 #include "standin/Seeder.h"
+#include "standin/SmsOutbox.h"
 #include "standin/SocketThread.h"
 #include "standin/Store.h"
 #include "standin/StoreDirectory.h"
@@ -145,9 +146,10 @@ core::Status Service::start() {
     const auto lockTime = std::chrono::seconds(m_settings.loginLockSeconds);
     m_passwordThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime);
     m_codeThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime);
+    m_sms = std::make_unique<SmsOutbox>();
     m_routes.reset(new RouteContext{*m_security, *m_http, *m_files, *m_admin, *m_store, m_faults, *m_version,
-                                    *m_notices, *m_passwordThrottle, *m_codeThrottle, longConnection(),
-                                    m_adminToken, webServer(), fileServer()});
+                                    *m_notices, *m_passwordThrottle, *m_codeThrottle, *m_sms,
+                                    longConnection(), m_adminToken, webServer(), fileServer()});
     mountRouteGroups(*m_routes);
 
     for (HttpListener* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})

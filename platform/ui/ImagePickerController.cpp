@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -119,8 +120,15 @@ void ImagePickerController::cancel() {
 }
 
 void ImagePickerController::finish(std::shared_ptr<graphics::Image> image) {
-    if (auto d = delegate())
-        d->imagePickerControllerDidFinishPickingMedia(*this, ImagePickerInfo{std::move(image)});
+    auto d = delegate();
+    if (!d) return;
+    ImagePickerInfo info{image, nullptr};
+    if (m_allowsEditing && image) {
+        const double side = std::min(image->size().width, image->size().height);
+        info.editedImage =
+            image->cropped({(image->size().width - side) / 2, (image->size().height - side) / 2, side, side});
+    }
+    d->imagePickerControllerDidFinishPickingMedia(*this, info);
 }
 
 } // namespace ui

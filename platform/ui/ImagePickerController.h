@@ -15,9 +15,12 @@ class ImageView;
 
 enum class ImagePickerSourceType { PhotoLibrary, Camera };
 
-// What a picker hands over: the picture as it was taken or stored.
+// What a picker hands over: the picture as it was taken or stored and, when the picker
+// allows editing, the part the user kept (here the largest centred square: there is no
+// hand to move the frame).
 struct ImagePickerInfo {
     std::shared_ptr<graphics::Image> originalImage;
+    std::shared_ptr<graphics::Image> editedImage;
 };
 
 // What a picker tells its delegate. Cancelling dismisses the picker unless the delegate says
@@ -40,6 +43,8 @@ public:
 
     ImagePickerSourceType sourceType() const { return m_sourceType; }
     void setSourceType(ImagePickerSourceType type) { m_sourceType = type; }
+    bool allowsEditing() const { return m_allowsEditing; }
+    void setAllowsEditing(bool allows) { m_allowsEditing = allows; }
 
     // Held weakly.
     template <class T> void setDelegate(const std::shared_ptr<T>& delegate) {
@@ -65,6 +70,7 @@ private:
     void finish(std::shared_ptr<graphics::Image> image);
 
     ImagePickerSourceType m_sourceType = ImagePickerSourceType::PhotoLibrary;
+    bool m_allowsEditing = false;
     std::weak_ptr<ImagePickerControllerDelegate> m_delegate;
     std::vector<std::shared_ptr<graphics::Image>> m_assets;
     std::shared_ptr<ImageView> m_preview;

@@ -116,6 +116,19 @@ void CircleCache::deletePost(const Value& postId) {
     run("DELETE FROM  personalBlog WHERE postId=?", {postId});
 }
 
+void CircleCache::setOwnNick(const Value& uid, const std::string& nick) {
+    run("update Blog set nick=? WHERE uid=?", {nick, uid});
+    run("update PingLunList set nick=? WHERE uid=?", {nick, uid});
+}
+
+void CircleCache::setOwnFullName(const Value& uid, const std::string& xm) {
+    run("update Blog set xm=? WHERE uid=?", {xm, uid});
+}
+
+void CircleCache::setOwnIcon(const Value& uid, const std::string& icon) {
+    run("update Blog set icon=? WHERE uid=?", {icon, uid});
+}
+
 void CircleCache::insertComment(const Value& postId, const Value& pinglunId, const Value& uid,
                                 const Value& xm, const Value& nick, const Value& content,
                                 const Value& sendTime) {

@@ -56,6 +56,14 @@ public:
     // Removes the post from both post tables; its comments stay.
     void deletePost(const foundation::Value& postId);
 
+    // --- The signed-in user's own profile, after the service has taken a change
+    // The new nickname on the user's feed posts and comments.
+    void setOwnNick(const foundation::Value& uid, const std::string& nick);
+    // The new full name on the user's feed posts.
+    void setOwnFullName(const foundation::Value& uid, const std::string& xm);
+    // The new head picture key on the user's feed posts.
+    void setOwnIcon(const foundation::Value& uid, const std::string& icon);
+
     // --- Comments
     // One comment row; a comment of the same id, or of the same author and send time,
     // is replaced.
