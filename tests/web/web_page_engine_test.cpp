@@ -7,6 +7,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/test/Driver.h"
 #include "platform/webkit/WebKitRuntime.h"
 #include "tests/support/e2e_fixture.h"
@@ -115,7 +116,8 @@ TEST_F(WebPageEngineTest, TheHandlerPageGetsAPhotoUploadsItAndDownloadsAFile) {
     ASSERT_TRUE(loop.runUntil([&] { return driver.hasAlert(); }, kPageWait));
     ASSERT_TRUE(driver.pressAlertButton("从相册选择"));
     driver.settle();
-    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(page->presentedViewController());
+    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(
+        page->navigationController()->presentedViewController());
     ASSERT_TRUE(picker);
     picker->pickAssetAtIndex(0);
     driver.settle();

@@ -168,6 +168,18 @@ TEST_F(WebPageHandlers, MakePhoneCallTakesOnlyATelephoneNumber) {
     EXPECT_EQ(ui::Application::shared().telephoneURLs(), std::vector<std::string>{"tel://+86*10086#"});
 }
 
+TEST_F(WebPageHandlers, PreviewOpensOneBrowserAtTheCurrentPicture) {
+    open();
+    const std::string a = std::string(kSite) + "/banner/1.png";
+    const std::string b = std::string(kSite) + "/banner/2.png";
+    call("previewImage", Value::object({{"urls", Value::array({b, a, b})}, {"current", b}}));
+    const auto browsers = driver->findAll("PhotoBrowser");
+    ASSERT_EQ(browsers.size(), 1u) << "an address twice opens it once";
+    auto browser = std::dynamic_pointer_cast<ui::PhotoBrowser>(browsers[0]);
+    ASSERT_EQ(browser->photos().size(), 3u);
+    EXPECT_EQ(browser->photos()[0].url, b);
+}
+
 // --- Position
 
 TEST_F(WebPageHandlers, PositionAnswersWithItsTextsUntilThePageCloses) {
