@@ -30,8 +30,7 @@ struct Case {
     int status = 200;
 };
 
-void run(const std::vector<Case>& cases) {
-    auto& s = sharedStandin();
+void run(const std::vector<Case>& cases, RunningStandin& s = sharedStandin()) {
     auto security = s.security();
     std::map<std::string, std::string> sessions;
     for (const auto& c : cases) {
@@ -151,19 +150,6 @@ TEST(StandinRosters, ActivationCodesAreLookedUpWithoutASession) {
         {"no such code", nullptr, nullptr, "/v2/bindinfo", lookup(1, "nothing"), 10, nullptr, "state"},
         {"a code of another kind", nullptr, nullptr, "/v2/bindinfo", lookup(4, "3Z7CTYTPJ738"), 10, nullptr,
          "state"},
-        {"a student's own code", nullptr, nullptr, "/v2/bindinfo", lookup(4, "K9RW2HQ7TNXE"), 0,
-         [](const Value& a) {
-             EXPECT_EQ(a["info"]["type"], Value(4));
-             EXPECT_EQ(a["info"]["data"]["ryh"], Value("20230101"));
-             EXPECT_EQ(a["info"]["data"]["xm"], Value("刘小洋"));
-         },
-         "state"},
-        {"a student's code as a parent's", nullptr, nullptr, "/v2/bindinfo", lookup(1, "K9RW2HQ7TNXE"), 10,
-         nullptr, "state"},
-        {"a teacher's kind of code", nullptr, nullptr, "/v2/bindinfo", lookup(2, "K9RW2HQ7TNXE"), 10, nullptr,
-         "state"},
-        {"binding with a student's own code", "13900000020", "parent20", "/v2/addbind",
-         Value::object({{"qcode", "K9RW2HQ7TNXE"}, {"relation", "爸爸"}}), 10, nullptr, "state"},
         {"type as text", nullptr, nullptr, "/v2/bindinfo", lookup("1", "3Z7CTYTPJ738"), 90, nullptr, "state",
          400},
         {"the code a student already bound to this parent", "13900000001", "parent01", "/v2/addbind",
@@ -181,6 +167,30 @@ TEST(StandinRosters, ActivationCodesAreLookedUpWithoutASession) {
         {"binding without a session", nullptr, nullptr, "/v2/addbind",
          Value::object({{"qcode", "3Z7CTYTPJ738"}, {"relation", "爸爸"}}), 30, nullptr, "state"},
     });
+}
+
+// Wrong codes count into the address's lock: these misses run on a stand-in of their own.
+TEST(StandinRosters, AStudentsOwnCodeStandsForTheStudentAlone) {
+    auto lookup = [](Value type, Value code) { return Value::object({{"type", type}, {"qcode", code}}); };
+    RunningStandin s;
+    ASSERT_TRUE(s.start());
+    run(
+        {
+            {"a student's own code", nullptr, nullptr, "/v2/bindinfo", lookup(4, "K9RW2HQ7TNXE"), 0,
+             [](const Value& a) {
+                 EXPECT_EQ(a["info"]["type"], Value(4));
+                 EXPECT_EQ(a["info"]["data"]["ryh"], Value("20230101"));
+                 EXPECT_EQ(a["info"]["data"]["xm"], Value("刘小洋"));
+             },
+             "state"},
+            {"a student's code as a parent's", nullptr, nullptr, "/v2/bindinfo", lookup(1, "K9RW2HQ7TNXE"),
+             10, nullptr, "state"},
+            {"a teacher's kind of code", nullptr, nullptr, "/v2/bindinfo", lookup(2, "K9RW2HQ7TNXE"), 10,
+             nullptr, "state"},
+            {"binding with a student's own code", "13900000020", "parent20", "/v2/addbind",
+             Value::object({{"qcode", "K9RW2HQ7TNXE"}, {"relation", "爸爸"}}), 10, nullptr, "state"},
+        },
+        s);
 }
 
 TEST(StandinRosters, ABindingIsMadeListedAndReleased) {
