@@ -10,6 +10,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/media/Camera.h"
+#include "platform/media/LocationManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
     // The simulated camera: what it sees, and whether it has a torch.
     auto& camera = media::Camera::shared();
     camera.setHasTorch(env.config().cameraTorch);
+    // The fixed position the device reports.
+    auto& location = media::LocationServices::current();
+    location.position.latitude = env.config().latitude;
+    location.position.longitude = env.config().longitude;
     if (!options.camera.empty()) {
         if (!foundation::FileManager::exists(options.camera)) {
             std::cerr << "client: --camera: no such picture or folder: " << options.camera << "\n";

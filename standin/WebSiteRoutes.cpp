@@ -1,11 +1,14 @@
 #include "standin/WebSiteRoutes.h"
 
+#include "standin/JsonRoutes.h"
 #include "standin/RouteContext.h"
 #include "standin/Store.h"
 
 #include <httplib.h>
 
 namespace standin {
+
+using foundation::Value;
 
 namespace {
 
@@ -82,6 +85,122 @@ button { font-size: 16px; padding: 8px 16px; border: 0; border-radius: 6px; back
 </body></html>
 )";
 
+// A page that calls each of the client's native handlers from a button and shows each answer,
+// for trying the client by hand and for its tests. Uploads go to the upload route below.
+constexpr const char* kHandlers = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<title>客户端能力</title>
+<style>
+body { font-family: sans-serif; margin: 0; background: #f4f6f8; color: #222; font-size: 13px; }
+header { background: #1e88e5; color: #fff; padding: 10px 12px; font-size: 17px; }
+div.row { background: #fff; margin: 4px 8px; padding: 4px 8px; border-radius: 6px; }
+button { font-size: 13px; padding: 4px 8px; border: 0; border-radius: 4px; background: #1e88e5; color: #fff; }
+p { margin: 2px 0; word-break: break-all; }
+</style></head>
+<body>
+<header>客户端能力</header>
+<div id="rows"></div>
+<script>
+(function () {
+  var key = '';
+  var rows = [
+    ['getVersion', '版本', function () { return null; }],
+    ['getNetworkType', '网络', function () { return null; }],
+    ['getLocation', '位置', function () { return null; }],
+    ['chooseImage', '照片', function () { return null; }],
+    ['startRecord', '录音', function () { return null; }],
+    ['post', '上传', function () {
+      return { url: location.origin + '/apps/handlers/upload',
+               data: { note: { type: 'text', value: '今天的作业' }, photo: { type: 'file', value: [key] } } };
+    }],
+    ['downloadFile', '下载', function () {
+      return { fileName: 'handlers-notice.txt', filePath: location.origin + '/apps/handlers/notice.txt' };
+    }],
+    ['stopVoice', '停止', function () { return null; }],
+    ['scanQRCode', '扫码', function () { return null; }],
+    ['previewImage', '看图', function () {
+      var u = location.origin + '/banner/1.png';
+      return { urls: [u], current: u };
+    }],
+    ['makePhoneCall', '电话', function () { return { number: '4008000000' }; }],
+    ['createMenu', '菜单', function () {
+      return { menus: [{ title: '刷新', method: 'menuChosen' }, { title: '关于', method: 'menuChosen' }] };
+    }],
+    ['dismissMenu', '收起菜单', function () { return null; }],
+    ['openUI', '意见反馈', function () { return { ui: 'dr.feedback' }; }]
+  ];
+  var labels = {};
+  function show(id, answer) {
+    var value = answer;
+    if (typeof value === 'string') { try { value = JSON.parse(value); } catch (e) {} }
+    if ((id === 'chooseImage' || id === 'startRecord') && value && value.data) key = value.data;
+    document.getElementById(id).textContent = labels[id] + '：' + JSON.stringify(value);
+  }
+  function ask(bridge, row, then) {
+    var data = row[2]();
+    var done = function (answer) { show(row[0], answer); if (then) then(); };
+    if (data === null) bridge.callHandler(row[0], done); else bridge.callHandler(row[0], data, done);
+  }
+  function byName(name) { return rows.filter(function (row) { return row[0] === name; })[0]; }
+  function start(bridge) {
+    var list = document.getElementById('rows');
+    rows.forEach(function (row) {
+      labels[row[0]] = row[1];
+      var div = document.createElement('div');
+      div.className = 'row';
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.id = 'call-' + row[0];
+      button.textContent = row[1];
+      button.addEventListener('click', function () { ask(bridge, row); });
+      var p = document.createElement('p');
+      p.id = row[0];
+      p.textContent = row[1] + '：';
+      div.appendChild(button);
+      div.appendChild(p);
+      list.appendChild(div);
+    });
+    bridge.registerHandler('menuChosen', function (data, respond) { respond('ok'); });
+    // Opened from its notice (with the session), it runs through the calls by itself:
+    // version, network, a download, then a photo, which it uploads once it has it.
+    if (location.search.indexOf('ssid=') < 0) return;
+    ask(bridge, byName('getVersion'), function () {
+      ask(bridge, byName('getNetworkType'), function () {
+        ask(bridge, byName('downloadFile'), function () {
+          ask(bridge, byName('chooseImage'), function () { ask(bridge, byName('post')); });
+        });
+      });
+    });
+  }
+  if (typeof window.PageScriptBridge === 'object') start(window.PageScriptBridge);
+  else document.addEventListener('PageScriptBridgeReady', function () { start(window.PageScriptBridge); });
+})();
+</script>
+</body></html>
+)";
+
+// What the handler page's upload sent: its text fields, each file part's name, file name and
+// type, and whether credentials came with it.
+void echoUpload(const httplib::Request& req, httplib::Response& res) {
+    if (!req.is_multipart_form_data()) {
+        JsonRoutes::answerCode(res, ResultCodes{}, 400, 400, "a multipart form is expected");
+        return;
+    }
+    Value fields = Value::object({});
+    Value files = Value::array({});
+    for (const auto& [name, part] : req.files) {
+        if (part.filename.empty())
+            fields.set(name, Value(part.content));
+        else
+            files.append(
+                Value::object({{"name", name}, {"filename", part.filename}, {"type", part.content_type}}));
+    }
+    JsonRoutes::answer(res,
+                       Value::object({{"fields", fields},
+                                      {"files", files},
+                                      {"authorization", !req.get_header_value("Authorization").empty()}}));
+}
+
 void serve(httplib::Server& server, const char* path, const char* page) {
     server.Get(path,
                [page](const httplib::Request&, httplib::Response& res) { res.set_content(page, kHtml); });
@@ -128,6 +247,11 @@ void WebSiteRoutes::mount(const RouteContext& context) {
                     [&store](const httplib::Request& req, httplib::Response& res) {
                         serveHomework(store, req, res);
                     });
+    serve(context.http, "/apps/handlers/index.html", kHandlers);
+    context.http.Post("/apps/handlers/upload", echoUpload);
+    context.http.Get("/apps/handlers/notice.txt", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("明天上午九点开家长会。\n", "text/plain; charset=utf-8");
+    });
 }
 
 } // namespace standin

@@ -10,10 +10,12 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
+#include "platform/core/Timer.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
+#include "platform/media/AudioRecorder.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -54,6 +56,15 @@ bool sameOrigin(const std::string& url, const std::string& server) {
 aboutWebPageViewController::~aboutWebPageViewController() {
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
     m_preflight.cancel();
+    for (auto& transfer : m_transfers)
+        transfer.cancel();
+    if (m_timer) m_timer->invalidate();
+    if (m_delayT) m_delayT->invalidate();
+    if (m_backView) m_backView->removeFromSuperview();
+    stopRecorder();
+    stopPlayer();
+    stopLocation();
+    removeVoiceFiles();
 }
 
 bool aboutWebPageViewController::isBridgeOrigin(const std::string& url) {
@@ -80,7 +91,10 @@ std::string aboutWebPageViewController::failurePictureName(double width, double 
 void aboutWebPageViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setAutomaticallyAdjustsScrollViewInsets(false);
+    initRecord();
     navigationItem()->setHidesBackButton(true);
+    m_menuList = foundation::Value::array({});
+    m_actionList.clear();
     // The page lies below the navigation bar, which it would otherwise run under.
     const ui::Rect bounds = view()->bounds();
     m_webView = ui::WebView::createBrowser({0, kTopOffset, bounds.width(), bounds.height() - kTopOffset});
@@ -207,10 +221,6 @@ void aboutWebPageViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     stopPlay();
     if (m_progressView) m_progressView->removeFromSuperview();
-}
-
-void aboutWebPageViewController::stopPlay() {
-    // Voice playback belongs to the page's handlers; nothing plays until they come.
 }
 
 void aboutWebPageViewController::goback() {

@@ -2,16 +2,26 @@
 
 #include "apps/PageScriptBridge.h"
 #include "apps/TQHWebViewProgress.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/media/AudioRecorder.h"
+#include "platform/media/LocationManager.h"
 #include "platform/net/HttpTransport.h"
 #include "platform/ui/ViewController.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace core {
+class Timer;
+}
 namespace ui {
+class Button;
 class ImageView;
+class Label;
+class View;
 class WebView;
 } // namespace ui
 
@@ -27,9 +37,18 @@ class WebPageProgressView;
 // native handlers on the service's own pages. Nothing loads before its view loads.
 //
 // An HTML text (a notice's) is shown without a base address and without the bridge.
+//
+// The native handlers (aboutWebPageViewController+Handlers.cpp, +Files.cpp, +Voice.cpp) answer
+// each call of the page with the pretty JSON text of {"status", "data"} ("data" left out when
+// empty); every call keeps its own answer, so a result never reaches another call's callback.
+// Photos and recordings are named to the page by random keys "dr://Documents/...", kept in the
+// session (UserData::webFileKeys). Position updates run from "getLocation" until a newer one or
+// until the page closes; the page's voice files are removed when it closes.
 class aboutWebPageViewController : public ui::ViewController,
                                    public ui::WebViewDelegate,
-                                   public TQHWebViewProgressDelegate {
+                                   public TQHWebViewProgressDelegate,
+                                   public media::LocationManagerDelegate,
+                                   public media::AudioPlayerDelegate {
 public:
     // Tags of the back button and of the failure picture.
     static constexpr int kBackButtonTag = 7103;
@@ -73,6 +92,64 @@ public:
     void webViewDidStartLoad(ui::WebView& webView) override;
     void webViewDidFinishLoad(ui::WebView& webView) override;
     void webViewDidFailLoad(ui::WebView& webView, const core::Error& error) override;
+    void locationManagerDidUpdateLocations(media::LocationManager& manager,
+                                           const std::vector<media::Location>& locations) override;
+    void audioPlayerDidFinishPlaying(media::AudioPlayer& player, bool successfully) override;
+    void viewDidDisappear(bool animated) override;
+
+    // --- Handlers
+    using Respond = PageScriptBridge::ResponseCallback;
+    static constexpr const char* kVersion = "v1.1";
+    static constexpr int kMenuButtonTag = 7105;
+    static constexpr int kRecordOverlayTag = 7106;
+    static constexpr double kRecordStartDelay = 0.1;
+    static constexpr double kShortestRecording = 1.0;
+    // A recording ends (confirmed) at this many seconds.
+    static constexpr int kLongestRecording = 60;
+    // A page's voice file longer than this is not converted (a WAV is ten times its AMR).
+    static constexpr double kLongestVoiceSeconds = 61.0;
+
+    // The answer text: pretty JSON of {"status": status, "data": data}, without "data" when
+    // it is nothing or an empty text.
+    static std::string bridgeAnswer(const std::string& status, const foundation::Value& data = {});
+    // "dr://Documents/" and a random name; registers the file in the session.
+    static std::string makeLocalFileKey(const std::string& path);
+    // The file of a key of this session, if any.
+    static std::optional<std::string> pathOfLocalFileKey(const std::string& key);
+    // A download's file name may name a file of the documents folder only.
+    static bool isSafeFileName(const std::string& name);
+    // "makePhoneCall" takes a number of digits, "+", "*" and "#" only.
+    static bool isDialableNumber(const std::string& number);
+
+    void getVersion(const foundation::Value& data, const Respond& respond);
+    void chooseImage(const foundation::Value& data, const Respond& respond);
+    void startRecord(const foundation::Value& data, const Respond& respond);
+    void post(const foundation::Value& data, const Respond& respond);
+    void playVoice(const foundation::Value& data, const Respond& respond);
+    void stopVoice(const foundation::Value& data, const Respond& respond);
+    void previewImage(const foundation::Value& data, const Respond& respond);
+    void getLocation(const foundation::Value& data, const Respond& respond);
+    void getNetworkType(const foundation::Value& data, const Respond& respond);
+    void scanQRCode(const foundation::Value& data, const Respond& respond);
+    void makePhoneCall(const foundation::Value& data, const Respond& respond);
+    void createMenu(const foundation::Value& data, const Respond& respond);
+    void dismissMenu(const foundation::Value& data, const Respond& respond);
+    void downloadFile(const foundation::Value& data, const Respond& respond);
+    void openUI(const foundation::Value& data, const Respond& respond);
+
+    // The menu's three-point button and its items.
+    void showMenu();
+    // The recording overlay's buttons.
+    void sendRecord();
+    void cancelRecord();
+
+    const foundation::Value& menuList() const { return m_menuList; }
+    const std::vector<std::pair<std::string, std::string>>& actionList() const { return m_actionList; }
+    const std::unique_ptr<media::LocationManager>& locationManager() const { return m_mgr; }
+    const std::shared_ptr<ui::View>& recordOverlay() const { return m_backView; }
+    const std::shared_ptr<ui::Label>& recordClock() const { return m_label; }
+    bool isRecording() const { return m_recorder != nullptr; }
+    const std::shared_ptr<media::AudioPlayer>& player() const { return m_player; }
 
     const std::shared_ptr<ui::WebView>& webView() const { return m_webView; }
     const std::shared_ptr<PageScriptBridge>& javascriptBridge() const { return m_javascriptBridge; }
@@ -94,6 +171,21 @@ private:
                                const PageScriptBridge::ResponseCallback& respond);
     void stopPlay();
 
+    // Page handlers are called through the page's current bridge; their answers are logged.
+    void callPageHandler(const std::string& name, const foundation::Value& data);
+    void initRecord();
+    void startAfterDel();
+    void beginRecord();
+    void addSecd();
+    void finishRecord();
+    void stopRecorder();
+    void downloadWav(const std::string& url, const std::string& path, const std::string& startMethod,
+                     const std::string& endMethod);
+    void avPlay(const std::string& wavPath);
+    void stopPlayer();
+    void removeVoiceFiles();
+    void stopLocation();
+
     std::optional<std::string> m_givenUrl;
     std::string m_url;
     std::string m_htmlStr;
@@ -106,6 +198,35 @@ private:
     bool m_isFailed = false;
     std::shared_ptr<ui::ImageView> m_faileView;
     std::shared_ptr<PageScriptBridge> m_javascriptBridge;
+
+    // Menus: the entries of the last "createMenu", and title to page handler.
+    foundation::Value m_menuList;
+    std::vector<std::pair<std::string, std::string>> m_actionList;
+    // Position: the manager of the newest "getLocation" and that call's callback.
+    std::unique_ptr<media::LocationManager> m_mgr;
+    Respond m_locationRespond;
+    // Hidden; loads "tel:" addresses.
+    std::shared_ptr<ui::WebView> m_callWebview;
+    // Photo pickers under way, each with its call's callback.
+    std::vector<std::shared_ptr<void>> m_photoPickers;
+    // Uploads and downloads under way; cancelled when the page goes.
+    std::vector<net::HttpTask> m_transfers;
+    // Recording.
+    std::shared_ptr<ui::View> m_backView;
+    std::shared_ptr<ui::Label> m_label;
+    std::unique_ptr<media::AudioRecorder> m_recorder;
+    std::shared_ptr<core::Timer> m_delayT;
+    std::shared_ptr<core::Timer> m_timer;
+    int m_timeAccount = 1;
+    std::string m_fileName;
+    std::string m_filePath;
+    Respond m_recordRespond;
+    // Playback.
+    std::shared_ptr<media::AudioPlayer> m_player;
+    std::string m_callbackPath;
+    std::string m_endVoiceFunc;
+    // Every voice file this page made, removed when it closes.
+    std::vector<std::string> m_voiceFiles;
 };
 
 } // namespace school

@@ -5,6 +5,7 @@
 #include "chat/PendingChatMessages.h"
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
+#include "common/images/PictureCompression.h"
 #include "common/longconn/StringMd5.h"
 #include "common/requests/UploadRequest.h"
 #include "common/session/AppConfig.h"
@@ -28,8 +29,6 @@ using foundation::Value;
 namespace {
 
 constexpr double kFirstQuality = 0.9;
-constexpr double kQualityStep = 0.1;
-constexpr double kLowestQuality = 0.2;
 
 void showAlert(const std::string& title, const std::string& message, const std::string& button,
                const std::shared_ptr<ui::AlertViewDelegate>& delegate = nullptr) {
@@ -143,23 +142,7 @@ void ChatWindowViewController::sendPicture() {
 }
 
 foundation::Data ChatWindowViewController::pictureData(const std::shared_ptr<graphics::Image>& image) {
-    if (!image) return {};
-    std::shared_ptr<graphics::Image> picture = image;
-    const graphics::Size size = image->size();
-    if (static_cast<float>(size.width) > kPictureMaxWidth) {
-        const double f = kPictureMaxWidth / size.width;
-        picture = ImageHelpers::scaleToSize(*image, {size.width * f, size.height * f});
-    }
-    double quality = kFirstQuality;
-    foundation::Data jpeg = picture->jpegData(quality).valueOr({});
-    // 0.9 down to 0.2 and, as 0.9 less seven steps is still a hair above 0.2, one more
-    // (about 0.1): the last one made goes, whatever its length.
-    while (jpeg.size() > kPictureMaxBytes) {
-        quality -= kQualityStep;
-        jpeg = picture->jpegData(quality).valueOr({});
-        if (!(quality > kLowestQuality)) break;
-    }
-    return jpeg;
+    return PictureCompression::jpegForSending(image);
 }
 
 void ChatWindowViewController::postData(const std::shared_ptr<graphics::Image>& image,

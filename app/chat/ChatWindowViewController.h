@@ -4,6 +4,7 @@
 #include "chat/ChartSendTimeouts.h"
 #include "chat/ChatVoice.h"
 #include "chat/KeyBordVIew.h"
+#include "common/images/PictureCompression.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpTransport.h"
 #include "platform/ui/ActionSheet.h"
@@ -76,8 +77,8 @@ public:
     static constexpr double kToolPanelHeight = 160;
     static constexpr double kToolPanelCloseDuration = 0.3;
     static constexpr double kShowTimeGap = 300.0;
-    static constexpr double kPictureMaxWidth = 600;
-    static constexpr std::size_t kPictureMaxBytes = 150000;
+    static constexpr double kPictureMaxWidth = PictureCompression::kMaxWidth;
+    static constexpr std::size_t kPictureMaxBytes = PictureCompression::kMaxBytes;
     static constexpr int kResendSheetTag = 10;
     static constexpr int kPictureSheetTag = 100;
     static constexpr const char* kPicturePlaceholder = "btn_picture_unchecked.png";

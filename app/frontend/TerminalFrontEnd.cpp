@@ -9,6 +9,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Painter.h"
 #include "platform/media/Camera.h"
+#include "platform/media/LocationManager.h"
 #include "platform/media/QRCode.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -86,6 +87,7 @@ std::string TerminalFrontEnd::helpText() {
            "  notifications on|off  allow or forbid the app's notifications in the system settings\n"
            "                    (the app goes to the background and comes back meanwhile)\n"
            "  calls             list the telephone addresses the app has offered to dial\n"
+           "  location on|off|deny  switch location services on or off, or refuse the app's use\n"
            "  person ID         open the person card of user ID on the chat tab\n"
            "  camera FILE|DIR   put a picture (or a folder of pictures, shown in turn) in front\n"
            "                    of the camera; $NAME and ${NAME} are taken from the environment;\n"
@@ -184,6 +186,23 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         app.setUserNotificationTypes(arg == "on" ? ui::UserNotificationType::All
                                                  : ui::UserNotificationType::None);
         app.enterForeground();
+        return settleAndPrint();
+    }
+    if (command == "location") {
+        auto& location = media::LocationServices::current();
+        if (arg == "on" || arg == "off") {
+            location.enabled = arg == "on";
+            if (arg == "on" && location.status == media::LocationAuthorization::Denied) {
+                location.answer = media::LocationAuthorization::AuthorizedWhenInUse;
+                location.status = location.answer;
+            }
+        } else if (arg == "deny") {
+            location.answer = media::LocationAuthorization::Denied;
+            if (location.status != media::LocationAuthorization::NotDetermined)
+                location.status = location.answer;
+        } else {
+            return fail("location takes on, off or deny");
+        }
         return settleAndPrint();
     }
     if (command == "calls") {

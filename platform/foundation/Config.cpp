@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Json.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -76,6 +77,16 @@ core::Result<Config> Config::fromValue(const Value& doc, const std::string& sour
     if (const Value& torch = doc["cameraTorch"]; !torch.isNothing()) {
         if (!torch.isBool()) return fieldError(source, "cameraTorch", "must be true or false");
         c.cameraTorch = torch.boolValue();
+    }
+    if (const Value& position = doc["position"]; !position.isNothing()) {
+        const Value& lat = position["latitude"];
+        const Value& lon = position["longitude"];
+        if (!position.isDictionary() || !lat.isNumber() || !lon.isNumber() || lat.isBool() || lon.isBool() ||
+            std::abs(lat.doubleValue()) > 90 || std::abs(lon.doubleValue()) > 180)
+            return fieldError(source, "position",
+                              "must be {\"latitude\": -90..90, \"longitude\": -180..180}");
+        c.latitude = lat.doubleValue();
+        c.longitude = lon.doubleValue();
     }
     if (doc.contains("socketPassPhrase") && c.socketPassPhrase.empty())
         return fieldError(source, "socketPassPhrase", "must not be empty");

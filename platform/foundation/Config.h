@@ -30,6 +30,9 @@ struct Config {
     int screenHeight = 568;
     // Whether the camera has a torch (the machine's camera is simulated and has none).
     bool cameraTorch = false;
+    // The device's fixed position (degrees): there is no receiver here.
+    double latitude = 31.2304;
+    double longitude = 121.4737;
 
     static Config defaults() { return {}; }
     // Reads a configuration file. A missing or malformed file, or a field of the wrong

@@ -94,6 +94,17 @@ std::optional<double> AmrConverter::durationOf(std::string_view amr) {
     return static_cast<double>(frames * kFrameSamples) / kSampleRate;
 }
 
+bool AmrConverter::isWhole(std::string_view amr) {
+    if (amr.substr(0, kMagicSize) != std::string_view(kMagic, kMagicSize)) return false;
+    std::size_t end = kMagicSize;
+    std::size_t frames = 0;
+    eachFrame(amr, [&](std::size_t at) {
+        ++frames;
+        end = at + 1 + std::size_t(kSpeechBytes[(static_cast<unsigned char>(amr[at]) >> 3) & 0x0f]);
+    });
+    return frames > 0 && end == amr.size();
+}
+
 int AmrConverter::wavToAmr(const char* wavPath, const char* amrPath) {
     auto audio = readWav(wavPath);
     if (!audio) return 1;

@@ -32,6 +32,9 @@ public:
     // Seconds of sound in an AMR file's bytes (20 ms a whole frame), without decoding them;
     // nothing when they are not AMR.
     static std::optional<double> durationOf(std::string_view amr);
+    // Whether the bytes are the header and at least one frame, every frame whole and nothing
+    // after the last: a file cut short or padded is not.
+    static bool isWhole(std::string_view amr);
 };
 
 } // namespace media

@@ -39,6 +39,8 @@ struct MultipartForm {
     // Text fields, in order, before the file part.
     std::vector<std::pair<std::string, std::string>> fields;
     std::optional<MultipartFile> file;
+    // Further file parts after it, in order (a form may carry several files).
+    std::vector<MultipartFile> moreFiles;
 };
 
 // "Authorization: Basic <Base64 of user:password>".

@@ -340,7 +340,11 @@ void HttpWorker::begin(std::unique_ptr<HttpJob> job) {
                 curl_mime_name(part, name.c_str());
                 curl_mime_data(part, value.data(), value.size());
             }
-            if (const auto& file = j.form->file) {
+            std::vector<const MultipartFile*> files;
+            if (j.form->file) files.push_back(&*j.form->file);
+            for (const auto& more : j.form->moreFiles)
+                files.push_back(&more);
+            for (const MultipartFile* file : files) {
                 curl_mimepart* part = curl_mime_addpart(t->mime);
                 curl_mime_name(part, file->fieldName.c_str());
                 if (!file->path.empty()) {

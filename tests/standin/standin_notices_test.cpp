@@ -25,8 +25,8 @@ TEST(StandinNotices, AllGivesTheNewestOfEachCategoryTheUserReceives) {
     const Answer a = postJson(*security, "/v4/all", Value::object({{"ssid", parent.ssid}}));
     ASSERT_EQ(a.body["err"], Value(0)) << a.raw;
     EXPECT_EQ(idsOf(a.body["data"]),
-              (std::vector<std::int64_t>{9009, 9008, 9007, 9006, 9001, 9011, 9010, 9003, 9015, 9014, 9013,
-                                         9012, 9004, 9016, 9005}));
+              (std::vector<std::int64_t>{9009, 9008, 9007, 9006, 9001, 9011, 9010, 9003, 9018, 9015, 9014,
+                                         9013, 9012, 9004, 9016, 9005}));
     const Value& app = a.body["data"][7];
     for (const char* key : {"id", "category", "icon", "deleteAfterOpen", "operationType", "time", "title",
                             "subTitle", "msg", "relateType", "relateId"})

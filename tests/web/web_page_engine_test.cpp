@@ -2,6 +2,13 @@
 // the stand-in's web site.
 #include "apps/aboutWebPageViewController.h"
 #include "common/widgets/mainNavViewController.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/Image.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/test/Driver.h"
 #include "platform/webkit/WebKitRuntime.h"
 #include "tests/support/e2e_fixture.h"
 #include "tests/support/prerequisite.h"
@@ -35,14 +42,14 @@ protected:
         E2ETest::TearDown();
     }
 
-    void open(const std::string& url) {
+    void open(const std::string& url, const std::string& title = "作业本") {
         page = aboutWebPageViewController::initWithUrl(url);
         window = std::make_shared<ui::Window>();
         auto nav = std::make_shared<mainNavViewController>(std::make_shared<ui::ViewController>());
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
         nav->pushViewController(page, false);
-        ASSERT_TRUE(loop.runUntil([&] { return page->title() == "作业本"; }, kPageWait)) << page->title();
+        ASSERT_TRUE(loop.runUntil([&] { return page->title() == title; }, kPageWait)) << page->title();
     }
     // What a script gives in the page now.
     std::string evaluate(const std::string& script) {
@@ -51,6 +58,17 @@ protected:
                                             [&](core::Result<std::string> r) { result = std::move(r); });
         if (!loop.runUntil([&] { return result.has_value(); }, kPageWait)) return "(no answer)";
         return *result ? **result : "(error) " + result->error().message;
+    }
+    // The text of an element once it no longer is `before`.
+    std::string shownOnceChanged(const std::string& id, const std::string& before) {
+        std::string now = before;
+        loop.runUntil(
+            [&] {
+                now = evaluate("document.getElementById('" + id + "').textContent");
+                return now != before;
+            },
+            kPageWait);
+        return now;
     }
     bool pageShows(const std::string& id, const std::string& text) {
         return loop.runUntil(
@@ -70,14 +88,61 @@ protected:
 };
 
 TEST_F(WebPageEngineTest, TheWebApplicationAsksTheClientAndShowsTheAnswer) {
+    Util::getCurrentUserInfo()->networkStatus = 2;
     ASSERT_NO_FATAL_FAILURE(open(config.webServer + "/apps/homework/index.html?ssid="));
-    EXPECT_TRUE(pageShows("version", "客户端版本：{\"status\":\"0\"}"));
-    EXPECT_TRUE(pageShows("network", "网络类型：{\"status\":\"0\"}"));
+    EXPECT_TRUE(pageShows("version", "客户端版本：{\"status\":\"success\",\"data\":\"v1.1\"}"));
+    EXPECT_TRUE(pageShows("network", "网络类型：{\"status\":\"success\",\"data\":\"2\"}"));
+}
+
+// The stand-in's handler page: version, network, a photo from the album, its upload and a
+// download, each answer shown by the page.
+TEST_F(WebPageEngineTest, TheHandlerPageGetsAPhotoUploadsItAndDownloadsAFile) {
+    auto& album = media::PhotoLibrary::shared();
+    ASSERT_TRUE(foundation::FileManager::createDirectories(album.folder()));
+    ASSERT_TRUE(
+        album.save(*graphics::Image::create(800, 400, 1.0, graphics::Color::red())->jpegData(0.9), "jpg"));
+    Util::getCurrentUserInfo()->networkStatus = 2;
+    ASSERT_NO_FATAL_FAILURE(open(config.webServer + "/apps/handlers/index.html", "客户端能力"));
+    auto tapInPage = [&](const std::string& handler) {
+        evaluate("document.getElementById('call-" + handler + "').click()");
+    };
+    tapInPage("getVersion");
+    EXPECT_EQ(shownOnceChanged("getVersion", "版本："), "版本：{\"status\":\"success\",\"data\":\"v1.1\"}");
+    tapInPage("getNetworkType");
+    EXPECT_EQ(shownOnceChanged("getNetworkType", "网络："), "网络：{\"status\":\"success\",\"data\":\"2\"}");
+
+    tapInPage("chooseImage");
+    ui::test::Driver driver(window);
+    ASSERT_TRUE(loop.runUntil([&] { return driver.hasAlert(); }, kPageWait));
+    ASSERT_TRUE(driver.pressAlertButton("从相册选择"));
+    driver.settle();
+    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(
+        page->navigationController()->presentedViewController());
+    ASSERT_TRUE(picker);
+    picker->pickAssetAtIndex(0);
+    driver.settle();
+    const std::string photo = shownOnceChanged("chooseImage", "照片：");
+    EXPECT_NE(photo.find("\"data\":\"dr://Documents/"), std::string::npos) << photo;
+
+    tapInPage("post");
+    const std::string posted = shownOnceChanged("post", "上传：");
+    EXPECT_NE(posted.find("\"fields\":{\"note\":\"今天的作业\"}"), std::string::npos) << posted;
+    EXPECT_NE(posted.find("\"name\":\"photo\",\"filename\":\"upload.jpg\",\"type\":\"image/jpeg\""),
+              std::string::npos)
+        << posted;
+    EXPECT_NE(posted.find("\"authorization\":false"), std::string::npos)
+        << "no credentials off the file server";
+
+    tapInPage("downloadFile");
+    const std::string target = foundation::Paths::documentsDirectory() + "/handlers-notice.txt";
+    EXPECT_EQ(shownOnceChanged("downloadFile", "下载："),
+              "下载：{\"status\":\"success\",\"data\":\"" + target + "\"}");
+    EXPECT_EQ(foundation::FileManager::readTextFile(target).valueOr(""), "明天上午九点开家长会。\n");
 }
 
 TEST_F(WebPageEngineTest, ANativeCallReachesThePageHandlerAndItsAnswerComesBack) {
     ASSERT_NO_FATAL_FAILURE(open(config.webServer + "/apps/homework/index.html?ssid="));
-    ASSERT_TRUE(pageShows("version", "客户端版本：{\"status\":\"0\"}"))
+    ASSERT_TRUE(pageShows("version", "客户端版本：{\"status\":\"success\",\"data\":\"v1.1\"}"))
         << "the page has registered its handlers";
     const std::string text = "明天带尺子 'single' \"double\" back\\slash\nline\r\u2028sep\u2029end";
     std::optional<Value> answer;

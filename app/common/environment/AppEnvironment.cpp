@@ -14,6 +14,7 @@
 #include "platform/graphics/FontMetrics.h"
 #include "platform/media/AudioDevices.h"
 #include "platform/media/Camera.h"
+#include "platform/media/LocationManager.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/media/SystemSound.h"
 #include "platform/net/AsioSocketClient.h"
@@ -74,6 +75,8 @@ struct AppEnvironment::Platform {
     core::Current<media::PhotoLibrary>::Scope photoLibraryScope{photoLibrary};
     media::Camera camera;
     core::Current<media::Camera>::Scope cameraScope{camera};
+    media::LocationServices location;
+    core::Current<media::LocationServices>::Scope locationScope{location};
 };
 
 AppEnvironment::AppEnvironment() : AppEnvironment(Options{}) {}

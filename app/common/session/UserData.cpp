@@ -99,6 +99,7 @@ void UserData::clearForLogout() {
     dbPath.clear();
     nickname.clear();
     receiveData = Value();
+    webFileKeys = Value();
     m_ssid.clear();
     account.clear();
     m_password.clear();

@@ -100,6 +100,9 @@ public:
     std::string HtmldbDir;
     std::shared_ptr<foundation::Database> Htmldb;
     Value appOpenUrlArr;
+    // The web pages' local file keys ("dr://Documents/..." of a photo or a recording) to
+    // their files' paths: the session's own, so no other user's page can name them.
+    Value webFileKeys;
 
     const std::string& ssid() const { return m_ssid; }
     // Registers the session id with the log's mask, so that no line (the description, the
@@ -128,7 +131,7 @@ public:
     void dropImageViews();
 
     // The session part of log-out: clears the identity, credentials, session id, paths,
-    // friend lists and unread counters, closes and drops the database, drops the shared
+    // friend lists, web file keys and unread counters, closes and drops the database, drops the shared
     // picture views, removes the "lastLogin" entry of AccountUidInfoDic and rewrites
     // AccountUidInfo.plist, clears lastMsgID and sets isKeepOnline NO. Settings, name and
     // picture maps, xm, icon, emoticons and the circle count stay until the next log-in.

@@ -4,12 +4,16 @@
 // records every script and answers from the test, the page's origins set in the configuration.
 
 #include "apps/PageScriptBridge.h"
+#include "apps/aboutWebPageViewController.h"
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/mainNavViewController.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/FakeWebEngine.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/test/Driver.h"
 #include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +110,65 @@ protected:
 
     std::shared_ptr<ui::FakeWebEngine::State> engine = std::make_shared<ui::FakeWebEngine::State>();
     std::map<std::string, std::string> answers;
+};
+
+// The page in a navigation stack of a window, its engines fake ones, the manual clock.
+class WebPageTest : public WebTest {
+protected:
+    WebPageTest() {
+        ui::WebView::setEngineFactory([this] { return std::make_unique<ui::FakeWebEngine>(nextEngine()); });
+        user = Util::getCurrentUserInfo();
+        user->setSsid("ssid-now-0123456789");
+        answer("document.title", "班级圈");
+        answer("document.readyState", "complete");
+        http->setResponder([this](const net::FakeHttpTransport::Request&) {
+            return preflightAnswers ? net::FakeHttpTransport::jsonText("{}")
+                                    : net::FakeHttpTransport::transportFailure("certificate verify failed");
+        });
+    }
+    ~WebPageTest() override {
+        close();
+        ui::WebView::setEngineFactory({});
+    }
+    // The first page's engine is the fixture's; others get their own.
+    std::shared_ptr<ui::FakeWebEngine::State> nextEngine() {
+        if (engines.empty()) {
+            engines.push_back(engine);
+            return engine;
+        }
+        auto state = std::make_shared<ui::FakeWebEngine::State>();
+        state->responder = engine->responder;
+        engines.push_back(state);
+        return state;
+    }
+    void show(const std::shared_ptr<aboutWebPageViewController>& page) {
+        window = std::make_shared<ui::Window>();
+        root = std::make_shared<ui::ViewController>();
+        nav = std::make_shared<mainNavViewController>(root);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        driver = std::make_unique<ui::test::Driver>(window);
+        nav->pushViewController(page, false);
+        driver->settle();
+        loop.runUntilIdle();
+        loop.advance(core::seconds(1));
+    }
+    void close() {
+        if (!window) return;
+        driver.reset();
+        window->setRootViewController(nullptr);
+        window.reset();
+        nav.reset();
+        engines.clear();
+    }
+
+    std::shared_ptr<UserData> user;
+    bool preflightAnswers = true;
+    std::vector<std::shared_ptr<ui::FakeWebEngine::State>> engines;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<mainNavViewController> nav;
+    std::unique_ptr<ui::test::Driver> driver;
 };
 
 } // namespace web_test

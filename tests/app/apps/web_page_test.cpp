@@ -14,64 +14,6 @@
 namespace web_test {
 namespace {
 
-class WebPageTest : public WebTest {
-protected:
-    WebPageTest() {
-        ui::WebView::setEngineFactory([this] { return std::make_unique<ui::FakeWebEngine>(nextEngine()); });
-        user = Util::getCurrentUserInfo();
-        user->setSsid("ssid-now-0123456789");
-        answer("document.title", "班级圈");
-        answer("document.readyState", "complete");
-        http->setResponder([this](const net::FakeHttpTransport::Request&) {
-            return preflightAnswers ? net::FakeHttpTransport::jsonText("{}")
-                                    : net::FakeHttpTransport::transportFailure("certificate verify failed");
-        });
-    }
-    ~WebPageTest() override {
-        close();
-        ui::WebView::setEngineFactory({});
-    }
-    // The first page's engine is the fixture's; others get their own.
-    std::shared_ptr<ui::FakeWebEngine::State> nextEngine() {
-        if (engines.empty()) {
-            engines.push_back(engine);
-            return engine;
-        }
-        auto state = std::make_shared<ui::FakeWebEngine::State>();
-        state->responder = engine->responder;
-        engines.push_back(state);
-        return state;
-    }
-    void show(const std::shared_ptr<aboutWebPageViewController>& page) {
-        window = std::make_shared<ui::Window>();
-        root = std::make_shared<ui::ViewController>();
-        nav = std::make_shared<mainNavViewController>(root);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        driver = std::make_unique<ui::test::Driver>(window);
-        nav->pushViewController(page, false);
-        driver->settle();
-        loop.runUntilIdle();
-        loop.advance(core::seconds(1));
-    }
-    void close() {
-        if (!window) return;
-        driver.reset();
-        window->setRootViewController(nullptr);
-        window.reset();
-        nav.reset();
-        engines.clear();
-    }
-
-    std::shared_ptr<UserData> user;
-    bool preflightAnswers = true;
-    std::vector<std::shared_ptr<ui::FakeWebEngine::State>> engines;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::ViewController> root;
-    std::shared_ptr<mainNavViewController> nav;
-    std::unique_ptr<ui::test::Driver> driver;
-};
-
 TEST_F(WebPageTest, AnAddressLoadsWithProgressTitleAndTheHandlersOnItsBridge) {
     auto page = aboutWebPageViewController::initWithUrl(std::string(kAppPage));
     show(page);
@@ -79,21 +21,6 @@ TEST_F(WebPageTest, AnAddressLoadsWithProgressTitleAndTheHandlersOnItsBridge) {
     EXPECT_EQ(page->title(), "班级圈");
     EXPECT_FLOAT_EQ(page->progressView()->progress(), 1.0f);
     ASSERT_TRUE(page->javascriptBridge());
-
-    // Every handler name answers, for now with {"status": "0"}.
-    Value queue = Value::array({});
-    int n = 0;
-    for (const auto& name : aboutWebPageViewController::handlerNames())
-        queue.append(Value::object({{"handlerName", name}, {"callbackId", "cb" + std::to_string(n++)}}));
-    ASSERT_EQ(queue.size(), 15u);
-    takeScripts();
-    pageQueues(queue);
-    engines[0]->client->engineShouldStartLoad({kSignal, kAppPage, ui::WebNavigationType::Other});
-    loop.runUntilIdle();
-    const auto answers = delivered(takeScripts());
-    ASSERT_EQ(answers.size(), 15u);
-    EXPECT_EQ(answers[14],
-              Value::object({{"responseId", "cb14"}, {"responseData", Value::object({{"status", "0"}})}}));
 }
 
 TEST_F(WebPageTest, AnHtmlTextShowsWithoutBaseAndWithoutBridge) {

@@ -21,7 +21,7 @@ protected:
         nav->pushViewController(screen, false);
         driver->settle();
         center().addObserver(observer, "LogOut",
-                             [this](const core::Notification&) { posted.push_back("LogOut"); });
+                             [this](const foundation::Notification&) { posted.push_back("LogOut"); });
     }
     void enter(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
         field->setText("");

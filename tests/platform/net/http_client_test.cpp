@@ -236,6 +236,20 @@ TEST_F(HttpClientTest, UploadsMultipartFieldsAndAFileWithBasicAuthorization) {
         EXPECT_EQ(byName["filename"].content, c.content);
     }
 
+    // Several file parts, in order, also under one name.
+    MultipartForm several;
+    several.file = MultipartFile{"photos", "a.jpg", "image/jpeg", {0x01}, ""};
+    several.moreFiles = {MultipartFile{"photos", "b.png", "image/png", {0x02}, ""},
+                         MultipartFile{"voice", "c.amr", "audio/amr", {}, (dir.path / "voice.amr").string()}};
+    const auto sent = wait([&](auto done) { return client.upload(http.url("/upload"), several, done); });
+    ASSERT_TRUE(sent && sent->ok());
+    std::vector<std::string> received;
+    for (const auto& [name, part] : parts)
+        received.push_back(name + " " + part.filename + " " + part.content_type + " " +
+                           std::to_string(part.content.size()));
+    EXPECT_EQ(received, (std::vector<std::string>{"photos a.jpg image/jpeg 1", "photos b.png image/png 1",
+                                                  "voice c.amr audio/amr 8"}));
+
     MultipartForm missing;
     missing.file = MultipartFile{"filename", "x.amr", "audio/amr", {}, (dir.path / "nope.amr").string()};
     const auto unreadable =
