@@ -55,7 +55,6 @@ appViewController::appViewController() = default;
 
 appViewController::~appViewController() {
     stopNetworkCheck();
-    if (auto* loop = core::RunLoop::currentOrNull()) loop->notificationCenter().removeObserver(this);
 }
 
 void appViewController::viewDidLoad() {
