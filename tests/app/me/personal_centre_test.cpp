@@ -257,7 +257,9 @@ TEST_F(PersonalCentre, PhotoSourcesAskTheCameraAndTheAlbum) {
         media::Camera::shared().setAuthorizationStatus(c.status);
         choose("拍照");
         EXPECT_EQ(alertText(), c.alert);
-        if (*c.alert) ASSERT_TRUE(driver->pressAlertButton("确定"));
+        if (*c.alert) {
+            ASSERT_TRUE(driver->pressAlertButton("确定"));
+        }
         ASSERT_EQ(bool(picker()), c.picker);
         if (c.picker) {
             EXPECT_EQ(picker()->sourceType(), ui::ImagePickerSourceType::Camera);

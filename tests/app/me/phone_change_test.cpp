@@ -183,7 +183,9 @@ TEST_F(PhoneChange, ARefusedOrFailedChangeKeepsTheNumber) {
         EXPECT_FALSE(screen->HUD());
         EXPECT_TRUE(screen->confirmBtn()->isEnabled());
         EXPECT_EQ(alertText(), c.alert);
-        if (*c.alert) ASSERT_TRUE(driver->pressAlertButton(0));
+        if (*c.alert) {
+            ASSERT_TRUE(driver->pressAlertButton(0));
+        }
         driver->advance(0.5);
         EXPECT_EQ(user->sjhm, "13900000001");
         EXPECT_TRUE(posted.empty());
