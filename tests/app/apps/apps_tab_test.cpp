@@ -112,7 +112,7 @@ TEST_F(AppsTabTest, WithoutNetworkOrSessionTheTableShowsAndNothingIsAsked) {
     EXPECT_TRUE(requests().empty());
 
     // And a first appearance offline with an empty table shows no tiles and no indicator.
-    user->db->run("DELETE FROM NewApp");
+    ASSERT_TRUE(user->db->run("DELETE FROM NewApp"));
     user->networkStatus = 0;
     TearDown();
     showApps();
