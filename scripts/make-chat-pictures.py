@@ -9,15 +9,14 @@ album buttons.
 Run from anywhere: python3 scripts/make-chat-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run.
 """
-import importlib.util
 import math
 import os
 import sys
 
+import sibling_script
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("login_pictures", os.path.join(HERE, "make-login-pictures.py"))
-pics = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(pics)
+pics = sibling_script.load("login_pictures", "make-login-pictures.py")
 
 SAMPLES = 4
 WHITE = (255, 255, 255)

@@ -7,15 +7,14 @@ that table go together.
 Run from anywhere: python3 scripts/make-circle-emoticons.py [images folder]
 Only the standard library is used; the output is the same bytes on every run.
 """
-import importlib.util
 import math
 import os
 import sys
 
+import sibling_script
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("chat_pictures", os.path.join(HERE, "make-chat-pictures.py"))
-shapes = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(shapes)
+shapes = sibling_script.load("chat_pictures", "make-chat-pictures.py")
 
 SIDE = 28  # pixels: 14 points at scale 2
 COUNT = 50

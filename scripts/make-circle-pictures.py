@@ -14,22 +14,16 @@ Only the standard library is used; the output is the same bytes on every run. Th
 the small-picture painter are those of make-chat-pictures.py, the canvas and the cover those
 of make-shell-pictures.py.
 """
-import importlib.util
 import os
 import sys
+
+import sibling_script
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def _load(name, file):
-    spec = importlib.util.spec_from_file_location(name, os.path.join(HERE, file))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-chat = _load("chat_pictures", "make-chat-pictures.py")
-shell = _load("shell_pictures", "make-shell-pictures.py")
+chat = sibling_script.load("chat_pictures", "make-chat-pictures.py")
+shell = sibling_script.load("shell_pictures", "make-shell-pictures.py")
 draw, rounded, triangle, union, minus, disc, ring, box = (chat.draw, chat.rounded, chat.triangle, chat.union,
                                                           chat.minus, chat.disc, chat.ring, chat.box)
 

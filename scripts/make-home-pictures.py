@@ -7,14 +7,13 @@ headers, the arrow at their right ("first_next@2x.png") and the notice rows' pla
 Run from anywhere: python3 scripts/make-home-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run.
 """
-import importlib.util
 import os
 import sys
 
+import sibling_script
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("chat_pictures", os.path.join(HERE, "make-chat-pictures.py"))
-chat = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(chat)
+chat = sibling_script.load("chat_pictures", "make-chat-pictures.py")
 
 draw, rounded, triangle, union, minus, disc, ring, box = (chat.draw, chat.rounded, chat.triangle, chat.union,
                                                            chat.minus, chat.disc, chat.ring, chat.box)

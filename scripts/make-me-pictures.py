@@ -9,14 +9,13 @@ Run from anywhere: python3 scripts/make-me-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run. The shapes and
 the PNG writer are those of make-contacts-pictures.py.
 """
-import importlib.util
 import os
 import sys
 
+import sibling_script
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("contacts_pictures", os.path.join(HERE, "make-contacts-pictures.py"))
-pic = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(pic)
+pic = sibling_script.load("contacts_pictures", "make-contacts-pictures.py")
 
 WHITE = pic.WHITE
 box, disc, union, minus, person = pic.box, pic.disc, pic.union, pic.minus, pic.person

@@ -7,14 +7,13 @@ what it introduces: notices, chat, contacts, the circle and the apps.
 Run from anywhere: python3 scripts/make-pager-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run.
 """
-import importlib.util
 import os
 import sys
 
+import sibling_script
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("login_pictures", os.path.join(HERE, "make-login-pictures.py"))
-pics = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(pics)
+pics = sibling_script.load("login_pictures", "make-login-pictures.py")
 
 WHITE = (255, 255, 255)
 SCREENS = {2: (320, 480), 3: (320, 568), 4: (375, 667), 5: (414, 736), 6: (768, 1024)}

@@ -8,15 +8,14 @@ Run from anywhere: python3 scripts/make-scan-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run. The PNG writer
 is that of make-contacts-pictures.py.
 """
-import importlib.util
 import math
 import os
 import sys
 
+import sibling_script
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("contacts_pictures", os.path.join(HERE, "make-contacts-pictures.py"))
-pic = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(pic)
+pic = sibling_script.load("contacts_pictures", "make-contacts-pictures.py")
 
 SAMPLES = 4
 GREEN = (60, 220, 120)

@@ -10,14 +10,13 @@ Only the standard library is used; the output is the same bytes on every run. Th
 the shapes and the file writer are those of make-login-pictures.py (its shapes take any
 coordinates; these are pixels).
 """
-import importlib.util
 import os
 import sys
 
+import sibling_script
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("login_pictures", os.path.join(HERE, "make-login-pictures.py"))
-pics = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(pics)
+pics = sibling_script.load("login_pictures", "make-login-pictures.py")
 png, disc, box, union, minus, write = pics.png, pics.disc, pics.box, pics.union, pics.minus, pics.write
 
 SAMPLES = 4  # per pixel side, for smooth edges

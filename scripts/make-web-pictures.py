@@ -9,15 +9,14 @@ Run from anywhere: python3 scripts/make-web-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run. The PNG writer
 and the shapes are those of make-contacts-pictures.py.
 """
-import importlib.util
 import math
 import os
 import sys
 
+import sibling_script
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("contacts_pictures", os.path.join(HERE, "make-contacts-pictures.py"))
-pic = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(pic)
+pic = sibling_script.load("contacts_pictures", "make-contacts-pictures.py")
 
 box, disc, union, minus = pic.box, pic.disc, pic.union, pic.minus
 GREY = (180, 186, 194)
