@@ -13,6 +13,7 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
+#include "common/widgets/OfflineBanner.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
@@ -335,18 +336,7 @@ void appViewController::checkNetWork() {
             },
             [tip](bool) { tip->removeFromSuperview(); });
     } else if (status == 0 && !shown) {
-        m_tip =
-            ui::Button::create(ui::ButtonType::Custom, {0, 20, root->bounds().width(), kOfflineBannerHeight});
-        m_tip->setBackgroundColor(ui::Color::rgb(255, 246, 223));
-        m_tip->setTitle(std::string(kOfflineText));
-        m_tip->setTitleColor(ui::Color::black());
-        m_tip->titleLabel()->setFont(graphics::Font::systemFont(13));
-        m_tip->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-        // The text starts right of the prompt picture.
-        m_tip->setTitleEdgeInsets({0, 40, 0, 0});
-        auto prompt = ui::ImageView::create({10, 12, 20, 20});
-        prompt->setImage(graphics::Image::named("ic_prompt.png"));
-        m_tip->addSubview(prompt);
+        m_tip = OfflineBanner::create(root->bounds().width());
         // Under the navigation bar's line: below the content, which lies lower.
         root->insertSubviewBelow(m_tip, m_contentView.get());
         auto tip = m_tip;

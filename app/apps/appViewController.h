@@ -2,6 +2,7 @@
 
 #include "common/records/NewAppDO.h"
 #include "common/session/Observe.h"
+#include "common/widgets/OfflineBanner.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/CarouselView.h"
 #include "platform/ui/ViewController.h"
@@ -32,8 +33,8 @@ class ZRKScrollGridView;
 class appViewController : public ui::ViewController, public ui::CarouselViewDelegate {
 public:
     static constexpr double kNetworkCheckInterval = 2.0;
-    static constexpr double kOfflineBannerHeight = 44;
-    static constexpr const char* kOfflineText = "世界上最遥远的距离就是没网，请检查设置";
+    static constexpr double kOfflineBannerHeight = OfflineBanner::kHeight;
+    static constexpr const char* kOfflineText = OfflineBanner::kText;
     static constexpr const char* kLoadingText = "加载中...";
     // The tag of every tile's button.
     static constexpr int kTileTag = 100;

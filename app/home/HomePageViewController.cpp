@@ -7,6 +7,7 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/ChatBadge.h"
+#include "common/widgets/OfflineBanner.h"
 #include "common/widgets/TabBarDots.h"
 #include "home/HomePageModel.h"
 #include "home/NoticeActions.h"
@@ -132,18 +133,7 @@ void HomePageViewController::checkNetWork() {
             [tip](bool) { tip->removeFromSuperview(); });
         m_tip.reset();
     } else if (status == 0 && !shown) {
-        m_tip =
-            ui::Button::create(ui::ButtonType::Custom, {0, 20, root->bounds().width(), kOfflineBannerHeight});
-        m_tip->setBackgroundColor(ui::Color::rgb(255, 246, 223));
-        m_tip->setTitle(std::string(kOfflineText));
-        m_tip->setTitleColor(ui::Color::black());
-        m_tip->titleLabel()->setFont(ui::Font::systemFont(13));
-        m_tip->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-        // The text starts right of the prompt picture.
-        m_tip->setTitleEdgeInsets({0, 40, 0, 0});
-        auto prompt = ui::ImageView::create({10, 12, 20, 20});
-        prompt->setImage(graphics::Image::named("ic_prompt.png"));
-        m_tip->addSubview(prompt);
+        m_tip = OfflineBanner::create(root->bounds().width());
         root->addSubview(m_tip);
         auto tip = m_tip;
         auto table = m_tabelView;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/OfflineBanner.h"
 #include "home/NewMenuDO.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpResponse.h"
@@ -41,8 +42,8 @@ class HomePageViewController : public ui::ViewController,
 public:
     static constexpr double kNetworkCheckInterval = 2.0;
     static constexpr double kRowHeight = 65.0;
-    static constexpr double kOfflineBannerHeight = 44;
-    static constexpr const char* kOfflineText = "世界上最遥远的距离就是没网，请检查设置";
+    static constexpr double kOfflineBannerHeight = OfflineBanner::kHeight;
+    static constexpr const char* kOfflineText = OfflineBanner::kText;
 
     HomePageViewController();
     ~HomePageViewController() override;
