@@ -137,6 +137,37 @@ core::Result<Value> praisePost(const Call& call) {
     return errWith(0, "data", Value::object({{"status", praised ? 1 : 0}, {"postId", *id}}));
 }
 
+// {"data": {"range": [codes], "content", "files": [file keys], "hash"}} -> {"err": 0, "data":
+// {"postId", "sendTime"}}: a new post of the caller. A range of [0] is a post the poster alone
+// sees; every file must be one the file server holds; a post needs a text or a picture.
+core::Result<Value> publishBlog(const Call& call) {
+    const Value& data = call.body["data"];
+    const Value& range = data["range"];
+    if (!range.isArray()) return badInput("\"data\".\"range\" must be a list of codes");
+    int audience = 0;
+    const bool ownOnly =
+        range.items().size() == 1 && range.items()[0].isInteger() && range.items()[0].integerValue() == 0;
+    if (!ownOnly) {
+        const auto bits = Circle::audienceOf(range);
+        if (!bits) return refusedInput("\"range\" holds codes of 1, 2 and 4 only, or [0]");
+        audience = *bits;
+    }
+    if (!data["content"].isText()) return badInput("\"data\".\"content\" must be a text");
+    if (!data["hash"].isText()) return badInput("\"data\".\"hash\" must be a text");
+    const Value& files = data["files"];
+    if (!files.isArray()) return badInput("\"data\".\"files\" must be a list");
+    std::vector<std::string> keys;
+    for (const Value& key : files.items()) {
+        if (!key.isText() || !call.context.store.fileByKey(key.text())) return refusedInput("no such file");
+        keys.push_back(key.text());
+    }
+    if (keys.empty() && data["content"].text().empty()) return refusedInput("an empty post");
+    const std::string sendTime = Store::nowText();
+    auto id = Circle(call.context.store).addPost(call.uid, audience, data["content"].text(), keys, sendTime);
+    if (!id) return serverFailure(id.error().message);
+    return errWith(0, "data", Value::object({{"postId", *id}, {"sendTime", sendTime}}));
+}
+
 } // namespace
 
 void CircleRoutes::mount(const RouteContext& context) {
@@ -145,6 +176,7 @@ void CircleRoutes::mount(const RouteContext& context) {
     routes.postWithSession("/v2/blog/GetMorePraiseComment", ResultCodes{}, &getMorePraiseComment);
     routes.postWithSession("/v2/blog/GetMoreComment", ResultCodes{}, &getMoreComment);
     routes.postWithSession("/v2/blog/praise", ResultCodes{}, &praisePost);
+    routes.postWithSession("/v2.2/blog/publishBlog", ResultCodes{}, &publishBlog);
 }
 
 } // namespace standin

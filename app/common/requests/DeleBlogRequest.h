@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/requests/CircleAnswerCode.h"
+#include "common/requests/Request.h"
+#include "platform/core/Result.h"
+#include "platform/foundation/Value.h"
+
+#include <string>
+
+namespace school {
+
+// "/blog/deleBlog": deletes one of the signed-in user's published posts.
+struct DeleBlogRequest {
+    static constexpr Server kServer = Server::Circle;
+    static constexpr const char* kPath = "/blog/deleBlog";
+
+    std::string ssid;
+    std::string postId;
+
+    foundation::Value body() const {
+        return foundation::Value::object(
+            {{"ssid", ssid}, {"data", foundation::Value::object({{"postId", postId}})}});
+    }
+
+    struct Answer {
+        CircleAnswerCode code;
+    };
+    static core::Result<Answer> read(const foundation::Value& json) {
+        return Answer{TRY(CircleAnswerCode::read(json))};
+    }
+};
+
+} // namespace school
