@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ public:
     std::vector<foundation::Value> comments(const std::string& postId);
     // The cover picture key last seen for the person, "" for none.
     std::string coverImage(const std::string& uid);
+    // The same, nothing when no cover was ever seen for the person ("" for an empty one).
+    std::optional<std::string> cachedCoverImage(const std::string& uid);
 
     static constexpr int kCommentsPerPost = 100;
 
