@@ -70,7 +70,9 @@ void PersonInfoViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     const double W = personPageWidth();
     setAutomaticallyAdjustsScrollViewInsets(false);
-    m_table = std::make_shared<ui::TableView>(view()->bounds());
+    // Under the opaque navigation bar.
+    const double top = 20 + 44;
+    m_table = std::make_shared<ui::TableView>(ui::Rect{0, top, W, ui::Screen::main().size().height - top});
     m_table->setDataSource(self());
     m_table->setDelegate(self());
     view()->addSubview(m_table);
