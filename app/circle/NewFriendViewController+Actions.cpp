@@ -165,7 +165,7 @@ void NewFriendViewController::deleteBlog() {
             return;
         }
         const auto answer = DeleBlogRequest::read(response.json);
-        if (!answer || answer->code.err != 0) {
+        if (!answer || answer->err != 0) {
             if (self) self->m_canDelete = true;
             return;
         }

@@ -9,24 +9,21 @@
 
 namespace school {
 
-// "/blog/deleBlog": deletes one of the signed-in user's published posts.
+// "/blog/deleBlog": deletes one of the user's own posts.
 struct DeleBlogRequest {
     static constexpr Server kServer = Server::Circle;
     static constexpr const char* kPath = "/blog/deleBlog";
 
     std::string ssid;
-    std::string postId;
+    std::string postId; // sent as text
 
     foundation::Value body() const {
         return foundation::Value::object(
             {{"ssid", ssid}, {"data", foundation::Value::object({{"postId", postId}})}});
     }
 
-    struct Answer {
-        CircleAnswerCode code;
-    };
-    static core::Result<Answer> read(const foundation::Value& json) {
-        return Answer{TRY(CircleAnswerCode::read(json))};
+    static core::Result<CircleAnswerCode> read(const foundation::Value& json) {
+        return CircleAnswerCode::read(json);
     }
 };
 

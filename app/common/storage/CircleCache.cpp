@@ -223,4 +223,10 @@ std::string CircleCache::coverImage(const std::string& uid) {
     return rows.empty() ? std::string() : rows.front()["coverImg"].stringValue();
 }
 
+std::optional<std::string> CircleCache::cachedCoverImage(const std::string& uid) {
+    const auto rows = query("SELECT coverImg FROM coverImageBlog WHERE uid = ?", {uid});
+    if (rows.empty()) return std::nullopt;
+    return rows.front()["coverImg"].isText() ? rows.front()["coverImg"].text() : std::string();
+}
+
 } // namespace school

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,8 @@ public:
     bool hasFeedPost(const std::string& postId);
     // The cover picture key last seen for the person, "" for none.
     std::string coverImage(const std::string& uid);
+    // The same, nothing when no cover was ever seen for the person ("" for an empty one).
+    std::optional<std::string> cachedCoverImage(const std::string& uid);
 
     static constexpr int kCommentsPerPost = 100;
 
