@@ -35,7 +35,9 @@ protected:
                         ? std::dynamic_pointer_cast<NewFriendViewController>(stack->viewControllers().front())
                         : nullptr;
         // The first read ends with the server's page or with its empty answer.
-        if (page) EXPECT_TRUE(loop.runUntil([&] { return !page->HUD(); }, kWait));
+        if (page) {
+            EXPECT_TRUE(loop.runUntil([&] { return !page->HUD(); }, kWait));
+        }
         driver->settle();
         return page;
     }
