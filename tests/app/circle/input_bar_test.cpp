@@ -3,6 +3,7 @@
 
 #include "circle/HcCustomKeyboard.h"
 #include "circle/ImageFullscreenViewer.h"
+#include "circle/YMReplyInputView.h"
 #include "circle_pages_fixture.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Image.h"
@@ -189,6 +190,76 @@ TEST_F(ZoomerTest, APictureOfNoSizeIsNotShown) {
     viewer->showImage(thumbnail(0, 0, {20, 300, 50, 50}));
     settle();
     EXPECT_FALSE(shown());
+}
+
+} // namespace
+} // namespace circle_pages_test
+
+namespace circle_pages_test {
+namespace {
+
+class ClosingDelegate : public InputDelegate {
+public:
+    void destorySelf() override { ++closed; }
+    int closed = 0;
+};
+
+class ReplyBarTest : public CirclePagesTest {
+protected:
+    ReplyBarTest() {
+        push(screen);
+        bar = YMReplyInputView::initWithFrame({0, 524, 320, 44}, screen->view());
+        bar->delegate = closing;
+        screen->view()->addSubview(bar);
+        settle();
+    }
+    std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
+    std::shared_ptr<ClosingDelegate> closing = std::make_shared<ClosingDelegate>();
+    std::shared_ptr<YMReplyInputView> bar;
+};
+
+TEST_F(ReplyBarTest, ReturnSendsATenthOfASecondLaterAndOnlyWithText) {
+    ASSERT_TRUE(bar->textView->isFirstResponder());
+    driver->pressReturn();
+    driver->advance(0.2);
+    EXPECT_EQ(closing->closed, 0) << "an empty text is not sent";
+    EXPECT_FALSE(bar->isHidden());
+
+    ASSERT_TRUE(driver->type("好的"));
+    driver->pressReturn();
+    EXPECT_EQ(bar->text(), "好的") << "return inserts no line break";
+    driver->advance(0.05);
+    EXPECT_EQ(closing->closed, 0);
+    driver->advance(0.1);
+    EXPECT_EQ(closing->closed, 1);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(bar->text(), "好的") << "the owner reads the text after closing";
+}
+
+TEST_F(ReplyBarTest, GrowsWithTheTextToAtMost78) {
+    EXPECT_DOUBLE_EQ(bar->frame().height(), 44);
+    const double bottom = bar->frame().maxY();
+    bar->setText(std::string(400, 'w').substr(0, 230));
+    settle();
+    EXPECT_DOUBLE_EQ(bar->frame().height(), 78);
+    EXPECT_DOUBLE_EQ(bar->frame().maxY(), bottom);
+    bar->setText("");
+    settle();
+    EXPECT_DOUBLE_EQ(bar->frame().height(), 44);
+}
+
+TEST_F(ReplyBarTest, ChangesAreLimitedByTheirPosition) {
+    ui::TextView& input = *bar->textView;
+    struct Case {
+        std::size_t at;
+        const char* inserted;
+        bool allowed;
+    };
+    const Case cases[] = {{239, "a", true}, {239, "ab", false}, {240, "a", false}, {0, "", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + c.inserted);
+        EXPECT_EQ(bar->textViewShouldChangeText(input, {c.at, 0}, c.inserted), c.allowed);
+    }
 }
 
 } // namespace
