@@ -1,10 +1,14 @@
 // The comment input bar on a 320 x 568 screen: where it rests and rises, how it grows with the
-// text, the length limit, and what the "评论" button hands over.
+// text, the length limit, and what the "评论" button hands over; the full-screen zoomer.
 
 #include "circle/HcCustomKeyboard.h"
+#include "circle/ImageFullscreenViewer.h"
+#include "circle/YMReplyInputView.h"
 #include "circle_pages_fixture.h"
 #include "platform/foundation/Text.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TextView.h"
 
 namespace circle_pages_test {
@@ -126,6 +130,136 @@ TEST_F(InputBarTest, HoldsItsScreenWeakly) {
     screen.reset();
     settle();
     EXPECT_TRUE(gone.expired());
+}
+
+} // namespace
+} // namespace circle_pages_test
+
+namespace circle_pages_test {
+namespace {
+
+class ZoomerTest : public CirclePagesTest {
+protected:
+    std::shared_ptr<ui::ImageView> thumbnail(int w, int h, const ui::Rect& frame) {
+        auto view = ui::ImageView::create(frame);
+        if (w > 0 || h > 0) view->setImage(graphics::Image::create(w, h));
+        window->addSubview(view);
+        return view;
+    }
+    std::shared_ptr<ui::ScrollView> shown() const {
+        for (const auto& v : window->subviews())
+            if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(v); scroll && scroll->viewWithTag(1))
+                return scroll;
+        return nullptr;
+    }
+    std::shared_ptr<ImageFullscreenViewer> viewer = ImageFullscreenViewer::sharedImageFullscreenViewer();
+};
+
+TEST_F(ZoomerTest, FillsTheScreenAndGoesBackOnATap) {
+    struct Case {
+        const char* name;
+        int w, h;
+        bool tall;
+        ui::Rect frame;
+        double topInset;
+    };
+    const Case cases[] = {
+        // A square on a portrait screen fills the width, centred by the top inset.
+        {"square", 100, 100, false, {0, 0, 320, 320}, 124},
+        {"tall", 100, 400, true, {(320 - 142) * 0.5, 0, 142, 568}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = thumbnail(c.w, c.h, {20, 300, 50, 50});
+        viewer->showImage(source);
+        settle();
+        auto scroll = shown();
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(viewer->isTall(), c.tall);
+        EXPECT_EQ(viewer->startFrame(), ui::Rect(20, 300, 50, 50));
+        EXPECT_EQ(viewer->imageView->frame(), c.frame);
+        EXPECT_DOUBLE_EQ(scroll->contentInset().top, c.topInset);
+        EXPECT_DOUBLE_EQ(scroll->alpha(), 1.0);
+        ASSERT_TRUE(driver->tap(std::static_pointer_cast<ui::View>(scroll)));
+        settle();
+        EXPECT_FALSE(shown());
+    }
+}
+
+TEST_F(ZoomerTest, APictureOfNoSizeIsNotShown) {
+    viewer->showImage(thumbnail(0, 0, {20, 300, 50, 50}));
+    settle();
+    EXPECT_FALSE(shown());
+}
+
+} // namespace
+} // namespace circle_pages_test
+
+namespace circle_pages_test {
+namespace {
+
+class ClosingDelegate : public InputDelegate {
+public:
+    void destorySelf() override { ++closed; }
+    int closed = 0;
+};
+
+class ReplyBarTest : public CirclePagesTest {
+protected:
+    ReplyBarTest() {
+        push(screen);
+        bar = YMReplyInputView::initWithFrame({0, 524, 320, 44}, screen->view());
+        bar->delegate = closing;
+        screen->view()->addSubview(bar);
+        settle();
+    }
+    std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
+    std::shared_ptr<ClosingDelegate> closing = std::make_shared<ClosingDelegate>();
+    std::shared_ptr<YMReplyInputView> bar;
+};
+
+TEST_F(ReplyBarTest, ReturnSendsATenthOfASecondLaterAndOnlyWithText) {
+    ASSERT_TRUE(bar->textView->isFirstResponder());
+    driver->pressReturn();
+    driver->advance(0.2);
+    EXPECT_EQ(closing->closed, 0) << "an empty text is not sent";
+    EXPECT_FALSE(bar->isHidden());
+
+    ASSERT_TRUE(driver->type("好的"));
+    driver->pressReturn();
+    EXPECT_EQ(bar->text(), "好的") << "return inserts no line break";
+    driver->advance(0.05);
+    EXPECT_EQ(closing->closed, 0);
+    driver->advance(0.1);
+    EXPECT_EQ(closing->closed, 1);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(bar->text(), "好的") << "the owner reads the text after closing";
+}
+
+TEST_F(ReplyBarTest, GrowsWithTheTextToAtMost78) {
+    EXPECT_DOUBLE_EQ(bar->frame().height(), 44);
+    const double bottom = bar->frame().maxY();
+    bar->setText(std::string(400, 'w').substr(0, 230));
+    settle();
+    EXPECT_DOUBLE_EQ(bar->frame().height(), 78);
+    EXPECT_DOUBLE_EQ(bar->frame().maxY(), bottom);
+    bar->setText("");
+    settle();
+    EXPECT_DOUBLE_EQ(bar->frame().height(), 44);
+}
+
+TEST_F(ReplyBarTest, ChangesAreLimitedByTheirPosition) {
+    ui::TextView& input = *bar->textView;
+    struct Case {
+        std::size_t at;
+        const char* inserted;
+        bool allowed;
+    };
+    const Case cases[] = {{239, "a", true}, {239, "ab", false}, {240, "a", false}, {0, "", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + c.inserted);
+        EXPECT_EQ(bar->textViewShouldChangeText(input, {c.at, 0}, c.inserted), c.allowed);
+    }
 }
 
 } // namespace
