@@ -256,7 +256,9 @@ Answer adminRecall(const RouteContext& context, const Value& b) {
         for (auto uid : *recipients)
             if (!only || std::find(only->begin(), only->end(), uid) != only->end()) to.push_back(uid);
     } else {
-        // Posts live with the circle server; the recall goes to whom it names, else to everyone online.
+        // The post leaves the circle, so that no page brings it back; the recall goes to whom it
+        // names, else to everyone online.
+        if (auto s = Circle(context.store).removePost(*id); !s) return refused(500, 99, s.error().message);
         to = only ? *only : (context.socket ? context.socket->onlineUsers() : std::vector<std::int64_t>{});
     }
     const Value item = Value::object({{"id", *id}, {"message", b["message"].text()}, {"category", category}});

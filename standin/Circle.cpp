@@ -175,6 +175,19 @@ core::Result<std::int64_t> Circle::addComment(std::int64_t uid, std::int64_t pos
                      {postId, uid, content, time.empty() ? Store::nowText() : time});
 }
 
+core::Status Circle::removePost(std::int64_t postId) const {
+    for (const char* sql : {"DELETE FROM postPraise WHERE postId = ?",
+                            "DELETE FROM postComments WHERE postId = ?", "DELETE FROM posts WHERE id = ?"})
+        if (auto s = m_store.run(sql, {postId}); !s) return s;
+    return {};
+}
+
+std::optional<std::int64_t> Circle::posterOf(std::int64_t postId) const {
+    auto rows = m_store.query("SELECT uid FROM posts WHERE id = ?", {postId});
+    if (!rows || rows->empty()) return std::nullopt;
+    return rows->front()["uid"].integerValue();
+}
+
 core::Status Circle::seed(foundation::Database& db, const Value& posts,
                           const std::map<std::string, long long>& uids) const {
     if (posts.isNothing()) return {};

@@ -56,6 +56,10 @@ public:
                                        const std::string& time = {}) const;
     core::Result<std::int64_t> addComment(std::int64_t uid, std::int64_t postId, const std::string& content,
                                           const std::string& time = {}) const;
+    // Removes a post with its praise and comments (its poster's deletion, the admin's recall).
+    core::Status removePost(std::int64_t postId) const;
+    // The poster of a post; nothing for a post that is gone.
+    std::optional<std::int64_t> posterOf(std::int64_t postId) const;
 
     // Seeds the fixture's "posts" (inside the seeding transaction on db): each {"from" account,
     // "audience" [codes], "time", "content", "pictures" (how many to draw), "praise" [accounts],

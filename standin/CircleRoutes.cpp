@@ -16,6 +16,8 @@ constexpr int kNotVisible = 1;
 constexpr int kUnknownUser = 2;
 constexpr int kNoPosts = 5;
 constexpr int kPostGone = 5;
+constexpr int kCommentPostGone = 2;
+constexpr int kNotOwnPost = 1;
 
 // A paging id names a post when it is a positive id; "-1", "" and 0 name none.
 std::optional<std::int64_t> postIdIn(const Value& v) {
@@ -137,6 +139,72 @@ core::Result<Value> praisePost(const Call& call) {
     return errWith(0, "data", Value::object({{"status", praised ? 1 : 0}, {"postId", *id}}));
 }
 
+// {"data": {"range": [codes], "content", "files": [file keys], "hash"}} -> {"err": 0, "data":
+// {"postId", "sendTime"}}: a new post of the caller. A range of [0] is a post the poster alone
+// sees; every file must be one the file server holds; a post needs a text or a picture.
+core::Result<Value> publishBlog(const Call& call) {
+    const Value& data = call.body["data"];
+    const Value& range = data["range"];
+    if (!range.isArray()) return badInput("\"data\".\"range\" must be a list of codes");
+    int audience = 0;
+    const bool ownOnly =
+        range.items().size() == 1 && range.items()[0].isInteger() && range.items()[0].integerValue() == 0;
+    if (!ownOnly) {
+        const auto bits = Circle::audienceOf(range);
+        if (!bits) return refusedInput("\"range\" holds codes of 1, 2 and 4 only, or [0]");
+        audience = *bits;
+    }
+    if (!data["content"].isText()) return badInput("\"data\".\"content\" must be a text");
+    if (!data["hash"].isText()) return badInput("\"data\".\"hash\" must be a text");
+    const Value& files = data["files"];
+    if (!files.isArray()) return badInput("\"data\".\"files\" must be a list");
+    std::vector<std::string> keys;
+    for (const Value& key : files.items()) {
+        if (!key.isText() || !call.context.store.fileByKey(key.text())) return refusedInput("no such file");
+        keys.push_back(key.text());
+    }
+    if (keys.empty() && data["content"].text().empty()) return refusedInput("an empty post");
+    const std::string sendTime = Store::nowText();
+    auto id = Circle(call.context.store).addPost(call.uid, audience, data["content"].text(), keys, sendTime);
+    if (!id) return serverFailure(id.error().message);
+    return errWith(0, "data", Value::object({{"postId", *id}, {"sendTime", sendTime}}));
+}
+
+// {"data": {"postId" number, "content", "hash"}} -> {"err": 0, "data": {"commentId", "postId",
+// "sendTime"}}: a comment of the caller on a post; 1 a post the caller may not see, 2 one that
+// is gone.
+core::Result<Value> commentPost(const Call& call) {
+    const Value& data = call.body["data"];
+    const auto id = readId(data["postId"]);
+    if (!id) return badInput("\"data\".\"postId\" must be a post id");
+    if (!data["content"].isText() || data["content"].text().empty())
+        return badInput("\"data\".\"content\" must be a text");
+    if (!data["hash"].isText()) return badInput("\"data\".\"hash\" must be a text");
+    const Circle circle(call.context.store);
+    switch (circle.access(call.uid, *id)) {
+    case Circle::Access::Gone:
+        return errOnly(kCommentPostGone);
+    case Circle::Access::Hidden:
+        return errOnly(kNotVisible);
+    case Circle::Access::Visible:
+        break;
+    }
+    const std::string time = Store::nowText();
+    auto comment = circle.addComment(call.uid, *id, data["content"].text(), time);
+    if (!comment) return serverFailure(comment.error().message);
+    return errWith(0, "data", Value::object({{"commentId", *comment}, {"postId", *id}, {"sendTime", time}}));
+}
+
+// {"data": {"postId" text}} -> {"err": 0}: deletes the caller's own post; 1 for any other post.
+core::Result<Value> deletePost(const Call& call) {
+    const auto id = readId(call.body["data"]["postId"]);
+    if (!id) return badInput("\"data\".\"postId\" must be a post id");
+    const Circle circle(call.context.store);
+    if (circle.posterOf(*id) != call.uid) return errOnly(kNotOwnPost);
+    if (auto s = circle.removePost(*id); !s) return serverFailure(s.error().message);
+    return errOnly(0);
+}
+
 } // namespace
 
 void CircleRoutes::mount(const RouteContext& context) {
@@ -145,6 +213,9 @@ void CircleRoutes::mount(const RouteContext& context) {
     routes.postWithSession("/v2/blog/GetMorePraiseComment", ResultCodes{}, &getMorePraiseComment);
     routes.postWithSession("/v2/blog/GetMoreComment", ResultCodes{}, &getMoreComment);
     routes.postWithSession("/v2/blog/praise", ResultCodes{}, &praisePost);
+    routes.postWithSession("/v2.2/blog/publishBlog", ResultCodes{}, &publishBlog);
+    routes.postWithSession("/v2/blog/CommentBlog", ResultCodes{}, &commentPost);
+    routes.postWithSession("/v2/blog/deleBlog", ResultCodes{}, &deletePost);
 }
 
 } // namespace standin

@@ -73,6 +73,21 @@ core::Result<Value> updateUser(const Call& call) {
     return errOnly(0);
 }
 
+// {"ssid", "data": {"topIcon"}} -> "err" 0: the uploaded picture becomes the caller's cover,
+// which "/GetUserByUid" and "/blog/lookBlog" then carry.
+core::Result<Value> updateUserTopIcon(const Call& call) {
+    const Value& topIcon = call.body["data"]["topIcon"];
+    if (!topIcon.isText() || topIcon.text().empty())
+        return badInput("\"data\".\"topIcon\" must be a file key");
+    Store& store = call.context.store;
+    if (!store.fileByKey(topIcon.text())) return refusedInput("no such file");
+    auto done = store.transaction([&](foundation::Database& db) -> core::Status {
+        return db.run("UPDATE users SET topIcon=? WHERE uid=?", {topIcon.text(), call.uid});
+    });
+    if (!done) return serverFailure(done.error().message);
+    return errOnly(0);
+}
+
 // {"ssid", "data": {"phone"}} -> "err" 0 and a code in the SMS outbox; 37 for the user's own
 // number.
 core::Result<Value> sendUpdatePhoneSMS(const Call& call) {
@@ -136,6 +151,7 @@ core::Result<Value> updateUserPhone(const Call& call) {
 void ProfileRoutes::mount(const RouteContext& context) {
     JsonRoutes routes(context, context.security);
     routes.postWithSession("/v2/UpdateUser", ResultCodes{}, &updateUser);
+    routes.postWithSession("/v2/updateUserTopIcon", ResultCodes{}, &updateUserTopIcon);
     routes.postWithSession("/v2/sendUpdatePhoneSMS", ResultCodes{}, &sendUpdatePhoneSMS);
     routes.postWithSession("/v2/updateUserPhone", ResultCodes{}, &updateUserPhone);
 }

@@ -110,4 +110,10 @@ core::Status Camera::setTorchOn(bool on) {
     return {};
 }
 
+void Camera::requestAccess(const std::function<void(bool granted)>& answered) {
+    if (m_status == AuthorizationStatus::NotDetermined)
+        m_status = m_grantsOnRequest ? AuthorizationStatus::Authorized : AuthorizationStatus::Denied;
+    if (answered) answered(m_status == AuthorizationStatus::Authorized);
+}
+
 } // namespace media

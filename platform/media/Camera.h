@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,11 @@ public:
     bool isAvailable() const;
     AuthorizationStatus authorizationStatus() const { return m_status; }
     void setAuthorizationStatus(AuthorizationStatus status) { m_status = status; }
+    // Asks the user for the permission when nobody has been asked yet: the answer (granted
+    // unless set otherwise) becomes the status and goes to the callback. Asked before, the
+    // callback hears the status as it is.
+    void requestAccess(const std::function<void(bool granted)>& answered);
+    void setAnswerToRequest(bool grants) { m_grantsOnRequest = grants; }
 
     // The bytes of the next frame (a held picture as PNG), for taking a photo.
     core::Result<foundation::Data> captureFrame();
@@ -78,6 +84,7 @@ private:
     std::string m_source;
     std::shared_ptr<graphics::Image> m_held;
     AuthorizationStatus m_status = AuthorizationStatus::Authorized;
+    bool m_grantsOnRequest = true;
     std::size_t m_next = 0;
     bool m_hasTorch = false;
     bool m_torchOn = false;

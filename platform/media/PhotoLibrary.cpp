@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <initializer_list>
 
 namespace media {
 
@@ -14,15 +15,19 @@ using foundation::FileManager;
 
 namespace {
 
-bool isPictureFileName(const std::string& name) {
+bool hasEndingIn(const std::string& name, std::initializer_list<const char*> endings) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    for (const char* ending : {".jpg", ".jpeg", ".png"}) {
+    for (const char* ending : endings) {
         const std::string e(ending);
         if (lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0) return true;
     }
     return false;
+}
+
+bool isPictureFileName(const std::string& name) {
+    return hasEndingIn(name, {".jpg", ".jpeg", ".png"});
 }
 
 } // namespace
@@ -51,6 +56,17 @@ bool PhotoLibrary::isAvailable() const {
 
 std::vector<std::string> PhotoLibrary::assets() const {
     return pictureFilesIn(folder());
+}
+
+std::vector<std::string> PhotoLibrary::videos() const {
+    std::vector<std::string> paths;
+    const std::string dir = folder();
+    auto names = FileManager::contentsOfDirectory(dir);
+    if (!names) return paths;
+    for (const auto& name : *names)
+        if (hasEndingIn(name, {".mp4", ".mov", ".m4v"}) && !FileManager::isDirectory(dir + "/" + name))
+            paths.push_back(dir + "/" + name);
+    return paths;
 }
 
 core::Result<foundation::Data> PhotoLibrary::read(const std::string& path) const {

@@ -54,6 +54,14 @@ bool FakeHttpTransport::isHolding(const std::string& path) const {
     return std::any_of(m_held.begin(), m_held.end(), [&](const Held& h) { return h.path == path; });
 }
 
+bool FakeHttpTransport::releaseOne(std::size_t n) {
+    if (n >= m_held.size()) return false;
+    Held held = std::move(m_held[n]);
+    m_held.erase(m_held.begin() + static_cast<std::ptrdiff_t>(n));
+    deliver(std::move(held));
+    return true;
+}
+
 void FakeHttpTransport::release() {
     m_heldPaths.clear();
     auto held = std::move(m_held);

@@ -45,6 +45,9 @@ public:
     bool isHolding(const std::string& path) const;
     // Stops holding and sends every waiting answer, in the order of the requests.
     void release();
+    // Sends one waiting answer: the n-th still waiting (in the order of the requests), for
+    // answers that must come in another order. False when there is none such.
+    bool releaseOne(std::size_t n);
 
     const std::vector<Request>& requests() const { return m_requests; }
     std::vector<std::string> paths() const;

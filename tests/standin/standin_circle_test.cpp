@@ -250,3 +250,47 @@ TEST(StandinCircle, TheAdminAddsPostsPraiseAndCommentsAsAnyUser) {
 
 } // namespace
 } // namespace standin::test
+
+namespace standin::test {
+namespace {
+
+TEST(StandinCircle, CommentsAndDeletionsOfPostsAndTheAdminsRecall) {
+    RunningStandin s; // its own: posts change
+    ASSERT_TRUE(s.start());
+    const char* parent = "13900000001"; // the poster of post 5
+    auto comment = [](Value postId, Value content) {
+        return blogData({{"postId", std::move(postId)}, {"content", std::move(content)}, {"hash", "abc"}});
+    };
+    auto remove = [](const char* postId) { return blogData({{"postId", postId}}); };
+    auto commentsOf = [](std::int64_t postId) {
+        return blogData({{"list", Value::array({Value::object({{"postId", postId}, {"afterId", 0}})})}});
+    };
+    runCircle(
+        s, {
+               {"a comment", parent, "parent01", "/v2/blog/CommentBlog", comment(1, "收到"), 0,
+                [](const Value& a) {
+                    EXPECT_TRUE(a["data"]["commentId"].isInteger());
+                    EXPECT_EQ(a["data"]["postId"], Value(1));
+                    EXPECT_TRUE(a["data"]["sendTime"].isText());
+                }},
+               {"shown first", parent, "parent01", "/v2/blog/GetMoreComment", commentsOf(1), 0,
+                [](const Value& a) { EXPECT_EQ(a["data"]["list"][0]["list"][0]["content"], Value("收到")); }},
+               {"a post for teachers", parent, "parent01", "/v2/blog/CommentBlog", comment(3, "x"), 1},
+               {"a post that is gone", parent, "parent01", "/v2/blog/CommentBlog", comment(999, "x"), 2},
+               {"no content", parent, "parent01", "/v2/blog/CommentBlog", comment(1, ""), 90, nullptr, 400},
+               {"another's post", parent, "parent01", "/v2/blog/deleBlog", remove("1"), 1},
+               {"a post that is gone", parent, "parent01", "/v2/blog/deleBlog", remove("999"), 1},
+               {"the own post", parent, "parent01", "/v2/blog/deleBlog", remove("5"), 0},
+               {"gone after it", parent, "parent01", "/v2/blog/CommentBlog", comment(5, "x"), 2},
+           });
+
+    // A recalled post leaves the circle.
+    const Answer recalled = postJson(*s.admin(), "/admin/recall",
+                                     Value::object({{"category", 3}, {"id", 1}, {"message", "撤回"}}),
+                                     httplib::Headers{{"X-Admin-Token", kAdminToken}});
+    EXPECT_EQ(recalled.status, 200) << recalled.raw;
+    runCircle(s, {{"a recalled post", parent, "parent01", "/v2/blog/CommentBlog", comment(1, "x"), 2}});
+}
+
+} // namespace
+} // namespace standin::test

@@ -91,6 +91,15 @@ void ImageCache::evict() {
     }
 }
 
+void ImageCache::remove(const std::string& url) {
+    if (auto it = m_entries.find(url); it != m_entries.end()) {
+        m_cost -= it->second.cost;
+        m_order.erase(it->second.position);
+        m_entries.erase(it);
+    }
+    core::Log::failed(foundation::FileManager::remove(pathForURL(url)));
+}
+
 void ImageCache::clearMemory() {
     m_entries.clear();
     m_order.clear();

@@ -48,6 +48,8 @@ public:
     core::Status store(const std::string& url, std::shared_ptr<graphics::Image> image,
                        const foundation::Data& bytes);
 
+    // The picture of url, from memory and disk.
+    void remove(const std::string& url);
     void clearMemory();
     core::Status clearDisk();
     std::size_t memoryCost() const { return m_cost; }

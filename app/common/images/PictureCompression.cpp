@@ -19,16 +19,30 @@ foundation::Data PictureCompression::jpegForSending(const std::shared_ptr<graphi
         const double f = kMaxWidth / size.width;
         picture = ImageHelpers::scaleToSize(*image, {size.width * f, size.height * f});
     }
-    double quality = kPictureFirstQuality;
-    foundation::Data jpeg = picture->jpegData(quality).valueOr({});
-    // 0.9 down to 0.2 and, as 0.9 less seven steps is still a hair above 0.2, one more
-    // (about 0.1): the last one made goes, whatever its length.
-    while (jpeg.size() > kMaxBytes) {
+    return jpegUnder(*picture, kPictureFirstQuality, kMaxBytes);
+}
+
+foundation::Data PictureCompression::jpegUnder(const graphics::Image& image, double firstQuality,
+                                               std::size_t maxBytes, double* usedQuality) {
+    double quality = firstQuality;
+    foundation::Data jpeg = image.jpegData(quality).valueOr({});
+    while (jpeg.size() > maxBytes && quality > kPictureLowestQuality) {
         quality -= kPictureQualityStep;
-        jpeg = picture->jpegData(quality).valueOr({});
-        if (!(quality > kPictureLowestQuality)) break;
+        jpeg = image.jpegData(quality).valueOr({});
     }
+    if (usedQuality) *usedQuality = quality;
     return jpeg;
+}
+
+foundation::Data PictureCompression::jpegForCircle(const graphics::Image& image, double* usedQuality) {
+    const graphics::Size size = image.size();
+    if (static_cast<float>(size.width) > kCircleMaxWidth) {
+        // Half of the 1024-wide size: 512 wide, the aspect kept.
+        const double f = kCircleMaxWidth / size.width;
+        const auto scaled = ImageHelpers::scaleToSize(image, {f * size.width * 0.5, f * size.height * 0.5});
+        if (scaled) return jpegUnder(*scaled, kPictureFirstQuality, kCircleMaxBytes, usedQuality);
+    }
+    return jpegUnder(image, kPictureFirstQuality, kCircleMaxBytes, usedQuality);
 }
 
 } // namespace school

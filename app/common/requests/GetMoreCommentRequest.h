@@ -16,8 +16,10 @@ struct GetMoreCommentRequest {
     static constexpr const char* kPath = "/blog/GetMoreComment";
 
     struct Post {
-        std::string postId;
-        std::string afterId; // "" for the newest comments
+        // As given: the feed sends texts ("" for the newest comments), one post's page the
+        // 32-bit numbers (0 for the newest).
+        foundation::Value postId;
+        foundation::Value afterId;
     };
     std::string ssid;
     std::vector<Post> posts;

@@ -16,7 +16,8 @@ struct GetMorePraiseCommentRequest {
     static constexpr const char* kPath = "/blog/GetMorePraiseComment";
 
     std::string ssid;
-    std::vector<std::string> postIds; // sent as texts, in order
+    // In order, as given: the feed sends texts, one post's page the 32-bit numbers.
+    std::vector<foundation::Value> postIds;
 
     foundation::Value body() const;
 

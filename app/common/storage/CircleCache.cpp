@@ -116,6 +116,29 @@ void CircleCache::deletePost(const Value& postId) {
     run("DELETE FROM  personalBlog WHERE postId=?", {postId});
 }
 
+bool CircleCache::hasFeedPost(const std::string& postId) {
+    return !query("SELECT postId FROM Blog WHERE postId=?", {postId}).empty();
+}
+
+void CircleCache::markPublished(const std::string& temporaryId, const std::string& postId,
+                                const std::string& sendTime, const Value& files) {
+    run("update Blog set postId=?, sendTime=?,isSuccess=?,files=? WHERE postId =?",
+        {postId, sendTime, "1", archived(files), temporaryId});
+}
+
+void CircleCache::setSendState(const std::string& postId, const std::string& isSuccess) {
+    run("update Blog set isSuccess=? WHERE postId =?", {isSuccess, postId});
+}
+
+void CircleCache::setSendTime(const std::string& postId, const std::string& sendTime) {
+    run("update Blog set sendTime=? WHERE postId =?", {sendTime, postId});
+}
+
+void CircleCache::setOwnCover(const Value& uid, const std::string& coverImg) {
+    run("update Blog set coverImg=? WHERE uid=?", {coverImg, uid});
+    run("update coverImageBlog set coverImg=? WHERE uid =?", {coverImg, uid});
+}
+
 void CircleCache::setOwnNick(const Value& uid, const std::string& nick) {
     run("update Blog set nick=? WHERE uid=?", {nick, uid});
     run("update PingLunList set nick=? WHERE uid=?", {nick, uid});
@@ -198,6 +221,12 @@ std::vector<Value> CircleCache::comments(const std::string& postId) {
 std::string CircleCache::coverImage(const std::string& uid) {
     const auto rows = query("SELECT coverImg FROM coverImageBlog WHERE uid = ?", {uid});
     return rows.empty() ? std::string() : rows.front()["coverImg"].stringValue();
+}
+
+std::optional<std::string> CircleCache::cachedCoverImage(const std::string& uid) {
+    const auto rows = query("SELECT coverImg FROM coverImageBlog WHERE uid = ?", {uid});
+    if (rows.empty()) return std::nullopt;
+    return rows.front()["coverImg"].isText() ? rows.front()["coverImg"].text() : std::string();
 }
 
 } // namespace school

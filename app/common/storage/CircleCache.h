@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,12 @@ public:
                    const foundation::Value& praisers);
     // Removes the post from both post tables; its comments stay.
     void deletePost(const foundation::Value& postId);
+    // An own post composed here took the server's id, send time and file keys (a list).
+    void markPublished(const std::string& temporaryId, const std::string& postId, const std::string& sendTime,
+                       const foundation::Value& files);
+    // An own post's send state ("2" failed) and the time of its last sending.
+    void setSendState(const std::string& postId, const std::string& isSuccess);
+    void setSendTime(const std::string& postId, const std::string& sendTime);
 
     // --- The signed-in user's own profile, after the service has taken a change
     // The new nickname on the user's feed posts and comments.
@@ -63,6 +70,8 @@ public:
     void setOwnFullName(const foundation::Value& uid, const std::string& xm);
     // The new head picture key on the user's feed posts.
     void setOwnIcon(const foundation::Value& uid, const std::string& icon);
+    // The new cover key on the user's feed posts and in the cover table.
+    void setOwnCover(const foundation::Value& uid, const std::string& coverImg);
 
     // --- Comments
     // One comment row; a comment of the same id, or of the same author and send time,
@@ -87,8 +96,12 @@ public:
     // The newest 100 comments of a post: {"postId" (as asked), "content" (left out when the
     // row has none), "idNum", "nick" (""), "sendTime", "uid", "xm"}.
     std::vector<foundation::Value> comments(const std::string& postId);
+    // Whether the feed holds a post of that id.
+    bool hasFeedPost(const std::string& postId);
     // The cover picture key last seen for the person, "" for none.
     std::string coverImage(const std::string& uid);
+    // The same, nothing when no cover was ever seen for the person ("" for an empty one).
+    std::optional<std::string> cachedCoverImage(const std::string& uid);
 
     static constexpr int kCommentsPerPost = 100;
 
