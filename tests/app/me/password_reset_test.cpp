@@ -5,12 +5,16 @@
 #include "me/ChangePwdViewController.h"
 #include "me/RPTPwdViewController.h"
 #include "me/SmsCodeCountdown.h"
+#include "platform/graphics/FontMetrics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/me/signup_fixture.h"
+
+#include <cstdlib>
 
 namespace me_test {
 namespace {
@@ -262,6 +266,29 @@ TEST_F(NewPasswordStep, SuccessEmptiesThePadAndGoesBackToTheRoot) {
     submit();
     EXPECT_EQ(alertText(), "|网络无法连接，无法完成本操作");
     EXPECT_EQ(http->count(kFind), 0u);
+}
+
+TEST_F(ResetTest, EachStepDraws) {
+    const char* dir = std::getenv("SC_SCREENS_DIR");
+    if (dir) {
+        auto font = graphics::FontMetrics::freetype();
+        ASSERT_TRUE(font);
+        graphics::FontMetrics::setCurrent(font);
+    }
+    for (const auto& [utype, file] : {std::pair{1, "reset-parent.png"}, {4, "reset-student.png"}}) {
+        auto screen = openReset(utype);
+        driver->advance(0.5);
+        EXPECT_TRUE(ui::Renderer::snapshot(*window, 1.0));
+        if (dir) {
+            EXPECT_TRUE(ui::Renderer::writePng(*window, std::string(dir) + "/" + file, 2.0));
+        }
+    }
+    pad().set("Raccount", "13900000001");
+    push<ChangePwdViewController>();
+    driver->advance(0.5);
+    if (dir) {
+        EXPECT_TRUE(ui::Renderer::writePng(*window, std::string(dir) + "/reset-new-password.png", 2.0));
+    }
 }
 
 } // namespace

@@ -12,15 +12,20 @@
 #include "me/RegSetPasswordViewController.h"
 #include "me/RegSetPhoneNumViewController.h"
 #include "me/SmsCodeCountdown.h"
+#include "platform/graphics/FontMetrics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/me/signup_fixture.h"
+
+#include <cstdlib>
+#include <functional>
 
 namespace me_test {
 namespace {
@@ -625,6 +630,73 @@ TEST_F(FinishStep, EnteringFillsTheSessionAndTheAccountMap) {
               user->AccountUidInfoDic);
     EXPECT_EQ(screens.calls(), std::vector<std::string>{"mainTabBar()"});
     EXPECT_EQ(screens.openings().back().nav.lock(), nav);
+}
+
+} // namespace
+} // namespace me_test
+
+// Each screen of the sign-up and the reset, drawn; with SC_SCREENS_DIR set they are also
+// written there with the installed CJK font (scripts/screens refreshes docs/screens/ that way).
+namespace me_test {
+namespace {
+
+class SignUpScreens : public SignUpTest {};
+
+TEST_F(SignUpScreens, EachStepDraws) {
+    const char* dir = std::getenv("SC_SCREENS_DIR");
+    if (dir) {
+        auto font = graphics::FontMetrics::freetype();
+        ASSERT_TRUE(font);
+        graphics::FontMetrics::setCurrent(font);
+    }
+    const struct {
+        const char* file;
+        int utype;
+        std::function<std::shared_ptr<ui::ViewController>()> open;
+        std::function<void(ui::ViewController&)> then;
+    } screens[] = {
+        {"signup-confirm-teacher.png",
+         2,
+         [] {
+             auto confirmation = std::make_shared<RegMainInfoViewController>();
+             confirmation->setStatusType(2);
+             return confirmation;
+         },
+         {}},
+        {"signup-confirm-student.png",
+         4,
+         [] {
+             auto confirmation = std::make_shared<RegMainInfoViewController>();
+             confirmation->setStatusType(4);
+             return confirmation;
+         },
+         {}},
+        {"signup-password.png", 4, [] { return std::make_shared<RegSetPasswordViewController>(); }, {}},
+        {"signup-phone.png", 2, [] { return std::make_shared<RegSetPhoneNumViewController>(); }, {}},
+        {"signup-relation-picker.png", 1, [] { return std::make_shared<RegSetParentRelationController>(); },
+         [](ui::ViewController& screen) {
+             auto& relation = dynamic_cast<RegSetParentRelationController&>(screen);
+             relation.trueNameTF()->setText("王芳");
+             relation.relationBtnPressed();
+         }},
+        {"signup-finish.png", 1, [] { return std::make_shared<RegFinishViewController>(); }, {}},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.file);
+        scanned(s.utype);
+        auto screen = s.open();
+        nav->pushViewController(screen, false);
+        driver->advance(0.5);
+        if (s.then) s.then(*screen);
+        driver->advance(0.5);
+        EXPECT_TRUE(ui::Renderer::snapshot(*window, 1.0));
+        if (dir) {
+            EXPECT_TRUE(ui::Renderer::writePng(*window, std::string(dir) + "/" + s.file, 2.0));
+        }
+        nav->popToRootViewController(false);
+        nav->setNavigationBarHidden(false);
+        driver->settle();
+    }
 }
 
 } // namespace
