@@ -19,6 +19,8 @@ constexpr int kNotBound = 5;
 // Activation codes: a parent's, to bind a student; a student's own, to sign up or log in.
 constexpr int kParentCode = 1;
 constexpr int kStudentCode = 4;
+// A teacher's own, to sign up.
+constexpr int kTeacherCode = 2;
 constexpr std::size_t kMaxRelationBytes = 30;
 
 // Wrong codes lock the address they came from and, with a session, its user: a run of misses
@@ -43,14 +45,15 @@ core::Result<Value> bindinfo(const Call& call) {
         throttle.failed(addressKey(call));
         return Value::object({{"state", kCodeInvalid}});
     };
-    if (*type != kParentCode && *type != kStudentCode) return miss();
-    auto rows =
-        call.context.store.query("SELECT u.xm, u.xbm, u.xjh, k.name AS bjmc, s.name AS xxmc FROM "
-                                 "activationCodes a JOIN users u ON "
-                                 "u.uid = a.studentUid LEFT JOIN classes k ON k.id = u.classId LEFT JOIN "
-                                 "schools s ON s.id = k.schoolId "
-                                 "WHERE a.code=? AND a.valid=1 AND a.type=?",
-                                 {body["qcode"].text(), *type});
+    if (*type != kParentCode && *type != kStudentCode && *type != kTeacherCode) return miss();
+    // A teacher has no class: the school is the teacher's own.
+    auto rows = call.context.store.query(
+        "SELECT u.xm, u.xbm, u.xjh, k.name AS bjmc, COALESCE(s.name, t.name) AS xxmc FROM "
+        "activationCodes a JOIN users u ON "
+        "u.uid = a.studentUid LEFT JOIN classes k ON k.id = u.classId LEFT JOIN "
+        "schools s ON s.id = k.schoolId LEFT JOIN schools t ON t.id = u.schoolId "
+        "WHERE a.code=? AND a.valid=1 AND a.type=?",
+        {body["qcode"].text(), *type});
     if (!rows) return serverFailure(rows.error().message);
     if (rows->empty()) return miss();
     const Value& r = rows->front();

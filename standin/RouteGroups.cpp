@@ -12,6 +12,7 @@
 #include "standin/RosterRoutes.h"
 #include "standin/RouteContext.h"
 #include "standin/SecurityRoutes.h"
+#include "standin/SignUpRoutes.h"
 #include "standin/WebSiteRoutes.h"
 
 namespace standin {
@@ -26,6 +27,7 @@ void mountRouteGroups(const RouteContext& context) {
     BindingRoutes::mount(context);
     AccountRoutes::mount(context);
     ProfileRoutes::mount(context);
+    SignUpRoutes::mount(context);
     // API, circle and web-page server; the web site's own pages before the fixture's, which
     // answer every other address under /phone/. The web applications also on the security
     // server, which serves the open platform's https pages.

@@ -180,17 +180,21 @@ private:
         auto list = listOf(f, "users");
         if (!list) return list.error();
         for (const auto& u : **list) {
-            const std::string where = "users: " + u["account"].stringValue();
-            if (!u["uid"].isInteger() || !u["account"].isText() || !u["password"].isText() ||
-                !u["xm"].isText() || !u["role"].isText())
+            const std::string where = "users: " + u["account"].stringValue() + u["xm"].stringValue();
+            // A pending person has a record (an activation code stands for it) but no account
+            // yet: no password, and a teacher's account is a placeholder nobody can type.
+            const bool pending = u["pending"].boolValue();
+            if (!u["uid"].isInteger() || !u["xm"].isText() || !u["role"].isText() ||
+                (!pending && (!u["account"].isText() || !u["password"].isText())))
                 return fixtureError(where, "needs uid, account, password, role and xm");
             const int utype = userTypeOf(u["role"].text());
             if (utype <= 0) return fixtureError(where, "role must be parent, teacher and/or student");
-            const std::string account = u["account"].text();
-            // Parents and teachers log in with a mobile number, students with their student number.
-            if ((utype & 4) == 0 && !isMobileNumber(account))
-                return fixtureError(where, "parents and teachers log in with an 11-digit mobile number");
             const long long uid = u["uid"].integerValue();
+            const std::string account =
+                u["account"].isText() ? u["account"].text() : "pending-" + std::to_string(uid);
+            // Parents and teachers log in with a mobile number, students with their student number.
+            if (!pending && (utype & 4) == 0 && !isMobileNumber(account))
+                return fixtureError(where, "parents and teachers log in with an 11-digit mobile number");
             auto head = m_store.addFileIn(m_db, "head", uid, "image/png", headPicture(uid));
             if (!head) return head.error();
             std::string cover;
@@ -206,10 +210,10 @@ private:
             auto r = m_db.run(
                 "INSERT INTO users (uid,account,passwordHash,xm,nick,xbm,sjhm,utype,icon,topIcon,xjh,"
                 "schoolId,classId,disabled) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                {uid, account, m_store.passwordRecord(crypto::md5Hex(u["password"].text())), u["xm"],
-                 u["nick"].isText() ? u["nick"] : u["xm"], u["xbm"].intValue() == 2 ? 2 : 1, sjhm, utype,
-                 head->key, cover, (utype & 4) ? account : "", school, klass,
-                 u["disabled"].boolValue() ? 1 : 0});
+                {uid, account, pending ? "" : m_store.passwordRecord(crypto::md5Hex(u["password"].text())),
+                 u["xm"], u["nick"].isText() ? u["nick"] : u["xm"], u["xbm"].intValue() == 2 ? 2 : 1, sjhm,
+                 utype, head->key, cover, u["xjh"].isText() ? u["xjh"].text() : ((utype & 4) ? account : ""),
+                 school, klass, u["disabled"].boolValue() ? 1 : 0});
             if (!r) return fixtureError(where, r.error().message);
             m_uids[account] = uid;
             m_icons[uid] = head->key;
@@ -461,9 +465,11 @@ private:
             if (!student) return student.error();
             if (!c["code"].isText()) return fixtureError("activationCodes", "needs a code");
             const bool valid = c["valid"].isNothing() || c["valid"].boolValue();
-            // 1: a parent's code to bind the student; 4: the student's own.
+            // 1: a parent's code to bind the student (or sign up as its parent); 4: the
+            // student's own; 2: a teacher's own.
             const std::int64_t type = c["type"].isNothing() ? 1 : c["type"].integerValue();
-            if (type != 1 && type != 4) return fixtureError("activationCodes", "type must be 1 or 4");
+            if (type != 1 && type != 2 && type != 4)
+                return fixtureError("activationCodes", "type must be 1, 2 or 4");
             if (auto s =
                     ok(m_db.run("INSERT INTO activationCodes (code,studentUid,valid,type) VALUES (?,?,?,?)",
                                 {c["code"], *student, valid ? 1 : 0, type}));

@@ -6,6 +6,7 @@
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/RelationPicker.h"
 #include "common/widgets/Toast.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
@@ -61,8 +62,6 @@ void BingNewStuViewController::viewDidLoad() {
         observe(self, ui::kKeyboardWillShowNotification, &BingNewStuViewController::keyboardShow);
     m_keyboardHidden =
         observe(self, ui::kKeyboardWillHideNotification, &BingNewStuViewController::keyboardHide);
-    m_relationArr = {"爸爸", "妈妈", "爷爷", "奶奶", "外公", "外婆", "叔叔", "阿姨", "舅舅", "舅妈"};
-    myPickerView->reloadAllComponents();
     showInfo(m_msgDict);
 }
 
@@ -125,38 +124,16 @@ void BingNewStuViewController::initDetailViews() {
 }
 
 void BingNewStuViewController::initPickerView() {
-    const ui::Size screen = ui::Screen::main().size();
-    const double width = screen.width;
-    const double height = screen.height;
+    m_picker = RelationPicker::create(200);
+    maskView = m_picker->maskView();
+    supPickerView = m_picker->supPickerView();
+    smallView = m_picker->smallView();
+    myPickerView = m_picker->myPickerView();
+    // The details move with the panel, also when a tap on the mask closes it.
     std::weak_ptr<BingNewStuViewController> weak = sharedAs<BingNewStuViewController>();
-
-    maskView = ui::View::create({0, 0, width, height});
-    maskView->setBackgroundColor(ui::Color::clear());
-    maskView->setAlpha(0);
-    auto tap = std::make_shared<ui::TapGestureRecognizer>();
-    tap->addTarget(weak, [weak](ui::GestureRecognizer&) {
-        if (auto self = weak.lock()) self->hideMyPicker();
+    m_picker->setHideAlongside([weak] {
+        if (auto self = weak.lock()) self->backgroundView->setTransform(ui::Transform::identity());
     });
-    maskView->addGestureRecognizer(tap);
-
-    supPickerView = ui::View::create({0, height * 0.5, width, height * 0.45});
-    supPickerView->setBackgroundColor(ui::Color::rgb(244, 244, 244));
-
-    myPickerView = ui::PickerView::create({0, 50, width, 200});
-    myPickerView->setDelegate(sharedAs<BingNewStuViewController>());
-    myPickerView->setDataSource(sharedAs<BingNewStuViewController>());
-    supPickerView->addSubview(myPickerView);
-
-    smallView = ui::View::create({0, 0, width, 40});
-    smallView->setBackgroundColor(ui::Color::white());
-    auto done = ui::Button::create(ui::ButtonType::Custom, {width - 60, 0, 50, 40});
-    done->titleLabel()->setFont(ui::Font::systemFont(18));
-    done->setTitle("完成");
-    done->setTitleColor(ui::Color::rgb(20, 150, 241));
-    done->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak] {
-        if (auto self = weak.lock()) self->makeSure();
-    });
-    smallView->addSubview(done);
 }
 
 void BingNewStuViewController::showInfo(const Value& info) {
@@ -178,51 +155,30 @@ void BingNewStuViewController::relationBtnPressed() {
 }
 
 void BingNewStuViewController::openPicker() {
-    relationTF->resignFirstResponder();
-    supPickerView->addSubview(smallView);
-    view()->addSubview(maskView);
-    view()->addSubview(supPickerView);
-    maskView->setAlpha(0);
-    const double height = view()->bounds().height();
-    auto frame = supPickerView->frame();
-    supPickerView->setFrame({frame.x(), height, frame.width(), frame.height()});
     std::weak_ptr<BingNewStuViewController> weak = sharedAs<BingNewStuViewController>();
-    ui::View::animate(kAnimationDuration, [weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->maskView->setAlpha(0.3);
-        self->backgroundView->setTransform(ui::Transform::translation(0, shiftHeight()));
-        const double bottom = self->view()->bounds().height();
-        auto panel = self->supPickerView->frame();
-        self->supPickerView->setFrame({panel.x(), bottom - panel.height(), panel.width(), panel.height()});
-        if (self->relationTF->text().empty()) self->relationTF->setText(self->m_relationArr.front());
+    m_picker->open(*view(), relationTF, [weak] {
+        if (auto self = weak.lock())
+            self->backgroundView->setTransform(ui::Transform::translation(0, shiftHeight()));
     });
 }
 
 void BingNewStuViewController::makeSure() {
-    if (m_selectedRelation) relationTF->setText(*m_selectedRelation);
-    hideMyPicker();
+    m_picker->makeSure();
 }
 
 void BingNewStuViewController::hideMyPicker() {
     std::weak_ptr<BingNewStuViewController> weak = sharedAs<BingNewStuViewController>();
-    ui::View::animate(
-        kAnimationDuration,
-        [weak] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->maskView->setAlpha(0);
-            self->backgroundView->setTransform(ui::Transform::identity());
-            auto panel = self->supPickerView->frame();
-            self->supPickerView->setFrame(
-                {panel.x(), self->view()->bounds().height(), panel.width(), panel.height()});
-        },
-        [weak](bool) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->maskView->removeFromSuperview();
-            self->supPickerView->removeFromSuperview();
-        });
+    m_picker->hide([weak] {
+        if (auto self = weak.lock()) self->backgroundView->setTransform(ui::Transform::identity());
+    });
+}
+
+const std::vector<std::string>& BingNewStuViewController::relationArr() const {
+    return RelationPicker::relations();
+}
+
+const std::optional<std::string>& BingNewStuViewController::selectedRelation() const {
+    return m_picker->selectedRelation();
 }
 
 void BingNewStuViewController::keyboardShow(const foundation::Notification& notification) {
@@ -289,35 +245,6 @@ void BingNewStuViewController::nextPage() {
         center.post(Notifications::kRemoveOriginControls);
         center.post(Notifications::kNeedRefreshGroupList);
     });
-}
-
-// --- Picker
-
-int BingNewStuViewController::numberOfRowsInComponent(ui::PickerView&, int) {
-    return static_cast<int>(m_relationArr.size());
-}
-
-std::optional<double> BingNewStuViewController::rowHeightForComponent(ui::PickerView&, int) {
-    return kPickerRowHeight;
-}
-
-std::shared_ptr<ui::View> BingNewStuViewController::viewForRow(ui::PickerView&, int row, int,
-                                                               std::shared_ptr<ui::View> reusingView) {
-    auto label = std::dynamic_pointer_cast<ui::Label>(reusingView);
-    if (!label) {
-        label = std::make_shared<ui::Label>();
-        label->setTextAlignment(ui::TextAlignment::Center);
-        label->setBackgroundColor(ui::Color::clear());
-        label->setFont(ui::Font::systemFont(15));
-    }
-    label->setText(m_relationArr[static_cast<std::size_t>(row)]);
-    return label;
-}
-
-void BingNewStuViewController::didSelectRow(ui::PickerView&, int row, int) {
-    const std::string& word = m_relationArr[static_cast<std::size_t>(row)];
-    relationTF->setText(word);
-    m_selectedRelation = word;
 }
 
 } // namespace school

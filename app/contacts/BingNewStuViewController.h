@@ -21,6 +21,8 @@ class TextField;
 
 namespace school {
 
+class RelationPicker;
+
 // "学生信息": the last step of binding a student to the signed-in parent. Opened by the scan
 // screen with the student its activation code stands for (`setMsgDict`); the parent states the
 // relation (a word from the picker, or typed) and "绑定" sends "/addbind". Success reloads the
@@ -29,11 +31,8 @@ namespace school {
 //
 // The code sent is the one that led to this student: the sign-up pad's "qcode" as it stands
 // when the student is handed over, since other roads write the same pad.
-class BingNewStuViewController : public ui::ViewController,
-                                 public ui::PickerViewDataSource,
-                                 public ui::PickerViewDelegate {
+class BingNewStuViewController : public ui::ViewController {
 public:
-    static constexpr double kPickerRowHeight = 35;
     static constexpr double kAnimationDuration = 0.3;
     static constexpr double kRowHeight = 44;
 
@@ -59,8 +58,8 @@ public:
     void nextPage();
 
     // --- State
-    const std::vector<std::string>& relationArr() const { return m_relationArr; }
-    const std::optional<std::string>& selectedRelation() const { return m_selectedRelation; }
+    const std::vector<std::string>& relationArr() const;
+    const std::optional<std::string>& selectedRelation() const;
 
     // --- Views
     std::shared_ptr<ui::View> backgroundView;
@@ -78,13 +77,6 @@ public:
     std::shared_ptr<ui::View> smallView;
     std::shared_ptr<ui::Button> bindButton;
 
-    // --- Picker
-    int numberOfRowsInComponent(ui::PickerView& pickerView, int component) override;
-    std::optional<double> rowHeightForComponent(ui::PickerView& pickerView, int component) override;
-    std::shared_ptr<ui::View> viewForRow(ui::PickerView& pickerView, int row, int component,
-                                         std::shared_ptr<ui::View> reusingView) override;
-    void didSelectRow(ui::PickerView& pickerView, int row, int component) override;
-
 private:
     void initRightBtn();
     void initPickerView();
@@ -96,8 +88,8 @@ private:
 
     foundation::Value m_msgDict;
     std::string m_qcode;
-    std::vector<std::string> m_relationArr;
-    std::optional<std::string> m_selectedRelation;
+    // The sliding relation picker; maskView, supPickerView, smallView and myPickerView are its views.
+    std::shared_ptr<RelationPicker> m_picker;
     Subscription m_keyboardShown;
     Subscription m_keyboardHidden;
 };

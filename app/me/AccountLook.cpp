@@ -1,6 +1,9 @@
 #include "me/AccountLook.h"
 
+#include "platform/graphics/Image.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TextField.h"
 
 namespace school::AccountLook {
 
@@ -23,6 +26,31 @@ void hideIndicator(std::shared_ptr<ui::ProgressHUD>& indicator) {
     if (!indicator) return;
     indicator->hide(true);
     indicator.reset();
+}
+
+std::shared_ptr<ui::Button> makeActionButton(const ui::Rect& frame, const std::string& title) {
+    auto button = ui::Button::create(ui::ButtonType::Custom, frame);
+    button->setTitle(title);
+    button->setTitleColor(ui::Color::white());
+    button->setBackgroundColor(actionBlue());
+    button->setCornerRadius(3);
+    button->setClipsToBounds(true);
+    return button;
+}
+
+void setPasswordToggleImage(ui::Button& toggle, bool isSecure) {
+    toggle.setBackgroundImage(
+        graphics::Image::named(isSecure ? "Reg_unshowPassword.png" : "Reg_showPassword.png"));
+}
+
+void togglePasswordVisibility(ui::TextField& field, ui::Button& toggle, bool& isSecure) {
+    const std::string text = field.text();
+    isSecure = !isSecure;
+    field.setSecureTextEntry(isSecure);
+    // Set anew so that the caret and the text survive the switch.
+    field.setText("");
+    field.setText(text);
+    setPasswordToggleImage(toggle, isSecure);
 }
 
 } // namespace school::AccountLook

@@ -6,8 +6,10 @@
 #include <string>
 
 namespace ui {
+class Button;
 class ProgressHUD;
-}
+class TextField;
+} // namespace ui
 
 namespace school {
 
@@ -34,6 +36,20 @@ void addHairline(ui::View& view, double y, double width, double height = 0.5);
 std::shared_ptr<ui::ProgressHUD> showSendingIndicator(ui::View& view);
 // Fades the indicator out and forgets it; nothing when none shows.
 void hideIndicator(std::shared_ptr<ui::ProgressHUD>& indicator);
+
+// The blue of the account screens' buttons and links.
+inline ui::Color actionBlue() {
+    return ui::Color::rgb(3, 169, 244);
+}
+
+// A white-titled button in the action blue, corner radius 3.
+std::shared_ptr<ui::Button> makeActionButton(const ui::Rect& frame, const std::string& title);
+
+// The password visibility toggle: shows or hides the field's text, keeping it (and the caret
+// at its end), and switches the toggle's picture.
+void togglePasswordVisibility(ui::TextField& field, ui::Button& toggle, bool& isSecure);
+// The toggle's picture for a hidden or a shown password.
+void setPasswordToggleImage(ui::Button& toggle, bool isSecure);
 
 } // namespace AccountLook
 

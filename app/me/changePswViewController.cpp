@@ -10,7 +10,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
-#include "platform/graphics/Image.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -59,7 +58,7 @@ void changePswViewController::viewDidLoad() {
     AccountLook::addHairline(*m_backgroungView, 2 * kFieldHeight - 0.2, width, 0.4);
     m_changePasswordState =
         ui::Button::create(ui::ButtonType::Custom, {width - 50, 2 * kFieldHeight + 10, 30, 30});
-    m_changePasswordState->setBackgroundImage(graphics::Image::named("Reg_unshowPassword.png"));
+    AccountLook::setPasswordToggleImage(*m_changePasswordState, true);
     std::weak_ptr<changePswViewController> weak = sharedAs<changePswViewController>();
     m_changePasswordState->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak] {
         if (auto self = weak.lock()) self->changeStateBtnPressed();
@@ -173,14 +172,7 @@ void changePswViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int)
 }
 
 void changePswViewController::changeStateBtnPressed() {
-    const std::string text = m_NewPswTF->text();
-    m_isSecure = !m_isSecure;
-    m_NewPswTF->setSecureTextEntry(m_isSecure);
-    // Set anew so that the caret and the text survive the switch.
-    m_NewPswTF->setText("");
-    m_NewPswTF->setText(text);
-    m_changePasswordState->setBackgroundImage(
-        graphics::Image::named(m_isSecure ? "Reg_unshowPassword.png" : "Reg_showPassword.png"));
+    AccountLook::togglePasswordVisibility(*m_NewPswTF, *m_changePasswordState, m_isSecure);
 }
 
 void changePswViewController::waitViewShow() {

@@ -16,6 +16,7 @@
 #include "contacts/authInfoViewController.h"
 #include "contacts/gmlistViewController.h"
 #include "contacts/stuTeacherListViewController.h"
+#include "me/RPTPwdViewController.h"
 #include "me/RegMainInfoViewController.h"
 #include "me/reportViewController.h"
 #include "me/userCenterViewController.h"
@@ -33,11 +34,6 @@ void pushHidingBar(const Screens::Stack& nav, const std::shared_ptr<ui::ViewCont
     if (!nav) return;
     screen->setHidesBottomBarWhenPushed(true);
     nav->pushViewController(screen, animated);
-}
-
-// Screens whose feature is not built yet: a plain screen stands where they will open.
-void pushPlaceholder(const Screens::Stack& nav, bool animated = true) {
-    pushHidingBar(nav, std::make_shared<ui::ViewController>(), animated);
 }
 
 } // namespace
@@ -130,8 +126,11 @@ void ShellScreens::signUpConfirmation(const Stack& nav, int statusType) {
     pushHidingBar(nav, confirmation, false);
 }
 
-void ShellScreens::passwordReset(const Stack& nav, int) {
-    pushPlaceholder(nav);
+void ShellScreens::passwordReset(const Stack& nav, int utype) {
+    if (utype == 4)
+        pushHidingBar(nav, std::make_shared<RStuPwdViewController>());
+    else
+        pushHidingBar(nav, std::make_shared<RPTPwdViewController>());
 }
 
 void ShellScreens::mainTabBar(const Stack& nav) {

@@ -35,7 +35,9 @@ TEST(StandinCodePictures, EachValidCodeIsAPictureOfItsScanText) {
                                                         {"3Z7CTYTPJ738.png", "1:3Z7CTYTPJ738"},
                                                         {"D58PZVSSMMUF.png", "1:D58PZVSSMMUF"},
                                                         {"K9RW2HQ7TNXE.png", "4:K9RW2HQ7TNXE"},
-                                                        {"M4TJ8ZC2PWQA.png", "4:M4TJ8ZC2PWQA"}}));
+                                                        {"M4TJ8ZC2PWQA.png", "4:M4TJ8ZC2PWQA"},
+                                                        {"S7YU2NQ4XKRD.png", "4:S7YU2NQ4XKRD"},
+                                                        {"T3HW9PMC5VLA.png", "2:T3HW9PMC5VLA"}}));
 }
 
 } // namespace

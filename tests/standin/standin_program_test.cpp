@@ -131,7 +131,7 @@ TEST(StandinProgram, KeepsItsDataAcrossStarts) {
     const auto users = second.service.store().withDatabase(
         [](foundation::Database& db) { return db.query("SELECT uid FROM users"); });
     ASSERT_TRUE(users);
-    EXPECT_EQ(users->size(), 18u);
+    EXPECT_EQ(users->size(), 20u);
     EXPECT_TRUE(second.service.store().sessionUser(ssid));
 }
 

@@ -12,6 +12,7 @@
 #include "common/widgets/mainNavViewController.h"
 #include "contacts/BingNewStuViewController.h"
 #include "contacts/PersonDetailViewController.h"
+#include "me/RPTPwdViewController.h"
 #include "me/RegMainInfoViewController.h"
 #include "me/userCenterViewController.h"
 #include "platform/graphics/Image.h"
@@ -127,12 +128,15 @@ TEST_F(ShellScreensTest, EachOpeningSetsItsScreenUp) {
     EXPECT_EQ(page->htmlStr(), "<p>放假</p>");
 }
 
-TEST_F(ShellScreensTest, AScreenNotBuiltYetOpensAsAPlainPlaceholder) {
-    screens.passwordReset(nav, 1);
-    auto shown = top<ui::ViewController>();
-    ASSERT_TRUE(shown);
-    EXPECT_NE(shown, nav->viewControllers().front());
-    EXPECT_EQ(typeid(*shown), typeid(ui::ViewController));
+TEST_F(ShellScreensTest, ThePasswordResetOpensTheFormOfItsUserType) {
+    for (const auto& [utype, students] : {std::pair{4, true}, {1, false}, {2, false}}) {
+        screens.passwordReset(nav, utype);
+        auto shown = top<RPTPwdViewController>();
+        ASSERT_TRUE(shown) << utype;
+        EXPECT_EQ(&shown->twin(),
+                  students ? &RPTPwdViewController::students() : &RPTPwdViewController::parentsAndTeachers());
+        EXPECT_TRUE(shown->hidesBottomBarWhenPushed());
+    }
 }
 
 TEST_F(ShellScreensTest, WithoutAStackOrWithoutScreensNothingOpens) {

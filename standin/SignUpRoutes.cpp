@@ -1,0 +1,218 @@
+#include "standin/SignUpRoutes.h"
+
+#include "platform/foundation/Database.h"
+#include "standin/JsonRoutes.h"
+#include "standin/RouteContext.h"
+#include "standin/SmsOutbox.h"
+#include "standin/Store.h"
+#include "standin/Wire.h"
+
+#include <algorithm>
+
+namespace standin {
+
+using foundation::Value;
+
+namespace {
+
+// "/reg" states.
+constexpr int kRegCodeInvalid = 5;
+constexpr int kRegWrongSmsCode = 6;
+constexpr int kRegAccountTaken = 12;
+constexpr int kRegNoSmsCode = 14;
+constexpr int kRegNumberTaken = 20;
+// "/sms" states: type 1 the number has an account; type 2 no account has the number, the
+// number is not a parent's of the student, no such student.
+constexpr int kSmsNumberTaken = 12;
+constexpr int kSmsUnknownNumber = 2;
+constexpr int kSmsNotBound = 7;
+constexpr int kSmsUnknownAccount = 10;
+constexpr int kSmsForSignUp = 1;
+constexpr int kSmsForReset = 2;
+// "/find" states beyond those of "/sms": a wrong or used code, and a student's parent number
+// that no account has.
+constexpr int kFindWrongSmsCode = 6;
+constexpr int kFindNumberUnknown = 17;
+
+constexpr int kSignUpParent = 1;
+constexpr int kSignUpTeacher = 2;
+constexpr int kSignUpStudent = 4;
+
+bool isSignUpMobileNumber(const std::string& text) {
+    return text.size() == 11 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isSignUpDigest(const Value& v) {
+    return v.isText() && v.text().size() == 32 && std::all_of(v.text().begin(), v.text().end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+Value signUpState(int state) {
+    return Value::object({{"state", state}});
+}
+
+// Whether an account or a mobile number of some user is the number.
+bool numberHeld(Store& store, const std::string& number) {
+    return store.exists("SELECT 1 FROM users WHERE account=? OR sjhm=?", {number, number});
+}
+
+// The registered student of an account, if any.
+std::optional<User> registeredStudent(Store& store, const std::string& account) {
+    auto user = store.userByAccount(account);
+    if (!user || !(user->utype & kSignUpStudent) || user->passwordHash.empty()) return std::nullopt;
+    return user;
+}
+
+// Whether the number is the account or mobile number of a guardian of the student.
+bool numberOfGuardian(Store& store, std::int64_t student, const std::string& number) {
+    return store.exists("SELECT 1 FROM guardians g JOIN users u ON u.uid = g.parentUid "
+                        "WHERE g.studentUid=? AND (u.account=? OR u.sjhm=?)",
+                        {student, number, number});
+}
+
+// Flat {"utype", "account", "password": MD5 hex, "qcode", "smscode"?, "relation"?, "xm"?} -> "state"
+// 0 with "info" {"ssid", "account", "uid"}: a student's own code gives the student the account
+// of the student number, a teacher's own code gives the teacher the mobile number as account, a
+// parent's code makes a new parent bound to its student with the relation; the code is used up.
+core::Result<Value> reg(const Call& call) {
+    const Value& body = call.body;
+    const auto utype = readNumber(body["utype"]);
+    if (!utype || !body["account"].isText() || !isSignUpDigest(body["password"]) || !body["qcode"].isText())
+        return badInput("give \"utype\", \"account\", \"password\" (MD5 hex) and \"qcode\"");
+    if (*utype != kSignUpParent && *utype != kSignUpTeacher && *utype != kSignUpStudent)
+        return refusedInput("\"utype\" must be 1, 2 or 4");
+    const bool parent = *utype == kSignUpParent;
+    if (*utype != kSignUpStudent && !body["smscode"].isText()) return badInput("give \"smscode\"");
+    if (parent && (!body["relation"].isText() || !body["xm"].isText() || body["relation"].text().empty() ||
+                   body["xm"].text().empty()))
+        return badInput("a parent gives \"relation\" and \"xm\"");
+    Store& store = call.context.store;
+    auto code = store.query("SELECT studentUid FROM activationCodes WHERE code=? AND valid=1 AND type=?",
+                            {body["qcode"].text(), *utype});
+    if (!code) return serverFailure(code.error().message);
+    if (code->empty()) return signUpState(kRegCodeInvalid);
+    const std::int64_t person = code->front()["studentUid"].integerValue();
+    const auto record = store.userByUid(person);
+    if (!record) return serverFailure("the code's person is gone");
+    std::string account = body["account"].text();
+    if (*utype == kSignUpStudent) {
+        // The student's account is the student number, whatever was sent.
+        if (!record->passwordHash.empty()) return signUpState(kRegAccountTaken);
+        account = record->account;
+    } else {
+        if (!isSignUpMobileNumber(account)) return refusedInput("the account is a mobile number");
+        if (!parent && !record->passwordHash.empty()) return signUpState(kRegAccountTaken);
+        if (store.userByAccount(account)) return signUpState(kRegAccountTaken);
+        if (numberHeld(store, account)) return signUpState(kRegNumberTaken);
+        SmsOutbox& sms = call.context.sms;
+        if (sms.codes(account).empty()) return signUpState(kRegNoSmsCode);
+        if (!sms.take(account, body["smscode"].text())) return signUpState(kRegWrongSmsCode);
+    }
+    const std::string record_ = store.passwordRecord(body["password"].text());
+    std::int64_t uid = person;
+    auto done = store.transaction([&](foundation::Database& db) -> core::Status {
+        if (*utype == kSignUpStudent) {
+            if (auto s = db.run("UPDATE users SET passwordHash=? WHERE uid=?", {record_, uid}); !s) return s;
+        } else if (*utype == kSignUpTeacher) {
+            if (auto s = db.run("UPDATE users SET account=?, sjhm=?, passwordHash=? WHERE uid=?",
+                                {account, account, record_, uid});
+                !s)
+                return s;
+        } else {
+            auto next = db.query("SELECT COALESCE(MAX(uid), 0) + 1 AS uid FROM users");
+            if (!next) return next.error();
+            uid = next->front()["uid"].integerValue();
+            const std::string& xm = body["xm"].text();
+            if (auto s = db.run("INSERT INTO users (uid,account,passwordHash,xm,nick,xbm,sjhm,utype) "
+                                "VALUES (?,?,?,?,?,?,?,?)",
+                                {uid, account, record_, xm, xm, 1, account, kSignUpParent});
+                !s)
+                return s;
+            if (auto s = db.run("INSERT INTO guardians (parentUid,studentUid,relation) VALUES (?,?,?)",
+                                {uid, person, body["relation"].text()});
+                !s)
+                return s;
+        }
+        return db.run("UPDATE activationCodes SET valid=0 WHERE code=?", {body["qcode"].text()});
+    });
+    if (!done) return serverFailure(done.error().message);
+    auto ssid = store.createSession(uid, body["password"].text());
+    if (!ssid) return serverFailure(ssid.error().message);
+    return Value::object(
+        {{"state", 0},
+         {"info",
+          Value::object({{"ssid", *ssid}, {"account", account}, {"uid", static_cast<long long>(uid)}})}});
+}
+
+// Flat {"type", "sjhm", "account", "utype"} -> "state" 0 and a new code for the number in the SMS
+// outbox. Type 1 (sign-up): 12 an account holds the number. Type 2 (reset): a parent's or a
+// teacher's account is the number (2 when none); a student's account is named, and the number must
+// be one of its parents' (10 no such student, 7 not a parent's).
+core::Result<Value> sms(const Call& call) {
+    const Value& body = call.body;
+    const auto type = readNumber(body["type"]);
+    const auto utype = readNumber(body["utype"]);
+    if (!type || !utype || !body["sjhm"].isText() || !body["account"].isText())
+        return badInput("give \"type\", \"sjhm\", \"account\" and \"utype\"");
+    const std::string number = body["sjhm"].text();
+    if (!isSignUpMobileNumber(number)) return refusedInput("not a mobile number");
+    Store& store = call.context.store;
+    if (*type == kSmsForSignUp) {
+        if (numberHeld(store, number)) return signUpState(kSmsNumberTaken);
+    } else if (*type == kSmsForReset) {
+        if (*utype == kSignUpStudent) {
+            const auto student = registeredStudent(store, body["account"].text());
+            if (!student) return signUpState(kSmsUnknownAccount);
+            if (!numberOfGuardian(store, student->uid, number)) return signUpState(kSmsNotBound);
+        } else {
+            const auto user = store.userByAccount(number);
+            if (!user || user->passwordHash.empty()) return signUpState(kSmsUnknownNumber);
+        }
+    } else {
+        return refusedInput("\"type\" must be 1 or 2");
+    }
+    call.context.sms.send(number);
+    return signUpState(0);
+}
+
+// Flat {"account", "sjhm", "smscode", "password": MD5 hex} -> "state" 0, the account's new
+// password; 2 no account is that number, 10 no such student account, 17 no account holds the
+// student's parent number, 7 the number is not a parent's of the student, 6 a wrong or used code.
+core::Result<Value> find(const Call& call) {
+    const Value& body = call.body;
+    if (!body["account"].isText() || !body["sjhm"].isText() || !body["smscode"].isText() ||
+        !isSignUpDigest(body["password"]))
+        return badInput("give \"account\", \"sjhm\", \"smscode\" and \"password\" (MD5 hex)");
+    Store& store = call.context.store;
+    const std::string account = body["account"].text();
+    const std::string number = body["sjhm"].text();
+    const auto user = store.userByAccount(account);
+    if (!user || user->passwordHash.empty())
+        return signUpState(isSignUpMobileNumber(account) ? kSmsUnknownNumber : kSmsUnknownAccount);
+    if (user->utype & kSignUpStudent) {
+        if (!numberHeld(store, number)) return signUpState(kFindNumberUnknown);
+        if (!numberOfGuardian(store, user->uid, number)) return signUpState(kSmsNotBound);
+    } else if (number != user->account && number != user->sjhm) {
+        return signUpState(kSmsNotBound);
+    }
+    if (!call.context.sms.take(number, body["smscode"].text())) return signUpState(kFindWrongSmsCode);
+    const std::string record = store.passwordRecord(body["password"].text());
+    auto done = store.transaction([&](foundation::Database& db) -> core::Status {
+        return db.run("UPDATE users SET passwordHash=? WHERE uid=?", {record, user->uid});
+    });
+    if (!done) return serverFailure(done.error().message);
+    return signUpState(0);
+}
+
+} // namespace
+
+void SignUpRoutes::mount(const RouteContext& context) {
+    JsonRoutes routes(context, context.security);
+    routes.post("/v2/reg", ResultCodes{"state"}, &reg);
+    routes.post("/v2/sms", ResultCodes{"state"}, &sms);
+    routes.post("/v2/find", ResultCodes{"state"}, &find);
+}
+
+} // namespace standin

@@ -1,0 +1,66 @@
+#pragma once
+
+// The sign-up and password-reset screens on the log-in screen's stack: nobody is signed in,
+// the sign-up pad holds what the log-in screen and the scan screen left in it, and the fake
+// security server answers each path as the test says.
+
+#include "common/session/RegData.h"
+#include "platform/ui/ProgressHUD.h"
+#include "tests/app/me/me_fixture.h"
+#include "tests/support/recording_screens.h"
+
+namespace me_test {
+
+inline constexpr const char* kNewSsid = "ssid-new-account-0123456789";
+
+class SignUpTest : public MeTest {
+protected:
+    void SetUp() override {
+        MeTest::SetUp();
+        // Before the sign-up nobody is signed in.
+        user->setSsid("");
+        user->uid.clear();
+        user->account.clear();
+        show(std::make_shared<ui::ViewController>());
+    }
+
+    Value& pad() { return Util::getRegData()->regInfo; }
+
+    // The pad and the session as the scan screen leaves them for a user type (1, 2, 4).
+    void scanned(int utype) {
+        pad().set("utype", utype);
+        pad().set("qcode", "QCODE12345");
+        user->receiveData = Value::object({{"type", utype},
+                                           {"data", Value::object({{"xm", "孙小雨"},
+                                                                   {"xbm", 2},
+                                                                   {"xxmc", "青山第二中学"},
+                                                                   {"bjmc", "初一（4）班"},
+                                                                   {"ryh", "20240401"}})}});
+        if (utype == 4) pad().set("account", "20240401");
+    }
+
+    template <class T> std::shared_ptr<T> push() {
+        auto screen = std::make_shared<T>();
+        nav->pushViewController(screen, false);
+        driver->settle();
+        return screen;
+    }
+    template <class T> std::shared_ptr<T> top() const {
+        return std::dynamic_pointer_cast<T>(nav->topViewController());
+    }
+
+    void enter(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
+        field->setText("");
+        ASSERT_TRUE(driver->tap(field));
+        ASSERT_TRUE(driver->type(text));
+    }
+    // The text of the progress indicator that shows, "" when none does.
+    std::string hudText() const {
+        auto hud = driver->findAs<ui::ProgressHUD>("ProgressHUD");
+        return hud ? hud->labelText() : std::string();
+    }
+    // Presses the only button of the alert that shows.
+    void dismissAlert() { ASSERT_TRUE(driver->pressAlertButton(0)); }
+};
+
+} // namespace me_test

@@ -1,0 +1,217 @@
+// Signing up and resetting a password against the stand-in, as new users do it: the sign-up
+// choice on the log-in screen, the code's picture in front of the camera, the steps of the
+// user type, the code of the SMS outbox, and the app entered; then the new account logs in
+// again. A parent who forgot the password resets it, and only the new one logs in.
+
+#include "apps/VQSScanViewController.h"
+#include "common/navigation/Screens.h"
+#include "common/session/RegData.h"
+#include "me/ChangePwdViewController.h"
+#include "me/RPTPwdViewController.h"
+#include "me/RegFinishViewController.h"
+#include "me/RegMainInfoViewController.h"
+#include "me/RegSetParentRelationController.h"
+#include "me/RegSetPasswordViewController.h"
+#include "me/RegSetPhoneNumViewController.h"
+#include "platform/media/Camera.h"
+#include "platform/ui/AlertPanel.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScanCapture.h"
+#include "platform/ui/TextField.h"
+#include "standin/CodePictures.h"
+#include "standin/Store.h"
+#include "tests/support/e2e_fixture.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+using namespace school;
+
+namespace {
+
+using foundation::Value;
+
+class SignUpE2E : public school::test::E2ETest {
+protected:
+    template <class T> std::shared_ptr<T> top() const {
+        return std::dynamic_pointer_cast<T>(nav->topViewController());
+    }
+    // The log-in screen's sign-up choice, then the code's picture before the camera: back
+    // on the confirmation of the code.
+    std::shared_ptr<RegMainInfoViewController> scanForSignUp(const char* choice, const std::string& code) {
+        EXPECT_TRUE(driver->tap("'新用户？立即注册>'"));
+        EXPECT_TRUE(driver->pressAlertButton(choice));
+        driver->advance(ui::ViewController::kTransitionDuration + VQSScanViewController::kStartDelay);
+        media::Camera::shared().setSource(standin::CodePictures::folder(service->store()) + "/" + code +
+                                          ".png");
+        driver->advance(ui::ScanCapture::kFrameInterval);
+        loop.runUntil([&] { return top<RegMainInfoViewController>() != nullptr; }, kWait);
+        driver->advance(0.5);
+        return top<RegMainInfoViewController>();
+    }
+    void enter(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
+        field->setText("");
+        ASSERT_TRUE(driver->tap(field));
+        ASSERT_TRUE(driver->type(text));
+    }
+    // The finish step's button: in the app once the five tabs show.
+    void enterTheApp() {
+        ASSERT_TRUE(loop.runUntil([&] { return top<RegFinishViewController>() != nullptr; }, kWait));
+        driver->advance(0.5);
+        ASSERT_TRUE(driver->tap(top<RegFinishViewController>()->logAppBtn()));
+        ASSERT_TRUE(loop.runUntil([&] { return mainTabBar() != nullptr; }, kWait));
+        driver->advance(0.5);
+    }
+    void logOut() {
+        user->isLogining = false;
+        foundation::NotificationCenter::defaultCenter().post("LogOut");
+        driver->advance(0.4);
+        ASSERT_EQ(nav->topViewController(), login);
+        ASSERT_TRUE(loop.runUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }, kWait));
+        driver->advance(2.5);
+    }
+    std::string alertMessage() const {
+        auto alert = std::dynamic_pointer_cast<ui::AlertView>(ui::AlertPanel::frontmost(*window));
+        return alert ? alert->message() : std::string();
+    }
+    // The newest code the stand-in sent to the number, once the client's request is answered.
+    std::string smsCode(const std::string& phone) {
+        EXPECT_TRUE(loop.runUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }, kWait));
+        std::string code;
+        net::HttpOptions options;
+        options.headers.push_back({"X-Admin-Token", service->adminToken()});
+        bool done = false;
+        HttpManager::shared()->postJson(
+            "http://127.0.0.1:" + std::to_string(service->ports().admin) + "/admin/sms",
+            Value::object({{"phone", phone}}),
+            [&](const net::HttpResponse& response) {
+                code = response.json["code"].stringValue();
+                done = true;
+            },
+            options);
+        EXPECT_TRUE(loop.runUntil([&] { return done; }, kWait));
+        return code;
+    }
+    // The phone step: a code asked for and confirmed, then typed with the password and sent.
+    void signUpByPhone(const std::string& phone, const std::string& password) {
+        auto step = top<RegSetPhoneNumViewController>();
+        ASSERT_TRUE(step);
+        enter(step->phoneNumTF(), phone);
+        ASSERT_TRUE(driver->tap(step->authcodeBtn()));
+        ASSERT_TRUE(driver->pressAlertButton("确定"));
+        const std::string code = smsCode(phone);
+        ASSERT_EQ(code.size(), 6u);
+        enter(step->authcodeTF(), code);
+        enter(step->passwordTF(), password);
+        ASSERT_TRUE(driver->tap(step->continueBtn()));
+        driver->advance(RegSetPhoneNumViewController::kCommitDelay);
+    }
+};
+
+TEST_F(SignUpE2E, AStudentSignsUpAndLogsInAgainByPersonNumber) {
+    auto confirmation = scanForSignUp("我是学生", "S7YU2NQ4XKRD");
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->receiveDataArray(),
+              (std::vector<std::string>{"孙小雨", "女", "青山第二中学", "初一（4）班", "20240401"}));
+    ASSERT_TRUE(driver->tap("'注册'"));
+    driver->advance(0.5);
+    auto step = top<RegSetPasswordViewController>();
+    ASSERT_TRUE(step);
+    enter(step->passwordTF(), "xiaoyu88");
+    ASSERT_TRUE(driver->tap(step->commitBtn()));
+    ASSERT_NO_FATAL_FAILURE(enterTheApp());
+    EXPECT_EQ(user->account, "20240401");
+    EXPECT_EQ(user->xm, "孙小雨");
+    EXPECT_EQ(user->AccountUidInfoDic["20240401"], Value("10205"));
+
+    ASSERT_NO_FATAL_FAILURE(logOut());
+    ASSERT_NO_FATAL_FAILURE(logIn("20240401", "xiaoyu88"));
+    EXPECT_EQ(user->uid, "10205");
+}
+
+TEST_F(SignUpE2E, ATeacherSignsUpWithTheCodeOfTheOutboxAndAUsedCodeIsRefused) {
+    auto confirmation = scanForSignUp("我是教师", "T3HW9PMC5VLA");
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->dataArray().back(), "证件号:");
+    ASSERT_TRUE(driver->tap("'注册'"));
+    driver->advance(0.5);
+    ASSERT_NO_FATAL_FAILURE(signUpByPhone("13811112222", "liqiang8"));
+    ASSERT_NO_FATAL_FAILURE(enterTheApp());
+    EXPECT_EQ(user->account, "13811112222");
+    EXPECT_EQ(user->xm, "李强");
+    ASSERT_NO_FATAL_FAILURE(logOut());
+    ASSERT_NO_FATAL_FAILURE(logIn("13811112222", "liqiang8"));
+    ASSERT_NO_FATAL_FAILURE(logOut());
+
+    // The same code again, as another phone would try it: the confirmation still shows from
+    // the pad, but the registration says the code is spent.
+    Util::getRegData()->regInfo.set("utype", 2);
+    Util::getRegData()->regInfo.set("qcode", "T3HW9PMC5VLA");
+    nav->pushViewController(std::make_shared<RegSetPhoneNumViewController>(), false);
+    driver->settle();
+    ASSERT_NO_FATAL_FAILURE(signUpByPhone("13833334444", "another8"));
+    ASSERT_TRUE(loop.runUntil([&] { return !alertMessage().empty(); }, kWait));
+    EXPECT_EQ(alertMessage(), "激活码无效");
+}
+
+TEST_F(SignUpE2E, AParentSignsUpBoundToTheStudentAndResetsThePassword) {
+    auto confirmation = scanForSignUp("我是家长", "D58PZVSSMMUF");
+    ASSERT_TRUE(confirmation);
+    ASSERT_TRUE(driver->tap("'注册'"));
+    driver->advance(0.5);
+    auto relation = top<RegSetParentRelationController>();
+    ASSERT_TRUE(relation);
+    enter(relation->trueNameTF(), "王芳");
+    ASSERT_TRUE(driver->tap(relation->ralationBtn()));
+    driver->advance(0.5);
+    ASSERT_TRUE(driver->tap("'完成'"));
+    driver->advance(0.5);
+    EXPECT_EQ(relation->relationTF()->text(), "爸爸");
+    relation->relationTF()->setText("妈妈");
+    ASSERT_TRUE(driver->tap(relation->commitBtn()));
+    driver->advance(0.5);
+    ASSERT_NO_FATAL_FAILURE(signUpByPhone("13877778888", "wangfang"));
+    ASSERT_NO_FATAL_FAILURE(enterTheApp());
+    const auto parent = service->store().userByAccount("13877778888");
+    ASSERT_TRUE(parent);
+    EXPECT_TRUE(service->store().exists(
+        "SELECT 1 FROM guardians g JOIN users s ON s.uid = g.studentUid WHERE g.parentUid=? AND s.xm=? AND "
+        "g.relation=?",
+        {parent->uid, "赵小敏", "妈妈"}));
+    ASSERT_NO_FATAL_FAILURE(logOut());
+
+    // The reset, as the help page opens it for parents.
+    Util::getRegData()->regInfo.set("utype", 1);
+    school::Screens::shared().passwordReset(nav, 1);
+    driver->advance(0.5);
+    auto reset = top<RPTPwdViewController>();
+    ASSERT_TRUE(reset);
+    enter(reset->phoneNumTF(), "13877778888");
+    ASSERT_TRUE(driver->tap(reset->smsCodeBtn()));
+    const std::string code = smsCode("13877778888");
+    ASSERT_EQ(code.size(), 6u);
+    enter(reset->authcodeTF(), code);
+    ASSERT_TRUE(driver->tap("'下一步'"));
+    driver->advance(RPTPwdViewController::kNextDelay + 0.5);
+    auto change = top<ChangePwdViewController>();
+    ASSERT_TRUE(change);
+    change->changePwdTF()->setText("newpass9");
+    change->confirmPwdTF()->setText("newpass9");
+    ASSERT_TRUE(driver->tap("'提交'"));
+    driver->advance(ChangePwdViewController::kSubmitDelay);
+    ASSERT_TRUE(loop.runUntil([&] { return nav->topViewController() == login; }, kWait));
+    driver->advance(1.5);
+    EXPECT_TRUE(Util::getRegData()->regInfo.empty());
+
+    ASSERT_NO_FATAL_FAILURE(typeAndTapLogIn("13877778888", "wangfang"));
+    ASSERT_TRUE(loop.runUntil([&] { return !alertMessage().empty(); }, kWait));
+    EXPECT_EQ(alertMessage(), "帐号或密码错误,请重新输入") << "the old password no more";
+    EXPECT_EQ(mainTabBar(), nullptr);
+    ASSERT_TRUE(driver->pressAlertButton(0));
+    driver->advance(0.5);
+    ASSERT_NO_FATAL_FAILURE(logIn("13877778888", "newpass9"));
+}
+
+} // namespace
