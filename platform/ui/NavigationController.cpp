@@ -53,7 +53,8 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
         core::Log::line("Warning: pushing a view controller that is already in the navigation stack");
         return;
     }
-    completeTransition();
+    // A second tap during the slide would stack a second screen (or pop past the one shown).
+    if (m_transition.active) return;
     adopt(controller);
     m_stack.push_back(controller);
     stackDidChange();
@@ -61,8 +62,7 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewController(bool animated) {
-    if (m_stack.size() < 2) return nullptr;
-    completeTransition();
+    if (m_stack.size() < 2 || m_transition.active) return nullptr;
     auto top = m_stack.back();
     m_stack.pop_back();
     stackDidChange();
