@@ -134,7 +134,7 @@ TEST_F(WindowInputTest, KeysEditTheFocusedInput) {
 }
 
 TEST_F(WindowInputTest, EscapeGoesBackAsTheScreensBackButtonsDo) {
-    test::Driver driver{window};
+    ui::test::Driver driver{window};
     for (const auto& view : std::vector<std::shared_ptr<View>>{pad, scroller, field})
         view->removeFromSuperview();
     auto root = std::make_shared<ViewController>();
