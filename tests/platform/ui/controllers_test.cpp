@@ -134,6 +134,11 @@ TEST_F(ControllersTest, ASecondPushOrPopDuringASlideIsRefused) {
     EXPECT_EQ(nav->topViewController(), b);
     EXPECT_TRUE(onScreen(*b));
 
+    // A pop without animation is the code's own step: it finishes the slide and goes through.
+    nav->pushViewController(c, true);
+    EXPECT_EQ(nav->popViewController(false), c);
+    EXPECT_EQ(nav->topViewController(), b);
+
     // Once the slide has ended, the next push goes through; popping to the root finishes a
     // slide rather than being lost.
     nav->pushViewController(c, true);
