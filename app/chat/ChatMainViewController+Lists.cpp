@@ -225,9 +225,11 @@ void ChatMainViewController::getGroupList() {
                  if (!record["id"].isNil()) ids.push_back(Value(record["id"].integerValue()));
              }
              self.selectGroupListData();
-             // Messages of groups the user left go; each id is bound, and with no group at all
-             // nothing is deleted (an empty NOT IN list would match every group message).
-             if (!ids.empty()) {
+             // Messages of groups the user left go; each id is bound. Leaving the last group is
+             // leaving a group: an empty list takes every group message.
+             if (ids.empty()) {
+                 if (answer->list.items().empty()) runSql("DELETE FROM Msg WHERE destType=?", {Value(1)});
+             } else {
                  std::string marks;
                  for (std::size_t k = 0; k < ids.size(); ++k)
                      marks += k ? ",?" : "?";
@@ -286,7 +288,7 @@ void ChatMainViewController::getInfoOfUser(const std::string& uid) {
                                       [](ChatMainViewController& self, const net::HttpResponse& response) {
                                           if (!response.ok()) return logTransportError(response);
                                           auto answer = GetWantUserRequest::read(response.json);
-                                          if (!answer || answer->err != 0) return;
+                                          if (!answer || answer->err != 0 || answer->uid.empty()) return;
                                           auto user = Util::getCurrentUserInfo();
                                           user->UidNickInfoDic.set(answer->uid, Value(answer->nick));
                                           writeMap(user->UidNickInfoDic, user->UidNickInfoDicPath);

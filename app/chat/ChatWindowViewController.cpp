@@ -142,12 +142,15 @@ void ChatWindowViewController::viewWillAppear(bool animated) {
         m_appearedOnce = true;
         observeSimple("200SendMsgSuc", &ChatWindowViewController::SendMsgSuc);
         observeSimple("hideChatTool", &ChatWindowViewController::hideChatTool);
+        // Heard while the album, the camera or a card covers the window too: back from the
+        // album the rows are not rebuilt, and a mark missed then would leave the spinner
+        // turning for good.
+        observe(m_lifeObserver, ChartSendTimeouts::kSendFailureNotification,
+                &ChatWindowViewController::sendFailureWith);
     }
     // A new registration for each appearance, so that each event reaches the window once.
     m_shownObserver = std::make_shared<int>(0);
     observe(m_shownObserver, "receivedAMsg", &ChatWindowViewController::receiveMsg);
-    observe(m_shownObserver, ChartSendTimeouts::kSendFailureNotification,
-            &ChatWindowViewController::sendFailureWith);
     tableViewScrollCurrentIndexPath();
 }
 
