@@ -3,14 +3,17 @@
 #include "common/environment/AppEnvironment.h"
 #include "frontend/LogFile.h"
 #include "frontend/ProgramOptions.h"
+#include "frontend/SampleMedia.h"
 #include "frontend/SdlAudio.h"
 #include "frontend/TerminalFrontEnd.h"
 #include "frontend/WindowFrontEnd.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/graphics/Image.h"
 #include "platform/media/Camera.h"
 #include "platform/media/LocationManager.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
@@ -95,6 +98,12 @@ int main(int argc, char** argv) {
         }
         camera.setSource(options.camera);
     }
+    // A first start: an album and a camera folder with two sample pictures in each.
+    if (auto seeded = seedMediaFolders(graphics::Image::resourceDirectory() + "/samples",
+                                       {media::PhotoLibrary::shared().folder(),
+                                        options.camera.empty() ? camera.source() : std::string()});
+        !seeded)
+        core::Log::line("Warning: the sample pictures were not copied: " + seeded.error().message);
 
     // The window opens before the app launches, so that a missing display is told at once.
     std::unique_ptr<WindowFrontEnd> windowFrontEnd;

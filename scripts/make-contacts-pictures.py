@@ -3,8 +3,9 @@
 rows (new friends, groups, bound students, classes, parents, teachers) as white signs on
 rounded coloured squares, the grey head picture shown until a friend's own has come
 ("ic_head.png"), the round picture of a chat group ("bg_chat_group.png"), the pictures
-that stand for an empty roster (a student's teachers, parents, a student's guardians and a
-parent's bound students) and the gender marks of a bound student's detail.
+that stand for an empty roster (a student's teachers, parents, a student's guardians, a
+parent's bound students, a teacher's classes and a class's students) or an empty list of
+friend requests and the gender marks of a bound student's detail.
 
 Run from anywhere: python3 scripts/make-contacts-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run.
@@ -157,7 +158,11 @@ def main():
                        ("Chat_myfamily.png", ENTRIES["chat_myParents_new"][1]),
                        ("Chat_familes.png", union(person(0.3, 0.24, 1.0), person(0.54, 0.2, 1.2),
                                                   person(0.76, 0.42, 0.7))),
-                       ("Chat_mychild.png", ENTRIES["chat_myStudent_new"][1])):
+                       ("Chat_mychild.png", ENTRIES["chat_myStudent_new"][1]),
+                       ("Chat_newfnd.png", ENTRIES["chat_newFriend_new"][1]),
+                       ("Chat_myclass.png", ENTRIES["chat_class_new"][1]),
+                       ("Chat_mystudent.png", union(person(0.3, 0.3, 0.9), person(0.5, 0.26, 1.0),
+                                                    person(0.7, 0.3, 0.9)))):
         write(folder, name, png(empty, empty, layered(empty, [(pale, disc(0.5, 0.5, 0.5)), (light, sign)])))
 
     # A bound student's gender beside the name: a white person on a blue or a pink disc,

@@ -3,8 +3,11 @@
 frames of the speaking animation ("chat_sound1".."chat_sound6": a microphone and a level
 meter rising), the finger-moved-up picture ("chat_sound_finger": the microphone struck
 through, release to cancel), the too-short picture ("timelittle.png"), the empty views of the
-conversation list and the group list ("Chat_nomessage.png", "Chat_group.png") and the
-navigation bar's add button ("ic_add_unchecked_ios.png").
+conversation list and the group list ("Chat_nomessage.png", "Chat_group.png"), the
+navigation bar's add button ("ic_add_unchecked_ios.png"), the web page's recording panel
+("ic_sound.png": a microphone on a round dark panel) and the chat tab's segment bar (white
+segments, the selected one underlined in blue, a grey divider: "segChecked.png",
+"segUnChecked.png", "segDicLine.png"; drawn stretched to each segment).
 
 Run from anywhere: python3 scripts/make-voice-pictures.py [images folder]
 Only the standard library is used; the output is the same bytes on every run.
@@ -75,6 +78,26 @@ def add_button():
     return draw(s, s, [(WHITE, plus)])
 
 
+def recording():
+    return draw(S, S, [(PANEL, disc(S / 2, S / 2, S / 2)), (WHITE, microphone(S / 2, 78))])
+
+
+SEG_BLUE = (0, 167, 241)
+SEG_LINE = (215, 215, 215)
+
+
+def segment(selected):
+    w, h = 40, 88
+    layers = [(WHITE, box(0, 0, w, h))]
+    if selected:
+        layers.append((SEG_BLUE, box(0, h - 4, w, h)))
+    return draw(w, h, layers)
+
+
+def segment_divider():
+    return draw(2, 88, [(SEG_LINE, box(0, 20, 2, 68))])
+
+
 def pictures():
     for k in range(1, 7):
         yield "chat_sound%d.png" % k, speaking(k)
@@ -83,6 +106,10 @@ def pictures():
     yield "Chat_nomessage.png", empty_chat()
     yield "Chat_group.png", empty_groups()
     yield "ic_add_unchecked_ios.png", add_button()
+    yield "ic_sound.png", recording()
+    yield "segChecked.png", segment(True)
+    yield "segUnChecked.png", segment(False)
+    yield "segDicLine.png", segment_divider()
 
 
 def main():

@@ -228,7 +228,12 @@ void ChatMainViewController::getGroupList() {
                                           self.selectGroupListData();
                                           // Messages of groups the user left go, and so do their counts.
                                           auto store = MessageStore::current();
-                                          store.deleteGroupsExcept(ids);
+                                          // Leaving the last group is leaving a group: an empty list
+                                          // takes every group message; records without ids take none.
+                                          if (!ids.empty())
+                                              store.deleteGroupsExcept(ids);
+                                          else if (answer->list.items().empty())
+                                              store.deleteGroupMessages();
                                           std::set<std::int64_t> remaining;
                                           for (const std::int64_t destId : store.destIds())
                                               remaining.insert(destId);
@@ -273,7 +278,7 @@ void ChatMainViewController::getInfoOfUser(const std::string& uid) {
                                       [](ChatMainViewController& self, const net::HttpResponse& response) {
                                           if (!response.ok()) return logTransportError(response);
                                           auto answer = GetWantUserRequest::read(response.json);
-                                          if (!answer || answer->err != 0) return;
+                                          if (!answer || answer->err != 0 || answer->uid.empty()) return;
                                           auto user = Util::getCurrentUserInfo();
                                           user->UidNickInfoDic.set(answer->uid, Value(answer->nick));
                                           writeMap(user->UidNickInfoDic, user->UidNickInfoDicPath);

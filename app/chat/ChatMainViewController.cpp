@@ -16,6 +16,7 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -68,6 +69,11 @@ void ChatMainViewController::viewDidLoad() {
     seg = ui::SegmentedControl::create({"会话", "通讯录"});
     seg->setFrame({0, 64, width, 44});
     seg->setFont(graphics::Font::systemFont(15));
+    seg->setBackgroundImage(graphics::Image::named("segChecked.png"), ui::ControlState::Selected);
+    seg->setBackgroundImage(graphics::Image::named("segUnChecked.png"), ui::ControlState::Normal);
+    seg->setDividerImage(graphics::Image::named("segDicLine.png"));
+    seg->setTitleColor(graphics::Color::rgb(0, 167, 241), ui::ControlState::Selected);
+    seg->setTitleColor(graphics::Color::black(), ui::ControlState::Normal);
     seg->setSelectedSegmentIndex(0);
     seg->addTarget(sharedAs<ChatMainViewController>(), ui::ControlEvent::ValueChanged,
                    [this] { segTabAcction(); });

@@ -101,6 +101,8 @@ public:
     void initPlayer();
     void audioPlayerDidFinishPlaying(media::AudioPlayer& player, bool successfully) override;
     void audioPlayerStop();
+    // Takes the hold's speaking (or release-finger) picture off the screen.
+    void removeSpeakingPicture();
     // The length text of a voice bubble: "3.5\"" (60.0 past 59 s, 0.0 without a file).
     std::string wavTime(const std::string& content) const;
 
@@ -133,7 +135,6 @@ public:
 
 private:
     std::shared_ptr<ui::ImageView> makePicture(const std::string& name) const;
-    void removeSpeakingPicture();
     void stopAnimatingVoiceView();
     void stopPlayer();
     void removeRecording();

@@ -149,6 +149,8 @@ void ChatWindowViewController::postData(const std::shared_ptr<graphics::Image>& 
                     format("chatWindow--上传图片错误: %@",
                            answer ? std::string("the answer has no key") : answer.error().message));
                 Toast::makeToast(*window.view(), std::string("发送失败，请重试"));
+                // A hold to talk that began meanwhile leaves no picture behind.
+                window.m_voice->removeSpeakingPicture();
                 return;
             }
             window.sendMsgWithPicKey(answer->key, msgId, hash);

@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -96,8 +97,20 @@ void ChatWindowViewController::chatToolShow(ui::Button&) {
     view()->addSubview(m_chatToolView);
     m_chatToolView->setFrame(
         {0, view()->bounds().height() - kToolPanelHeight, screen.width, kToolPanelHeight});
-    if (auto bar = KeyBordVIew::customKeyboard()->mBackView)
-        bar->setFrame({0, screen.height - kToolPanelHeight - kInputBarHeight, screen.width, kInputBarHeight});
+    if (auto bar = KeyBordVIew::customKeyboard()->mBackView) {
+        const ui::Rect above{0, screen.height - kToolPanelHeight - kInputBarHeight, screen.width,
+                             kInputBarHeight};
+        bar->setFrame(above);
+        // The add button took the keyboard down, and the bar's slide to its resting place ends
+        // after this: placed again then, it stays above the panel instead of under it.
+        std::weak_ptr<ui::View> weakBar = bar;
+        std::weak_ptr<ui::View> panel = m_chatToolView;
+        ui::View::animate(ui::Keyboard::kAnimationDuration, {}, [weakBar, panel, above](bool) {
+            auto b = weakBar.lock();
+            auto p = panel.lock();
+            if (b && p && p->tag() == kPanelOpen) b->setFrame(above);
+        });
+    }
     const ui::Rect table = m_tableView->frame();
     m_tableView->setFrame({table.x(), table.y(), table.width(), table.height() - kToolPanelHeight});
     tableViewScrollCurrentIndexPath();
@@ -123,6 +136,8 @@ void ChatWindowViewController::chatToolHide() {
 // --- The right button's menu
 
 void ChatWindowViewController::showLookOrDelete() {
+    // Either entry leaves the conversation as it plays: the playback stops first.
+    m_voice->audioPlayerStop();
     std::weak_ptr<ChatWindowViewController> weak = self();
     auto window = ui::Application::shared().keyWindowShared();
     ui::View& host = window ? static_cast<ui::View&>(*window) : *view();

@@ -126,12 +126,15 @@ void ChatWindowViewController::viewWillAppear(bool animated) {
         m_appearedOnce = true;
         observeForLife(Notifications::kSendMsgSuc, &ChatWindowViewController::SendMsgSuc);
         observeForLife(Notifications::kHideChatTool, &ChatWindowViewController::hideChatTool);
+        // Heard while the album, the camera or a card covers the window too: back from the
+        // album the rows are not rebuilt, and a mark missed then would leave the spinner
+        // turning for good.
+        observeForLife(ChartSendTimeouts::kSendFailureNotification,
+                       &ChatWindowViewController::sendFailureWith);
     }
     // A new registration for each appearance, so that each event reaches the window once.
     m_shownSubscriptions.clear();
     observeWhileShown(Notifications::kReceivedAMsg, &ChatWindowViewController::receiveMsg);
-    observeWhileShown(ChartSendTimeouts::kSendFailureNotification,
-                      &ChatWindowViewController::sendFailureWith);
     tableViewScrollCurrentIndexPath();
 }
 

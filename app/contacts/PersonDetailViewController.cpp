@@ -389,9 +389,10 @@ void PersonDetailViewController::addFrd() {
                                    switch (err) {
                                    case 0:
                                        toastCentre("成功发送好友申请");
+                                       // The card is leaving: a tap while it slides away must
+                                       // not send the request again.
                                        if (auto nav = card.navigationController())
                                            nav->popToRootViewController(true);
-                                       card.m_isNext = true;
                                        break;
                                    case 2:
                                        toastCentre("未找到相关用户");

@@ -36,9 +36,11 @@ void authTableViewCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const double width = contentView()->bounds().width();
     backView->setFrame(contentView()->bounds());
-    nameLabel->setFrame({60, 8, width - 150, 20});
-    nickLabel->setFrame({60, 31, width - 150, 16});
-    yesBtn->setFrame({width - 80, 13, 65, 29});
+    // The sent request's text ("...的消息已发送") needs 15 characters: the labels run up to
+    // 5 points before the button, which is as wide as its longest title needs.
+    nameLabel->setFrame({60, 8, width - 136, 20});
+    nickLabel->setFrame({60, 31, width - 136, 16});
+    yesBtn->setFrame({width - 71, 13, 56, 29});
 }
 
 void authTableViewCell::setAuthed(const foundation::Value& authed) {
@@ -65,7 +67,11 @@ void authTableViewCell::setAuthed(const foundation::Value& authed) {
         m_buttonAnswers = false;
         break;
     case 2:
+        // Drawn as "已同意" is: a new cell's button would otherwise show a white title on
+        // a clear background, and a reused one the look of its last state.
         yesBtn->setTitle("已拒绝");
+        yesBtn->setBackgroundColor(ui::Color::clear());
+        yesBtn->setTitleColor(ui::Color::gray());
         m_buttonAnswers = false;
         break;
     default:

@@ -126,6 +126,8 @@ void gmlistViewController::sendRequest() {
                 }
                 return AfterAnswer::Keep;
             }
+            // A success without a list is no failure to report; the cached members stay.
+            if (answer.err == 0) return AfterAnswer::Keep;
             // The cached members stay.
             if (page) std::make_shared<ui::AlertView>("", memberError(answer.err), nullptr, "确定")->show();
             return AfterAnswer::Keep;

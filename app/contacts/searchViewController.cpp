@@ -3,6 +3,7 @@
 #include "common/session/Notifications.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
@@ -10,18 +11,28 @@
 #include "platform/ui/Screen.h"
 
 #include <chrono>
-#include <sstream>
 
 namespace school {
 
 std::string searchViewController::normalisedAccount(const std::string& text) {
-    std::istringstream words(text);
-    std::string word;
+    // Any white space splits, not only ASCII: an input method's full-width or no-break space
+    // must not become part of the account. White space is what the platform's trim removes.
     std::string out;
-    while (words >> word) {
+    std::string word;
+    auto endWord = [&] {
+        if (word.empty()) return;
         if (!out.empty()) out += ' ';
         out += word;
+        word.clear();
+    };
+    for (const auto cp : foundation::text::CodePoints(text)) {
+        const std::string_view character(text.data() + cp.offset, cp.size);
+        if (foundation::text::trimWhitespaceAndNewlines(character).empty())
+            endWord();
+        else
+            word += character;
     }
+    endWord();
     return out;
 }
 

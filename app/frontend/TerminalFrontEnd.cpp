@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <deque>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -79,6 +80,9 @@ std::string TerminalFrontEnd::helpText() {
            "                    Class/Label~'part'); SELECTOR[N] taps the N-th match, from 1;\n"
            "                    waits up to 10 s for it to show\n"
            "  type TEXT         type TEXT into the focused input (tap the input first)\n"
+           "  key return        press the keyboard's return key in the focused input\n"
+           "  hold TEXT SECONDS hold a finger on the view showing TEXT that long (hold to talk)\n"
+           "  longpress TEXT    hold a finger on the view showing TEXT for a second (copy menus)\n"
            "  press N           press alert button N (0 is the first), or press TITLE\n"
            "  swipe DIRECTION   drag a finger left, right, up or down across the middle of the\n"
            "                    screen (swipe left turns to the next page)\n"
@@ -95,7 +99,8 @@ std::string TerminalFrontEnd::helpText() {
            "                    camera none covers the lens\n"
            "  scan TEXT         hold a QR code of TEXT in front of the camera\n"
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
-           "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it)\n"
+           "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it); a selector\n"
+           "                    (#104, Button'OK') for a view without a text of its own\n"
            "  count N TEXT      fail unless TEXT shows exactly N times (waits up to 10 s)\n"
            "  page              print the web page on show: its title and its text\n"
            "  shot FILE.png     save a screenshot\n"
@@ -149,6 +154,25 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
     }
     if (command == "type") {
         if (!m_driver.type(unquote(arg))) return fail("nothing to type into: tap an input first");
+        return settleAndPrint();
+    }
+    if (command == "key") {
+        if (arg != "return") return fail("key takes return");
+        if (!m_driver.pressReturn()) return fail("no input has the focus: tap one first");
+        return settleAndPrint();
+    }
+    if (command == "longpress") {
+        if (arg.empty()) return fail("longpress needs a text or a selector");
+        if (auto outcome = hold(unquote(arg), 1.0); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
+    if (command == "hold") {
+        const auto space = arg.find_last_of(" \t");
+        const auto seconds = space == std::string::npos ? std::nullopt : parseNumber(arg.substr(space + 1));
+        if (!seconds || *seconds <= 0 || *seconds > 60)
+            return fail("hold takes a text and the seconds to hold, up to 60");
+        if (auto outcome = hold(unquote(trim(arg.substr(0, space))), *seconds); outcome != Outcome::Ok)
+            return outcome;
         return settleAndPrint();
     }
     if (command == "press") {
@@ -253,7 +277,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::swipe(const std::string& direction) 
     return Outcome::Ok;
 }
 
-TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
+std::shared_ptr<ui::View> TerminalFrontEnd::touchTarget(const std::string& arg) {
     // What is not there yet (a list still loading) or still covered (by a wait view) is
     // waited for, as a person would.
     std::shared_ptr<ui::View> view;
@@ -263,9 +287,62 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
             return m_driver.isTappable(view);
         },
         core::seconds(kExpectTimeout));
-    if (!view) return fail("nothing shows '" + arg + "'");
+    if (!view) fail(explainMissing(arg));
+    return view;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
+    auto view = touchTarget(arg);
+    if (!view) return Outcome::Failed;
     if (!m_driver.tap(view)) return fail("'" + arg + "' is covered or does not take taps");
     return Outcome::Ok;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::hold(const std::string& arg, double seconds) {
+    auto view = touchTarget(arg);
+    if (!view) return Outcome::Failed;
+    auto& window = m_driver.window();
+    window.layoutIfNeeded();
+    const ui::Point at = view->convertRect(view->bounds(), nullptr).center();
+    window.touchDown(at);
+    // Real time: a voice recording needs it to pass.
+    m_loop.runUntil([] { return false; }, core::seconds(seconds));
+    window.touchUp(at);
+    m_driver.settle();
+    return Outcome::Ok;
+}
+
+std::string TerminalFrontEnd::explainMissing(const std::string& arg) {
+    // The visible tree is all the driver searches: look through the hidden parts too, so that
+    // a text in a view that is hidden (a page behind, a panel not shown) is told apart.
+    const ui::test::Query exact = ui::test::Query::byText(arg);
+    int hidden = 0;
+    std::vector<const ui::View*> pending{&m_driver.window()};
+    while (!pending.empty()) {
+        const ui::View* view = pending.back();
+        pending.pop_back();
+        if (exact.matches(*view) && !m_driver.isVisible(*view)) ++hidden;
+        for (const auto& sub : view->subviews())
+            pending.push_back(sub.get());
+    }
+    std::string message = hidden > 0 ? "'" + arg + "' is only in " + std::to_string(hidden) +
+                                           " hidden view(s), which cannot be tapped"
+                                     : "nothing shows '" + arg + "'";
+    // Views that show the text as a part of theirs, by the selector that taps each.
+    std::vector<std::string> selectors;
+    std::map<std::string, int> seen;
+    for (const auto& view : m_driver.findAll({ui::test::Query::containingText(arg)})) {
+        const std::string selector = view->className() + "~'" + arg + "'";
+        const int n = ++seen[selector];
+        if (selectors.size() < 6)
+            selectors.push_back(n == 1 ? selector : selector + "[" + std::to_string(n) + "]");
+    }
+    if (!selectors.empty()) {
+        message += "; shown as a part of a text, these would tap:";
+        for (const auto& selector : selectors)
+            message += " " + selector;
+    }
+    return message;
 }
 
 std::shared_ptr<ui::View> TerminalFrontEnd::findTapTarget(const std::string& arg) {
@@ -414,7 +491,13 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::openChat(const std::string& arg) {
     if (!stack) return fail(problem);
     // Opening reads the conversation: its count leaves the total.
     UnreadCounts::current().markRead(UnreadCounts::keyOf(destId));
-    Screens::shared().conversation(stack, destId, destType, destId);
+    // Titled as the chat tab's row titles it: the group's name or the person's nickname, as
+    // far as they are known; else the id.
+    auto user = Util::getCurrentUserInfo();
+    const foundation::Value& known =
+        destType == "1" ? user->groupInfoDic[destId]["name"] : user->UidNickInfoDic[destId];
+    const std::string title = known.isText() && !known.text().empty() ? known.text() : destId;
+    Screens::shared().conversation(stack, destId, destType, title);
     return Outcome::Ok;
 }
 
@@ -485,6 +568,9 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::expect(const std::string& text) {
         m_driver.window().layoutIfNeeded();
         const auto texts = m_driver.visibleTexts();
         if (std::find(texts.begin(), texts.end(), text) != texts.end()) return true;
+        // A view without a text of its own (a tab's red dot) by its selector: "#104".
+        if (const auto path = ui::test::parseSelector(text); !path.empty() && m_driver.find(path))
+            return true;
         // A web page's script may change what it shows after its load: read it again.
         if (auto web = m_driver.findAs<ui::WebView>("WebView")) web->refreshDocument();
         return false;

@@ -54,6 +54,14 @@ public:
 
 private:
     Outcome tap(const std::string& arg);
+    // The view to touch, waited for until it shows uncovered (up to 10 s); null after
+    // reporting why there is none.
+    std::shared_ptr<ui::View> touchTarget(const std::string& arg);
+    // Why nothing shows `arg` to tap: whether only hidden views have it, and the selectors
+    // of the views that show it as a part of their text.
+    std::string explainMissing(const std::string& arg);
+    // A finger held on the view for that many seconds of real time, then lifted.
+    Outcome hold(const std::string& arg, double seconds);
     Outcome swipe(const std::string& direction);
     // What shows: the top of the stacks and tabs from the window's root, through what is
     // presented; with the stack that can go back and the last presented controller.

@@ -1,8 +1,11 @@
 #include "frontend/WindowFrontEnd.h"
 
+#include "frontend/KeyboardPicture.h"
 #include "frontend/WindowInput.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Painter.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 
@@ -70,6 +73,8 @@ struct WindowFrontEnd::Sdl {
             case SDLK_RETURN:
             case SDLK_KP_ENTER:
                 return InputEvent{InputEvent::Kind::Return, {}, {}};
+            case SDLK_ESCAPE:
+                return InputEvent{InputEvent::Kind::Escape, {}, {}};
             default:
                 return std::nullopt;
             }
@@ -84,7 +89,11 @@ struct WindowFrontEnd::Sdl {
         SDL_Surface* target = SDL_GetWindowSurface(window);
         if (!target || points.width <= 0) return;
         const double scale = std::max(1.0, target->w / points.width);
-        const auto image = ui::Renderer::snapshot(appWindow, scale)->toImage();
+        auto painter = ui::Renderer::snapshot(appWindow, scale);
+        // The screens make room for the phone's keyboard while it is up: show it there.
+        if (auto& keyboard = ui::Keyboard::shared(); keyboard.isVisible())
+            drawKeyboardPicture(*painter, keyboard.shownFrame());
+        const auto image = painter->toImage();
         // Cairo's ARGB32 is a native-endian 32-bit word, as the library's ARGB8888 is.
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(image->mutableData(), image->pixelWidth(),
                                                                  image->pixelHeight(), 32, image->stride(),

@@ -12,7 +12,7 @@ namespace school {
 // going down, moving while down or coming up (in window points), typed text, or one of
 // the editing keys.
 struct InputEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, Text, Backspace, Return };
+    enum class Kind { PointerDown, PointerMove, PointerUp, Text, Backspace, Return, Escape };
     Kind kind = Kind::PointerDown;
     graphics::Point point;
     std::string text; // UTF-8, for Text
@@ -20,6 +20,8 @@ struct InputEvent {
 
 // Turns a mouse and a keyboard into a finger and the on-screen keyboard, through the same
 // entry points the test driver uses: touches on the window, edits of the focused input.
+// Escape goes back as a person would on the phone: the cancel button of a shown alert, else
+// the navigation bar's back arrow (or its left button), else closing a presented screen.
 //
 // A mouse never holds perfectly still, so moves within kTapSlop of where the button went
 // down are held back: a press and release there reaches the window as the driver's tap
@@ -36,6 +38,7 @@ public:
 
 private:
     bool beyondSlop(graphics::Point point) const;
+    bool goBack();
 
     ui::test::Driver m_driver;
     bool m_pressed = false;

@@ -164,10 +164,11 @@ void HomePageModel::getUnreadMsgSuc() {
     }
 
     // A page that cannot be read ends the pull: taken as an empty page, it would ask again
-    // for ever when the password key is stale.
+    // for ever when the password key is stale. A readable page without "destType" is one of
+    // the friend pass (0).
     const auto text = decipheredData();
     const auto answer = text ? parseJson(*text) : std::nullopt;
-    if (!answer || !answer->contains("destType")) {
+    if (!answer || !answer->isDictionary()) {
         core::Log::line("message--201getUnreadMsgSuc数据无法读取，拉取结束");
         return;
     }

@@ -5,6 +5,8 @@
 #include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/KRTabBarController.h"
+#include "common/widgets/KRTabBarItem.h"
 #include "common/widgets/Toast.h"
 #include "common/widgets/UserTypeView.h"
 #include "common/widgets/ViewHelpers.h"
@@ -90,6 +92,30 @@ void MeMainViewController::viewWillAppear(bool animated) {
     // The header shows what the personal centre may have changed meanwhile.
     m_funcList->reloadData();
     m_funcList->setUserInteractionEnabled(true);
+}
+
+void MeMainViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    keepLastRowClearOfTheTabBar();
+}
+
+// The table ends a few points below the tab bar's top, and the raised centre tab's picture
+// stands higher still: on a short screen it would cover "退出登录" even when the table is
+// scrolled to its end. The bottom inset lets the last row scroll clear of both.
+void MeMainViewController::keepLastRowClearOfTheTabBar() {
+    auto tabs = std::dynamic_pointer_cast<KRTabBarController>(tabBarController());
+    if (!tabs || !tabs->krTabBar() || !view()->window()) return;
+    const auto& bar = tabs->krTabBar();
+    bar->layoutIfNeeded();
+    double coveredFrom = bar->convertPoint({0, 0}, nullptr).y;
+    for (const auto& item : bar->tabBarItems()) {
+        item->layoutIfNeeded();
+        coveredFrom = std::min(coveredFrom, item->imageView()->convertPoint({0, 0}, nullptr).y);
+    }
+    const double tableBottom = view()->convertRect(m_funcList->frame(), nullptr).maxY();
+    ui::EdgeInsets inset = m_funcList->contentInset();
+    inset.bottom = std::max(0.0, tableBottom - coveredFrom);
+    m_funcList->setContentInset(inset);
 }
 
 int MeMainViewController::numberOfSectionsInTableView(ui::TableView&) {

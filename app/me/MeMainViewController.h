@@ -40,6 +40,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
     int numberOfSectionsInTableView(ui::TableView& tableView) override;
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
@@ -72,6 +73,7 @@ private:
     // The position in the row lists that a row of sections 1 to 3 shows.
     static int listPosition(const ui::IndexPath& indexPath);
     void configureProfile(ui::TableViewCell& cell);
+    void keepLastRowClearOfTheTabBar();
     void configureFunction(ui::TableViewCell& cell, const ui::IndexPath& indexPath);
     void configureLogOut(ui::TableViewCell& cell);
     void addEdgeLines(ui::TableViewCell& cell, const ui::IndexPath& indexPath, double rowHeight);

@@ -16,11 +16,19 @@ DRNewFeatureController::DRNewFeatureController()
 }
 
 void DRNewFeatureController::loadView() {
-    setView(std::make_shared<ui::CollectionView>(ui::Screen::main().bounds(), m_layout));
+    // The pages scroll inside a still container: dots added to the scrolling view itself
+    // would move away with the first page.
+    const graphics::Rect bounds = ui::Screen::main().bounds();
+    auto container = ui::View::create(bounds);
+    m_collection = std::make_shared<ui::CollectionView>(bounds, m_layout);
+    m_collection->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    container->addSubview(m_collection);
+    setView(container);
 }
 
 std::shared_ptr<ui::CollectionView> DRNewFeatureController::collectionView() {
-    return std::dynamic_pointer_cast<ui::CollectionView>(view());
+    if (!m_collection) view();
+    return m_collection;
 }
 
 void DRNewFeatureController::viewDidLoad() {

@@ -43,6 +43,7 @@ public:
 
 private:
     std::shared_ptr<ui::CollectionViewFlowLayout> m_layout;
+    std::shared_ptr<ui::CollectionView> m_collection;
     std::weak_ptr<ui::PageControl> m_control;
 };
 

@@ -29,14 +29,32 @@ const char* const* FontFile::searchPaths() {
     return paths;
 }
 
+const char* const* FontFile::fallbackSearchPaths() {
+    static const char* const paths[] = {
+        "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+        "/usr/share/fonts/noto/NotoColorEmoji.ttf",
+        "/usr/local/share/fonts/NotoColorEmoji.ttf",
+        nullptr,
+    };
+    return paths;
+}
+
 FontFile* FontFile::shared() {
     static FontFile* file = []() -> FontFile* {
         auto* f = new FontFile;
-        if (const char* env = std::getenv("SC_FONT_FILE"); env && *env && f->open(env)) return f;
-        for (auto p = searchPaths(); *p; ++p)
-            if (f->open(*p)) return f;
-        delete f;
-        return nullptr;
+        bool opened = false;
+        if (const char* env = std::getenv("SC_FONT_FILE"); env && *env) opened = f->open(env);
+        for (auto p = searchPaths(); !opened && *p; ++p)
+            opened = f->open(*p);
+        if (!opened) {
+            delete f;
+            return nullptr;
+        }
+        bool fallback = false;
+        if (const char* env = std::getenv("SC_EMOJI_FONT_FILE"); env && *env) fallback = f->openFallback(env);
+        for (auto p = fallbackSearchPaths(); !fallback && *p; ++p)
+            fallback = f->openFallback(*p);
+        return f;
     }();
     return file;
 }
@@ -64,11 +82,25 @@ bool FontFile::open(const std::string& path) {
     return true;
 }
 
+bool FontFile::openFallback(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    FT_Face face = nullptr;
+    if (FT_New_Face(m_library, path.c_str(), 0, &face) != 0) return false;
+    m_fallbackFace = face;
+    m_fallbackPath = path;
+    // Colour emoji fonts hold bitmaps (or colour layers): cairo draws them in colour only
+    // when asked to load colour glyphs.
+    m_fallbackCairo = cairo_ft_font_face_create_for_ft_face(m_fallbackFace, FT_LOAD_COLOR);
+    return true;
+}
+
 FontFile::~FontFile() {
     // The faces live as long as the process (shared() never deletes); this only runs on a
     // failed open.
     if (m_regularCairo) cairo_font_face_destroy(m_regularCairo);
     if (m_boldCairo) cairo_font_face_destroy(m_boldCairo);
+    if (m_fallbackCairo) cairo_font_face_destroy(m_fallbackCairo);
     if (m_library) FT_Done_FreeType(m_library);
 }
 
@@ -76,18 +108,30 @@ const FontFile::Entry& FontFile::entry(char32_t codePoint) const {
     std::lock_guard lock(m_mutex);
     auto it = m_cache.find(codePoint);
     if (it != m_cache.end()) return it->second;
-    Entry e{0, 0};
+    Entry e{0, 0, false};
     if (!isInvisible(codePoint)) {
         e.glyph = FT_Get_Char_Index(m_face, codePoint);
         FT_Fixed advance = 0;
-        if (FT_Get_Advance(m_face, e.glyph, FT_LOAD_NO_SCALE, &advance) == 0)
+        // The CJK font first: only what it lacks is looked for in the fallback.
+        const unsigned fallbackGlyph =
+            e.glyph == 0 && m_fallbackFace ? FT_Get_Char_Index(m_fallbackFace, codePoint) : 0;
+        if (fallbackGlyph != 0 &&
+            FT_Get_Advance(m_fallbackFace, fallbackGlyph, FT_LOAD_NO_SCALE, &advance) == 0) {
+            const int fallbackEm = m_fallbackFace->units_per_EM ? m_fallbackFace->units_per_EM : 1000;
+            e = {fallbackGlyph, static_cast<int>(advance * m_unitsPerEm / fallbackEm), true};
+        } else if (FT_Get_Advance(m_face, e.glyph, FT_LOAD_NO_SCALE, &advance) == 0) {
             e.advance = static_cast<int>(advance);
+        }
     }
     return m_cache.emplace(codePoint, e).first->second;
 }
 
 unsigned FontFile::glyphIndex(char32_t codePoint) const {
     return entry(codePoint).glyph;
+}
+
+bool FontFile::usesFallback(char32_t codePoint) const {
+    return entry(codePoint).fallback;
 }
 
 int FontFile::advanceUnits(char32_t codePoint) const {

@@ -13,21 +13,32 @@ namespace graphics {
 
 // The installed CJK font, opened once and shared by the FreeType metrics (advances) and
 // the painter (glyphs). Every face name maps to it; bold is drawn with a synthesised bold.
+// A character the CJK font lacks (an emoji) comes from the colour emoji font when that is
+// installed: the choice is made per character, the same for measuring and drawing.
 class FontFile {
 public:
     // Null when no font file is found.
     static FontFile* shared();
     // The candidate paths, in order: SC_FONT_FILE, then the usual install folders.
     static const char* const* searchPaths();
+    // The fallback's candidate paths, in order: SC_EMOJI_FONT_FILE, then the usual folders.
+    static const char* const* fallbackSearchPaths();
 
     const std::string& path() const { return m_path; }
+    // Empty when no fallback font is installed.
+    const std::string& fallbackPath() const { return m_fallbackPath; }
     unsigned glyphIndex(char32_t codePoint) const;
-    // Advance in font units (0 for control and format characters).
+    // Whether the glyph comes from the fallback font.
+    bool usesFallback(char32_t codePoint) const;
+    // Advance in the CJK font's units (0 for control and format characters), whichever
+    // font the glyph comes from.
     int advanceUnits(char32_t codePoint) const;
     int unitsPerEm() const { return m_unitsPerEm; }
     int ascenderUnits() const { return m_ascender; }
     int descenderUnits() const { return m_descender; } // positive
     cairo_font_face_t* cairoFace(bool bold) const { return bold ? m_boldCairo : m_regularCairo; }
+    // Null without a fallback font (it has no bold).
+    cairo_font_face_t* fallbackCairoFace() const { return m_fallbackCairo; }
 
     ~FontFile();
     FontFile(const FontFile&) = delete;
@@ -36,6 +47,7 @@ public:
 private:
     FontFile() = default;
     bool open(const std::string& path);
+    bool openFallback(const std::string& path);
 
     std::string m_path;
     FT_Library m_library = nullptr;
@@ -47,9 +59,14 @@ private:
     int m_ascender = 800;
     int m_descender = 200;
 
+    std::string m_fallbackPath;
+    FT_Face m_fallbackFace = nullptr;
+    cairo_font_face_t* m_fallbackCairo = nullptr;
+
     struct Entry {
         unsigned glyph;
         int advance;
+        bool fallback;
     };
     const Entry& entry(char32_t codePoint) const;
     mutable std::mutex m_mutex; // images may be drawn on worker threads

@@ -239,7 +239,10 @@ void Painter::drawText(const TextLayoutResult& layout, Point origin, TextAlignme
     auto* cr = m_impl->cr;
     const FontMetrics& metrics = FontMetrics::current();
     const double box = boxWidth > 0 ? boxWidth : layout.size.width;
+    // Glyphs of the CJK font and of the fallback font go in separate runs, each shown in its
+    // own face.
     std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_glyph_t> fallbackGlyphs;
     for (const auto& line : layout.lines) {
         double x = origin.x;
         if (alignment == TextAlignment::Center)
@@ -250,6 +253,7 @@ void Painter::drawText(const TextLayoutResult& layout, Point origin, TextAlignme
         for (const auto& fragment : line.fragments) {
             if (fragment.color.isClear() || fragment.text.empty()) continue;
             glyphs.clear();
+            fallbackGlyphs.clear();
             double pen = x + fragment.x;
             const char* s = fragment.text.data();
             const auto n = static_cast<int32_t>(fragment.text.size());
@@ -262,13 +266,22 @@ void Painter::drawText(const TextLayoutResult& layout, Point origin, TextAlignme
                 // Control and format characters have neither glyph nor advance; a missing
                 // glyph draws the font's box, as wide as it was measured.
                 const unsigned glyph = file->glyphIndex(cp);
-                if (glyph != 0 || file->advanceUnits(cp) != 0) glyphs.push_back({glyph, pen, baseline});
+                if (file->usesFallback(cp))
+                    fallbackGlyphs.push_back({glyph, pen, baseline});
+                else if (glyph != 0 || file->advanceUnits(cp) != 0)
+                    glyphs.push_back({glyph, pen, baseline});
                 pen += advance;
             }
-            cairo_set_font_face(cr, file->cairoFace(fragment.font.bold));
-            cairo_set_font_size(cr, fragment.font.size);
             setColor(cr, fragment.color);
-            cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+            cairo_set_font_size(cr, fragment.font.size);
+            if (!glyphs.empty()) {
+                cairo_set_font_face(cr, file->cairoFace(fragment.font.bold));
+                cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+            }
+            if (!fallbackGlyphs.empty()) {
+                cairo_set_font_face(cr, file->fallbackCairoFace());
+                cairo_show_glyphs(cr, fallbackGlyphs.data(), static_cast<int>(fallbackGlyphs.size()));
+            }
         }
     }
 }

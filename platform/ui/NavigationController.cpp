@@ -53,6 +53,10 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
         core::Log::line("Warning: pushing a view controller that is already in the navigation stack");
         return;
     }
+    // A second tap during the slide would stack a second screen (or pop past the one shown):
+    // an animated push or pop is refused while one slides. One without animation is the
+    // code's own step and finishes the slide first.
+    if (m_transition.active && animated) return;
     completeTransition();
     adopt(controller);
     m_stack.push_back(controller);
@@ -61,7 +65,7 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewController(bool animated) {
-    if (m_stack.size() < 2) return nullptr;
+    if (m_stack.size() < 2 || (m_transition.active && animated)) return nullptr;
     completeTransition();
     auto top = m_stack.back();
     m_stack.pop_back();

@@ -1,5 +1,6 @@
 #include "platform/ui/SegmentedControl.h"
 
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Painter.h"
 
 #include <algorithm>
@@ -79,15 +80,35 @@ Rect SegmentedControl::segmentRect(int index) const {
     return {b.x() + index * w, b.y(), w, b.height()};
 }
 
+void SegmentedControl::setBackgroundImage(std::shared_ptr<graphics::Image> image, unsigned state) {
+    m_backgrounds[state] = std::move(image);
+    setNeedsDisplay();
+}
+
+std::shared_ptr<graphics::Image> SegmentedControl::backgroundImage(unsigned state) const {
+    const auto it = m_backgrounds.find(state);
+    return it == m_backgrounds.end() ? nullptr : it->second;
+}
+
+void SegmentedControl::setTitleColor(const Color& color, unsigned state) {
+    m_titleColors[state] = color;
+    refresh();
+}
+
+Color SegmentedControl::titleColor(int segment) const {
+    const bool selected = segment == m_selected && !m_momentary;
+    const auto it = m_titleColors.find(selected ? ControlState::Selected : ControlState::Normal);
+    Color c = it != m_titleColors.end() ? it->second : selected ? Color::white() : tintColor();
+    const bool enabled =
+        isEnabled() && segment >= 0 && segment < numberOfSegments() && m_segments[segment].enabled;
+    return enabled ? c : c.withAlpha(0.4);
+}
+
 void SegmentedControl::refresh() {
-    const Color tint = tintColor();
-    for (int i = 0; i < numberOfSegments(); ++i) {
-        auto& s = m_segments[i];
-        Color c = i == m_selected ? Color::white() : tint;
-        if (!isEnabled() || !s.enabled) c = c.withAlpha(0.4);
-        s.label->setTextColor(c);
-    }
+    for (int i = 0; i < numberOfSegments(); ++i)
+        m_segments[i].label->setTextColor(titleColor(i));
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void SegmentedControl::layoutSubviews() {
@@ -118,8 +139,22 @@ void SegmentedControl::endTracking(const Touch& touch) {
 }
 
 void SegmentedControl::draw(graphics::Painter& painter) const {
-    const Color tint = tintColor();
     const Rect b = bounds();
+    if (!m_backgrounds.empty()) {
+        // Each segment on the picture of its state, the divider picture between them.
+        for (int i = 0; i < numberOfSegments(); ++i) {
+            const bool selected = i == m_selected && !m_momentary;
+            auto image = backgroundImage(selected ? ControlState::Selected : ControlState::Normal);
+            if (!image) image = backgroundImage(ControlState::Normal);
+            if (image) painter.drawImage(*image, segmentRect(i));
+        }
+        for (int i = 1; m_divider && i < numberOfSegments(); ++i) {
+            const double w = std::max(1.0, m_divider->size().width);
+            painter.drawImage(*m_divider, {segmentRect(i).x() - w / 2, b.minY(), w, b.height()});
+        }
+        return;
+    }
+    const Color tint = tintColor();
     if (m_selected != kNoSegment && !m_momentary) painter.fillRect(segmentRect(m_selected), tint);
     painter.strokeRect(b, tint, 1, 4);
     for (int i = 1; i < numberOfSegments(); ++i) {

@@ -3,8 +3,15 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace graphics {
+class Image;
+}
 
 namespace ui {
 
@@ -39,6 +46,16 @@ public:
 
     Rect segmentRect(int index) const;
 
+    // A look of one's own instead of the tinted outline: a picture behind the segments of a
+    // state (ControlState::Normal or Selected), one between two segments, and the titles'
+    // colour by state. Unset, the tint colour draws them.
+    void setBackgroundImage(std::shared_ptr<graphics::Image> image, unsigned state);
+    std::shared_ptr<graphics::Image> backgroundImage(unsigned state) const;
+    void setDividerImage(std::shared_ptr<graphics::Image> image) { m_divider = std::move(image); }
+    const std::shared_ptr<graphics::Image>& dividerImage() const { return m_divider; }
+    void setTitleColor(const Color& color, unsigned state);
+    Color titleColor(int segment) const;
+
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;
     void draw(graphics::Painter& painter) const override;
@@ -58,6 +75,9 @@ private:
 
     std::vector<Segment> m_segments;
     int m_selected = kNoSegment;
+    std::map<unsigned, std::shared_ptr<graphics::Image>> m_backgrounds;
+    std::shared_ptr<graphics::Image> m_divider;
+    std::map<unsigned, Color> m_titleColors;
     bool m_momentary = false;
     Font m_font = Font::systemFont(13);
 };

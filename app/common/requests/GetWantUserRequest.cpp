@@ -15,7 +15,8 @@ core::Result<GetWantUserRequest::Answer> GetWantUserRequest::read(const foundati
     answer.err = fields.integer("err", Need::Required);
     answer.data = fields.value("data", Need::Optional);
     if (answer.err != 0) return fields.result(std::move(answer));
-    answer.uid = fields.text("data.uid", Need::Required);
+    // Only the chat tab needs the id back (it checks it is there); the cards read the record.
+    answer.uid = fields.text("data.uid", Need::Optional);
     answer.nick = fields.text("data.info.nick", Need::Optional);
     answer.icon = fields.optionalText("data.info.icon");
     return fields.result(std::move(answer));

@@ -24,7 +24,7 @@ struct GetWantUserRequest {
     struct Answer {
         int err = 0;                     // required: 0 the record, 2 no such user
         foundation::Value data;          // the record as it came ("utype", "uid", "status", "info")
-        std::string uid;                 // "data" -> "uid", required when err is 0
+        std::string uid;                 // "data" -> "uid", empty when missing
         std::string nick;                // "data" -> "info" -> "nick"
         std::optional<std::string> icon; // "data" -> "info" -> "icon"
     };

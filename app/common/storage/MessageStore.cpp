@@ -203,6 +203,10 @@ void MessageStore::deleteGroupsExcept(const std::vector<Value>& kept) {
                     values);
 }
 
+void MessageStore::deleteGroupMessages() {
+    if (m_db) (void)m_db->run("DELETE FROM Msg WHERE destType=?", {Value(kMessageStoreGroup)});
+}
+
 // --- UnreadMsg
 
 core::Status MessageStore::writeUnread(const Value& conversation, const Value& count) {

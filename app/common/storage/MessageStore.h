@@ -93,6 +93,8 @@ public:
     void removeFromList(const std::string& with);
     // The rows of groups not in `kept` go; with none kept nothing goes.
     void deleteGroupsExcept(const std::vector<foundation::Value>& kept);
+    // Every group's rows go (the user is in no group any more).
+    void deleteGroupMessages();
 
     // --- UnreadMsg
     core::Status writeUnread(const foundation::Value& conversation, const foundation::Value& count);

@@ -254,6 +254,9 @@ bool Driver::keyboardVisible() const {
 }
 
 template <class F> bool Driver::withInput(F&& f) {
+    // A shown alert or action sheet is modal: keys must not edit the field behind it (each
+    // key could otherwise raise another alert over the first).
+    if (hasAlert()) return false;
     auto focused = Responder::currentFirstResponder();
     auto* input = dynamic_cast<TextInput*>(focused.get());
     if (!input) return false;

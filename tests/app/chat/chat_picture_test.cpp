@@ -179,6 +179,28 @@ TEST_F(ChatPicture, APictureFromTheAlbumShowsAtOnceAndGoesAfterItsUpload) {
     EXPECT_EQ(chat->cellFrames().size(), 1u);
 }
 
+TEST_F(ChatPicture, ATextWhoseWaitRanOutUnderTheAlbumComesBackMarkedFailed) {
+    putInAlbum(picture(200, 100));
+    auto chat = open("2001");
+    sendText("在吗");
+    ASSERT_EQ(chatWrites().size(), 1u);
+    ASSERT_TRUE(driver->tap(bar()->addBtn));
+    ASSERT_TRUE(tapTool("相册"));
+    driver->advance(0.4);
+    ASSERT_TRUE(tabs->presentedViewController());
+    // No answer while the album covers the window; back without a picture.
+    loop.advance(core::seconds(school::ChartSendTimeouts::kTimeoutSeconds));
+    driver->settle();
+    tabs->dismissViewController(false);
+    driver->settle();
+    ASSERT_FALSE(tabs->presentedViewController());
+    ASSERT_EQ(chat->cellFrames().size(), 1u);
+    EXPECT_EQ(chat->cellFrames()[0]->isSuccess, "2");
+    auto cell = cellAt(*chat, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->repeatBtn->isHidden()) << "the resend mark, not a spinner for good";
+}
+
 TEST_F(ChatPicture, CancellingTheConfirmationSendsNothing) {
     putInAlbum(picture(100, 100));
     auto chat = open("2001");

@@ -232,12 +232,16 @@ TEST_F(ChatTab, AGroupRefreshPrunesTheMessagesOfGroupsLeft) {
     EXPECT_EQ(screen->chatIDArray, (std::vector<std::string>{"900", "101"}));
     EXPECT_EQ(count("SELECT count(*) AS n FROM GroupList"), 1);
 
-    // A user in no group at all: the group messages stay, nothing is matched by an empty list.
+    // Leaving the last group: its messages and its count go too; a person's stay.
     groups = Value::array({});
     screen->getGroupList();
     driver->settle();
-    EXPECT_EQ(count("SELECT count(*) AS n FROM Msg WHERE destType=1"), 1);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM Msg WHERE destType=1"), 0);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM Msg WHERE destType=0"), 1);
     EXPECT_EQ(count("SELECT count(*) AS n FROM GroupList"), 0);
+    EXPECT_EQ(user->uRdCnt["900"].integerValue(), 0);
+    EXPECT_EQ(badge(), "1");
+    EXPECT_EQ(screen->chatIDArray, (std::vector<std::string>{"101"}));
 }
 
 TEST_F(ChatTab, FriendsGroupsAndBoundStudentsFollowTheUserType) {
@@ -295,6 +299,21 @@ TEST_F(ChatTab, TheFriendListKeepsItsCacheWhenTheServerHasNothing) {
     EXPECT_EQ(user->allFriendListArray.size(), 0u);
     EXPECT_EQ(count("SELECT count(*) AS n FROM FriendList"), 1);
     EXPECT_EQ(screen->contacts->numberOfSections(), 1);
+}
+
+TEST_F(ChatTab, TheSegmentsWearTheirPicturesAndTheSelectedTitleIsBlue) {
+    open();
+    auto& seg = *screen->seg;
+    const auto blue = graphics::Color::rgb(0, 167, 241);
+    EXPECT_EQ(seg.backgroundImage(ui::ControlState::Selected)->name(), "segChecked.png");
+    EXPECT_EQ(seg.backgroundImage(ui::ControlState::Normal)->name(), "segUnChecked.png");
+    EXPECT_EQ(seg.dividerImage()->name(), "segDicLine.png");
+    EXPECT_FALSE(seg.dividerImage()->isPlaceholder());
+    EXPECT_EQ(seg.titleColor(0), blue);
+    EXPECT_EQ(seg.titleColor(1), graphics::Color::black());
+    ASSERT_TRUE(driver->tap("SegmentedControl/'通讯录'"));
+    EXPECT_EQ(seg.titleColor(0), graphics::Color::black());
+    EXPECT_EQ(seg.titleColor(1), blue);
 }
 
 TEST_F(ChatTab, AConfirmedDeletionRemovesTheFriendAndReloads) {

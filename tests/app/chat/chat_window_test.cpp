@@ -6,6 +6,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Renderer.h"
@@ -133,6 +134,23 @@ TEST_F(ChatWindow, TheToolPanelOpensOnceAndClosesWithTheTableDragged) {
     EXPECT_EQ(chat->chatToolView()->superview(), nullptr);
     EXPECT_EQ(chat->tableView()->frame().height(), tableHeight);
     EXPECT_EQ(bar()->mBackView->frame().y(), screenHeight - 50);
+}
+
+TEST_F(ChatWindow, ThePanelOpenedWhileTypingKeepsTheInputBarAboveIt) {
+    auto chat = open("2001");
+    const double tableHeight = chat->tableView()->frame().height();
+    ASSERT_TRUE(driver->tap(bar()->mTextView));
+    driver->advance(0.3);
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    // The add button takes the keyboard down and opens the panel in one tap.
+    ASSERT_TRUE(driver->tap(bar()->addBtn));
+    driver->advance(0.5);
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    ASSERT_EQ(chat->chatToolView()->tag(), 1);
+    const double screenHeight = ui::Screen::main().size().height;
+    EXPECT_EQ(bar()->mBackView->frame().y(), screenHeight - 160 - 50) << "above the panel, not under it";
+    EXPECT_TRUE(driver->isTappable(bar()->addBtn));
+    EXPECT_EQ(chat->tableView()->frame().height(), tableHeight - 160);
 }
 
 TEST_F(ChatWindow, TheMenuOpensThePersonCardOrTheGroupScreen) {

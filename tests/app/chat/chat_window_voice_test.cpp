@@ -3,8 +3,10 @@
 // with its length, the acknowledgement gives it its key, and a failed voice message is
 // uploaded again from its stored AMR.
 #include "chat_window_fixture.h"
+#include "platform/graphics/Image.h"
 #include "platform/media/AudioDevices.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 
 namespace chat_window_test {
 namespace {
@@ -99,6 +101,37 @@ TEST_F(ChatVoiceWindow, LeavingTheWindowOrTheAppStopsAPlayback) {
     ASSERT_TRUE(chat->voice()->player->isPlaying());
     leave();
     EXPECT_FALSE(chat->voice()->player->isPlaying());
+}
+
+TEST_F(ChatVoiceWindow, TheRightButtonsMenuStopsAPlayback) {
+    auto chat = open("2001");
+    hold(1.5);
+    const std::string stamp = chat->cellFrames()[0]->chartMessage()->content;
+    chat->chartCell(*cellAt(*chat, 0), stamp);
+    ASSERT_TRUE(chat->voice()->player->isPlaying());
+    chat->showLookOrDelete();
+    driver->settle();
+    EXPECT_FALSE(chat->voice()->player->isPlaying());
+    EXPECT_FALSE(chat->voice()->playContent);
+}
+
+TEST_F(ChatVoiceWindow, AFailedPictureUploadTakesTheHoldsPictureOffTheScreen) {
+    uploadAnswer = net::FakeHttpTransport::transportFailure();
+    auto chat = open("2001");
+    // A hold under way (the speaking picture up) while a picture's upload fails.
+    ASSERT_TRUE(driver->tap(bar()->voiceBtn));
+    bar()->mBackView->layoutIfNeeded();
+    const ui::Point centre = bar()->speakBtn->convertPoint(bar()->speakBtn->bounds().center(), nullptr);
+    window->touchDown(centre);
+    driver->advance(0.5);
+    ASSERT_TRUE(chat->voice()->speakingimageView);
+    ASSERT_TRUE(chat->voice()->speakingimageView->superview());
+    chat->postData(graphics::Image::create(40, 30, 1.0, graphics::Color::white()), "10001", "hash-1");
+    driver->settle();
+    ASSERT_EQ(uploads.size(), 1u) << "the picture's upload, refused";
+    EXPECT_FALSE(chat->voice()->speakingimageView) << "no speaking picture is left behind";
+    window->touchUp(centre);
+    driver->settle();
 }
 
 } // namespace

@@ -107,6 +107,18 @@ TEST_F(AddFriendTest, DoneLooksUpTheNormalisedAccountHalfASecondLater) {
     EXPECT_EQ(user->chatPersonIconDic["2001"], Value("k2001"));
 }
 
+TEST_F(AddFriendTest, EveryKindOfWhiteSpaceSplitsTheAccount) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\u3000p1001\u3000", "p1001"}, // full-width spaces of a Chinese input method
+        {"12\u00a0\u00a03", "12 3"},    // no-break spaces from a pasted text
+        {"\t12\n3\u2028", "12 3"},      // tabs and line ends
+        {"\u3000\u00a0 ", ""},          // nothing but white space is empty
+        {"张三\u30004", "张三 4"},      // letters around it stay whole
+    };
+    for (const auto& [typed, looked] : cases)
+        EXPECT_EQ(searchViewController::normalisedAccount(typed), looked) << typed;
+}
+
 TEST_F(AddFriendTest, CancelSendsNothingAndAnEmptyDoneAlertsWithoutAWaitLeft) {
     auto entry = typeAccount("12");
     ASSERT_TRUE(entry);

@@ -62,7 +62,11 @@ TEST_F(FriendRequestsTest, NewestFirstAcrossBothListsSentBeforeReceivedOnATie) {
     ASSERT_TRUE(received);
     EXPECT_EQ(received->nameLabel->text(), "B");
     EXPECT_EQ(received->nickLabel->text(), "请求添加您为好友");
-    EXPECT_EQ(cellAt(2)->nickLabel->text(), "请求添加对方为好友的消息已发送");
+    auto sent = cellAt(2);
+    EXPECT_EQ(sent->nickLabel->text(), "请求添加对方为好友的消息已发送");
+    EXPECT_LE(sent->nickLabel->sizeThatFits({0, 0}).width, sent->nickLabel->frame().width())
+        << "the sent request's text is not cut";
+    EXPECT_LE(sent->nickLabel->frame().maxX(), sent->yesBtn->frame().minX());
     EXPECT_FALSE(screen->noMessageView());
 }
 
@@ -72,17 +76,21 @@ TEST_F(FriendRequestsTest, TheButtonFollowsStateAndKind) {
         const char* mtype;
         std::string title;
         ui::Color background;
+        ui::Color titleColour;
         bool answers;
     };
     const ui::Color blue = ui::Color::rgb(30, 170, 242);
+    const ui::Color white = ui::Color::white(), grey = ui::Color::gray();
     const std::vector<Case> cases = {
-        {Value(0), "to", "同意", blue, true},
-        {Value(0), "from", "申请中", ui::Color::lightGray(), false},
-        {Value(1), "to", "已同意", ui::Color::clear(), false},
-        {Value("1"), "from", "已同意", ui::Color::clear(), false},
-        // Refused keeps the look it had; an unknown state keeps everything.
-        {Value(2), "from", "已拒绝", ui::Color::clear(), false},
-        {Value(9), "to", "已拒绝", ui::Color::clear(), false},
+        {Value(0), "to", "同意", blue, white, true},
+        {Value(0), "from", "申请中", ui::Color::lightGray(), white, false},
+        {Value(1), "to", "已同意", ui::Color::clear(), grey, false},
+        {Value("1"), "from", "已同意", ui::Color::clear(), grey, false},
+        {Value(0), "to", "同意", blue, white, true},
+        // Refused looks as accepted does, even straight after the blue "同意"; an unknown
+        // state keeps everything.
+        {Value(2), "from", "已拒绝", ui::Color::clear(), grey, false},
+        {Value(9), "to", "已拒绝", ui::Color::clear(), grey, false},
     };
     authTableViewCell cell; // one cell through the table, as reuse would give it
     for (const auto& c : cases) {
@@ -91,8 +99,14 @@ TEST_F(FriendRequestsTest, TheButtonFollowsStateAndKind) {
         cell.setAuthed(c.authed);
         EXPECT_EQ(cell.yesBtn->currentTitle(), c.title);
         EXPECT_EQ(cell.yesBtn->backgroundColor(), c.background);
+        EXPECT_EQ(cell.yesBtn->currentTitleColor(), c.titleColour);
         EXPECT_EQ(cell.buttonAnswers(), c.answers);
     }
+    // A new cell shows a refusal it was given first.
+    authTableViewCell fresh;
+    fresh.mtype = "to";
+    fresh.setAuthed(Value(2));
+    EXPECT_EQ(fresh.yesBtn->currentTitleColor(), grey);
 }
 
 TEST_F(FriendRequestsTest, AcceptingRefreshesTheFriendsAndShowsAccepted) {

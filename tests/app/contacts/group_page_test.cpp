@@ -170,6 +170,17 @@ TEST_F(GroupPageTest, MemberErrorsAreToldAndTheCachedMembersStay) {
     }
 }
 
+TEST_F(GroupPageTest, ASuccessWithoutAListAlertsNothingAndKeepsTheCachedMembers) {
+    cache(group("家长群", 3), kCachedMembers);
+    answers[kInfo] = infoAnswer(group("家长群", 3));
+    answers[kMembers] = Value::object({{"err", 0}, {"data", Value::object({{"id", 501}})}});
+    auto page = openGroup();
+    settle();
+    EXPECT_FALSE(driver->hasAlert());
+    EXPECT_EQ(shownMembers(*page), (std::vector<std::string>{"王丽/2", "刘洋/1"}));
+    EXPECT_EQ(cachedMembers(), kCachedMembers);
+}
+
 TEST_F(GroupPageTest, MembersSurviveAFailedMemberRequestIntoTheNextOfflineOpening) {
     cache(group("家长群", 3), kCachedMembers);
     answers[kInfo] = infoAnswer(group("家长群（新）", 3));

@@ -111,6 +111,16 @@ TEST_F(PersonCardTest, AnUnknownUserAlertsAndItsButtonClosesTheCard) {
     EXPECT_EQ(stack->viewControllers().size(), 1u);
 }
 
+TEST_F(PersonCardTest, ARecordWithoutItsIdStillShowsTheCard) {
+    // The card never reads "data"."uid": a record without it is shown in full.
+    auto record = personAnswer(2001, 1);
+    record.entry("data").erase("uid");
+    answer("/GetWantUser", record);
+    auto card = open("2001");
+    EXPECT_EQ(titles(*card), (std::vector<std::string>{"加好友", "个人动态"}));
+    EXPECT_TRUE(driver->exists("'李老师'"));
+}
+
 TEST_F(PersonCardTest, OfflineTheCardStaysEmptyWithoutMoreButtonEvenForAFriend) {
     user->allFriendUIDArray = Value(foundation::Array{Value(2001)});
     user->networkStatus = 0;
@@ -131,7 +141,8 @@ TEST_F(PersonCardTest, AddFriendSendsOnceAndEachAnswerIsShown) {
         bool tappableAgain;
     };
     const std::vector<Case> cases = {
-        {"sent", 0, {"成功发送好友申请"}, true, true},
+        // The card slides away after a sent request and takes no further tap.
+        {"sent", 0, {"成功发送好友申请"}, true, false},
         {"no such user", 2, {"未找到相关用户"}, false, true},
         {"already friends", 8, {"好友关系已存在"}, false, true},
         {"transport failure", std::nullopt, {}, false, true},
@@ -153,6 +164,12 @@ TEST_F(PersonCardTest, AddFriendSendsOnceAndEachAnswerIsShown) {
         driver->tap(card->buttons()[0]);
         EXPECT_EQ(http->count("/v2/sendFriendRequest"), 1u);
         http->release();
+        driver->advance(0.1);
+        if (c.poppedToRoot) {
+            // A third tap lands while the card slides away.
+            driver->tap(card->buttons()[0]);
+            EXPECT_EQ(http->count("/v2/sendFriendRequest"), 1u);
+        }
         EXPECT_EQ(http->bodies("/v2/sendFriendRequest")[0],
                   Value::object({{"ssid", "SSID-1"}, {"data", Value::object({{"uid", 2001}})}}));
         driver->settle();

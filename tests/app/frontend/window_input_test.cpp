@@ -1,6 +1,11 @@
+#include "frontend/KeyboardPicture.h"
 #include "frontend/WindowInput.h"
+#include "platform/graphics/Painter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/test/Driver.h"
 #include "tests/support/ui_fixture.h"
 
 #include <string>
@@ -126,4 +131,59 @@ TEST_F(WindowInputTest, KeysEditTheFocusedInput) {
     EXPECT_EQ(field->text(), "ab中");
     EXPECT_TRUE(input.handle({Kind::Return, {}, {}}));
     EXPECT_EQ(returns->returns, 1);
+}
+
+TEST_F(WindowInputTest, EscapeGoesBackAsTheScreensBackButtonsDo) {
+    ui::test::Driver driver{window};
+    for (const auto& view : std::vector<std::shared_ptr<View>>{pad, scroller, field})
+        view->removeFromSuperview();
+    auto root = std::make_shared<ViewController>();
+    auto pushed = std::make_shared<ViewController>();
+    auto nav = std::make_shared<NavigationController>(root);
+    window->setRootViewController(nav);
+    driver.settle();
+    EXPECT_FALSE(input.handle({Kind::Escape, {}, {}})) << "nothing to go back from";
+
+    nav->pushViewController(pushed, false);
+    driver.settle();
+    // An alert takes the key alone: its cancel button, the screen stays.
+    auto alert =
+        std::make_shared<AlertView>("删除好友", "", nullptr, "取消", std::vector<std::string>{"确定"});
+    int pressed = -1;
+    alert->setClickedButtonHandler([&](int index) { pressed = index; });
+    alert->show();
+    driver.settle();
+    EXPECT_TRUE(input.handle({Kind::Escape, {}, {}}));
+    EXPECT_EQ(pressed, 0);
+    EXPECT_FALSE(driver.hasAlert());
+    EXPECT_EQ(nav->topViewController(), pushed);
+
+    // The back arrow.
+    EXPECT_TRUE(input.handle({Kind::Escape, {}, {}}));
+    driver.advance(0.4);
+    EXPECT_EQ(nav->topViewController(), root);
+
+    // A presented screen without a bar is closed.
+    auto sheet = std::make_shared<ViewController>();
+    root->presentViewController(sheet, false);
+    driver.settle();
+    EXPECT_TRUE(input.handle({Kind::Escape, {}, {}}));
+    driver.advance(0.4);
+    EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST(KeyboardPictureTest, KeysAreDrawnInsideTheKeyboardsFrameOnly) {
+    const Rect frame{0, 352, 320, 216};
+    graphics::Painter painter({320, 568});
+    painter.fillRect({0, 0, 320, 568}, Color::black());
+    drawKeyboardPicture(painter, frame);
+    EXPECT_EQ(painter.pixelAt({160, 300}), Color::black()) << "above the keyboard nothing changes";
+    int keys = 0, background = 0;
+    for (double x = 0.5; x < 320; x += 1) {
+        const Color c = painter.pixelAt({x, 352 + 6 + 20});
+        keys += c == Color::white();
+        background += c == Color::rgb(209, 212, 217);
+    }
+    EXPECT_GT(keys, 200) << "the first row of keys";
+    EXPECT_GT(background, 40) << "the gaps between them";
 }

@@ -175,10 +175,16 @@ std::vector<PullCase> pullCases() {
                      .answers = {{-1, 0, {unreadItem(1, 2001, kMe)}, Answer::Form::Garbled}},
                      .requests = {{0, 0}},
                      .logLine = "message--201getUnreadMsgSuc数据无法读取，拉取结束"});
-    cases.push_back({.name = "DataWithoutItsDestinationTypeEndsThePull",
-                     .answers = {{-1, 0, {unreadItem(1, 2001, kMe)}, Answer::Form::WithoutDestType}},
-                     .requests = {{0, 0}},
-                     .logLine = "message--201getUnreadMsgSuc数据无法读取，拉取结束"});
+    // A readable page without "destType" is a page of the friend pass.
+    cases.push_back(
+        {.name = "DataWithoutItsDestinationTypeIsAFriendPage",
+         .answers = {{-1, 0, {unreadItem(1, 2001, kMe)}, Answer::Form::WithoutDestType}, groups({})},
+         .requests = {{0, 0}, {1, 1}},
+         .acks = {{{1}, 0}, {{1}, 1}},
+         .counts = {{"2001", 1}},
+         .badge = "1",
+         .announced = {1},
+         .uidRows = {{2001, 0}}});
     return cases;
 }
 

@@ -2,6 +2,8 @@
 // scrolling, what each row opens and the lock after a tap, and the log-out confirmation.
 
 #include "apps/aboutWebPageViewController.h"
+#include "common/widgets/KRTabBarController.h"
+#include "common/widgets/KRTabBarItem.h"
 #include "common/widgets/UserTypeView.h"
 #include "contacts/BindingViewController.h"
 #include "me/MeMainViewController.h"
@@ -12,6 +14,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "tests/app/me/me_fixture.h"
@@ -131,6 +135,41 @@ TEST_F(MeTab, HeadersScrollAwayByTheTopInset) {
         table.setContentOffset({0, step.offset});
         EXPECT_EQ(table.contentInset().top, step.inset) << "offset " << step.offset;
     }
+}
+
+TEST_F(MeTab, OnASmallScreenTheLogOutRowScrollsClearOfTheRaisedCentreTab) {
+    ui::Screen::main().setSize({320, 568});
+    user->utype = Value(7); // the longest list of rows
+    me = std::make_shared<MeMainViewController>();
+    // The main tab bar's five stacks, the centre one with the tall picture, "me" the last.
+    auto tabs = std::make_shared<KRTabBarController>();
+    std::vector<std::shared_ptr<ui::ViewController>> stacks;
+    for (int i = 0; i < 5; ++i) {
+        auto stack =
+            std::make_shared<mainNavViewController>(i == 4 ? me : std::make_shared<ui::ViewController>());
+        stack->tabBarItem()->setImage(graphics::Image::named(i == 2 ? "center_unselect" : "tabBarbg_4"));
+        stacks.push_back(stack);
+    }
+    tabs->setViewControllers(stacks);
+    close();
+    window = std::make_shared<ui::Window>();
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    driver = std::make_unique<ui::test::Driver>(window);
+    tabs->setSelectedIndex(4);
+    driver->settle();
+
+    auto& table = *me->funcList();
+    table.setContentOffset(table.maxContentOffset());
+    driver->settle();
+    auto logout = table.cellForRowAtIndexPath({4, 0});
+    ASSERT_TRUE(logout);
+    const double rowBottom = logout->convertRect(logout->bounds(), nullptr).maxY();
+    const auto centre = tabs->krTabBar()->tabBarItems().at(2);
+    const double centreTop = centre->imageView()->convertRect(centre->imageView()->bounds(), nullptr).minY();
+    EXPECT_LT(centreTop, tabs->krTabBar()->convertPoint({0, 0}, nullptr).y) << "the centre tab stands out";
+    EXPECT_LE(rowBottom, centreTop);
+    EXPECT_TRUE(driver->isTappable(logout));
 }
 
 TEST_F(MeTab, EachRowOpensItsScreenOnceWithTheTabBarHidden) {

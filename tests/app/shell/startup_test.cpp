@@ -130,7 +130,8 @@ TEST_F(StartupTest, ANewVersionShowsThePagerWhoseLastPageLeadsToTheLogInScreen) 
     auto control = pager->control();
     ASSERT_TRUE(control);
     EXPECT_EQ(control->center(), (graphics::Point{375 * 0.5, 667 - 30}));
-    EXPECT_EQ(collection->subviews().back(), control) << "the dots lie above the pages";
+    EXPECT_EQ(control->superview(), collection->superview()) << "the dots lie above the pages";
+    EXPECT_EQ(collection->superview()->subviews().back(), control);
     EXPECT_EQ(versionChecks, 0) << "not before the start button";
 
     // Swiped page by page: the picture of the page for this screen, the dots until the last
@@ -146,6 +147,8 @@ TEST_F(StartupTest, ANewVersionShowsThePagerWhoseLastPageLeadsToTheLogInScreen) 
         EXPECT_EQ(driver.isVisible(*cell->startButton()), page == 4) << page;
         EXPECT_EQ(control->currentPage(), page);
         EXPECT_EQ(driver.isVisible(*control), page != 4) << page;
+        EXPECT_EQ(control->convertPoint({0, 0}, delegate->window().get()).x, control->frame().x())
+            << "the dots stay in place while the pages move";
     }
     auto cell = std::dynamic_pointer_cast<DRNewFeatureCell>(collection->cellForItemAtIndexPath({0, 4}));
     EXPECT_EQ(cell->startButton()->image(ui::ControlState::Normal)->name(), "6-4.png");

@@ -17,7 +17,7 @@ TEST(FontMetricsTest, FreeTypeMeasuresTheInstalledFontInPoints) {
     EXPECT_GT(metrics->advance(U'a', bold), metrics->advance(U'a', regular));
     EXPECT_EQ(metrics->advance(U'\n', regular), 0);
     EXPECT_EQ(metrics->advance(0x200B, regular), 0);  // zero width space
-    EXPECT_GT(metrics->advance(0x1F600, regular), 0); // no glyph: measured as the box that is drawn
+    EXPECT_GT(metrics->advance(0x1F600, regular), 0); // the emoji font's glyph, or the box drawn
 
     EXPECT_GT(metrics->ascent(regular), 10);
     EXPECT_GT(metrics->descent(regular), 0);

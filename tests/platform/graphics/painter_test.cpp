@@ -1,8 +1,10 @@
+#include "platform/graphics/FontFile.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Painter.h"
 #include "tests/support/prerequisite.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -124,6 +126,37 @@ TEST(PainterTest, TextInkStaysInsideItsLayout) {
             if (image->pixelAt(x, y).a > 0) (box.contains({x + 0.5, y + 0.5}) ? inside : outside)++;
     EXPECT_GT(inside, 50);
     EXPECT_EQ(outside, 0);
+    FontMetrics::setCurrent(previous);
+}
+
+TEST(PainterTest, EmojiComeFromTheColourFontMeasuredAsDrawnAndTheCjkFontStaysFirst) {
+    auto previous = FontMetrics::setCurrent(FontMetrics::freetype());
+    SC_REQUIRE_PREREQUISITE(FontMetrics::freetype(), "no CJK font installed");
+    const FontFile* file = FontFile::shared();
+    SC_REQUIRE_PREREQUISITE(!file->fallbackPath().empty(), "no colour emoji font installed");
+    EXPECT_FALSE(file->usesFallback(U'中')) << "a character both fonts have comes from the CJK font";
+    EXPECT_FALSE(file->usesFallback(U'a'));
+    EXPECT_TRUE(file->usesFallback(0x1F600));
+    EXPECT_NE(file->glyphIndex(0x1F600), 0u);
+
+    // Black text: whatever ink is not grey came from the colour font, and all of it lies in
+    // the measured box of the emoji (after the two ideographs).
+    const Font font = Font::systemFont(20);
+    const auto layout = TextLayout::layout("你好\U0001F600", font, {});
+    const double emojiX = 10 + 2 * FontMetrics::current().advance(U'你', font);
+    Painter p({120, 50});
+    p.drawText(layout, {10, 10});
+    auto image = p.toImage();
+    int coloured = 0, colouredOutside = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            const Color c = image->pixelAt(x, y);
+            if (c.a < 0.5 || std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 0.2) continue;
+            ++coloured;
+            if (x + 0.5 < emojiX - 1 || x + 0.5 > 10 + layout.size.width + 1) ++colouredOutside;
+        }
+    EXPECT_GT(coloured, 50);
+    EXPECT_EQ(colouredOutside, 0);
     FontMetrics::setCurrent(previous);
 }
 

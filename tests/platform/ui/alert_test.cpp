@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/test/Driver.h"
 #include "tests/support/ui_fixture.h"
 
@@ -94,6 +95,24 @@ TEST_F(AlertTest, ButtonsAreTappedThroughHitTestingAndTheCallbackRuns) {
     EXPECT_TRUE(driver.tap("AlertView/Button'设置'"));
     EXPECT_EQ(pressed, std::vector<int>{1});
     EXPECT_FALSE(driver.hasAlert());
+}
+
+TEST_F(AlertTest, KeysDoNotReachTheFieldBehindAShownAlert) {
+    auto field = std::make_shared<TextField>(Rect{10, 100, 300, 30});
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(driver.type("ab"));
+    auto alert = std::make_shared<AlertView>("提示", "最多240个字", nullptr, "确定");
+    alert->show();
+    driver.settle();
+    EXPECT_FALSE(driver.type("c"));
+    EXPECT_FALSE(driver.deleteBackward());
+    EXPECT_FALSE(driver.pressReturn());
+    EXPECT_FALSE(driver.paste("xyz"));
+    EXPECT_EQ(field->text(), "ab");
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
+    EXPECT_TRUE(driver.type("c")) << "once the alert is gone the field takes keys again";
+    EXPECT_EQ(field->text(), "abc");
 }
 
 TEST_F(AlertTest, DelegateIsHeldWeakly) {

@@ -1,5 +1,8 @@
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Painter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "tests/support/ui_fixture.h"
 
@@ -112,6 +115,56 @@ TEST_F(UiTest, SwitchFlipsOnTapAndSendsValueChanged) {
     EXPECT_TRUE(sw->isOn());
     sw->setOn(false);
     EXPECT_EQ(changes, 1) << "setting in code sends nothing";
+}
+
+TEST_F(UiTest, AnOffSwitchShowsOnAWhiteRow) {
+    auto sw = Switch::create({0, 0, 0, 0});
+    for (const bool on : {false, true}) {
+        sw->setOn(on);
+        graphics::Painter painter({51, 31});
+        painter.fillRect({0, 0, 51, 31}, Color::white());
+        sw->draw(painter);
+        // Across the middle, from the left edge into the thumb and out to the right edge.
+        int drawn = 0;
+        for (double x = 0.5; x < 51; x += 1)
+            if (painter.pixelAt({x, 15.5}) != Color::white()) ++drawn;
+        EXPECT_GT(drawn, 4) << (on ? "on" : "off");
+        // The thumb's edge stands out from the row on the off side.
+        if (!on) EXPECT_NE(painter.pixelAt({1.5, 15.5}), Color::white());
+    }
+}
+
+TEST_F(UiTest, ASegmentedControlWithPicturesDrawsThemAndColoursItsTitlesByState) {
+    const Color blue = Color::rgb(0, 167, 241), grey = Color::rgb(200, 200, 200);
+    auto seg = SegmentedControl::create({"会话", "通讯录"});
+    seg->setFrame({0, 0, 100, 40});
+    seg->setBackgroundImage(graphics::Image::create(4, 4, 1.0, blue), ControlState::Selected);
+    seg->setBackgroundImage(graphics::Image::create(4, 4, 1.0, Color::white()), ControlState::Normal);
+    seg->setDividerImage(graphics::Image::create(2, 4, 1.0, grey));
+    seg->setTitleColor(blue, ControlState::Selected);
+    seg->setTitleColor(Color::black(), ControlState::Normal);
+    seg->setSelectedSegmentIndex(0);
+    window->addSubview(seg);
+    seg->layoutIfNeeded();
+    const auto titleColours = [&] {
+        std::vector<Color> out;
+        for (const auto& sub : seg->subviews())
+            out.push_back(std::static_pointer_cast<Label>(sub)->textColor());
+        return out;
+    };
+    EXPECT_EQ(titleColours(), (std::vector<Color>{blue, Color::black()}));
+
+    graphics::Painter painter({100, 40});
+    seg->draw(painter);
+    EXPECT_EQ(painter.pixelAt({10.5, 5.5}), blue) << "the selected segment's picture";
+    EXPECT_EQ(painter.pixelAt({90.5, 5.5}), Color::white()) << "the other segment's picture";
+    EXPECT_EQ(painter.pixelAt({50.5, 20.5}), grey) << "the divider between them";
+
+    // A tap moves the selection and the colours with it.
+    window->touchDown({75, 20});
+    window->touchUp({75, 20});
+    EXPECT_EQ(seg->selectedSegmentIndex(), 1);
+    EXPECT_EQ(titleColours(), (std::vector<Color>{Color::black(), blue}));
 }
 
 // --- Gesture recognizers

@@ -110,20 +110,42 @@ TEST_F(ControllersTest, NavigationLifeCycleFollowsThePlatformOrder) {
     EXPECT_EQ(a->navigationController(), nav);
 }
 
-TEST_F(ControllersTest, PushDuringATransitionFinishesTheFirstOne) {
+TEST_F(ControllersTest, ASecondPushOrPopDuringASlideIsRefused) {
     auto a = screen("A"), b = screen("B"), c = screen("C");
     auto nav = std::make_shared<NavigationController>(a);
     window->setRootViewController(nav);
     take();
+    // A double tap: the second push while the first slides opens nothing.
     nav->pushViewController(b, true);
     nav->pushViewController(c, true);
-    EXPECT_EQ(take(), (Log{"B.load", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear",
-                           "C.load", "B.willDisappear", "C.willAppear"}));
+    EXPECT_EQ(take(), (Log{"B.load", "A.willDisappear", "B.willAppear"}));
     driver.advance(0.35);
-    EXPECT_EQ(take(), (Log{"B.didDisappear", "C.didAppear"}));
-    EXPECT_TRUE(onScreen(*c));
-    EXPECT_FALSE(onScreen(*a));
-    EXPECT_FALSE(onScreen(*b));
+    EXPECT_EQ(take(), (Log{"A.didDisappear", "B.didAppear"}));
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_TRUE(onScreen(*b));
+    EXPECT_FALSE(c->isViewLoaded());
+
+    // Two quick back taps pop one screen, not the root's too.
+    nav->pushViewController(c, true);
+    driver.advance(0.35);
+    EXPECT_EQ(nav->popViewController(true), c);
+    EXPECT_EQ(nav->popViewController(true), nullptr);
+    driver.advance(0.35);
+    EXPECT_EQ(nav->topViewController(), b);
+    EXPECT_TRUE(onScreen(*b));
+
+    // A pop without animation is the code's own step: it finishes the slide and goes through.
+    nav->pushViewController(c, true);
+    EXPECT_EQ(nav->popViewController(false), c);
+    EXPECT_EQ(nav->topViewController(), b);
+
+    // Once the slide has ended, the next push goes through; popping to the root finishes a
+    // slide rather than being lost.
+    nav->pushViewController(c, true);
+    EXPECT_EQ(nav->popToRootViewController(false).size(), 2u);
+    EXPECT_EQ(nav->topViewController(), a);
+    EXPECT_TRUE(onScreen(*a));
+    EXPECT_FALSE(onScreen(*c));
 }
 
 TEST_F(ControllersTest, NavigationBarShowsTheTopItemAndItsBackArrowPops) {
