@@ -130,7 +130,9 @@ TEST_F(UiTest, AnOffSwitchShowsOnAWhiteRow) {
             if (painter.pixelAt({x, 15.5}) != Color::white()) ++drawn;
         EXPECT_GT(drawn, 4) << (on ? "on" : "off");
         // The thumb's edge stands out from the row on the off side.
-        if (!on) EXPECT_NE(painter.pixelAt({1.5, 15.5}), Color::white());
+        if (!on) {
+            EXPECT_NE(painter.pixelAt({1.5, 15.5}), Color::white());
+        }
     }
 }
 
