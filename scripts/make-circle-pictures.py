@@ -6,7 +6,9 @@ grey with its tail at the top left; the post cell stretches it with a left cap o
 top cap of 8, which keep the tail), the head picture a post cell shows until the poster's has
 come ("icon_head.png"), and the feed header's pictures: the tablet's cover
 ("friend_background_ipad.png"), the shade laid over a cover ("friend_shade.png") and the head
-picture until the user's own ("friend_headimg.png"). The app reaches them only through its
+picture until the user's own ("friend_headimg.png"); the compose page's add-a-picture square
+("addimg.png") and audience tick boxes ("range-5.png", "range-5D.png"), the feed's add-a-post
+pen ("ic_circle_write_unchecked_ios.png") and the reply bar's send button ("friend_replybutton.png"). The app reaches them only through its
 table of circle pictures (CirclePictures), so the two go together.
 
 Run from anywhere: python3 scripts/make-circle-pictures.py [images folder]
@@ -86,6 +88,32 @@ def shade(width, height):
     return shell.Canvas(width, height, colour).png()
 
 
+def add_picture():
+    """The compose page's add-a-picture square, 75 points at scale 2: a grey frame and a plus."""
+    frame = minus(box(0, 0, 150, 150), box(3, 3, 147, 147))
+    plus = union(box(71, 45, 79, 105), box(45, 71, 105, 79))
+    return draw(150, 150, [((200, 200, 200), frame), ((170, 170, 170), plus)])
+
+
+def tick_box(ticked):
+    """An audience's tick box, 20 points at scale 2."""
+    if not ticked:
+        return draw(40, 40, [((180, 180, 180), minus(rounded(2, 2, 38, 38, 6), rounded(5, 5, 35, 35, 4)))])
+    mark = union(triangle(9, 20, 14, 15, 19, 31), triangle(14, 31, 31, 11, 35, 15), triangle(14, 31, 19, 31, 35, 15))
+    return draw(40, 40, [(LINK, rounded(2, 2, 38, 38, 6)), ((255, 255, 255), mark)])
+
+
+def write_mark():
+    """The feed's add-a-post button, 22 points at scale 2: a pen over a line."""
+    pen = union(triangle(10, 30, 30, 6, 36, 12), triangle(10, 30, 16, 36, 36, 12), triangle(6, 40, 10, 30, 16, 36))
+    return draw(44, 44, [((255, 255, 255), union(pen, box(20, 38, 40, 41)))])
+
+
+def reply_button():
+    """The reply bar's send button behind its title, 60 x 30 points at scale 2."""
+    return draw(120, 60, [(LINK, rounded(0, 0, 120, 60, 10))])
+
+
 def pictures():
     yield "reply-5.png", reply()
     yield "favour-4.png", favour(False)
@@ -96,6 +124,11 @@ def pictures():
     yield "friend_headimg.png", head(134, (236, 236, 236), (190, 190, 190))
     yield "friend_shade.png", shade(320, 200)
     yield "friend_background_ipad.png", shell.cover(768, 480)
+    yield "addimg.png", add_picture()
+    yield "range-5.png", tick_box(False)
+    yield "range-5D.png", tick_box(True)
+    yield "ic_circle_write_unchecked_ios.png", write_mark()
+    yield "friend_replybutton.png", reply_button()
 
 
 def main():

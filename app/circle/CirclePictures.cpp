@@ -9,7 +9,7 @@
 namespace school {
 
 std::shared_ptr<graphics::Image> CirclePictures::named(std::string_view name) {
-    static constexpr std::array<std::string_view, 12> kAll = {kReply,
+    static constexpr std::array<std::string_view, 13> kAll = {kReply,
                                                               kFavour,
                                                               kFavoured,
                                                               kPraiseBubble,
@@ -20,7 +20,8 @@ std::shared_ptr<graphics::Image> CirclePictures::named(std::string_view name) {
                                                               kCoverPhone,
                                                               kCoverPad,
                                                               kShade,
-                                                              kHeaderHead};
+                                                              kHeaderHead,
+                                                              kReplyButton};
     if (std::find(kAll.begin(), kAll.end(), name) == kAll.end()) return nullptr;
     return graphics::Image::named(std::string(name));
 }

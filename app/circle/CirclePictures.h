@@ -27,6 +27,8 @@ struct CirclePictures {
     static constexpr const char* kCoverPad = "friend_background_ipad.png";
     static constexpr const char* kShade = "friend_shade.png";
     static constexpr const char* kHeaderHead = "friend_headimg.png";
+    // The reply bar's send button.
+    static constexpr const char* kReplyButton = "friend_replybutton.png";
 
     // The picture of one of the names above; null for any other name.
     static std::shared_ptr<graphics::Image> named(std::string_view name);

@@ -75,7 +75,7 @@ void YMReplyInputView::composeView() {
     sendButton = ui::Button::create(ui::ButtonType::Custom);
     sendButton->setTitle("评论");
     sendButton->setTitleColor(ui::Color::white());
-    sendButton->setBackgroundImage(CirclePictures::named("friend_replybutton.png"));
+    sendButton->setBackgroundImage(CirclePictures::named(CirclePictures::kReplyButton));
     std::weak_ptr<YMReplyInputView> weak = std::static_pointer_cast<YMReplyInputView>(shared());
     sendButton->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak] {
         if (auto b = weak.lock()) b->sendButtonPressed();

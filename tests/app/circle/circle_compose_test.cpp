@@ -21,6 +21,8 @@ protected:
     }
     // The compose page opened with the add-post button.
     std::shared_ptr<DeliverViewController> openCompose() {
+        // A page still sliding out takes no push: let the last one finish.
+        driver->advance(0.5);
         EXPECT_TRUE(driver->tap("#" + std::to_string(NewFriendViewController::kAddPostTag)));
         driver->advance(0.5);
         return std::dynamic_pointer_cast<DeliverViewController>(top());

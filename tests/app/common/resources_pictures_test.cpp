@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 // Names in the sources that look like pictures but are no resource: file names given to an
 // upload, and the marker of the own head picture in a message (the cell draws the session's).
-const std::set<std::string> kNotResources = {"file.png", "upload.jpg", "ic_head_portrait_example.png"};
+const std::set<std::string> kNotResources = {"file.png", "upload.jpg", "upload.png",
+                                             "ic_head_portrait_example.png"};
 
 // Every picture name written out in the app's sources, with the first file that names it:
 // literals ending in ".png" or ".jpg", and the literal given to Image::named. Names built with
