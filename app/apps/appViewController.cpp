@@ -1,6 +1,5 @@
 #include "apps/appViewController.h"
 
-#include "apps/AppEntryURL.h"
 #include "apps/NewAppTable.h"
 #include "apps/ZRKScrollGridItem.h"
 #include "apps/ZRKScrollGridView.h"
@@ -9,6 +8,7 @@
 #include "common/images/ImageDownloader.h"
 #include "common/requests/GetAdvertisementPicRequest.h"
 #include "common/requests/GetSudokuRequest.h"
+#include "common/session/AppEntryURL.h"
 #include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -83,10 +83,12 @@ void appViewController::viewDidLoad() {
     });
     m_contentView->addSubview(m_bannerView);
 
-    m_gridView = std::make_shared<ZRKScrollGridView>(
-        ui::Rect{0, bannerHeight, w, m_contentView->bounds().height() - bannerHeight});
-    m_gridView->setAutoresizingMask(ui::Autoresizing::FlexibleHeight);
-    m_contentView->addSubview(m_gridView);
+    if (usesScrollGrid()) {
+        m_gridView = std::make_shared<ZRKScrollGridView>(
+            ui::Rect{0, bannerHeight, w, m_contentView->bounds().height() - bannerHeight});
+        m_gridView->setAutoresizingMask(ui::Autoresizing::FlexibleHeight);
+        m_contentView->addSubview(m_gridView);
+    }
 
     m_logOutSubscription =
         observe(sharedAs<appViewController>(), Notifications::kLogOut, &appViewController::stopNetworkCheck);
@@ -119,10 +121,14 @@ void appViewController::loadAppDataFromDB() {
     }
     initMenus();
     hideHUD();
-    if (user->networkStatus != 0 && !user->ssid().empty()) {
-        if (m_isFirstLoad) loadApplicationData();
-        if (m_isFirstLoadPic) loadBannerData();
-    }
+    requestWhatIsOwed();
+}
+
+void appViewController::requestWhatIsOwed() {
+    auto user = Util::getCurrentUserInfo();
+    if (user->networkStatus == 0 || user->ssid().empty()) return;
+    if (m_isFirstLoad) loadApplicationData();
+    if (m_isFirstLoadPic) loadBannerData();
 }
 
 void appViewController::initMenus() {
@@ -185,7 +191,7 @@ void appViewController::hideHUD() {
 // --- The apps list
 
 void appViewController::loadApplicationData() {
-    if (m_arrayOfGroupMenus.empty() && !m_HUD) {
+    if (usesScrollGrid() && m_arrayOfGroupMenus.empty() && !m_HUD) {
         m_HUD = ui::ProgressHUD::showHUDAddedTo(*view(), true);
         m_HUD->setColor(ui::Color::black().withAlpha(0.4));
         m_HUD->setLabelText(kLoadingText);
@@ -214,11 +220,15 @@ void appViewController::applicationDataAnswered(const net::HttpResponse& respons
     }
     m_isFirstLoad = false;
     // An empty list empties the table, and the tiles with it.
-    if (!NewAppTable::replaceAll(answer->apps)) {
+    if (!storeAnsweredApps(answer->apps)) {
         hideHUD();
         return;
     }
     loadAppDataFromDB();
+}
+
+bool appViewController::storeAnsweredApps(const foundation::Array& apps) {
+    return NewAppTable::replaceAll(apps);
 }
 
 // --- The banner
@@ -276,11 +286,13 @@ void appViewController::carouselViewDidSelectItemAtIndex(ui::CarouselView&, int 
 
 void appViewController::menuItemButtonPressed(ZRKScrollGridItem& item) {
     const auto* app = std::any_cast<NewAppDO>(&item.userInfo);
-    if (!app) return;
-    const std::string openUrl = app->openUrl.stringValue();
+    if (app) openApp(app->openUrl.stringValue());
+}
+
+bool appViewController::openApp(const std::string& openUrl) {
     if (!appsIsWebAddress(openUrl)) {
         core::Log::line(format("apps--应用没有 http 或 https 地址，不打开：%@", openUrl));
-        return;
+        return false;
     }
     // The session id goes to the service's own pages only; another site's app opens as it is.
     const std::string url = aboutWebPageViewController::isBridgeOrigin(openUrl)
@@ -288,6 +300,7 @@ void appViewController::menuItemButtonPressed(ZRKScrollGridItem& item) {
                                 : openUrl;
     core::Log::line(format("%@", url));
     openPage(url);
+    return true;
 }
 
 void appViewController::openPage(const std::string& url) {

@@ -1,5 +1,7 @@
 #include "frontend/TerminalFrontEnd.h"
 
+#include "apps/GridEditViewController.h"
+#include "apps/newAppViewController.h"
 #include "common/navigation/Screens.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -77,6 +79,8 @@ std::string TerminalFrontEnd::helpText() {
            "  tap TEXT          tap the view showing TEXT, or a selector (Button'OK', #12,\n"
            "                    Class/Label~'part'); SELECTOR[N] taps the N-th match, from 1;\n"
            "                    waits up to 10 s for it to show\n"
+           "  hold TEXT         hold a finger on the view showing TEXT (or a selector) for a second\n"
+           "  drag TEXT to TEXT hold a finger on the first, move it onto the second and let go\n"
            "  type TEXT         type TEXT into the focused input (tap the input first)\n"
            "  press N           press alert button N (0 is the first), or press TITLE\n"
            "  swipe DIRECTION   drag a finger left, right, up or down across the middle of the\n"
@@ -89,6 +93,8 @@ std::string TerminalFrontEnd::helpText() {
            "  calls             list the telephone addresses the app has offered to dial\n"
            "  location on|off|deny  switch location services on or off, or refuse the app's use\n"
            "  person ID         open the person card of user ID on the chat tab\n"
+           "  open SCREEN       open a screen no tab leads to on the apps tab: newApp (the apps\n"
+           "                    in the draggable grid) or gridEdit (the apps in the editable grid)\n"
            "  camera FILE|DIR   put a picture (or a folder of pictures, shown in turn) in front\n"
            "                    of the camera; $NAME and ${NAME} are taken from the environment;\n"
            "                    camera none covers the lens\n"
@@ -211,6 +217,22 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         m_out << std::flush;
         return Outcome::Ok;
     }
+    if (command == "hold" || command == "drag") {
+        std::string from = arg, to;
+        if (command == "drag") {
+            const auto split = arg.find(" to ");
+            if (split == std::string::npos) return fail("drag takes TEXT to TEXT");
+            from = trim(arg.substr(0, split));
+            to = unquote(trim(arg.substr(split + 4)));
+        }
+        if (from.empty()) return fail(command + " needs a text or a selector");
+        if (auto outcome = hold(unquote(from), to); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
+    if (command == "open") {
+        if (auto outcome = openScreen(arg); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
     if (command == "person") {
         if (auto outcome = openPerson(arg); outcome != Outcome::Ok) return outcome;
         return settleAndPrint();
@@ -252,7 +274,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::swipe(const std::string& direction) 
     return Outcome::Ok;
 }
 
-TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
+std::shared_ptr<ui::View> TerminalFrontEnd::waitForTapTarget(const std::string& arg) {
     // What is not there yet (a list still loading) or still covered (by a wait view) is
     // waited for, as a person would.
     std::shared_ptr<ui::View> view;
@@ -262,6 +284,39 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
             return m_driver.isTappable(view);
         },
         core::seconds(kExpectTimeout));
+    return view;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::hold(const std::string& arg, const std::string& to) {
+    auto view = waitForTapTarget(arg);
+    if (!view) return fail("nothing shows '" + arg + "'");
+    std::shared_ptr<ui::View> target;
+    if (!to.empty()) {
+        target = waitForTapTarget(to);
+        if (!target) return fail("nothing shows '" + to + "'");
+    }
+    auto centre = [](const ui::View& v) {
+        const ui::Rect b = v.bounds();
+        return v.convertPoint({b.midX(), b.midY()}, nullptr);
+    };
+    auto& window = m_driver.window();
+    const ui::Point start = centre(*view);
+    const ui::Point end = target ? centre(*target) : start;
+    window.touchDown(start);
+    m_loop.runUntil([] { return false; }, core::seconds(kHoldSeconds));
+    // In small steps, as a finger moves, each given its turn of the loop.
+    constexpr int steps = 8;
+    for (int i = 1; target && i <= steps; ++i) {
+        window.touchMove({start.x + (end.x - start.x) * i / steps, start.y + (end.y - start.y) * i / steps});
+        m_driver.settle();
+    }
+    window.touchUp(end);
+    m_driver.settle();
+    return Outcome::Ok;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
+    auto view = waitForTapTarget(arg);
     if (!view) return fail("nothing shows '" + arg + "'");
     if (!m_driver.tap(view)) return fail("'" + arg + "' is covered or does not take taps");
     return Outcome::Ok;
@@ -423,22 +478,43 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::openChat(const std::string& arg) {
 }
 
 std::shared_ptr<ui::NavigationController> TerminalFrontEnd::chatStack(std::string& problem) {
+    return tabStack(1, "chat", problem);
+}
+
+std::shared_ptr<ui::NavigationController>
+TerminalFrontEnd::tabStack(std::size_t index, const std::string& name, std::string& problem) {
     // The main tab bar is the top of the root navigation stack once logged in.
     std::shared_ptr<ui::TabBarController> tabs;
     if (auto root =
             std::dynamic_pointer_cast<ui::NavigationController>(m_driver.window().rootViewController()))
         tabs = std::dynamic_pointer_cast<ui::TabBarController>(root->topViewController());
-    if (!tabs || tabs->viewControllers().size() < 2) {
-        problem = "log in first: there is no chat tab";
+    if (!tabs || tabs->viewControllers().size() <= index) {
+        problem = "log in first: there is no " + name + " tab";
         return nullptr;
     }
-    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[1]);
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[index]);
     if (!stack) {
-        problem = "the chat tab has no navigation stack";
+        problem = "the " + name + " tab has no navigation stack";
         return nullptr;
     }
-    tabs->setSelectedIndex(1);
+    tabs->setSelectedIndex(static_cast<int>(index));
     return stack;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::openScreen(const std::string& arg) {
+    std::shared_ptr<ui::ViewController> screen;
+    if (arg == "newApp")
+        screen = std::make_shared<newAppViewController>();
+    else if (arg == "gridEdit")
+        screen = std::make_shared<GridEditViewController>();
+    else
+        return fail("open takes newApp or gridEdit");
+    std::string problem;
+    auto stack = tabStack(2, "apps", problem);
+    if (!stack) return fail(problem);
+    screen->setHidesBottomBarWhenPushed(true);
+    stack->pushViewController(screen, true);
+    return Outcome::Ok;
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::openPerson(const std::string& arg) {

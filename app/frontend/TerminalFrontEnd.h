@@ -37,6 +37,8 @@ public:
     enum class Outcome { Ok, Failed, Quit };
 
     static constexpr double kExpectTimeout = 10.0;
+    // How long "hold" and "drag" keep the finger down before it moves: past a long press.
+    static constexpr double kHoldSeconds = 1.0;
 
     TerminalFrontEnd(std::shared_ptr<ui::Window> window, core::RunLoop& loop, std::ostream& out);
 
@@ -67,10 +69,20 @@ private:
     Outcome camera(const std::string& arg);
     Outcome openChat(const std::string& arg);
     Outcome openPerson(const std::string& arg);
+    // A finger held on what shows arg for a second, then (when to is given) moved onto what
+    // shows to and lifted there.
+    Outcome hold(const std::string& arg, const std::string& to);
+    // Pushes a screen that no tab leads to on the apps tab's stack.
+    Outcome openScreen(const std::string& arg);
     // The chat tab's stack, selected; nothing (and why) before the log-in.
     std::shared_ptr<ui::NavigationController> chatStack(std::string& problem);
+    // The stack of the tab at index, selected; nothing (and why) before the log-in.
+    std::shared_ptr<ui::NavigationController> tabStack(std::size_t index, const std::string& name,
+                                                       std::string& problem);
     Outcome count(const std::string& arg);
     std::shared_ptr<ui::View> findTapTarget(const std::string& arg);
+    // What shows arg once it takes touches (waiting for it as tap does), or nothing.
+    std::shared_ptr<ui::View> waitForTapTarget(const std::string& arg);
     Outcome wait(const std::string& arg);
     Outcome expect(const std::string& arg);
     // Prints the title and the text of the web page on show.
