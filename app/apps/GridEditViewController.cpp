@@ -3,9 +3,8 @@
 #include "apps/NewAppTable.h"
 #include "apps/ZRKScrollGridEditView.h"
 #include "apps/ZRKScrollGridItem.h"
-#include "common/images/ImageDownloader.h"
+#include "apps/appViewController.h"
 #include "common/storage/DataPacker.h"
-#include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
@@ -34,22 +33,9 @@ void GridEditViewController::viewDidLoad() {
                                              {side, side}, 0, true, true, row["openUrl"].stringValue());
         item->imageURL = row["icon"].stringValue();
         item->titleColor = ui::Color::darkGray();
-        // The picture in the cell's upper middle, clear of the title over the lower edge, drawn
-        // into that area whatever its own size.
-        const ui::EdgeInsets insets{side * 0.12, side * 0.28, side * 0.4, side * 0.28};
-        const ui::Size area{side - insets.left - insets.right, side - insets.top - insets.bottom};
-        auto icon = ui::Button::create(ui::ButtonType::Custom);
-        icon->setImageEdgeInsets(insets);
-        std::shared_ptr<graphics::Image> placeholder;
-        if (auto picture = graphics::Image::named("ic_defualte.png"))
-            placeholder = picture->scaledToSize(area);
-        std::weak_ptr<ui::Button> weakIcon = icon;
-        ImageDownloader::shared().setImage(icon, ui::ControlState::Normal, item->imageURL, placeholder, {},
-                                           [weakIcon, area](const ImageLoadResult& loaded) {
-                                               auto shown = weakIcon.lock();
-                                               if (shown && loaded.image)
-                                                   shown->setImage(loaded.image->scaledToSize(area));
-                                           });
+        // The picture in the cell's upper middle, clear of the title over the lower edge.
+        auto icon = appViewController::tileButton(item->imageURL,
+                                                  {side * 0.12, side * 0.28, side * 0.4, side * 0.28}, side);
         item->customButton = icon;
         items.push_back(std::move(item));
     }

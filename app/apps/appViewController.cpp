@@ -140,26 +140,11 @@ void appViewController::initMenus() {
     const double side = phone ? w / 4 : w / 5;
     const ui::EdgeInsets insets{scale * 15 * w / 320, scale * 25 * w / 320, scale * 35 * w / 320,
                                 scale * 25 * w / 320};
-    const ui::Size pictureArea{side - insets.left - insets.right, side - insets.top - insets.bottom};
     std::weak_ptr<appViewController> weak = sharedAs<appViewController>();
 
     std::vector<std::shared_ptr<ZRKScrollGridItem>> items;
     for (const NewAppDO& app : m_arrayOfGroupMenus) {
-        auto button = ui::Button::create(ui::ButtonType::Custom);
-        button->setImageEdgeInsets(insets);
-        // The picture is drawn into the part of the tile inside its insets, whatever its size.
-        std::shared_ptr<graphics::Image> placeholder;
-        if (auto picture = graphics::Image::named("ic_defualte.png"))
-            placeholder = picture->scaledToSize(pictureArea);
-        std::weak_ptr<ui::Button> weakButton = button;
-        ImageDownloader::shared().setImage(button, ui::ControlState::Normal, app.icon.stringValue(),
-                                           placeholder,
-                                           ImageOptions{.retryFailed = true, .highPriority = true},
-                                           [weakButton, pictureArea](const ImageLoadResult& loaded) {
-                                               auto tile = weakButton.lock();
-                                               if (tile && loaded.image)
-                                                   tile->setImage(loaded.image->scaledToSize(pictureArea));
-                                           });
+        auto button = tileButton(app.icon.stringValue(), insets, side);
         auto item = ZRKScrollGridItem::itemWithTitle(app.name.stringValue(), app.ID.stringValue(), nullptr,
                                                      {side, side}, kTileTag, false, false, std::string());
         item->customButton = button;
@@ -181,6 +166,26 @@ void appViewController::initMenus() {
     m_gridView->setNumberHorizontal(phone ? 4 : 5);
     m_gridView->setItemSize({side, side * 1.2});
     m_gridView->reload();
+}
+
+std::shared_ptr<ui::Button> appViewController::tileButton(const std::string& iconUrl, ui::EdgeInsets insets,
+                                                          double side) {
+    auto button = ui::Button::create(ui::ButtonType::Custom);
+    button->setImageEdgeInsets(insets);
+    // The picture is drawn into the part of the tile inside its insets, whatever its size.
+    const ui::Size pictureArea{side - insets.left - insets.right, side - insets.top - insets.bottom};
+    std::shared_ptr<graphics::Image> placeholder;
+    if (auto picture = graphics::Image::named("ic_defualte.png"))
+        placeholder = picture->scaledToSize(pictureArea);
+    std::weak_ptr<ui::Button> weakButton = button;
+    ImageDownloader::shared().setImage(button, ui::ControlState::Normal, iconUrl, placeholder,
+                                       ImageOptions{.retryFailed = true, .highPriority = true},
+                                       [weakButton, pictureArea](const ImageLoadResult& loaded) {
+                                           auto tile = weakButton.lock();
+                                           if (tile && loaded.image)
+                                               tile->setImage(loaded.image->scaledToSize(pictureArea));
+                                       });
+    return button;
 }
 
 void appViewController::hideHUD() {

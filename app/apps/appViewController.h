@@ -51,6 +51,10 @@ public:
     // The tiles again from the table, then the requests still owed.
     virtual void loadAppDataFromDB();
     void initMenus();
+    // A tile's icon button: the app's picture (a placeholder until it arrives) drawn inside
+    // the insets of a square tile that wide.
+    static std::shared_ptr<ui::Button> tileButton(const std::string& iconUrl, ui::EdgeInsets insets,
+                                                  double side);
     void loadApplicationData();
     void loadBannerData();
     void checkNetWork();
