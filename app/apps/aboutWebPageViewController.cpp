@@ -1,11 +1,11 @@
 #include "apps/aboutWebPageViewController.h"
 
-#include "apps/AppEntryURL.h"
 #include "apps/WebAddress.h"
 #include "apps/WebPageProgressView.h"
 #include "common/images/SessionAuthorization.h"
 #include "common/requests/HttpManager.h"
 #include "common/session/AppConfig.h"
+#include "common/session/AppEntryURL.h"
 #include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"

@@ -1,6 +1,5 @@
 #include "apps/appViewController.h"
 
-#include "apps/AppEntryURL.h"
 #include "apps/NewAppTable.h"
 #include "apps/ZRKScrollGridItem.h"
 #include "apps/ZRKScrollGridView.h"
@@ -9,6 +8,7 @@
 #include "common/images/ImageDownloader.h"
 #include "common/requests/GetAdvertisementPicRequest.h"
 #include "common/requests/GetSudokuRequest.h"
+#include "common/session/AppEntryURL.h"
 #include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -83,10 +83,12 @@ void appViewController::viewDidLoad() {
     });
     m_contentView->addSubview(m_bannerView);
 
-    m_gridView = std::make_shared<ZRKScrollGridView>(
-        ui::Rect{0, bannerHeight, w, m_contentView->bounds().height() - bannerHeight});
-    m_gridView->setAutoresizingMask(ui::Autoresizing::FlexibleHeight);
-    m_contentView->addSubview(m_gridView);
+    if (usesScrollGrid()) {
+        m_gridView = std::make_shared<ZRKScrollGridView>(
+            ui::Rect{0, bannerHeight, w, m_contentView->bounds().height() - bannerHeight});
+        m_gridView->setAutoresizingMask(ui::Autoresizing::FlexibleHeight);
+        m_contentView->addSubview(m_gridView);
+    }
 
     m_logOutSubscription =
         observe(sharedAs<appViewController>(), Notifications::kLogOut, &appViewController::stopNetworkCheck);
@@ -119,10 +121,14 @@ void appViewController::loadAppDataFromDB() {
     }
     initMenus();
     hideHUD();
-    if (user->networkStatus != 0 && !user->ssid().empty()) {
-        if (m_isFirstLoad) loadApplicationData();
-        if (m_isFirstLoadPic) loadBannerData();
-    }
+    requestWhatIsOwed();
+}
+
+void appViewController::requestWhatIsOwed() {
+    auto user = Util::getCurrentUserInfo();
+    if (user->networkStatus == 0 || user->ssid().empty()) return;
+    if (m_isFirstLoad) loadApplicationData();
+    if (m_isFirstLoadPic) loadBannerData();
 }
 
 void appViewController::initMenus() {
@@ -134,26 +140,11 @@ void appViewController::initMenus() {
     const double side = phone ? w / 4 : w / 5;
     const ui::EdgeInsets insets{scale * 15 * w / 320, scale * 25 * w / 320, scale * 35 * w / 320,
                                 scale * 25 * w / 320};
-    const ui::Size pictureArea{side - insets.left - insets.right, side - insets.top - insets.bottom};
     std::weak_ptr<appViewController> weak = sharedAs<appViewController>();
 
     std::vector<std::shared_ptr<ZRKScrollGridItem>> items;
     for (const NewAppDO& app : m_arrayOfGroupMenus) {
-        auto button = ui::Button::create(ui::ButtonType::Custom);
-        button->setImageEdgeInsets(insets);
-        // The picture is drawn into the part of the tile inside its insets, whatever its size.
-        std::shared_ptr<graphics::Image> placeholder;
-        if (auto picture = graphics::Image::named("ic_defualte.png"))
-            placeholder = picture->scaledToSize(pictureArea);
-        std::weak_ptr<ui::Button> weakButton = button;
-        ImageDownloader::shared().setImage(button, ui::ControlState::Normal, app.icon.stringValue(),
-                                           placeholder,
-                                           ImageOptions{.retryFailed = true, .highPriority = true},
-                                           [weakButton, pictureArea](const ImageLoadResult& loaded) {
-                                               auto tile = weakButton.lock();
-                                               if (tile && loaded.image)
-                                                   tile->setImage(loaded.image->scaledToSize(pictureArea));
-                                           });
+        auto button = tileButton(app.icon.stringValue(), insets, side);
         auto item = ZRKScrollGridItem::itemWithTitle(app.name.stringValue(), app.ID.stringValue(), nullptr,
                                                      {side, side}, kTileTag, false, false, std::string());
         item->customButton = button;
@@ -177,6 +168,26 @@ void appViewController::initMenus() {
     m_gridView->reload();
 }
 
+std::shared_ptr<ui::Button> appViewController::tileButton(const std::string& iconUrl, ui::EdgeInsets insets,
+                                                          double side) {
+    auto button = ui::Button::create(ui::ButtonType::Custom);
+    button->setImageEdgeInsets(insets);
+    // The picture is drawn into the part of the tile inside its insets, whatever its size.
+    const ui::Size pictureArea{side - insets.left - insets.right, side - insets.top - insets.bottom};
+    std::shared_ptr<graphics::Image> placeholder;
+    if (auto picture = graphics::Image::named("ic_defualte.png"))
+        placeholder = picture->scaledToSize(pictureArea);
+    std::weak_ptr<ui::Button> weakButton = button;
+    ImageDownloader::shared().setImage(button, ui::ControlState::Normal, iconUrl, placeholder,
+                                       ImageOptions{.retryFailed = true, .highPriority = true},
+                                       [weakButton, pictureArea](const ImageLoadResult& loaded) {
+                                           auto tile = weakButton.lock();
+                                           if (tile && loaded.image)
+                                               tile->setImage(loaded.image->scaledToSize(pictureArea));
+                                       });
+    return button;
+}
+
 void appViewController::hideHUD() {
     if (m_HUD) m_HUD->hide(true);
     m_HUD.reset();
@@ -185,7 +196,7 @@ void appViewController::hideHUD() {
 // --- The apps list
 
 void appViewController::loadApplicationData() {
-    if (m_arrayOfGroupMenus.empty() && !m_HUD) {
+    if (usesScrollGrid() && m_arrayOfGroupMenus.empty() && !m_HUD) {
         m_HUD = ui::ProgressHUD::showHUDAddedTo(*view(), true);
         m_HUD->setColor(ui::Color::black().withAlpha(0.4));
         m_HUD->setLabelText(kLoadingText);
@@ -214,11 +225,15 @@ void appViewController::applicationDataAnswered(const net::HttpResponse& respons
     }
     m_isFirstLoad = false;
     // An empty list empties the table, and the tiles with it.
-    if (!NewAppTable::replaceAll(answer->apps)) {
+    if (!storeAnsweredApps(answer->apps)) {
         hideHUD();
         return;
     }
     loadAppDataFromDB();
+}
+
+bool appViewController::storeAnsweredApps(const foundation::Array& apps) {
+    return NewAppTable::replaceAll(apps);
 }
 
 // --- The banner
@@ -276,11 +291,13 @@ void appViewController::carouselViewDidSelectItemAtIndex(ui::CarouselView&, int 
 
 void appViewController::menuItemButtonPressed(ZRKScrollGridItem& item) {
     const auto* app = std::any_cast<NewAppDO>(&item.userInfo);
-    if (!app) return;
-    const std::string openUrl = app->openUrl.stringValue();
+    if (app) openApp(app->openUrl.stringValue());
+}
+
+bool appViewController::openApp(const std::string& openUrl) {
     if (!appsIsWebAddress(openUrl)) {
         core::Log::line(format("apps--应用没有 http 或 https 地址，不打开：%@", openUrl));
-        return;
+        return false;
     }
     // The session id goes to the service's own pages only; another site's app opens as it is.
     const std::string url = aboutWebPageViewController::isBridgeOrigin(openUrl)
@@ -288,6 +305,7 @@ void appViewController::menuItemButtonPressed(ZRKScrollGridItem& item) {
                                 : openUrl;
     core::Log::line(format("%@", url));
     openPage(url);
+    return true;
 }
 
 void appViewController::openPage(const std::string& url) {

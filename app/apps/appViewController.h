@@ -48,8 +48,13 @@ public:
     // The network check stops while the screen is out of the window.
     void viewDidDisappear(bool animated) override;
 
-    void loadAppDataFromDB();
+    // The tiles again from the table, then the requests still owed.
+    virtual void loadAppDataFromDB();
     void initMenus();
+    // A tile's icon button: the app's picture (a placeholder until it arrives) drawn inside
+    // the insets of a square tile that wide.
+    static std::shared_ptr<ui::Button> tileButton(const std::string& iconUrl, ui::EdgeInsets insets,
+                                                  double side);
     void loadApplicationData();
     void loadBannerData();
     void checkNetWork();
@@ -68,6 +73,17 @@ public:
     // The offline banner while it shows.
     const std::shared_ptr<ui::Button>& tip() const { return m_tip; }
     bool hasCheckTimer() const;
+
+protected:
+    // The apps list and the banner, when the network is there and they are still owed.
+    void requestWhatIsOwed();
+    // An app's entry address in the web page; false when the address is no web address.
+    bool openApp(const std::string& openUrl);
+    // The answered apps into the table; false when nothing was changed.
+    virtual bool storeAnsweredApps(const foundation::Array& apps);
+    // Whether the screen shows its tiles in the scrolling button grid and "加载中..." while
+    // the first list is fetched into an empty table.
+    virtual bool usesScrollGrid() const { return true; }
 
 private:
     // Ends the offline check at log-out.

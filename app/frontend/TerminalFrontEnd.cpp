@@ -1,5 +1,7 @@
 #include "frontend/TerminalFrontEnd.h"
 
+#include "apps/GridEditViewController.h"
+#include "apps/newAppViewController.h"
 #include "common/navigation/Screens.h"
 #include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
@@ -79,6 +81,7 @@ std::string TerminalFrontEnd::helpText() {
            "  tap TEXT          tap the view showing TEXT, or a selector (Button'OK', #12,\n"
            "                    Class/Label~'part'); SELECTOR[N] taps the N-th match, from 1;\n"
            "                    waits up to 10 s for it to show\n"
+           "  drag TEXT to TEXT hold a finger on the first, move it onto the second and let go\n"
            "  type TEXT         type TEXT into the focused input (tap the input first)\n"
            "  key return        press the keyboard's return key in the focused input\n"
            "  hold TEXT SECONDS hold a finger on the view showing TEXT that long (hold to talk)\n"
@@ -94,6 +97,8 @@ std::string TerminalFrontEnd::helpText() {
            "  calls             list the telephone addresses the app has offered to dial\n"
            "  location on|off|deny  switch location services on or off, or refuse the app's use\n"
            "  person ID         open the person card of user ID on the chat tab\n"
+           "  open SCREEN       open a screen no tab leads to on the apps tab: newApp (the apps\n"
+           "                    in the draggable grid) or gridEdit (the apps in the editable grid)\n"
            "  camera FILE|DIR   put a picture (or a folder of pictures, shown in turn) in front\n"
            "                    of the camera; $NAME and ${NAME} are taken from the environment;\n"
            "                    camera none covers the lens\n"
@@ -236,6 +241,19 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         m_out << std::flush;
         return Outcome::Ok;
     }
+    if (command == "drag") {
+        const auto split = arg.find(" to ");
+        if (split == std::string::npos) return fail("drag takes TEXT to TEXT");
+        const std::string from = trim(arg.substr(0, split));
+        const std::string to = unquote(trim(arg.substr(split + 4)));
+        if (from.empty() || to.empty()) return fail("drag takes TEXT to TEXT");
+        if (auto outcome = drag(unquote(from), to); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
+    if (command == "open") {
+        if (auto outcome = openScreen(arg); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
     if (command == "person") {
         if (auto outcome = openPerson(arg); outcome != Outcome::Ok) return outcome;
         return settleAndPrint();
@@ -289,6 +307,31 @@ std::shared_ptr<ui::View> TerminalFrontEnd::touchTarget(const std::string& arg) 
         core::seconds(kExpectTimeout));
     if (!view) fail(explainMissing(arg));
     return view;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::drag(const std::string& arg, const std::string& to) {
+    auto view = touchTarget(arg);
+    if (!view) return Outcome::Failed;
+    auto target = touchTarget(to);
+    if (!target) return Outcome::Failed;
+    auto centre = [](const ui::View& v) {
+        const ui::Rect b = v.bounds();
+        return v.convertPoint({b.midX(), b.midY()}, nullptr);
+    };
+    auto& window = m_driver.window();
+    const ui::Point start = centre(*view);
+    const ui::Point end = centre(*target);
+    window.touchDown(start);
+    m_loop.runUntil([] { return false; }, core::seconds(kHoldSeconds));
+    // In small steps, as a finger moves, each given its turn of the loop.
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        window.touchMove({start.x + (end.x - start.x) * i / steps, start.y + (end.y - start.y) * i / steps});
+        m_driver.settle();
+    }
+    window.touchUp(end);
+    m_driver.settle();
+    return Outcome::Ok;
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
@@ -502,22 +545,43 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::openChat(const std::string& arg) {
 }
 
 std::shared_ptr<ui::NavigationController> TerminalFrontEnd::chatStack(std::string& problem) {
+    return tabStack(1, "chat", problem);
+}
+
+std::shared_ptr<ui::NavigationController>
+TerminalFrontEnd::tabStack(std::size_t index, const std::string& name, std::string& problem) {
     // The main tab bar is the top of the root navigation stack once logged in.
     std::shared_ptr<ui::TabBarController> tabs;
     if (auto root =
             std::dynamic_pointer_cast<ui::NavigationController>(m_driver.window().rootViewController()))
         tabs = std::dynamic_pointer_cast<ui::TabBarController>(root->topViewController());
-    if (!tabs || tabs->viewControllers().size() < 2) {
-        problem = "log in first: there is no chat tab";
+    if (!tabs || tabs->viewControllers().size() <= index) {
+        problem = "log in first: there is no " + name + " tab";
         return nullptr;
     }
-    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[1]);
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[index]);
     if (!stack) {
-        problem = "the chat tab has no navigation stack";
+        problem = "the " + name + " tab has no navigation stack";
         return nullptr;
     }
-    tabs->setSelectedIndex(1);
+    tabs->setSelectedIndex(static_cast<int>(index));
     return stack;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::openScreen(const std::string& arg) {
+    std::shared_ptr<ui::ViewController> screen;
+    if (arg == "newApp")
+        screen = std::make_shared<newAppViewController>();
+    else if (arg == "gridEdit")
+        screen = std::make_shared<GridEditViewController>();
+    else
+        return fail("open takes newApp or gridEdit");
+    std::string problem;
+    auto stack = tabStack(2, "apps", problem);
+    if (!stack) return fail(problem);
+    screen->setHidesBottomBarWhenPushed(true);
+    stack->pushViewController(screen, true);
+    return Outcome::Ok;
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::openPerson(const std::string& arg) {

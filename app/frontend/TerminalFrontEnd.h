@@ -37,6 +37,8 @@ public:
     enum class Outcome { Ok, Failed, Quit };
 
     static constexpr double kExpectTimeout = 10.0;
+    // How long "drag" keeps the finger down before it moves: past a long press.
+    static constexpr double kHoldSeconds = 1.0;
 
     TerminalFrontEnd(std::shared_ptr<ui::Window> window, core::RunLoop& loop, std::ostream& out);
 
@@ -75,8 +77,16 @@ private:
     Outcome camera(const std::string& arg);
     Outcome openChat(const std::string& arg);
     Outcome openPerson(const std::string& arg);
+    // A finger held on what shows arg for a second, then moved onto what shows to and lifted
+    // there.
+    Outcome drag(const std::string& arg, const std::string& to);
+    // Pushes a screen that no tab leads to on the apps tab's stack.
+    Outcome openScreen(const std::string& arg);
     // The chat tab's stack, selected; nothing (and why) before the log-in.
     std::shared_ptr<ui::NavigationController> chatStack(std::string& problem);
+    // The stack of the tab at index, selected; nothing (and why) before the log-in.
+    std::shared_ptr<ui::NavigationController> tabStack(std::size_t index, const std::string& name,
+                                                       std::string& problem);
     Outcome count(const std::string& arg);
     std::shared_ptr<ui::View> findTapTarget(const std::string& arg);
     Outcome wait(const std::string& arg);

@@ -2,6 +2,7 @@
 
 #include "common/images/SessionAuthorization.h"
 #include "common/navigation/Screens.h"
+#include "common/session/AppEntryURL.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "home/FDEtailViewController.h"
@@ -83,7 +84,8 @@ void NoticeActions::processOperationTypeOpenApp(const Value& payload, ui::Naviga
             openWebPage(openUrl, nav);
             return;
         }
-        Screens::shared().webPage(stackOf(nav), appEntryURL(openUrl, Util::getCurrentUserInfo()->ssid()));
+        Screens::shared().webPage(stackOf(nav),
+                                  AppEntryURL::make(openUrl, Util::getCurrentUserInfo()->ssid()));
         return;
     }
     core::Log::line("Jump to app store");
@@ -92,10 +94,6 @@ void NoticeActions::processOperationTypeOpenApp(const Value& payload, ui::Naviga
     // The system opens http and https addresses only.
     if (!ui::Application::shared().openURL(iosUrl.text()))
         core::Log::line(format("notice--不是 http 或 https 地址，不打开：%@", iosUrl.text()));
-}
-
-std::string NoticeActions::appEntryURL(const std::string& openUrl, const std::string& ssid) {
-    return format("%@=%@", openUrl.substr(0, openUrl.find('=')), ssid);
 }
 
 bool NoticeActions::openWebPage(const std::string& url, ui::NavigationController& nav) {

@@ -29,8 +29,6 @@ public:
     // Action 1, with the notice's payload: a web app in the in-app web page, a native one by
     // its store address.
     static void processOperationTypeOpenApp(const foundation::Value& payload, ui::NavigationController& nav);
-    // The app's entry address: openUrl up to its first "=", then "=" and the session id.
-    static std::string appEntryURL(const std::string& openUrl, const std::string& ssid);
     // The link of a banner picture or a notice in the in-app web page; false when it was not
     // opened (empty, or neither the service's own nor http or https).
     static bool openWebPage(const std::string& url, ui::NavigationController& nav);

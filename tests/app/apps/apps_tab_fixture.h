@@ -97,9 +97,9 @@ protected:
         apps.reset();
     }
 
-    // The main screen with the apps tab selected, its first answers in.
-    void showApps() {
-        apps = std::make_shared<appViewController>();
+    // The main screen with the apps tab (or another apps page) selected, its first answers in.
+    void showApps(std::shared_ptr<appViewController> page = nullptr) {
+        apps = page ? std::move(page) : std::make_shared<appViewController>();
         std::vector<std::shared_ptr<ui::ViewController>> stacks;
         for (int i = 0; i < 5; ++i)
             stacks.push_back(std::make_shared<school::mainNavViewController>(

@@ -1,6 +1,6 @@
-#include "apps/AppEntryURL.h"
 #include "apps/NewAppTable.h"
 #include "apps/SDHomeGridItemModel.h"
+#include "common/session/AppEntryURL.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/CarouselView.h"
 #include "platform/ui/Label.h"

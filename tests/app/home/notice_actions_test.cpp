@@ -36,13 +36,13 @@ std::vector<ActionCase> actionCases() {
          1,
          app(Value::object({{"platform", "web"}, {"openUrl", kWebServer + "/web/homework?token=old&x=1"}})),
          Opens::WebPage,
-         kWebServer + "/web/homework?token=" + ssid,
+         kWebServer + "/web/homework?token=" + ssid + "&x=1",
          {},
          {},
          "open the app!"},
         {"WebAppWithoutEquals", 1,
          app(Value::object({{"platform", "web"}, {"openUrl", kWebServer + "/web/plain"}})), Opens::WebPage,
-         kWebServer + "/web/plain=" + ssid},
+         kWebServer + "/web/plain"},
         {"WebAppElsewhereOpensWithoutTheSession",
          1,
          app(Value::object({{"platform", "web"}, {"openUrl", "http://apps.example.com/app?sid=1"}})),
@@ -173,12 +173,6 @@ TEST_F(NoticeActionTest, ANoticeDeletedOnceOpenedLeavesTheTablesAndStillOpens) {
     homeNav()->popViewController(false);
     settle();
     EXPECT_EQ(titles(*home->tabelView(), 3), std::vector<std::string>{"标题8"});
-}
-
-TEST(NoticeActions, TheAppEntryAddressEndsWithTheSessionId) {
-    EXPECT_EQ(school::NoticeActions::appEntryURL("http://h/a?k=1&t=2", "S"), "http://h/a?k=S");
-    EXPECT_EQ(school::NoticeActions::appEntryURL("http://h/a", "S"), "http://h/a=S");
-    EXPECT_EQ(school::NoticeActions::appEntryURL("=x", "S"), "=S");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "apps/AppEntryURL.h"
+#include "common/session/AppEntryURL.h"
 
 namespace school {
 
