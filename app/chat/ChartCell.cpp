@@ -6,6 +6,7 @@
 #include "common/session/AppConfig.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/storage/MessageStore.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
@@ -153,13 +154,14 @@ void ChartCell::setCellFrame(std::shared_ptr<ChartCellFrame> frame) {
     const double iconY = icon->frame().y();
     const ui::Point statePoint{f.chartViewRect.x() - w / 16, iconY + 20};
 
-    if (f.isSuccess == "0") {
+    const auto state = sendStateOf(f.isSuccess);
+    if (state == SendState::Sending) {
         repeatBtn->setHidden(true);
         active->startAnimating();
-    } else if (f.isSuccess == "1") {
+    } else if (state == SendState::Sent) {
         active->stopAnimating();
         repeatBtn->setHidden(true);
-    } else if (f.isSuccess == "2") {
+    } else if (state == SendState::Failed) {
         active->stopAnimating();
         repeatBtn->setHidden(false);
         repeatBtn->setFrame({0, 0, 20, 20});

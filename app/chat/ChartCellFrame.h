@@ -24,7 +24,7 @@ public:
     double cellHeight = 0;
     // Set by the window after the message; no part of the layout.
     std::string chartCellMsgType; // kind of cell: "0" text, "1" picture, "2" voice
-    std::string isSuccess;        // "0" sending, "1" sent or received, "2" failed
+    std::string isSuccess;        // a SendState's stored text, as the row has it
     std::string msgHash;
     // Size of the time label with 5 below its text; (0, 0) when none shows.
     graphics::Size lastTime;

@@ -3,9 +3,11 @@
 #include "chat/ChatMainViewController.h"
 #include "common/navigation/Screens.h"
 #include "common/requests/QueryCtgListRequest.h"
+#include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
+#include "common/widgets/ChatBadge.h"
 #include "common/widgets/ContactsImages.h"
 #include "common/widgets/ContactsTableViewCell.h"
 #include "common/widgets/TextHelpers.h"
@@ -210,16 +212,11 @@ void ChatGroupViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
     const auto r = std::size_t(indexPath.row);
     if (r >= groupList.size()) return;
     const Value& record = groupList[r];
-    auto user = Util::getCurrentUserInfo();
     const std::string key = record["id"].describe();
-    const std::int64_t n = std::max<std::int64_t>(0, user->uRdCnt[key].integerValue());
-    user->uRdCnt.set(key, Value(0));
-    user->unreadCount = user->unreadCount > std::uint64_t(n) ? user->unreadCount - std::uint64_t(n) : 0;
+    auto counts = UnreadCounts::current();
+    counts.markRead(key);
     // The tab's badge follows the total after every change.
-    if (auto tabs = tabBarController();
-        tabs && tabs->viewControllers().size() > std::size_t(ChatMainViewController::kChatTabIndex))
-        tabs->viewControllers()[ChatMainViewController::kChatTabIndex]->tabBarItem()->setBadgeValue(
-            ChatMainViewController::chatBadgeValue(user->unreadCount));
+    if (auto tabs = tabBarController()) ChatBadge::show(*tabs, counts.total());
     Screens::shared().conversation(navigationController(), key, "1",
                                    record["name"].isNil() ? "" : record["name"].describe());
     tableView.deselectRowAtIndexPath(indexPath, false);

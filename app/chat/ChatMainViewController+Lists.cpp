@@ -8,9 +8,11 @@
 #include "common/requests/GetStuInfoRequest.h"
 #include "common/requests/GetWantUserRequest.h"
 #include "common/requests/QueryCtgListRequest.h"
+#include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
+#include "common/storage/MessageStore.h"
 #include "common/widgets/TextHelpers.h"
 #include "common/widgets/Toast.h"
 #include "platform/core/Log.h"
@@ -206,57 +208,42 @@ void ChatMainViewController::loadBindData() {
 void ChatMainViewController::getGroupList() {
     QueryCtgListRequest request;
     request.ssid = Util::getCurrentUserInfo()->ssid();
-    send(request,
-         net::weakCompletion(sharedAs<ChatMainViewController>(), [](ChatMainViewController& self,
-                                                                    const net::HttpResponse& response) {
-             if (!response.ok()) {
-                 logTransportError(response);
-                 self.reloadTab();
-                 self.endContactsRefresh();
-                 return;
-             }
-             auto answer = QueryCtgListRequest::read(response.json);
-             if (!answer || answer->err != 0) return self.reloadTab();
-             auto user = Util::getCurrentUserInfo();
-             runSql("DELETE FROM GroupList");
-             std::vector<Value> ids;
-             for (const Value& record : answer->list.items()) {
-                 self.insertGroupListData(record, record["id"].describe());
-                 if (!record["id"].isNil()) ids.push_back(Value(record["id"].integerValue()));
-             }
-             self.selectGroupListData();
-             // Messages of groups the user left go; each id is bound, and with no group at all
-             // nothing is deleted (an empty NOT IN list would match every group message).
-             if (!ids.empty()) {
-                 std::string marks;
-                 for (std::size_t k = 0; k < ids.size(); ++k)
-                     marks += k ? ",?" : "?";
-                 std::vector<Value> values{Value(1)};
-                 values.insert(values.end(), ids.begin(), ids.end());
-                 runSql("DELETE FROM Msg WHERE destType=? AND destId NOT IN(" + marks + ")", values);
-             }
-             std::set<std::int64_t> remaining;
-             for (const Value& row : rowsOf("SELECT destId FROM Msg"))
-                 remaining.insert(row["destId"].integerValue());
-             for (const std::string& destId : self.chatDestIdArray) {
-                 const Value number(numberWithString(Value(destId)));
-                 if (!remaining.contains(number.integerValue()))
-                     user->uRdCnt.set(number.describe(), Value(0));
-             }
-             std::uint64_t total = 0;
-             if (user->uRdCnt.isDictionary()) {
-                 for (const auto& [key, count] : user->uRdCnt.dict()) {
-                     const std::int64_t n = std::max<std::int64_t>(0, count.integerValue());
-                     self.insertDataToUnreadMsg(key, n);
-                     total += std::uint64_t(n);
-                 }
-             }
-             user->unreadCount = total;
-             self.setChatBadge(total);
-             self.selectLatest();
-             if (self.contacts) self.contacts->reloadData();
-             self.reloadTab();
-         }));
+    send(request, net::weakCompletion(sharedAs<ChatMainViewController>(),
+                                      [](ChatMainViewController& self, const net::HttpResponse& response) {
+                                          if (!response.ok()) {
+                                              logTransportError(response);
+                                              self.reloadTab();
+                                              self.endContactsRefresh();
+                                              return;
+                                          }
+                                          auto answer = QueryCtgListRequest::read(response.json);
+                                          if (!answer || answer->err != 0) return self.reloadTab();
+                                          runSql("DELETE FROM GroupList");
+                                          std::vector<Value> ids;
+                                          for (const Value& record : answer->list.items()) {
+                                              self.insertGroupListData(record, record["id"].describe());
+                                              if (!record["id"].isNil())
+                                                  ids.push_back(Value(record["id"].integerValue()));
+                                          }
+                                          self.selectGroupListData();
+                                          // Messages of groups the user left go, and so do their counts.
+                                          auto store = MessageStore::current();
+                                          store.deleteGroupsExcept(ids);
+                                          std::set<std::int64_t> remaining;
+                                          for (const std::int64_t destId : store.destIds())
+                                              remaining.insert(destId);
+                                          auto counts = UnreadCounts::current();
+                                          for (const std::string& destId : self.chatDestIdArray) {
+                                              const Value number(numberWithString(Value(destId)));
+                                              if (!remaining.contains(number.integerValue()))
+                                                  counts.markRead(number.describe());
+                                          }
+                                          counts.recount();
+                                          self.showChatBadge();
+                                          self.selectLatest();
+                                          if (self.contacts) self.contacts->reloadData();
+                                          self.reloadTab();
+                                      }));
 }
 
 void ChatMainViewController::insertGroupListData(const Value& record, const std::string& groupId) {

@@ -4,9 +4,12 @@
 #include "common/images/ImageLoading.h"
 #include "common/navigation/Screens.h"
 #include "common/session/Notifications.h"
+#include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
+#include "common/storage/MessageStore.h"
+#include "common/widgets/ChatBadge.h"
 #include "common/widgets/ContactsImages.h"
 #include "common/widgets/TextHelpers.h"
 #include "platform/core/Timer.h"
@@ -35,16 +38,6 @@ namespace {
 std::string columnText(const Value& value) {
     if (value.isNil() || value.isNothing()) return "";
     return value.describe();
-}
-
-// The uRdCnt key of a conversation key: the text of its number.
-std::string countKey(const std::string& key) {
-    return Value(numberWithString(Value(key))).describe();
-}
-
-std::uint64_t minusClamped(std::uint64_t total, std::int64_t n) {
-    if (n <= 0) return total;
-    return total > std::uint64_t(n) ? total - std::uint64_t(n) : 0;
 }
 
 double screenWidth() {
@@ -131,28 +124,14 @@ void ChatMainViewController::selectLatest() {
     lastMsgTime.clear();
     sendState.clear();
     auto user = Util::getCurrentUserInfo();
-    if (user->db && user->db->isOpen()) {
-        // The newest message of each conversation is the one with max(sendTime); of messages
-        // stored in the same second the one stored last (send times are "yyyy-MM-dd
-        // HH:mm:ss", so text order is time order). Conversations newest first.
-        auto rows = user->db->query(
-            "SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, Msg.destId, "
-            "Msg.isSuccess "
-            "FROM Msg JOIN (SELECT Msg.with AS w, max(Msg.rowid) AS r FROM Msg "
-            "JOIN (SELECT with AS w, max(sendTime) AS t FROM Msg GROUP BY with) newest "
-            "ON Msg.with=newest.w AND Msg.sendTime=newest.t GROUP BY Msg.with) pick ON Msg.rowid=pick.r "
-            "JOIN UID ON UID.uid=Msg.with ORDER BY Msg.sendTime DESC, Msg.rowid DESC");
-        if (rows) {
-            for (const Value& row : *rows) {
-                lastMsg.push_back(columnText(row["content"]));
-                lastMsgTime.push_back(columnText(row["sendTime"]));
-                chatIDArray.push_back(columnText(row["with"]));
-                chatDestTypeArray.push_back(columnText(row["destType"]));
-                msgTypeArray.push_back(columnText(row["msgType"]));
-                chatDestIdArray.push_back(columnText(row["destId"]));
-                sendState.push_back(columnText(row["isSuccess"]));
-            }
-        }
+    for (const Value& row : MessageStore(user->db).latestOfEachConversation()) {
+        lastMsg.push_back(columnText(row["content"]));
+        lastMsgTime.push_back(columnText(row["sendTime"]));
+        chatIDArray.push_back(columnText(row["with"]));
+        chatDestTypeArray.push_back(columnText(row["destType"]));
+        msgTypeArray.push_back(columnText(row["msgType"]));
+        chatDestIdArray.push_back(columnText(row["destId"]));
+        sendState.push_back(columnText(row["isSuccess"]));
     }
     if (user->i == 0) {
         for (std::size_t r = 0; r < chatIDArray.size(); ++r) {
@@ -224,10 +203,8 @@ bool ChatMainViewController::applyReceived(const Value& item) {
 
 void ChatMainViewController::seleceLastMsgId() {
     auto user = Util::getCurrentUserInfo();
-    if (!user->db || !user->db->isOpen()) return;
-    auto rows =
-        user->db->query("SELECT msgid FROM Msg WHERE uid=? ORDER BY msgid DESC LIMIT 1", {Value(user->uid)});
-    if (rows && !rows->empty()) user->lastMsgID = columnText((*rows)[0]["msgid"]);
+    if (auto newest = MessageStore(user->db).newestMsgid(foundation::integerValueOfText(user->uid)))
+        user->lastMsgID = *newest;
 }
 
 std::string ChatMainViewController::msgAtIndex(const ui::IndexPath& indexPath) const {
@@ -278,35 +255,8 @@ void ChatMainViewController::reloadTab() {
     }
 }
 
-void ChatMainViewController::insertDataToUnreadMsg(const std::string& key, std::int64_t count) {
-    auto db = Util::getCurrentUserInfo()->db;
-    if (!db || !db->isOpen()) return;
-    (void)db->run("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {Value(key), Value(count)});
-}
-
-void ChatMainViewController::deleteMsgWithUid(const std::string& key) {
-    auto db = Util::getCurrentUserInfo()->db;
-    if (!db || !db->isOpen()) return;
-    (void)db->run("DELETE  FROM UID WHERE uid=?", {Value(key)});
-}
-
-void ChatMainViewController::rewriteUnreadMsg() {
-    auto user = Util::getCurrentUserInfo();
-    if (!user->uRdCnt.isDictionary()) return;
-    for (const auto& [key, count] : user->uRdCnt.dict())
-        insertDataToUnreadMsg(key, std::max<std::int64_t>(0, count.integerValue()));
-}
-
-std::optional<std::string> ChatMainViewController::chatBadgeValue(std::uint64_t unreadCount) {
-    if (unreadCount == 0) return std::nullopt;
-    if (unreadCount >= 100) return "99+";
-    return foundation::format("%lu", unreadCount);
-}
-
-void ChatMainViewController::setChatBadge(std::uint64_t unreadCount) {
-    auto tabs = tabBarController();
-    if (!tabs || tabs->viewControllers().size() <= std::size_t(kChatTabIndex)) return;
-    tabs->viewControllers()[kChatTabIndex]->tabBarItem()->setBadgeValue(chatBadgeValue(unreadCount));
+void ChatMainViewController::showChatBadge() {
+    if (auto tabs = tabBarController()) ChatBadge::show(*tabs, UnreadCounts::current().total());
 }
 
 void ChatMainViewController::segTabAcction() {
@@ -357,7 +307,7 @@ ChatMainViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui
             ContactsImages::loadHeadPicture(cell->hedImageView, groupRecord["icon"], "bg_chat_group.png");
         cell->typeStr = gtypeFrom(indexPath);
     }
-    const Value& count = user->uRdCnt[countKey(key)];
+    const Value& count = user->uRdCnt[UnreadCounts::keyOf(key)];
     cell->msgCountLabel->setText(count.isNil() || count.isNothing() ? "(null)" : count.describe());
     cell->setNeedsLayout();
     return cell;
@@ -381,14 +331,10 @@ void ChatMainViewController::commitEditingStyle(ui::TableView& tableView, ui::Ta
     }
     const auto r = std::size_t(indexPath.row);
     if (r >= chatIDArray.size()) return;
-    auto user = Util::getCurrentUserInfo();
     const std::string key = chatIDArray[r];
-    const std::int64_t n = std::max<std::int64_t>(0, user->uRdCnt[countKey(key)].integerValue());
-    user->uRdCnt.set(countKey(key), Value(0));
-    rewriteUnreadMsg();
-    user->unreadCount = minusClamped(user->unreadCount, n);
-    setChatBadge(user->unreadCount);
-    deleteMsgWithUid(key);
+    UnreadCounts::current().markRead(UnreadCounts::keyOf(key));
+    showChatBadge();
+    MessageStore::current().removeFromList(key);
     for (auto* list : {&chatIDArray, &chatDestTypeArray, &chatDestIdArray, &lastMsg, &msgTypeArray,
                        &lastMsgTime, &sendState})
         list->erase(list->begin() + std::ptrdiff_t(r));
@@ -430,12 +376,9 @@ void ChatMainViewController::openConversationRow(const ui::IndexPath& indexPath)
     const std::string id = group ? chatDestIdArray[r] : key;
     const std::string title =
         group ? columnText(user->groupInfoDic[key]["name"]) : columnText(user->UidNickInfoDic[key]);
-    const std::int64_t n = std::max<std::int64_t>(0, user->uRdCnt[countKey(id)].integerValue());
-    user->uRdCnt.set(countKey(id), Value(0));
-    rewriteUnreadMsg();
-    user->unreadCount = minusClamped(user->unreadCount, n);
+    UnreadCounts::current().markRead(UnreadCounts::keyOf(id));
     // The badge follows the total after every change.
-    setChatBadge(user->unreadCount);
+    showChatBadge();
     Screens::shared().conversation(navigationController(), id, group ? "1" : chatDestTypeArray[r], title);
 }
 

@@ -37,9 +37,8 @@ namespace school {
 // network check.
 //
 // The conversation list is read from the Msg and UID rows only: the unread pull and the
-// conversation window write them and post "receivedAMsg". Unread counts live in the
-// session (uRdCnt, unreadCount), are rewritten to UnreadMsg after each change and never go
-// below zero; the tab's badge follows the total. Main thread only; the timer and the
+// conversation window write them and post "receivedAMsg". Unread counts belong to
+// UnreadCounts; the tab's badge follows the total. Main thread only; the timer and the
 // observers end with the controller.
 class ChatMainViewController : public ui::ViewController,
                                public ui::TableViewDataSource,
@@ -69,13 +68,9 @@ public:
     std::string msgAtIndex(const ui::IndexPath& indexPath) const;
     static std::string time(const std::string& sendTime);
     void reloadTab();
-    void insertDataToUnreadMsg(const std::string& key, std::int64_t count);
-    void deleteMsgWithUid(const std::string& key);
     void segTabAcction();
     void checkNetWork();
     std::int64_t currntNetworkType() const;
-    // The chat tab's badge: the count, "99+" from 100 on, none at 0.
-    static std::optional<std::string> chatBadgeValue(std::uint64_t unreadCount);
 
     // Parallel lists, one entry per row.
     std::vector<std::string> chatIDArray;
@@ -134,8 +129,8 @@ public:
 
 private:
     void initNoMessageView();
-    void rewriteUnreadMsg();
-    void setChatBadge(std::uint64_t unreadCount);
+    // The tab's badge shows the unread total.
+    void showChatBadge();
     void openConversationRow(const ui::IndexPath& indexPath);
     void openContactsRow(const ui::IndexPath& indexPath);
     void push(const std::shared_ptr<ui::ViewController>& controller);

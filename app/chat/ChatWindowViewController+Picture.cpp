@@ -106,10 +106,8 @@ void ChatWindowViewController::imagePickerControllerDidCancel(ui::ImagePickerCon
 
 void ChatWindowViewController::sendPicture() {
     if (!sendImage) return;
-    m_msgType = "1";
+    m_msgType = kPictureMessage;
     const std::string msgId = PendingChatMessages::shared()->temporaryMessageId();
-    m_lastMsgId = msgId;
-    m_showTime = calculateTimedifference();
     const std::string content = stringFromDate();
     const std::string hash = md5HexDigest(content + stringFromDate());
 
@@ -120,24 +118,7 @@ void ChatWindowViewController::sendPicture() {
         core::Log::failed(ImageDownloader::shared().cache()->store(
             format("%@%@", AppConfig::fileServer(), content), sendImage, *bytes));
 
-    auto message = std::make_shared<ChartMessage>();
-    message->icon = kOwnHeadPicture;
-    message->messageType = 1;
-    message->xm = currentUser()->xm;
-    message->content = content;
-    message->showTime = m_showTime;
-    message->msgId = msgId;
-    message->msgType = Value("1");
-    message->destType = m_destType;
-    auto frame = std::make_shared<ChartCellFrame>();
-    frame->setChartMessage(message);
-    frame->chartCellMsgType = "1";
-    frame->isSuccess = "0";
-    frame->msgHash = hash;
-    appendOwnMessage(frame);
-
-    insertData(msgId, currentUser()->uid, currentUser()->xm, content, "1", m_destId, m_destType, m_showTime,
-               "2", foundation::formatDate(foundation::currentDate(), "yyyy-MM-dd HH:mm:ss"), hash, m_destId);
+    addOwnMessage(kPictureMessage, content, msgId, hash);
     sendImage.reset();
 }
 

@@ -11,6 +11,7 @@
 #include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/storage/MessageStore.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/DateFormat.h"
@@ -48,6 +49,49 @@ void ChatWindowViewController::appendOwnMessage(const std::shared_ptr<ChartCellF
     tableViewScrollCurrentIndexPath();
 }
 
+std::shared_ptr<ChartCellFrame> ChatWindowViewController::addOwnMessage(const char* msgType,
+                                                                        const std::string& content,
+                                                                        const std::string& msgId,
+                                                                        const std::string& hash) {
+    m_lastMsgId = msgId;
+    m_showTime = calculateTimedifference();
+    auto session = currentUser();
+    auto message = std::make_shared<ChartMessage>();
+    message->icon = kOwnHeadPicture;
+    message->messageType = 1;
+    message->xm = session->xm;
+    message->content = content;
+    message->showTime = m_showTime;
+    message->msgId = msgId;
+    message->msgType = Value(msgType);
+    message->destType = m_destType;
+    auto frame = std::make_shared<ChartCellFrame>();
+    frame->setChartMessage(message);
+    frame->chartCellMsgType = msgType;
+    frame->isSuccess = storedText(SendState::Sending);
+    frame->msgHash = hash;
+    appendOwnMessage(frame);
+
+    // Stored as failed until the service acknowledges it: a run that ends before the answer
+    // leaves it to be sent again.
+    using foundation::integerValueOfText;
+    MessageRow row;
+    row.msgid = Value(integerValueOfText(msgId));
+    row.uid = Value(integerValueOfText(session->uid));
+    row.xm = Value(session->xm);
+    row.content = Value(content);
+    row.msgType = Value(integerValueOfText(msgType));
+    row.destId = Value(integerValueOfText(m_destId));
+    row.destType = Value(integerValueOfText(m_destType));
+    row.showTime = Value(m_showTime);
+    row.state = SendState::Failed;
+    row.sendTime = Value(foundation::formatCurrentDate(kSendTimePattern));
+    row.hash = hash;
+    row.with = row.destId;
+    core::Log::failed(MessageStore::current().insert(row));
+    return frame;
+}
+
 std::optional<std::size_t> ChatWindowViewController::rowOfMessage(const std::string& msgId) const {
     for (std::size_t row = 0; row < m_cellFrames.size(); ++row)
         if (m_cellFrames[row]->chartMessage() && m_cellFrames[row]->chartMessage()->msgId == msgId)
@@ -62,27 +106,8 @@ void ChatWindowViewController::talkBtnClick(ui::TextView& textView) {
     textView.setText(content);
 
     const std::string msgId = PendingChatMessages::shared()->temporaryMessageId();
-    m_lastMsgId = msgId;
-    m_showTime = calculateTimedifference();
-
-    auto message = std::make_shared<ChartMessage>();
-    message->messageType = 1;
-    message->content = content;
-    message->showTime = m_showTime;
-    message->msgId = msgId;
-    message->msgType = Value("0");
-    message->destType = m_destType;
-    auto frame = std::make_shared<ChartCellFrame>();
-    frame->setChartMessage(message);
-    message->xm = currentUser()->xm;
-    frame->chartCellMsgType = "0";
-    frame->isSuccess = "0";
-    frame->msgHash = md5HexDigest(content + stringFromDate());
-    appendOwnMessage(frame);
-
-    insertData(msgId, currentUser()->uid, currentUser()->xm, content, "0", m_destId, m_destType, m_showTime,
-               "2", foundation::formatCurrentDate(kSendTimePattern), frame->msgHash, m_destId);
-    sendMsg("0", content, msgId, frame->msgHash);
+    const auto frame = addOwnMessage(kTextMessage, content, msgId, md5HexDigest(content + stringFromDate()));
+    sendMsg(kTextMessage, content, msgId, frame->msgHash);
 
     textView.setText("");
     foundation::NotificationCenter::defaultCenter().post(KeyBordVIew::kChangeSizeNotification);
@@ -120,21 +145,13 @@ void ChatWindowViewController::sendMsg(const std::string& type, const std::strin
 
 std::string ChatWindowViewController::calculateTimedifference() {
     std::optional<std::string> latest;
-    if (auto db = currentUserDatabase(); db && (m_destType == kPerson || m_destType == kGroup)) {
-        const Value me(foundation::integerValueOfText(currentUser()->uid));
-        const Value dest(foundation::integerValueOfText(m_destId));
-        const Value type(foundation::integerValueOfText(m_destType));
-        // Only messages sent or received count, not own ones still waiting.
-        auto rows =
-            m_destType == kPerson
-                ? db->query("SELECT max(sendTime) AS latest FROM Msg WHERE ((uid=? AND destId=?) OR "
-                            "(destId=? AND uid=?)) AND destType=? AND isSuccess =?",
-                            {me, dest, me, dest, type, Value("1")})
-                : db->query("SELECT max(sendTime) AS latest FROM Msg WHERE destId=? AND destType=? AND "
-                            "isSuccess =?",
-                            {dest, type, Value("1")});
-        if (rows && !rows->empty() && !rows->front()["latest"].isNil())
-            latest = rows->front()["latest"].stringValue();
+    // Only messages sent or received count, not own ones still waiting.
+    if (m_destType == kPerson || m_destType == kGroup) {
+        if (auto time = MessageStore::current().latestSendTime(
+                foundation::integerValueOfText(currentUser()->uid), foundation::integerValueOfText(m_destId),
+                foundation::integerValueOfText(m_destType), SendState::Sent);
+            time && *time)
+            latest = (*time)->stringValue();
     }
     const foundation::Date current = foundation::currentDate();
     if (latest) {
@@ -143,27 +160,6 @@ std::string ChatWindowViewController::calculateTimedifference() {
         }
     }
     return foundation::formatDate(current, "MM-dd HH:mm");
-}
-
-void ChatWindowViewController::insertData(const std::string& msgid, const std::string& uid,
-                                          const std::string& xm, const std::string& content,
-                                          const std::string& msgType, const std::string& destId,
-                                          const std::string& destType, const std::string& showTime,
-                                          const std::string& isSuccess, const std::string& sendTime,
-                                          const std::string& hash, const std::string& with) {
-    auto db = currentUserDatabase();
-    if (!db) return;
-    using foundation::integerValueOfText;
-    core::Log::failed(
-        db->run("INSERT OR REPLACE INTO Msg "
-                "(msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,sendTime,"
-                "hash,with) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
-                {Value(integerValueOfText(msgid)), Value(integerValueOfText(uid)), Value(xm), Value(content),
-                 Value(integerValueOfText(msgType)), Value(integerValueOfText(destId)),
-                 Value(integerValueOfText(destType)), Value(showTime), Value(isSuccess), Value(sendTime),
-                 Value(hash), Value(integerValueOfText(with))}));
-    core::Log::failed(db->run("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)",
-                              {Value(integerValueOfText(with)), Value(integerValueOfText(destType))}));
 }
 
 void ChatWindowViewController::SendMsgSuc() {
@@ -185,7 +181,7 @@ void ChatWindowViewController::SendMsgSuc() {
             replaceEmoticonKeys(content);
             if (const auto row = rowOfMessage(entry->msgIdStr)) {
                 const auto& frame = m_cellFrames[*row];
-                frame->isSuccess = "1";
+                frame->isSuccess = storedText(SendState::Sent);
                 frame->chartMessage()->content = content;
                 m_sendTimeouts.cancel(entry->msgIdStr);
             }
@@ -219,9 +215,10 @@ void ChatWindowViewController::sendFailureWith(const foundation::Notification& n
     const std::string msgId = note.object.stringValue();
     for (std::size_t row = 0; row < m_cellFrames.size(); ++row) {
         const auto& frame = m_cellFrames[row];
-        if (!frame->chartMessage() || frame->chartMessage()->msgId != msgId || frame->isSuccess == "1")
+        if (!frame->chartMessage() || frame->chartMessage()->msgId != msgId ||
+            sendStateOf(frame->isSuccess) == SendState::Sent)
             continue;
-        frame->isSuccess = "2";
+        frame->isSuccess = storedText(SendState::Failed);
         m_tableView->reloadRowsAtIndexPaths({ui::IndexPath::forRow(static_cast<int>(row), 0)},
                                             ui::TableViewRowAnimation::None);
         return;
@@ -274,17 +271,15 @@ void ChatWindowViewController::resendRow(std::size_t row) {
     if (!message) return;
     m_lastMsgId = message->msgId;
     m_showTime = calculateTimedifference();
-    frame->isSuccess = "0";
+    frame->isSuccess = storedText(SendState::Sending);
     message->showTime = m_showTime;
     frame->setChartMessage(message);
     m_cellFrames.erase(m_cellFrames.begin() + static_cast<std::ptrdiff_t>(row));
     // A new send waits its own 15.0 s.
     m_sendTimeouts.cancel(message->msgId);
     appendOwnMessage(frame);
-    if (auto db = currentUserDatabase())
-        core::Log::failed(db->run("update Msg set sendTime=?,showTime=? WHERE msgid =?",
-                                  {Value(foundation::formatCurrentDate(kSendTimePattern)), Value(m_showTime),
-                                   Value(foundation::integerValueOfText(message->msgId))}));
+    MessageStore::current().restamp(message->msgId, foundation::formatCurrentDate(kSendTimePattern),
+                                    m_showTime);
 
     if (frame->chartCellMsgType == "1") {
         const std::string address = format("%@%@", AppConfig::fileServer(), message->content);

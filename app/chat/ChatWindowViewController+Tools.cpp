@@ -5,6 +5,7 @@
 #include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/storage/MessageStore.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/Format.h"
@@ -174,13 +175,8 @@ void ChatWindowViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int
 }
 
 void ChatWindowViewController::deleteMsgRecord() {
-    if (auto db = Util::getCurrentUserInfo()->db; db && db->isOpen()) {
-        const Value key(foundation::integerValueOfText(m_destId));
-        const Value type(foundation::integerValueOfText(m_destType));
-        // Only this conversation: a group and a person may share a number.
-        core::Log::failed(db->run("DELETE FROM  UID WHERE uid=? AND destType=?", {key, type}));
-        core::Log::failed(db->run("DELETE FROM  Msg WHERE with=? AND destType=?", {key, type}));
-    }
+    MessageStore::current().deleteConversation(foundation::integerValueOfText(m_destId),
+                                               foundation::integerValueOfText(m_destType));
     // The rows are gone: so are their waits.
     m_sendTimeouts.cancelAll();
     m_cellFrames.clear();

@@ -25,35 +25,16 @@ std::shared_ptr<ui::View> ChatWindowViewController::voiceHostView() {
 
 void ChatWindowViewController::showOwnVoice(const std::string& stamp, const std::string& msgId,
                                             const std::string& hash) {
-    auto session = Util::getCurrentUserInfo();
-    m_lastMsgId = msgId;
-    m_showTime = calculateTimedifference();
-    m_msgType = "2";
+    m_msgType = kVoiceMessage;
     m_content = stamp;
-    auto message = std::make_shared<ChartMessage>();
-    message->icon = kOwnHeadPicture;
-    message->messageType = 1;
-    message->xm = session->xm;
-    message->content = stamp;
-    message->showTime = m_showTime;
-    message->msgId = msgId;
-    message->msgType = Value("2");
-    message->destType = m_destType;
-    auto frame = std::make_shared<ChartCellFrame>();
-    frame->setChartMessage(message);
-    frame->chartCellMsgType = "2";
-    frame->isSuccess = "0";
-    frame->msgHash = hash;
-    appendOwnMessage(frame);
-    insertData(msgId, session->uid, session->xm, stamp, "2", m_destId, m_destType, m_showTime, "2",
-               foundation::formatDate(foundation::currentDate(), "yyyy-MM-dd HH:mm:ss"), hash, m_destId);
+    addOwnMessage(kVoiceMessage, stamp, msgId, hash);
 }
 
 void ChatWindowViewController::sendVoiceKey(const std::string& key, const std::string& msgId,
                                             const std::string& hash) {
-    m_msgType = "2";
+    m_msgType = kVoiceMessage;
     m_content = key;
-    sendMsg("2", key, msgId, hash);
+    sendMsg(kVoiceMessage, key, msgId, hash);
 }
 
 void ChatWindowViewController::reloadVoiceRow(const ui::IndexPath& indexPath) {

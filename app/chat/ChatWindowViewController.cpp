@@ -7,8 +7,10 @@
 #include "common/longconn/SocketShared.h"
 #include "common/session/AppConfig.h"
 #include "common/session/CurrentUser.h"
+#include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/storage/MessageStore.h"
 #include "common/widgets/ChatBadge.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
@@ -35,14 +37,6 @@ const char* reuseIdentifierOf(const std::string& type) {
     if (type == "1") return "ChartCellPicture";
     if (type == "2") return "ChartCellVoice";
     return "ChartCellText";
-}
-
-// The sum of the conversations' unread counts; an entry below zero counts as none.
-std::uint64_t unreadTotal(const Value& counts) {
-    std::uint64_t sum = 0;
-    for (const auto& [key, value] : counts.dict())
-        if (const std::int64_t n = value.integerValue(); n > 0) sum += static_cast<std::uint64_t>(n);
-    return sum;
 }
 
 } // namespace
@@ -165,15 +159,9 @@ void ChatWindowViewController::viewWillDisappear(bool animated) {
 // Leaving the conversation reads it: its count goes, and the total and the badge follow the
 // counts of the conversations still unread.
 void ChatWindowViewController::clearUnreadCount() {
-    auto session = currentUser();
-    const std::int64_t key = foundation::integerValueOfText(m_destId);
-    session->uRdCnt.set(std::to_string(key), Value("0"));
-    if (auto db = currentUserDatabase())
-        core::Log::failed(
-            db->run("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {Value(key), Value(0)}));
-    session->unreadCount = unreadTotal(session->uRdCnt);
-
-    if (auto tabs = tabBarController()) ChatBadge::show(*tabs, session->unreadCount);
+    auto counts = UnreadCounts::current();
+    counts.markRead(UnreadCounts::keyOf(foundation::integerValueOfText(m_destId)));
+    if (auto tabs = tabBarController()) ChatBadge::show(*tabs, counts.total());
 }
 
 // --- History
@@ -185,24 +173,9 @@ int ChatWindowViewController::isFromSelf(const Value& uid) {
 void ChatWindowViewController::initwithData() {
     m_cellFrames.clear();
     m_msgData.clear();
-    auto db = currentUserDatabase();
-    std::vector<Value> rows;
-    if (db) {
-        const Value me(foundation::integerValueOfText(currentUser()->uid));
-        const Value dest(foundation::integerValueOfText(m_destId));
-        const Value type(foundation::integerValueOfText(m_destType));
-        // Messages of one second keep the order they were stored in.
-        core::Result<std::vector<Value>> read = std::vector<Value>{};
-        if (m_destType == kPerson)
-            read = db->query(
-                "SELECT * FROM Msg WHERE ((uid=? AND destId=?) OR (destId=? AND uid=?)) AND destType=? "
-                "ORDER BY sendTime, rowid",
-                {me, dest, me, dest, type});
-        else if (m_destType == kGroup)
-            read = db->query("SELECT * FROM Msg WHERE destId=? AND destType=? ORDER BY sendTime, rowid",
-                             {dest, type});
-        if (read) rows = std::move(read).value();
-    }
+    const std::vector<Value> rows = MessageStore::current().conversation(
+        foundation::integerValueOfText(currentUser()->uid), foundation::integerValueOfText(m_destId),
+        m_destType == kPerson || m_destType == kGroup ? foundation::integerValueOfText(m_destType) : -1);
 
     const Value& icons = currentUser()->chatPersonIconDic;
     for (const Value& row : rows) {
@@ -256,7 +229,7 @@ void ChatWindowViewController::receiveMsg(const foundation::Notification& note) 
     if (type == 0 && m_destType != kPerson) return;
     if (type == 1 && m_destType != kGroup) return;
     const Value& key = type == 0 ? item["uid"] : item["destId"];
-    session->uRdCnt.set(std::to_string(key.integerValue()), Value("0"));
+    UnreadCounts::current().markRead(UnreadCounts::keyOf(key.integerValue()));
 
     auto message = std::make_shared<ChartMessage>();
     message->icon = session->chatPersonIconDic[item["uid"].describe()].stringValue();
@@ -277,7 +250,7 @@ void ChatWindowViewController::receiveMsg(const foundation::Notification& note) 
 
     auto frame = std::make_shared<ChartCellFrame>();
     frame->setChartMessage(message);
-    frame->isSuccess = "1";
+    frame->isSuccess = storedText(SendState::Sent);
     frame->chartCellMsgType = item["msgType"].stringValue();
     m_cellFrames.push_back(frame);
     m_tableView->reloadData();

@@ -83,6 +83,10 @@ public:
     static constexpr int kPictureSheetTag = 100;
     static constexpr const char* kPicturePlaceholder = "btn_picture_unchecked.png";
     static constexpr const char* kOwnHeadPicture = "ic_head_portrait_example.png";
+    // The message types of a row.
+    static constexpr const char* kTextMessage = "0";
+    static constexpr const char* kPictureMessage = "1";
+    static constexpr const char* kVoiceMessage = "2";
 
     const std::string& destId() const { return m_destId; }
     const std::string& destType() const { return m_destType; }
@@ -156,10 +160,11 @@ public:
     std::string calculateTimedifference();
     // The local time now as "yyyymmddHHmmssSSS" (minutes where the month would be).
     static std::string stringFromDate();
-    void insertData(const std::string& msgid, const std::string& uid, const std::string& xm,
-                    const std::string& content, const std::string& msgType, const std::string& destId,
-                    const std::string& destType, const std::string& showTime, const std::string& isSuccess,
-                    const std::string& sendTime, const std::string& hash, const std::string& with);
+    // The one way an own message starts: shown at once as sending, stored as failed until
+    // the service acknowledges it. `msgType` is kTextMessage, kPictureMessage (content the
+    // picture's stamp) or kVoiceMessage (the recording's stamp).
+    std::shared_ptr<ChartCellFrame> addOwnMessage(const char* msgType, const std::string& content,
+                                                  const std::string& msgId, const std::string& hash);
     void SendMsgSuc();
     void sendFailureWith(const foundation::Notification& note);
     void isSendOfNotSuccess();

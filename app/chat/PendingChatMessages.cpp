@@ -6,6 +6,7 @@
 #include "common/session/CurrentUser.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/storage/MessageStore.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
 #include "platform/foundation/Format.h"
@@ -57,11 +58,9 @@ std::string PendingChatMessages::temporaryMessageId() {
     std::int64_t lowest = 0;
     if (m_lowestIssued) {
         lowest = *m_lowestIssued;
-    } else if (auto db = currentUserDatabase()) {
+    } else {
         // Ids of an earlier run stay in the table (failed messages keep theirs): start below them.
-        auto rows = db->query("SELECT min(msgid) AS lowest FROM Msg");
-        if (rows && !rows->empty())
-            lowest = std::min<std::int64_t>(0, rows->front()["lowest"].integerValue());
+        lowest = std::min<std::int64_t>(0, MessageStore::current().lowestMsgid());
     }
     for (const auto& entry : m_entries)
         lowest = std::min(lowest, foundation::integerValueOfText(entry.msgIdStr));
@@ -83,12 +82,7 @@ std::optional<ChatAcknowledgement> PendingChatMessages::lastAcknowledgement() {
 
 void PendingChatMessages::markRowSent(const chatCacheModel& entry, const ChatAcknowledgement& ack,
                                       const std::string& content) {
-    auto db = currentUserDatabase();
-    if (!db) return;
-    core::Log::failed(
-        db->run("update Msg set msgid=?, content=?,sendTime=?,isSuccess=? WHERE msgid =? AND hash=?",
-                {ack.msgId, Value(content), Value(ack.sendTime), Value("1"),
-                 Value(foundation::integerValueOfText(entry.msgIdStr)), Value(entry.hashStr)}));
+    MessageStore::current().markSent(entry.msgIdStr, entry.hashStr, ack.msgId, content, ack.sendTime);
 }
 
 Value PendingChatMessages::logSummary() const {

@@ -8,8 +8,10 @@
 #include "common/session/AppConfig.h"
 #include "common/session/CurrentUser.h"
 #include "common/session/Notifications.h"
+#include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/ChatBadge.h"
 #include "common/widgets/ContactsImages.h"
 #include "common/widgets/Toast.h"
 #include "platform/core/Log.h"
@@ -350,23 +352,9 @@ void PersonDetailViewController::showHeadPicture() {
 // --- Buttons
 
 void PersonDetailViewController::lowerUnreadCount() {
-    auto session = currentUser();
-    const std::string key = std::to_string(foundation::integerValueOfText(m_uid));
-    const std::int64_t own = session->uRdCnt.isDictionary() ? session->uRdCnt[key].integerValue() : 0;
-    const std::uint64_t count = own > 0 ? static_cast<std::uint64_t>(own) : 0;
-    if (!session->uRdCnt.isDictionary()) session->uRdCnt = Value(foundation::Dictionary{});
-    session->uRdCnt.set(key, Value("0"));
-    // The total never goes below zero, whatever the counts said.
-    session->unreadCount = session->unreadCount > count ? session->unreadCount - count : 0;
-
-    auto tabs = tabBarController();
-    if (!tabs || tabs->viewControllers().size() <= kChatTabIndex) return;
-    std::optional<std::string> badge;
-    if (session->unreadCount >= 100)
-        badge = "99+";
-    else if (session->unreadCount > 0)
-        badge = std::to_string(session->unreadCount);
-    tabs->viewControllers()[kChatTabIndex]->tabBarItem()->setBadgeValue(badge);
+    auto counts = UnreadCounts::current();
+    counts.markRead(UnreadCounts::keyOf(foundation::integerValueOfText(m_uid)));
+    if (auto tabs = tabBarController()) ChatBadge::show(*tabs, counts.total());
 }
 
 void PersonDetailViewController::goToChat() {

@@ -2,6 +2,7 @@
 
 #include "common/navigation/Screens.h"
 #include "common/requests/GetGuardianInfoRequest.h"
+#include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/ChatBadge.h"
@@ -76,18 +77,13 @@ void SParentViewController::fillCell(ContTableViewCell& cell, const Value& recor
 }
 
 void SParentViewController::didChooseRecord(const Value& record) {
-    auto user = Util::getCurrentUserInfo();
-    // The conversation's unread messages are read now: they leave the total, which never
-    // goes below zero.
-    const std::string key = std::to_string(record["uid"].integerValue());
-    const std::int64_t count = std::max<std::int64_t>(0, user->uRdCnt[key].integerValue());
-    if (!user->uRdCnt.isDictionary()) user->uRdCnt = Value(foundation::Dictionary{});
-    user->uRdCnt.set(key, Value("0"));
-    user->unreadCount -= std::min(user->unreadCount, static_cast<std::uint64_t>(count));
+    // The conversation's unread messages are read now: they leave the total.
+    auto counts = UnreadCounts::current();
+    counts.markRead(UnreadCounts::keyOf(record["uid"].integerValue()));
 
     Screens::shared().conversation(navigationController(), record["uid"].describe(), "0",
                                    record["xm"].stringValue());
-    if (auto tabs = tabBarController()) ChatBadge::show(*tabs, user->unreadCount);
+    if (auto tabs = tabBarController()) ChatBadge::show(*tabs, counts.total());
 }
 
 } // namespace school

@@ -1,6 +1,7 @@
 #include "frontend/TerminalFrontEnd.h"
 
 #include "common/navigation/Screens.h"
+#include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "contacts/PersonDetailViewController.h"
@@ -412,12 +413,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::openChat(const std::string& arg) {
     auto stack = chatStack(problem);
     if (!stack) return fail(problem);
     // Opening reads the conversation: its count leaves the total.
-    auto user = Util::getCurrentUserInfo();
-    const std::int64_t unread = std::max<std::int64_t>(0, user->uRdCnt[destId].integerValue());
-    user->uRdCnt.set(destId, foundation::Value("0"));
-    user->unreadCount = user->unreadCount > static_cast<std::uint64_t>(unread)
-                            ? user->unreadCount - static_cast<std::uint64_t>(unread)
-                            : 0;
+    UnreadCounts::current().markRead(UnreadCounts::keyOf(destId));
     Screens::shared().conversation(stack, destId, destType, destId);
     return Outcome::Ok;
 }

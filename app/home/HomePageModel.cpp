@@ -4,8 +4,10 @@
 #include "common/longconn/SocketShared.h"
 #include "common/session/CurrentUser.h"
 #include "common/session/Notifications.h"
+#include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/storage/MessageStore.h"
 #include "common/widgets/Toast.h"
 #include "home/HomePageViewController.h"
 #include "home/NoticeTables.h"
@@ -45,15 +47,6 @@ std::int64_t ownUid() {
 bool settingIsYes(const char* key) {
     const Value& v = currentUser()->settingDic[key];
     return v.isText() && v.text() == "YES";
-}
-
-// A counter is the sum of its entries; an entry below zero counts as none, so the total
-// never goes below zero.
-std::uint64_t sumOfEntries(const Value& map) {
-    std::uint64_t sum = 0;
-    for (const auto& [key, value] : map.dict())
-        if (const std::int64_t n = value.integerValue(); n > 0) sum += static_cast<std::uint64_t>(n);
-    return sum;
 }
 
 // The password-keyed "data" of the last socket answer, deciphered; nothing when it is
@@ -154,12 +147,7 @@ void HomePageModel::detach() {
 // --- The unread pull
 
 void HomePageModel::seleceLastMsgId() {
-    auto db = currentUserDatabase();
-    if (!db) return;
-    auto rows =
-        db->query("SELECT msgid FROM Msg WHERE uid=? ORDER BY msgid  DESC LIMIT 1", {Value(ownUid())});
-    if (!rows || rows->empty()) return;
-    currentUser()->lastMsgID = rows->front()["msgid"].stringValue();
+    if (auto newest = MessageStore::current().newestMsgid(ownUid())) currentUser()->lastMsgID = *newest;
 }
 
 void HomePageModel::getUnreadMsg() {
@@ -214,10 +202,7 @@ void HomePageModel::getUnreadMsgSuc() {
     }
     if (written) {
         m_msgTable.sync(db, ownUid());
-        for (const auto& [key, count] : counts.dict()) {
-            written = insertDataToUnreadMsg(Value(foundation::integerValueOfText(key)), count);
-            if (!written) break;
-        }
+        written = UnreadCounts(session).write(counts);
         m_msgTable.wroteBeside(db);
     }
     if (batched) {
@@ -282,8 +267,8 @@ core::Status HomePageModel::handleUnreadItem(const Value& item, int destType, Va
     const auto sent = m_sendTimes.parse(sendTime.stringValue());
     pulled.showTime = showTimeFor(sent, destType, conversation);
     if (auto s = insertData(Value(pulled.msgId), item["uid"], item["xm"], item["content"], item["msgType"],
-                            item["destId"], Value(destType), Value(pulled.showTime), Value("1"), sendTime,
-                            Value(conversation));
+                            item["destId"], Value(destType), Value(pulled.showTime), SendState::Sent,
+                            sendTime, Value(conversation));
         !s)
         return s;
     if (auto db = currentUserDatabase())
@@ -292,8 +277,8 @@ core::Status HomePageModel::handleUnreadItem(const Value& item, int destType, Va
     if (!fromMe) {
         const Value& counted = destType == kDestFriends ? item["uid"] : item["destId"];
         pulled.countKey = std::to_string(counted.integerValue());
-        const std::int64_t old = counts[pulled.countKey].integerValue();
-        counts.set(pulled.countKey, Value(old > 0 ? old + 1 : 1));
+        counts.set(pulled.countKey,
+                   Value(static_cast<std::int64_t>(UnreadCounts::clamped(counts[pulled.countKey]) + 1)));
     }
     pulled.isNew = true;
     page.push_back(std::move(pulled));
@@ -308,11 +293,10 @@ void HomePageModel::applyPage(const std::vector<PulledItem>& page, int destType)
         session->lastMsgContent = pulled.item["content"].stringValue();
         if (!pulled.isNew) continue;
         session->lastTime = pulled.showTime;
-        if (!pulled.countKey.empty()) {
-            const std::int64_t old = session->uRdCnt[pulled.countKey].integerValue();
-            session->uRdCnt.set(pulled.countKey, Value(old > 0 ? old + 1 : 1));
-        }
-        session->unreadCount = sumOfEntries(session->uRdCnt);
+        if (!pulled.countKey.empty())
+            UnreadCounts(session).add(pulled.countKey);
+        else
+            UnreadCounts(session).recount();
 
         Value announced = pulled.item;
         announced.set("destType", Value(destType));
@@ -363,30 +347,15 @@ bool HomePageModel::isContained(const Value& msgId) {
     auto db = currentUserDatabase();
     if (!db) return false;
     if (msgId.type() == Value::Type::Integer) return m_msgTable.contains(db, ownUid(), msgId.integerValue());
-    auto rows = db->query("SELECT COUNT (*) AS count FROM Msg WHERE msgid=?", {msgId});
-    return rows && !rows->empty() && rows->front()["count"].integerValue() != 0;
+    return MessageStore(db).contains(msgId);
 }
 
 core::Status HomePageModel::insertData(const Value& msgid, const Value& uid, const Value& xm,
                                        const Value& content, const Value& msgType, const Value& destId,
-                                       const Value& destType, const Value& showTime, const Value& isSuccess,
+                                       const Value& destType, const Value& showTime, SendState state,
                                        const Value& sendTime, const Value& with) {
-    auto db = currentUserDatabase();
-    if (!db) return core::makeError("no database");
-    if (auto s = db->runCached(
-            "INSERT OR REPLACE INTO Msg "
-            "(msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,sendTime,"
-            "with) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-            {msgid, uid, xm, content, msgType, destId, destType, showTime, isSuccess, sendTime, with});
-        !s)
-        return s;
-    return db->runCached("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)", {with, destType});
-}
-
-core::Status HomePageModel::insertDataToUnreadMsg(const Value& uid, const Value& account) {
-    auto db = currentUserDatabase();
-    if (!db) return core::makeError("no database");
-    return db->runCached("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)", {uid, account});
+    return MessageStore::current().insert(MessageRow{msgid, uid, xm, content, msgType, destId, destType,
+                                                     showTime, state, sendTime, std::nullopt, with});
 }
 
 void HomePageModel::send(int code, const Value& payload) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/storage/MessageStore.h"
 #include "home/MsgTableCache.h"
 #include "home/NewMenuDO.h"
 #include "home/NoticeLists.h"
@@ -62,9 +63,8 @@ public:
                             const foundation::Value& xm, const foundation::Value& content,
                             const foundation::Value& msgType, const foundation::Value& destId,
                             const foundation::Value& destType, const foundation::Value& showTime,
-                            const foundation::Value& isSuccess, const foundation::Value& sendTime,
+                            SendState state, const foundation::Value& sendTime,
                             const foundation::Value& with);
-    core::Status insertDataToUnreadMsg(const foundation::Value& uid, const foundation::Value& account);
 
     // --- The pushes
     void getPushDataSucs(const foundation::Notification& notification);

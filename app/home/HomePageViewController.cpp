@@ -253,14 +253,8 @@ void HomePageViewController::carouselViewDidSelectItemAtIndex(ui::CarouselView&,
 
 // --- Marks on the tab bar
 
-std::optional<std::string> HomePageViewController::chatBadgeValue(std::uint64_t unreadCount) {
-    return ChatBadge::value(unreadCount);
-}
-
 void HomePageViewController::setChatBadge(std::uint64_t unreadCount) {
-    auto tabs = tabBarController();
-    if (!tabs || tabs->viewControllers().size() <= kChatTabIndex) return;
-    tabs->viewControllers()[kChatTabIndex]->tabBarItem()->setBadgeValue(chatBadgeValue(unreadCount));
+    if (auto tabs = tabBarController()) ChatBadge::show(*tabs, unreadCount);
 }
 
 void HomePageViewController::setNoticeDot(bool shown) {

@@ -92,7 +92,6 @@ public:
     // --- Marks on the tab bar
     // The chat tab's badge: the count, "99+" from 100 on, none at 0.
     void setChatBadge(std::uint64_t unreadCount);
-    static std::optional<std::string> chatBadgeValue(std::uint64_t unreadCount);
     // The red dots of the notice tab and of the circle tab.
     void setNoticeDot(bool shown);
     void setCircleDot(bool shown);

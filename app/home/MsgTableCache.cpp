@@ -1,5 +1,6 @@
 #include "home/MsgTableCache.h"
 
+#include "common/storage/MessageStore.h"
 #include "platform/foundation/Database.h"
 
 #include <charconv>
@@ -64,17 +65,11 @@ bool MsgTableCache::contains(const std::shared_ptr<foundation::Database>& db, st
                              std::int64_t msgid) {
     sync(db, me);
     if (!m_idsLoaded) {
-        // Rows whose msgid is no integer never equal one.
-        auto stmt = db->prepare("SELECT msgid FROM Msg WHERE typeof(msgid)='integer'");
-        if (stmt) {
-            while (stmt->step())
-                m_ids.insert(stmt->integer(0));
-            m_idsLoaded = static_cast<bool>(stmt->status());
-        }
+        MessageStore store(db);
+        m_idsLoaded = store.forEachIntegerMsgid([this](std::int64_t id) { m_ids.insert(id); });
         if (!m_idsLoaded) {
             m_ids.clear();
-            auto rows = db->queryCached("SELECT COUNT (*) AS count FROM Msg WHERE msgid=?", {Value(msgid)});
-            return rows && !rows->empty() && rows->front()["count"].integerValue() != 0;
+            return store.contains(Value(msgid));
         }
     }
     return m_ids.count(msgid) != 0;
@@ -89,20 +84,13 @@ std::optional<foundation::Date> MsgTableCache::latestSendDate(const std::shared_
     if (auto it = m_latest.find(key); it != m_latest.end())
         return it->second ? it->second->date : std::nullopt;
 
-    const Value dest(destType);
-    auto rows =
-        destType == kFriends
-            ? db->queryCached("SELECT max(sendTime) AS latest FROM Msg WHERE (uid=? AND destId=? AND "
-                              "destType=?) OR (destId=? AND uid=? AND destType=?)",
-                              {Value(me), Value(conversation), dest, Value(me), Value(conversation), dest})
-            : db->queryCached("SELECT max(sendTime) AS latest FROM Msg WHERE destId=? AND destType=?",
-                              {Value(conversation), dest});
-    if (!rows || rows->empty()) return std::nullopt;
-    const Value& latest = rows->front()["latest"];
-    if (latest.isNil()) {
+    const auto found = MessageStore(db).latestSendTime(me, conversation, destType);
+    if (!found) return std::nullopt;
+    if (!*found) {
         m_latest.emplace(key, std::nullopt);
         return std::nullopt;
     }
+    const Value& latest = **found;
     auto date = m_sendTimes.parse(latest.stringValue());
     // Only a text is compared here as max() compares it: bytes, then length.
     if (latest.isText()) m_latest.emplace(key, Latest{latest.text(), date});

@@ -2,6 +2,7 @@
 // half is in AppDelegate.cpp.
 #include "common/environment/AppEnvironment.h"
 #include "common/longconn/SocketShared.h"
+#include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"
@@ -251,12 +252,7 @@ void AppDelegate::saveContext() {
 }
 
 std::uint64_t AppDelegate::unreadSum() {
-    const Value& counts = Util::getCurrentUserInfo()->uRdCnt;
-    if (!counts.isDictionary()) return 0;
-    std::uint64_t sum = 0;
-    for (const auto& [key, count] : counts.dict())
-        if (const int n = count.intValue(); n > 0) sum += static_cast<std::uint64_t>(n);
-    return sum;
+    return UnreadCounts::sum(Util::getCurrentUserInfo()->uRdCnt);
 }
 
 std::string AppDelegate::shortVersion() {

@@ -6,6 +6,7 @@
 #include "common/requests/GetUserByUidRequest.h"
 #include "common/requests/LoginRequest.h"
 #include "common/security/PasswordHash.h"
+#include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/PasswordHashWriter.h"
@@ -306,13 +307,7 @@ void LoginViewController::createDBTable() {
 void LoginViewController::selectUnreadMsg() {
     auto user = Util::getCurrentUserInfo();
     if (!user->db) return;
-    // A first log-in runs this before the tables exist: no table, no rows.
-    if (auto rows = user->db->query("SELECT * FROM UnreadMsg DESC")) {
-        for (const Value& row : *rows)
-            user->uRdCnt.set(Value(numberWithString(row["uid"])).describe(),
-                             numberWithString(row["account"]));
-    }
-    sumInto(user->uRdCnt, user->unreadCount);
+    UnreadCounts(user).load();
     if (auto rows = user->db->query("SELECT * FROM UnreadPullMsg DESC")) {
         for (const Value& row : *rows)
             user->uRdHnt.set(row["msgid"].stringValue(), numberWithString(row["account"]));

@@ -31,6 +31,8 @@ inline constexpr char kReloadUnreadMsg[] = "reloadUnreadMsg";
 inline constexpr char kAgainGetBannerPic[] = "againGetBannerPic";
 inline constexpr char kAudioPlayerStop[] = "audioPlayerStop";
 inline constexpr char kHideChatTool[] = "hideChatTool";
+// Posted by UnreadCounts after every change of the chat's unread counters.
+inline constexpr char kUnreadCountsChanged[] = "unreadCountsChanged";
 
 // --- Contacts and binding
 inline constexpr char kNeedRefreshFriendList[] = "needRefreshFriendList";

@@ -3,6 +3,7 @@
 #include "common/environment/AppEnvironment.h"
 #include "common/session/UserData.h"
 #include "common/storage/DataPacker.h"
+#include "common/storage/MessageStore.h"
 #include "common/storage/PasswordHashWriter.h"
 #include "common/storage/PlistFileDictionary.h"
 #include "platform/core/Log.h"
@@ -190,10 +191,7 @@ void UserDatabase::writePasswordHash() {
 }
 
 void UserDatabase::seleceLastMsgId() {
-    if (!m_user->db) return;
-    auto rows = m_user->db->query("SELECT msgid FROM Msg ORDER BY msgid DESC LIMIT 1");
-    if (!rows || rows->empty()) return;
-    m_user->lastMsgID = rows->front()["msgid"].stringValue();
+    if (auto newest = MessageStore(m_user->db).newestMsgid(std::nullopt)) m_user->lastMsgID = *newest;
 }
 
 void UserDatabase::loadUserSetting() {

@@ -1,0 +1,220 @@
+#include "common/storage/MessageStore.h"
+
+#include "common/session/CurrentUser.h"
+#include "platform/core/Log.h"
+#include "platform/foundation/Database.h"
+
+#include <ostream>
+
+namespace school {
+
+using foundation::Value;
+
+namespace {
+
+constexpr std::int64_t kMessageStorePerson = 0;
+constexpr std::int64_t kMessageStoreGroup = 1;
+
+std::vector<Value> rowsOrNone(core::Result<std::vector<Value>> rows) {
+    if (!rows) return {};
+    return std::move(rows).value();
+}
+
+} // namespace
+
+std::string_view storedText(SendState state) {
+    switch (state) {
+    case SendState::Sending:
+        return "0";
+    case SendState::Sent:
+        return "1";
+    case SendState::Failed:
+        return "2";
+    }
+    return "2";
+}
+
+std::optional<SendState> sendStateOf(std::string_view stored) {
+    if (stored == "0") return SendState::Sending;
+    if (stored == "1") return SendState::Sent;
+    if (stored == "2") return SendState::Failed;
+    return std::nullopt;
+}
+
+std::ostream& operator<<(std::ostream& out, SendState state) {
+    return out << storedText(state);
+}
+
+MessageStore::MessageStore(std::shared_ptr<foundation::Database> db) : m_db(std::move(db)) {
+    if (m_db && !m_db->isOpen()) m_db.reset();
+}
+
+MessageStore MessageStore::current() {
+    return MessageStore(currentUserDatabase());
+}
+
+// --- Msg and UID
+
+core::Status MessageStore::insert(const MessageRow& row) {
+    if (!m_db) return core::makeError("no database");
+    if (auto s = m_db->runCached(
+            "INSERT OR REPLACE INTO Msg "
+            "(msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,sendTime,hash,with) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+            {row.msgid, row.uid, row.xm, row.content, row.msgType, row.destId, row.destType, row.showTime,
+             Value(std::string(storedText(row.state))), row.sendTime, row.hash ? Value(*row.hash) : Value(),
+             row.with});
+        !s)
+        return s;
+    return m_db->runCached("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)",
+                           {row.with, row.destType});
+}
+
+bool MessageStore::contains(const Value& msgid) {
+    if (!m_db) return false;
+    auto rows = m_db->queryCached("SELECT COUNT (*) AS count FROM Msg WHERE msgid=?", {msgid});
+    return rows && !rows->empty() && rows->front()["count"].integerValue() != 0;
+}
+
+bool MessageStore::forEachIntegerMsgid(const std::function<void(std::int64_t)>& each) {
+    if (!m_db) return false;
+    // Rows whose msgid is no integer never equal one.
+    auto stmt = m_db->prepare("SELECT msgid FROM Msg WHERE typeof(msgid)='integer'");
+    if (!stmt) return false;
+    while (stmt->step())
+        each(stmt->integer(0));
+    return static_cast<bool>(stmt->status());
+}
+
+std::optional<std::string> MessageStore::newestMsgid(std::optional<std::int64_t> uid) {
+    if (!m_db) return std::nullopt;
+    auto rows =
+        uid ? m_db->query("SELECT msgid FROM Msg WHERE uid=? ORDER BY msgid DESC LIMIT 1", {Value(*uid)})
+            : m_db->query("SELECT msgid FROM Msg ORDER BY msgid DESC LIMIT 1");
+    if (!rows || rows->empty()) return std::nullopt;
+    return rows->front()["msgid"].stringValue();
+}
+
+std::int64_t MessageStore::lowestMsgid() {
+    if (!m_db) return 0;
+    auto rows = m_db->query("SELECT min(msgid) AS lowest FROM Msg");
+    if (!rows || rows->empty()) return 0;
+    return rows->front()["lowest"].integerValue();
+}
+
+core::Result<std::optional<Value>> MessageStore::latestSendTime(std::int64_t me, std::int64_t dest,
+                                                                std::int64_t destType,
+                                                                std::optional<SendState> state) {
+    if (!m_db) return core::makeError("no database");
+    if (destType != kMessageStorePerson && destType != kMessageStoreGroup) return std::optional<Value>();
+    std::string sql = destType == kMessageStorePerson
+                          ? "SELECT max(sendTime) AS latest FROM Msg WHERE ((uid=? AND destId=?) OR "
+                            "(destId=? AND uid=?)) AND destType=?"
+                          : "SELECT max(sendTime) AS latest FROM Msg WHERE destId=? AND destType=?";
+    std::vector<Value> values =
+        destType == kMessageStorePerson
+            ? std::vector<Value>{Value(me), Value(dest), Value(me), Value(dest), Value(destType)}
+            : std::vector<Value>{Value(dest), Value(destType)};
+    if (state) {
+        sql += " AND isSuccess=?";
+        values.emplace_back(std::string(storedText(*state)));
+    }
+    auto rows = m_db->queryCached(sql, values);
+    if (!rows) return rows.error();
+    if (rows->empty() || rows->front()["latest"].isNil()) return std::optional<Value>();
+    return std::optional<Value>(rows->front()["latest"]);
+}
+
+std::vector<Value> MessageStore::conversation(std::int64_t me, std::int64_t dest, std::int64_t destType) {
+    if (!m_db) return {};
+    // Messages of one second keep the order they were stored in.
+    if (destType == kMessageStorePerson)
+        return rowsOrNone(m_db->query(
+            "SELECT * FROM Msg WHERE ((uid=? AND destId=?) OR (destId=? AND uid=?)) AND destType=? "
+            "ORDER BY sendTime, rowid",
+            {Value(me), Value(dest), Value(me), Value(dest), Value(destType)}));
+    if (destType == kMessageStoreGroup)
+        return rowsOrNone(
+            m_db->query("SELECT * FROM Msg WHERE destId=? AND destType=? ORDER BY sendTime, rowid",
+                        {Value(dest), Value(destType)}));
+    return {};
+}
+
+std::vector<Value> MessageStore::latestOfEachConversation() {
+    if (!m_db) return {};
+    // The newest message of each conversation is the one with max(sendTime); of messages
+    // stored in the same second the one stored last (send times are "yyyy-MM-dd HH:mm:ss",
+    // so text order is time order).
+    return rowsOrNone(m_db->query(
+        "SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, Msg.destId, "
+        "Msg.isSuccess "
+        "FROM Msg JOIN (SELECT Msg.with AS w, max(Msg.rowid) AS r FROM Msg "
+        "JOIN (SELECT with AS w, max(sendTime) AS t FROM Msg GROUP BY with) newest "
+        "ON Msg.with=newest.w AND Msg.sendTime=newest.t GROUP BY Msg.with) pick ON Msg.rowid=pick.r "
+        "JOIN UID ON UID.uid=Msg.with ORDER BY Msg.sendTime DESC, Msg.rowid DESC"));
+}
+
+std::vector<std::int64_t> MessageStore::destIds() {
+    std::vector<std::int64_t> ids;
+    if (!m_db) return ids;
+    for (const Value& row : rowsOrNone(m_db->query("SELECT destId FROM Msg")))
+        ids.push_back(row["destId"].integerValue());
+    return ids;
+}
+
+void MessageStore::markSent(const std::string& temporaryId, const std::string& hash, const Value& msgid,
+                            const std::string& content, const std::string& sendTime) {
+    if (!m_db) return;
+    core::Log::failed(
+        m_db->run("UPDATE Msg SET msgid=?, content=?, sendTime=?, isSuccess=? WHERE msgid=? AND hash=?",
+                  {msgid, Value(content), Value(sendTime), Value(std::string(storedText(SendState::Sent))),
+                   Value(foundation::integerValueOfText(temporaryId)), Value(hash)}));
+}
+
+void MessageStore::restamp(const std::string& msgid, const std::string& sendTime,
+                           const std::string& showTime) {
+    if (!m_db) return;
+    core::Log::failed(
+        m_db->run("UPDATE Msg SET sendTime=?, showTime=? WHERE msgid=?",
+                  {Value(sendTime), Value(showTime), Value(foundation::integerValueOfText(msgid))}));
+}
+
+void MessageStore::deleteConversation(std::int64_t with, std::int64_t destType) {
+    if (!m_db) return;
+    // Only this conversation: a group and a person may share a number.
+    core::Log::failed(
+        m_db->run("DELETE FROM UID WHERE uid=? AND destType=?", {Value(with), Value(destType)}));
+    core::Log::failed(
+        m_db->run("DELETE FROM Msg WHERE with=? AND destType=?", {Value(with), Value(destType)}));
+}
+
+void MessageStore::removeFromList(const std::string& with) {
+    if (!m_db) return;
+    (void)m_db->run("DELETE FROM UID WHERE uid=?", {Value(with)});
+}
+
+void MessageStore::deleteGroupsExcept(const std::vector<Value>& kept) {
+    // An empty NOT IN list would match every group message.
+    if (!m_db || kept.empty()) return;
+    std::vector<Value> values{Value(kMessageStoreGroup)};
+    values.insert(values.end(), kept.begin(), kept.end());
+    (void)m_db->run("DELETE FROM Msg WHERE destType=? AND destId NOT IN(" +
+                        foundation::Database::placeholders(kept.size()) + ")",
+                    values);
+}
+
+// --- UnreadMsg
+
+core::Status MessageStore::writeUnread(const Value& conversation, const Value& count) {
+    if (!m_db) return core::makeError("no database");
+    return m_db->runCached("INSERT OR REPLACE INTO UnreadMsg (uid,account) VALUES (?,?)",
+                           {conversation, count});
+}
+
+std::vector<Value> MessageStore::unreadRows() {
+    if (!m_db) return {};
+    // A first log-in asks before the tables exist: no table, no rows.
+    return rowsOrNone(m_db->query("SELECT uid, account FROM UnreadMsg"));
+}
+
+} // namespace school
