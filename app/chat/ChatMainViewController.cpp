@@ -195,7 +195,7 @@ bool ChatMainViewController::applyReceived(const Value& item) {
     put(lastMsg, content.text());
     put(msgTypeArray, msgType.describe());
     put(lastMsgTime, sendTime);
-    put(sendState, "1");
+    put(sendState, std::string(storedText(SendState::Sent)));
     reloadTab();
     if (chatList) chatList->reloadData();
     return true;
