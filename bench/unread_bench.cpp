@@ -175,7 +175,7 @@ private:
         if (!m_loop.runUntil([&] { return m_auth > 0; }, kWait) || user->err.intValue() != -1) return;
 
         m_home = std::make_shared<HomePageViewController>();
-        m_home->model()->attach(m_home);
+        m_home->model()->attach(m_home, static_cast<const void*>(m_home.get()));
         m_ready = true;
     }
 

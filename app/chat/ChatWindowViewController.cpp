@@ -7,6 +7,7 @@
 #include "common/longconn/SocketShared.h"
 #include "common/session/AppConfig.h"
 #include "common/session/CurrentUser.h"
+#include "common/session/Notifications.h"
 #include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -66,22 +67,18 @@ double ChatWindowViewController::tableRestingHeight() const {
            kInputBarHeight;
 }
 
-void ChatWindowViewController::observe(
-    const std::shared_ptr<int>& owner, const char* name,
-    void (ChatWindowViewController::*handler)(const foundation::Notification&)) {
-    std::weak_ptr<ChatWindowViewController> weak = self();
-    foundation::NotificationCenter::defaultCenter().addObserver(
-        owner, name, [weak, handler](const foundation::Notification& n) {
-            if (auto window = weak.lock()) ((*window).*handler)(n);
-        });
+void ChatWindowViewController::observeForLife(const char* name, void (ChatWindowViewController::*handler)()) {
+    m_lifeSubscriptions.push_back(school::observe(self(), name, handler));
 }
 
-void ChatWindowViewController::observeSimple(const char* name, void (ChatWindowViewController::*handler)()) {
-    std::weak_ptr<ChatWindowViewController> weak = self();
-    foundation::NotificationCenter::defaultCenter().addObserver(
-        m_lifeObserver, name, [weak, handler](const foundation::Notification&) {
-            if (auto window = weak.lock()) ((*window).*handler)();
-        });
+void ChatWindowViewController::observeForLife(
+    const char* name, void (ChatWindowViewController::*handler)(const foundation::Notification&)) {
+    m_lifeSubscriptions.push_back(school::observe(self(), name, handler));
+}
+
+void ChatWindowViewController::observeWhileShown(
+    const char* name, void (ChatWindowViewController::*handler)(const foundation::Notification&)) {
+    m_shownSubscriptions.push_back(school::observe(self(), name, handler));
 }
 
 // --- Life cycle
@@ -105,23 +102,16 @@ void ChatWindowViewController::viewDidLoad() {
     m_tableView->setDelegate(self());
     view()->addSubview(m_tableView);
 
-    observeSimple(KeyBordVIew::kScrollCurrentNotification,
-                  &ChatWindowViewController::tableViewScrollCurrentIndexPath);
-    observe(m_lifeObserver, ui::kKeyboardWillShowNotification, &ChatWindowViewController::keyboardShow);
-    observe(m_lifeObserver, ui::kKeyboardWillHideNotification, &ChatWindowViewController::keyboardHide);
+    observeForLife(KeyBordVIew::kScrollCurrentNotification,
+                   &ChatWindowViewController::tableViewScrollCurrentIndexPath);
+    observeForLife(ui::kKeyboardWillShowNotification, &ChatWindowViewController::keyboardShow);
+    observeForLife(ui::kKeyboardWillHideNotification, &ChatWindowViewController::keyboardHide);
 
     m_voice = ChatVoice::create(self(), KeyBordVIew::customKeyboard());
-    m_speekObserver = std::make_shared<int>(0);
-    std::weak_ptr<ChatVoice> voice = m_voice;
-    foundation::NotificationCenter::defaultCenter().addObserver(
-        m_speekObserver, KeyBordVIew::kSpeekBtnpressNotification, [voice](const foundation::Notification&) {
-            if (auto v = voice.lock()) v->SpeekBtnpress();
-        });
-    foundation::NotificationCenter::defaultCenter().addObserver(m_lifeObserver, "audioPlayerStop",
-                                                                [voice](const foundation::Notification&) {
-                                                                    if (auto v = voice.lock())
-                                                                        v->audioPlayerStop();
-                                                                });
+    m_speekSubscription =
+        school::observe(m_voice, KeyBordVIew::kSpeekBtnpressNotification, &ChatVoice::SpeekBtnpress);
+    m_lifeSubscriptions.push_back(
+        school::observe(m_voice, Notifications::kAudioPlayerStop, &ChatVoice::audioPlayerStop));
 }
 
 void ChatWindowViewController::viewWillAppear(bool animated) {
@@ -134,14 +124,14 @@ void ChatWindowViewController::viewWillAppear(bool animated) {
 
     if (!m_appearedOnce) {
         m_appearedOnce = true;
-        observeSimple("200SendMsgSuc", &ChatWindowViewController::SendMsgSuc);
-        observeSimple("hideChatTool", &ChatWindowViewController::hideChatTool);
+        observeForLife(Notifications::kSendMsgSuc, &ChatWindowViewController::SendMsgSuc);
+        observeForLife(Notifications::kHideChatTool, &ChatWindowViewController::hideChatTool);
     }
     // A new registration for each appearance, so that each event reaches the window once.
-    m_shownObserver = std::make_shared<int>(0);
-    observe(m_shownObserver, "receivedAMsg", &ChatWindowViewController::receiveMsg);
-    observe(m_shownObserver, ChartSendTimeouts::kSendFailureNotification,
-            &ChatWindowViewController::sendFailureWith);
+    m_shownSubscriptions.clear();
+    observeWhileShown(Notifications::kReceivedAMsg, &ChatWindowViewController::receiveMsg);
+    observeWhileShown(ChartSendTimeouts::kSendFailureNotification,
+                      &ChatWindowViewController::sendFailureWith);
     tableViewScrollCurrentIndexPath();
 }
 
@@ -149,8 +139,8 @@ void ChatWindowViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     // The input bar and the table take their resting places again.
     if (m_isGoback) foundation::NotificationCenter::defaultCenter().post(ui::kKeyboardWillHideNotification);
-    m_shownObserver.reset();
-    m_speekObserver.reset();
+    m_shownSubscriptions.clear();
+    m_speekSubscription.cancel();
     m_voice->audioPlayerStop();
     chatToolHide();
     clearUnreadCount();
@@ -217,7 +207,8 @@ void ChatWindowViewController::tableViewScrollCurrentIndexPath() {
 
 void ChatWindowViewController::receiveMsg(const foundation::Notification& note) {
     auto session = currentUser();
-    if (!session->isOnline) foundation::NotificationCenter::defaultCenter().post("reconnectSocket");
+    if (!session->isOnline)
+        foundation::NotificationCenter::defaultCenter().post(Notifications::kReconnectSocket);
     const Value& item = note.userInfo;
     const Value& destTypeValue = item["destType"];
     if (destTypeValue.isNil()) return;

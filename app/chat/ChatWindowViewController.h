@@ -5,6 +5,7 @@
 #include "chat/ChatVoice.h"
 #include "chat/KeyBordVIew.h"
 #include "common/images/PictureCompression.h"
+#include "common/session/Observe.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpTransport.h"
 #include "platform/ui/ActionSheet.h"
@@ -204,9 +205,12 @@ public:
 private:
     std::shared_ptr<ChatWindowViewController> self();
     double tableRestingHeight() const;
-    void observe(const std::shared_ptr<int>& owner, const char* name,
-                 void (ChatWindowViewController::*handler)(const foundation::Notification&));
-    void observeSimple(const char* name, void (ChatWindowViewController::*handler)());
+    // Observers for the window's life, or from an appearance to the next disappearance.
+    void observeForLife(const char* name, void (ChatWindowViewController::*handler)());
+    void observeForLife(const char* name,
+                        void (ChatWindowViewController::*handler)(const foundation::Notification&));
+    void observeWhileShown(const char* name,
+                           void (ChatWindowViewController::*handler)(const foundation::Notification&));
     void clearUnreadCount();
     void appendOwnMessage(const std::shared_ptr<ChartCellFrame>& frame);
     std::optional<std::size_t> rowOfMessage(const std::string& msgId) const;
@@ -236,12 +240,12 @@ private:
     ChartSendTimeouts m_sendTimeouts;
     std::vector<net::HttpTask> m_transfers;
     // Observers that live from a first appearance, or from the view's load, to the end.
-    std::shared_ptr<int> m_lifeObserver = std::make_shared<int>(0);
+    std::vector<Subscription> m_lifeSubscriptions;
     // Observers that live from an appearance to the next disappearance.
-    std::shared_ptr<int> m_shownObserver;
+    std::vector<Subscription> m_shownSubscriptions;
     std::shared_ptr<ChatVoice> m_voice;
     // "SpeekBtnpress" is heard from the view's load until the window first disappears.
-    std::shared_ptr<int> m_speekObserver;
+    Subscription m_speekSubscription;
 };
 
 } // namespace school

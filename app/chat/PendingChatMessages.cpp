@@ -4,6 +4,7 @@
 #include "common/environment/AppEnvironment.h"
 #include "common/longconn/EncryptManager.h"
 #include "common/session/CurrentUser.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/MessageStore.h"
@@ -31,11 +32,10 @@ void PendingChatMessages::attach() {
     if (m_attached) return;
     m_attached = true;
     std::weak_ptr<PendingChatMessages> weak = weak_from_this();
-    foundation::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "200SendMsgSuc",
-                                                                [weak](const foundation::Notification&) {
-                                                                    if (auto self = weak.lock())
-                                                                        self->SendMsgSuc();
-                                                                });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        shared_from_this(), Notifications::kSendMsgSuc, [weak](const foundation::Notification&) {
+            if (auto self = weak.lock()) self->SendMsgSuc();
+        });
 }
 
 void PendingChatMessages::append(chatCacheModel entry) {

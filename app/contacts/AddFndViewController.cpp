@@ -4,6 +4,7 @@
 #include "common/navigation/Screens.h"
 #include "common/requests/SelectUserInfoRequest.h"
 #include "common/session/CurrentUser.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/Toast.h"
@@ -43,7 +44,7 @@ void alert(const std::string& title, const std::string& message) {
 AddFndViewController::AddFndViewController() {
     // The owner token lives exactly as long as this screen, so the handler never outlives it.
     foundation::NotificationCenter::defaultCenter().addObserver(
-        m_observer, "loadResult",
+        m_observer, Notifications::kLoadResult,
         [this](const foundation::Notification& note) { loadResult(note.userInfo); });
 }
 

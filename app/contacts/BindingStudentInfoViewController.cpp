@@ -2,6 +2,7 @@
 
 #include "common/requests/GetWantUserRequest.h"
 #include "common/requests/RemovebindRequest.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/ContactsImages.h"
@@ -108,8 +109,8 @@ void BindingStudentInfoViewController::releaseBind() {
         }
         auto& center = foundation::NotificationCenter::defaultCenter();
         // The bound students ask for their list before this screen leaves.
-        center.post("reloadBindData");
-        center.post("needRefreshGroupList");
+        center.post(Notifications::kReloadBindData);
+        center.post(Notifications::kNeedRefreshGroupList);
         if (auto nav = self->navigationController()) nav->popViewController(true);
         Toast::makeToastOnKeyWindow("解除绑定成功");
     });

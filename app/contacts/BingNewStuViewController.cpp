@@ -1,6 +1,8 @@
 #include "contacts/BingNewStuViewController.h"
 
 #include "common/requests/AddbindRequest.h"
+#include "common/session/Notifications.h"
+#include "common/session/Observe.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -34,9 +36,7 @@ void alert(std::string title, std::string message, std::string button) {
 
 } // namespace
 
-BingNewStuViewController::~BingNewStuViewController() {
-    foundation::NotificationCenter::defaultCenter().removeObserver(m_observerToken.get());
-}
+BingNewStuViewController::~BingNewStuViewController() = default;
 
 void BingNewStuViewController::setMsgDict(Value msgDict) {
     m_msgDict = std::move(msgDict);
@@ -56,16 +56,11 @@ void BingNewStuViewController::viewDidLoad() {
     initRightBtn();
     initDetailViews();
     initPickerView();
-    std::weak_ptr<BingNewStuViewController> weak = sharedAs<BingNewStuViewController>();
-    auto& center = foundation::NotificationCenter::defaultCenter();
-    center.addObserver(m_observerToken, ui::kKeyboardWillShowNotification,
-                       [weak](const foundation::Notification& n) {
-                           if (auto self = weak.lock()) self->keyboardShow(n);
-                       });
-    center.addObserver(m_observerToken, ui::kKeyboardWillHideNotification,
-                       [weak](const foundation::Notification& n) {
-                           if (auto self = weak.lock()) self->keyboardHide(n);
-                       });
+    const auto self = sharedAs<BingNewStuViewController>();
+    m_keyboardShown =
+        observe(self, ui::kKeyboardWillShowNotification, &BingNewStuViewController::keyboardShow);
+    m_keyboardHidden =
+        observe(self, ui::kKeyboardWillHideNotification, &BingNewStuViewController::keyboardHide);
     m_relationArr = {"爸爸", "妈妈", "爷爷", "奶奶", "外公", "外婆", "叔叔", "阿姨", "舅舅", "舅妈"};
     myPickerView->reloadAllComponents();
     showInfo(m_msgDict);
@@ -288,11 +283,11 @@ void BingNewStuViewController::nextPage() {
         Toast::makeToastOnKeyWindow("绑定成功");
         auto& center = foundation::NotificationCenter::defaultCenter();
         // The bound students ask for the new list before they show again.
-        center.post("reloadBindData");
+        center.post(Notifications::kReloadBindData);
         if (auto nav = self->navigationController(); nav && nav->viewControllers().size() > 1)
             nav->popToViewController(nav->viewControllers()[1], true);
-        center.post("removeOriginControls");
-        center.post("needRefreshGroupList");
+        center.post(Notifications::kRemoveOriginControls);
+        center.post(Notifications::kNeedRefreshGroupList);
     });
 }
 

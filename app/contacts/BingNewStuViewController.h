@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/session/Observe.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ViewController.h"
@@ -97,7 +98,8 @@ private:
     std::string m_qcode;
     std::vector<std::string> m_relationArr;
     std::optional<std::string> m_selectedRelation;
-    std::shared_ptr<int> m_observerToken = std::make_shared<int>(0);
+    Subscription m_keyboardShown;
+    Subscription m_keyboardHidden;
 };
 
 } // namespace school

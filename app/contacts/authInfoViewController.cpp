@@ -3,6 +3,7 @@
 #include "common/requests/CheckFriendRequestRequest.h"
 #include "common/requests/GetSendAndReceiveFriendRequestRequest.h"
 #include "common/session/CurrentUser.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/ContactsImages.h"
@@ -225,7 +226,7 @@ void authInfoViewController::authYesForIndexPath(const ui::IndexPath& indexPath,
             const int err = answer ? answer->err : -1;
             if (err == 0) {
                 Toast::makeToast(*screen.view(), "处理成功", 2.0, "center");
-                foundation::NotificationCenter::defaultCenter().post("needRefreshFriendList");
+                foundation::NotificationCenter::defaultCenter().post(Notifications::kNeedRefreshFriendList);
                 screen.sendRequestOfLoadData();
                 screen.m_authTable->reloadData();
             } else if (err == 2) {

@@ -1,5 +1,6 @@
 #include "contacts/searchViewController.h"
 
+#include "common/session/Notifications.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
@@ -98,7 +99,7 @@ void searchViewController::done() {
         const std::string num = normalisedAccount(s->numTextField->text());
         s->numTextField->setText(num);
         s->dismissViewController(false, [num] {
-            foundation::NotificationCenter::defaultCenter().post("loadResult", {},
+            foundation::NotificationCenter::defaultCenter().post(Notifications::kLoadResult, {},
                                                                  foundation::Value::object({{"num", num}}));
         });
     });

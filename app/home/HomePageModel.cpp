@@ -4,12 +4,13 @@
 #include "common/longconn/SocketShared.h"
 #include "common/session/CurrentUser.h"
 #include "common/session/Notifications.h"
+#include "common/session/Observe.h"
 #include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/MessageStore.h"
 #include "common/widgets/Toast.h"
-#include "home/HomePageViewController.h"
+#include "home/HomePageListener.h"
 #include "home/NoticeTables.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
@@ -113,34 +114,27 @@ std::optional<std::string> toastText(const Value& message) {
 
 } // namespace
 
-void HomePageModel::attach(const std::shared_ptr<HomePageViewController>& owner) {
+void HomePageModel::attach(const std::shared_ptr<HomePageListener>& owner, const void* sender) {
     m_owner = owner;
+    m_sender = sender;
     m_socket = SocketShared::sharedSocket();
 
-    auto& center = foundation::NotificationCenter::defaultCenter();
-    center.removeObserver(this);
+    // A second attach replaces the observers instead of adding to them.
+    m_subscriptions.clear();
     const std::weak_ptr<HomePageModel> weak = weak_from_this();
-    auto observe = [&](const char* name, void (HomePageModel::*handler)()) {
-        center.addObserver(shared_from_this(), name, [weak, handler](const foundation::Notification&) {
-            if (auto self = weak.lock()) ((*self).*handler)();
-        });
+    auto observe = [&](const char* name, auto handler) {
+        m_subscriptions.push_back(school::observe(weak, name, handler));
     };
-    auto observePush = [&](const char* name,
-                           void (HomePageModel::*handler)(const foundation::Notification&)) {
-        center.addObserver(shared_from_this(), name, [weak, handler](const foundation::Notification& n) {
-            if (auto self = weak.lock()) ((*self).*handler)(n);
-        });
-    };
-    observe("reloadUnreadMsg", &HomePageModel::reloadUnreadMsg);
-    observe("201getUnreadMsgSuc", &HomePageModel::getUnreadMsgSuc);
-    observe("202didReceiceUnreadMsgSuc", &HomePageModel::didReceiceUnreadMsgSuc);
-    observePush("604getPushDataSuc", &HomePageModel::getPushDataSucs);
-    observePush("605getBlogDataSucs", &HomePageModel::getBlogDataSucs);
-    observePush("606dataRecall", &HomePageModel::getDataRecallSucs);
+    observe(Notifications::kReloadUnreadMsg, &HomePageModel::reloadUnreadMsg);
+    observe(Notifications::kGetUnreadMsgSuc, &HomePageModel::getUnreadMsgSuc);
+    observe(Notifications::kDidReceiveUnreadMsgSuc, &HomePageModel::didReceiceUnreadMsgSuc);
+    observe(Notifications::kGetPushDataSuc, &HomePageModel::getPushDataSucs);
+    observe(Notifications::kGetBlogDataSucs, &HomePageModel::getBlogDataSucs);
+    observe(Notifications::kDataRecall, &HomePageModel::getDataRecallSucs);
 }
 
 void HomePageModel::detach() {
-    foundation::NotificationCenter::defaultCenter().removeObserver(this);
+    m_subscriptions.clear();
     m_socket.reset();
 }
 
@@ -486,10 +480,9 @@ void HomePageModel::deleteDataFromNewMenuWithMsgid(const Value& msgid) {
 void HomePageModel::deleteDataFromBlogWithMsgid(const Value& postId) {
     run("DELETE  FROM Blog WHERE postId=?", {postId});
     run("DELETE  FROM personalBlog WHERE postId=?", {postId});
-    const auto owner = m_owner.lock();
     foundation::NotificationCenter::defaultCenter().post(
-        "updataDatasourceNotification", Value(), Value::object({{"notiType", "delete"}, {"notiId", postId}}),
-        static_cast<const void*>(owner.get()));
+        Notifications::kUpdataDatasource, Value(),
+        Value::object({{"notiType", "delete"}, {"notiId", postId}}), m_sender);
 }
 
 void HomePageModel::loadDataFromDB() {

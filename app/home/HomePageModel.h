@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/session/Observe.h"
 #include "common/storage/MessageStore.h"
 #include "home/MsgTableCache.h"
 #include "home/NewMenuDO.h"
@@ -18,7 +19,7 @@
 
 namespace school {
 
-class HomePageViewController;
+class HomePageListener;
 
 // What the message home does behind its screen for the whole session: it pulls the unread
 // chat messages over the long connection (201, page by page, friends then groups), stores,
@@ -40,7 +41,8 @@ public:
     static constexpr std::size_t kMaxPagesPerPull = 1000;
 
     // Takes the shared socket and starts listening to the answers and pushes, for `owner`.
-    void attach(const std::shared_ptr<HomePageViewController>& owner);
+    // `sender` is the object the model's own posts come from (the screen).
+    void attach(const std::shared_ptr<HomePageListener>& owner, const void* sender);
     // The session has ended: nothing more is heard or sent.
     void detach();
 
@@ -120,7 +122,9 @@ private:
     void alertTest(const foundation::Array& list, int destType);
     void showNoticeDot();
 
-    std::weak_ptr<HomePageViewController> m_owner;
+    std::weak_ptr<HomePageListener> m_owner;
+    std::vector<Subscription> m_subscriptions;
+    const void* m_sender = nullptr;
     std::shared_ptr<net::SocketClient> m_socket;
     int m_destTypeFlag = 0;
     std::vector<std::int64_t> m_unreadMsgArray;

@@ -4,6 +4,7 @@
 #include "common/images/ImageDownloader.h"
 #include "common/requests/GetAdvertisementPicRequest.h"
 #include "common/requests/V4AllRequest.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/ChatBadge.h"
@@ -51,12 +52,14 @@ void HomePageViewController::viewDidLoad() {
                                               if (auto self = weak.lock()) self->checkNetWork();
                                           });
 
-    m_model->attach(sharedAs<HomePageViewController>());
+    const auto self = sharedAs<HomePageViewController>();
+    m_model->attach(std::static_pointer_cast<HomePageListener>(self), static_cast<const void*>(self.get()));
     auto& center = foundation::NotificationCenter::defaultCenter();
-    center.removeObserver(this, "againGetBannerPic");
-    center.addObserver(shared_from_this(), "againGetBannerPic", [weak](const foundation::Notification&) {
-        if (auto self = weak.lock()) self->loadBannerData();
-    });
+    center.removeObserver(this, Notifications::kAgainGetBannerPic);
+    center.addObserver(shared_from_this(), Notifications::kAgainGetBannerPic,
+                       [weak](const foundation::Notification&) {
+                           if (auto self = weak.lock()) self->loadBannerData();
+                       });
 
     view()->setBackgroundColor(ui::Color::rgb(239, 239, 244));
     m_imageArr = {"studentQuestion.png", "studentQuestion.png", "apply.png", "school.png", "dalRun.png"};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/widgets/OfflineBanner.h"
+#include "home/HomePageListener.h"
 #include "home/NewMenuDO.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpResponse.h"
@@ -38,7 +39,8 @@ class HomePageModel;
 class HomePageViewController : public ui::ViewController,
                                public ui::TableViewDataSource,
                                public ui::TableViewDelegate,
-                               public ui::CarouselViewDelegate {
+                               public ui::CarouselViewDelegate,
+                               public HomePageListener {
 public:
     static constexpr double kNetworkCheckInterval = 2.0;
     static constexpr double kRowHeight = 65.0;
@@ -79,7 +81,7 @@ public:
     // The page of category tag (1 to 4); nothing for another tag.
     void goSubPage(int tag);
     // Shows the notice lists again.
-    void reloadTable();
+    void reloadTable() override;
 
     std::shared_ptr<ui::TableView> tabelView() const { return m_tabelView; }
     std::shared_ptr<ui::CarouselView> bannerView() const { return m_bannerView; }
@@ -91,10 +93,10 @@ public:
 
     // --- Marks on the tab bar
     // The chat tab's badge: the count, "99+" from 100 on, none at 0.
-    void setChatBadge(std::uint64_t unreadCount);
+    void setChatBadge(std::uint64_t unreadCount) override;
     // The red dots of the notice tab and of the circle tab.
-    void setNoticeDot(bool shown);
-    void setCircleDot(bool shown);
+    void setNoticeDot(bool shown) override;
+    void setCircleDot(bool shown) override;
 
     static constexpr int kChatTabIndex = 1;
     static constexpr int kNoticeTabIndex = 0;

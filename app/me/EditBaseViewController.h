@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/session/Notifications.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/ViewController.h"
 
@@ -17,7 +18,7 @@ namespace school {
 // while its change is sent.
 class EditBaseViewController : public ui::ViewController {
 public:
-    static constexpr const char* kReloadNotification = "editInfoReloadData";
+    static constexpr const char* kReloadNotification = Notifications::kEditInfoReloadData;
 
     explicit EditBaseViewController(foundation::Value valueDic, std::shared_ptr<void> delegate = nullptr)
         : m_valueDic(std::move(valueDic)), m_delegate(std::move(delegate)) {}

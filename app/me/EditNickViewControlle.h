@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/session/Notifications.h"
 #include "me/EditTextViewController.h"
 
 namespace school {
@@ -8,7 +9,7 @@ namespace school {
 // posts and comments in the cache, and the circle tab rebuilds from there.
 class EditNickViewControlle : public EditTextViewController {
 public:
-    static constexpr const char* kCircleNotification = "updateDatasource";
+    static constexpr const char* kCircleNotification = Notifications::kUpdateDatasource;
 
     using EditTextViewController::EditTextViewController;
 

@@ -1,6 +1,7 @@
 #include "me/ForcedLogOut.h"
 
 #include "common/requests/LogoutRequest.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
@@ -13,7 +14,7 @@ namespace {
 
 void postLogOut() {
     Util::getCurrentUserInfo()->isLogining = false;
-    foundation::NotificationCenter::defaultCenter().post("LogOut");
+    foundation::NotificationCenter::defaultCenter().post(Notifications::kLogOut);
 }
 
 } // namespace

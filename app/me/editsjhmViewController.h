@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/session/Notifications.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
@@ -26,7 +27,7 @@ class editsjhmViewController : public ui::ViewController, public ui::AlertViewDe
 public:
     static constexpr double kCheckDelay = 0.55;
     static constexpr double kSendDelay = 0.5;
-    static constexpr const char* kReloadNotification = "editInfoReloadData";
+    static constexpr const char* kReloadNotification = Notifications::kEditInfoReloadData;
 
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;

@@ -1,5 +1,6 @@
 #include "me/settingsViewController.h"
 
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/widgets/ViewHelpers.h"
@@ -53,11 +54,10 @@ void settingsViewController::viewDidLoad() {
     setAutomaticallyAdjustsScrollViewInsets(false);
     setTitle("消息设置");
     std::weak_ptr<settingsViewController> weak = sharedAs<settingsViewController>();
-    foundation::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "AllowedNotification",
-                                                                [weak](const foundation::Notification&) {
-                                                                    if (auto self = weak.lock())
-                                                                        self->AllowedNotification();
-                                                                });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        shared_from_this(), Notifications::kAllowedNotification, [weak](const foundation::Notification&) {
+            if (auto self = weak.lock()) self->AllowedNotification();
+        });
 
     const auto& settingDic = Util::getCurrentUserInfo()->settingDic;
     const double width = view()->bounds().width();

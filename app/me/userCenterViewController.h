@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/session/Notifications.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ImagePickerController.h"
@@ -37,8 +38,8 @@ public:
     static constexpr double kHeadSide = 270;
     // A fifth of a mebibyte: the size the head picture's JPEG is brought under.
     static constexpr std::size_t kMaxHeadBytes = 0x33333;
-    static constexpr const char* kReloadNotification = "editInfoReloadData";
-    static constexpr const char* kCircleNotification = "updataDatasourceNotification";
+    static constexpr const char* kReloadNotification = Notifications::kEditInfoReloadData;
+    static constexpr const char* kCircleNotification = Notifications::kUpdataDatasource;
 
     ~userCenterViewController() override;
 

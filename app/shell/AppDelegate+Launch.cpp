@@ -2,6 +2,7 @@
 // half is in AppDelegate.cpp.
 #include "common/environment/AppEnvironment.h"
 #include "common/longconn/SocketShared.h"
+#include "common/session/Notifications.h"
 #include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -107,7 +108,8 @@ void AppDelegate::reachabilityChanged(int status) {
             m_observesDidConnectToHost = true;
             std::weak_ptr<AppDelegate> weak = weak_from_this();
             foundation::NotificationCenter::defaultCenter().addObserver(
-                shared_from_this(), "didConnectToHost", [weak](const foundation::Notification&) {
+                shared_from_this(), Notifications::kDidConnectToHost,
+                [weak](const foundation::Notification&) {
                     if (auto self = weak.lock()) {
                         self->m_observesDidConnectToHost = false;
                         self->didConnectToHost();
@@ -204,7 +206,7 @@ void AppDelegate::didReceiveRemoteNotification(const Value& userInfo,
                                                const std::function<void()>& completion) {
     core::Log::line(format("userInfo：%@", userInfo));
     if (ui::Application::shared().state() == ui::ApplicationState::Active)
-        foundation::NotificationCenter::defaultCenter().post("changeTabBar", userInfo);
+        foundation::NotificationCenter::defaultCenter().post(Notifications::kChangeTabBar, userInfo);
     if (completion) completion();
 }
 
@@ -217,13 +219,13 @@ void AppDelegate::willResignActive(ui::Application& app) {
     if (auto* window = app.keyWindow()) window->endEditing(true);
     m_badgeValue = unreadSum();
     app.setApplicationIconBadgeNumber(m_badgeValue < 99 ? static_cast<int>(m_badgeValue) : 99);
-    foundation::NotificationCenter::defaultCenter().post("hideChatTool");
-    foundation::NotificationCenter::defaultCenter().post("audioPlayerStop");
+    foundation::NotificationCenter::defaultCenter().post(Notifications::kHideChatTool);
+    foundation::NotificationCenter::defaultCenter().post(Notifications::kAudioPlayerStop);
 }
 
 void AppDelegate::willEnterForeground(ui::Application& /*app*/) {
     if (!Util::getCurrentUserInfo()->account.empty()) reconnectSocketService();
-    foundation::NotificationCenter::defaultCenter().post("AllowedNotification");
+    foundation::NotificationCenter::defaultCenter().post(Notifications::kAllowedNotification);
 }
 
 void AppDelegate::willTerminate(ui::Application& /*app*/) {

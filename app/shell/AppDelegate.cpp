@@ -5,6 +5,7 @@
 #include "common/longconn/socketDelegate.h"
 #include "common/requests/LoginRequest.h"
 #include "common/session/AppConfig.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
@@ -45,11 +46,10 @@ void AppDelegate::startLongConnectionServices() {
             if (auto self = weak.lock()) self->checkHeartBeat();
         });
 
-    foundation::NotificationCenter::defaultCenter().addObserver(shared_from_this(), "reconnectSocket",
-                                                                [weak](const foundation::Notification&) {
-                                                                    if (auto self = weak.lock())
-                                                                        self->reconnectSocketService();
-                                                                });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        shared_from_this(), Notifications::kReconnectSocket, [weak](const foundation::Notification&) {
+            if (auto self = weak.lock()) self->reconnectSocketService();
+        });
 
     SocketShared::setDelegate(std::make_shared<socketDelegate>());
     m_socket = SocketShared::sharedSocket();
@@ -83,7 +83,7 @@ void AppDelegate::checkHeartBeat() {
     auto user = Util::getCurrentUserInfo();
     if (!user->isOnline) {
         if (user->networkStatus != 0 && user->isKeepOnline)
-            foundation::NotificationCenter::defaultCenter().post("reconnectSocket");
+            foundation::NotificationCenter::defaultCenter().post(Notifications::kReconnectSocket);
         return;
     }
     const double launched = foundation::UserDefaults::standard().objectForKey("heartbeat").doubleValue();
@@ -93,7 +93,7 @@ void AppDelegate::checkHeartBeat() {
 }
 
 void AppDelegate::didConnectToHost() {
-    foundation::NotificationCenter::defaultCenter().removeObserver(this, "didConnectToHost");
+    foundation::NotificationCenter::defaultCenter().removeObserver(this, Notifications::kDidConnectToHost);
     Util::getCurrentUserInfo()->isOnline = true;
     reLogin();
 }
@@ -148,7 +148,7 @@ void AppDelegate::reLoginAnswered(const net::HttpResponse& response, std::uint64
             break;
         }
     }
-    foundation::NotificationCenter::defaultCenter().post("againGetBannerPic");
+    foundation::NotificationCenter::defaultCenter().post(Notifications::kAgainGetBannerPic);
 }
 
 } // namespace school

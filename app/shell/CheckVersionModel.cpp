@@ -2,6 +2,7 @@
 
 #include "common/environment/AppEnvironment.h"
 #include "common/requests/AppVersionRequest.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/core/Log.h"
@@ -45,7 +46,7 @@ void CheckVersionModel::answered(const net::HttpResponse& response) {
     if (!response.ok()) {
         core::Log::line(format("GetVersion Error: %@", response.error));
         // Without a network the log-in screen has already logged in offline.
-        if (Util::getCurrentUserInfo()->networkStatus != 0) post("fillInLastLoginData");
+        if (Util::getCurrentUserInfo()->networkStatus != 0) post(Notifications::kFillInLastLoginData);
         return;
     }
     core::Log::line(format("HTTPS Response: %@", response.json));
@@ -55,11 +56,11 @@ void CheckVersionModel::answered(const net::HttpResponse& response) {
     switch (answer.status) {
     case 0:
         core::Log::line("版本不对");
-        post("fillInLastLoginData");
+        post(Notifications::kFillInLastLoginData);
         break;
     case 1:
         core::Log::line("当前是最新版本");
-        post("fillInLastLoginData");
+        post(Notifications::kFillInLastLoginData);
         break;
     case 2:
         showTip("当前版本已有更新，是否前往更新", "否", {"是"}, kOptionalUpdateTag);
@@ -92,7 +93,7 @@ void CheckVersionModel::alertViewDidDismissWithButtonIndex(ui::AlertView& alertV
     switch (alertView.tag()) {
     case kOptionalUpdateTag:
         if (buttonIndex == 0) {
-            post("fillInLastLoginData");
+            post(Notifications::kFillInLastLoginData);
         } else if (buttonIndex == 1) {
             openUpdateAddress();
             post(kCheckEndedWithoutLoginNotification);

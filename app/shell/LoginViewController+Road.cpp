@@ -6,6 +6,7 @@
 #include "common/requests/GetUserByUidRequest.h"
 #include "common/requests/LoginRequest.h"
 #include "common/security/PasswordHash.h"
+#include "common/session/Notifications.h"
 #include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
@@ -328,11 +329,12 @@ void LoginViewController::getAccountInfo() {
             m_observesDidConnectToHost = true;
             std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
             foundation::NotificationCenter::defaultCenter().addObserver(
-                shared_from_this(), "didConnectToHost", [weak](const foundation::Notification&) {
+                shared_from_this(), Notifications::kDidConnectToHost,
+                [weak](const foundation::Notification&) {
                     if (auto self = weak.lock()) self->didConnectToHost();
                 });
         }
-        announce("reconnectSocket");
+        announce(Notifications::kReconnectSocket);
     } else {
         core::Log::line("socket是已连接状态");
     }
@@ -406,7 +408,7 @@ void LoginViewController::pushMainTabBar() {
     if (event.empty()) return;
     // What the session heard before the tab bar observed it, handled now that it does.
     tabBar->view();
-    if (event == "306loginedSomewhere")
+    if (event == Notifications::kLoginedSomewhere)
         tabBar->loginedSomewhere();
     else
         tabBar->beingLoginedSomewhere();
@@ -415,7 +417,7 @@ void LoginViewController::pushMainTabBar() {
 void LoginViewController::sessionEventBeforeMainTabBar(const std::string& name) {
     if (!m_awaitsMainTabBar || showsMainTabBar()) return;
     core::Log::line(foundation::format("%@ before the main tab bar: kept for it", name));
-    if (m_pendingSessionEvent != "306loginedSomewhere") m_pendingSessionEvent = name;
+    if (m_pendingSessionEvent != Notifications::kLoginedSomewhere) m_pendingSessionEvent = name;
 }
 
 void LoginViewController::didConnectToHost() {
@@ -428,7 +430,7 @@ void LoginViewController::Authentication() {
         break;
     case -1:
         core::Log::line("认证成功");
-        announce("reloadUnreadMsg");
+        announce(Notifications::kReloadUnreadMsg);
         break;
     default:
         core::Log::line("认证失败");
@@ -475,7 +477,7 @@ void LoginViewController::reLoginAnswered(const net::HttpResponse& response, std
             break;
         }
     }
-    announce("againGetBannerPic");
+    announce(Notifications::kAgainGetBannerPic);
 }
 
 } // namespace school

@@ -3,6 +3,7 @@
 #include "common/navigation/ScanViewStyle.h"
 #include "common/navigation/Screens.h"
 #include "common/session/AppConfig.h"
+#include "common/session/Notifications.h"
 #include "common/session/RegData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
@@ -65,13 +66,14 @@ void LoginViewController::viewDidLoad() {
     m_isHtmlEnd = m_isHtmlEnd && m_guide->isHtmlEnd();
     // Kept for the life of the screen, registered exactly once.
     auto& center = foundation::NotificationCenter::defaultCenter();
-    center.removeObserver(this, "444Authentication");
+    center.removeObserver(this, Notifications::kAuthentication);
     std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
-    center.addObserver(shared_from_this(), "444Authentication", [weak](const foundation::Notification&) {
-        if (auto self = weak.lock()) self->Authentication();
-    });
+    center.addObserver(shared_from_this(), Notifications::kAuthentication,
+                       [weak](const foundation::Notification&) {
+                           if (auto self = weak.lock()) self->Authentication();
+                       });
     // The main tab bar handles these, but it comes only after the authentication answer.
-    for (const char* name : {"306loginedSomewhere", "relogin"}) {
+    for (const char* name : {Notifications::kLoginedSomewhere, Notifications::kRelogin}) {
         center.removeObserver(this, name);
         center.addObserver(shared_from_this(), name, [weak](const foundation::Notification& n) {
             if (auto self = weak.lock()) self->sessionEventBeforeMainTabBar(n.name);
@@ -201,11 +203,12 @@ void LoginViewController::viewWillAppear(bool animated) {
 void LoginViewController::observeFillInLastLoginData() {
     // A repeated appearance must not register it a second time.
     auto& center = foundation::NotificationCenter::defaultCenter();
-    center.removeObserver(this, "fillInLastLoginData");
+    center.removeObserver(this, Notifications::kFillInLastLoginData);
     std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
-    center.addObserver(shared_from_this(), "fillInLastLoginData", [weak](const foundation::Notification&) {
-        if (auto self = weak.lock()) self->startLogin();
-    });
+    center.addObserver(shared_from_this(), Notifications::kFillInLastLoginData,
+                       [weak](const foundation::Notification&) {
+                           if (auto self = weak.lock()) self->startLogin();
+                       });
     // A version check that ends without letting the log-in go on leaves the screen usable.
     center.removeObserver(this, CheckVersionModel::kCheckEndedWithoutLoginNotification);
     center.addObserver(shared_from_this(), CheckVersionModel::kCheckEndedWithoutLoginNotification,

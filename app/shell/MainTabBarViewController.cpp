@@ -7,6 +7,7 @@
 #include "common/longconn/SocketShared.h"
 #include "common/requests/LoginRequest.h"
 #include "common/requests/LogoutRequest.h"
+#include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
@@ -92,13 +93,14 @@ void MainTabBarViewController::viewDidLoad() {
 
     auto& center = foundation::NotificationCenter::defaultCenter();
     std::weak_ptr<MainTabBarViewController> weak = sharedAs<MainTabBarViewController>();
-    center.addObserver(shared_from_this(), "relogin", [weak](const foundation::Notification&) {
+    center.addObserver(shared_from_this(), Notifications::kRelogin, [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->beingLoginedSomewhere();
     });
-    center.addObserver(shared_from_this(), "306loginedSomewhere", [weak](const foundation::Notification&) {
-        if (auto self = weak.lock()) self->loginedSomewhere();
-    });
-    center.addObserver(shared_from_this(), "LogOut", [weak](const foundation::Notification&) {
+    center.addObserver(shared_from_this(), Notifications::kLoginedSomewhere,
+                       [weak](const foundation::Notification&) {
+                           if (auto self = weak.lock()) self->loginedSomewhere();
+                       });
+    center.addObserver(shared_from_this(), Notifications::kLogOut, [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->onLogOut();
     });
 
@@ -176,7 +178,7 @@ void MainTabBarViewController::loginedSomewhere() {
 
 void MainTabBarViewController::beingLoginedSomewhere() {
     // Only the first expiry during this screen's life starts a re-login.
-    foundation::NotificationCenter::defaultCenter().removeObserver(this, "relogin");
+    foundation::NotificationCenter::defaultCenter().removeObserver(this, Notifications::kRelogin);
     relogin();
 }
 

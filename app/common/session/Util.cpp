@@ -2,6 +2,7 @@
 
 #include "common/environment/AppEnvironment.h"
 #include "common/longconn/EncryptManager.h"
+#include "common/session/Notifications.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/storage/CircleCache.h"
@@ -231,7 +232,7 @@ bool Util::alertIfNetworkUnreachable() {
 
 bool Util::toastOrReconnectNetwork() {
     if (getCurrentUserInfo()->networkStatus != 0) {
-        foundation::NotificationCenter::defaultCenter().post("reconnectSocket");
+        foundation::NotificationCenter::defaultCenter().post(Notifications::kReconnectSocket);
         return true;
     }
     Toast::makeToastOnKeyWindow("无法连接网络");

@@ -1,5 +1,6 @@
 #include "common/widgets/KRTabBarController.h"
 
+#include "common/session/Notifications.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
@@ -35,7 +36,7 @@ void KRTabBarController::viewDidLoad() {
 
     std::weak_ptr<ui::Responder> weak = weak_from_this();
     foundation::NotificationCenter::defaultCenter().addObserver(
-        shared_from_this(), "removeOriginControls", [weak](const foundation::Notification&) {
+        shared_from_this(), Notifications::kRemoveOriginControls, [weak](const foundation::Notification&) {
             if (auto self = std::static_pointer_cast<KRTabBarController>(weak.lock()))
                 self->removeOriginControls();
         });
