@@ -1,8 +1,8 @@
 // The chat tab's conversation list of 500 conversations holding 100,000 messages, built by
 // selectLatest (the newest message per conversation by max(sendTime), newest first), beside
-// a plain scan of the same rows through an index on (with, sendTime), which reads every
-// message once and picks nothing. The run ends with the ratio of the two. The index is the
-// benchmark's own; the user's schema has none on Msg.
+// its floor: one plain pass over the same rows in (with, sendTime) order, which reads every
+// message once and picks nothing. Both on the user's own schema and its index of Msg. The run
+// ends with the ratio of the two.
 #include "Suite.h"
 #include "chat/ChatMainViewController.h"
 #include "common/environment/AppEnvironment.h"
@@ -52,7 +52,6 @@ struct Fixture {
         }
         for (int c = 0; c < kConversations; ++c)
             (void)user->db->run("INSERT INTO UID (uid,destType) VALUES (?,?)", {1000 + c, 0});
-        (void)user->db->run("CREATE INDEX IF NOT EXISTS MsgWithTime ON Msg (with, sendTime)");
         (void)user->db->run("COMMIT");
         // No person records are asked for: that first pass has run.
         user->i = 1;
@@ -86,7 +85,7 @@ void BM_IndexedScan100000(benchmark::State& state) {
     for (auto _ : state) {
         auto result =
             f.user->db->query("SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, "
-                              "Msg.destId, Msg.isSuccess FROM Msg INDEXED BY MsgWithTime "
+                              "Msg.destId, Msg.isSuccess FROM Msg INDEXED BY MsgByConversation "
                               "WHERE Msg.with >= 0 ORDER BY Msg.with, Msg.sendTime");
         rows = result ? result->size() : 0;
         benchmark::DoNotOptimize(rows);
@@ -101,8 +100,6 @@ int main(int argc, char** argv) {
     const auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
     suite.add("BM_SelectLatest500Of100000", BM_SelectLatest500Of100000, ms);
     suite.add("BM_IndexedScan100000", BM_IndexedScan100000, ms);
-    // The scan reads (and makes values of) every row, the list only its 500: the scan is the
-    // slower one, so the ratio reads scan over list.
-    suite.compare("indexed scan / selectLatest", "BM_IndexedScan100000", "BM_SelectLatest500Of100000");
+    suite.compare("chat list / one raw pass", "BM_SelectLatest500Of100000", "BM_IndexedScan100000", 2.0);
     return suite.run(argc, argv);
 }

@@ -3,7 +3,9 @@
 // files, "/GetUserByUid", the device upload, the main tab bar, the authenticated long
 // connection), beside its floor: the same three exchanges made raw ("/login",
 // "/GetUserByUid" over an HTTPS client of the same kind, the 444 authentication over a bare
-// socket). The stand-in runs in a child process with its data in memory: the CPU column is
+// socket) plus the writes a log-in keeps: the user's row in a transaction of a SQLite
+// database in the app's durability (WAL, synchronous=NORMAL) and the account map written
+// atomically and flushed. The stand-in runs in a child process with its data in memory: the CPU column is
 // the client's, every thread (the HTTP worker, the password hash). The log-ins are the same
 // account's again and again, as when a user logs out and in: the offline check's hash of the
 // password is made for the first only.
@@ -20,6 +22,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -37,6 +40,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -231,9 +235,36 @@ void logInToTheFiveTabs(benchmark::State& state) {
     }
 }
 
+// The floor's own writes: the user's row committed, the account map flushed.
+bool rawLoginWrites(const std::string& dir, const Value& record, const Value& login) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dir + "/user.db").c_str(), &db) != SQLITE_OK) return false;
+    bool ok = sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                           "CREATE TABLE IF NOT EXISTS UserInfo (uid INTEGER PRIMARY KEY, record TEXT);"
+                           "BEGIN",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* row = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO UserInfo VALUES (?, ?)", -1, &row, nullptr) ==
+                   SQLITE_OK;
+    if (ok) {
+        const std::string text = record.describe();
+        sqlite3_bind_int64(row, 1, login["info"]["uid"].integerValue());
+        sqlite3_bind_text(row, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(row) == SQLITE_DONE;
+    }
+    sqlite3_finalize(row);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    const std::string map = "<plist><dict><key>" + std::string(kAccount) + "</key><string>" +
+                            login["info"]["uid"].describe() + "</string></dict></plist>";
+    return ok && foundation::FileManager::writeFileAtomically(dir + "/AccountUidInfo.plist", map);
+}
+
 void rawLoginUserRecordAndAuthentication(benchmark::State& state) {
     auto& bench = Bench::shared();
     if (!bench.ready()) return state.SkipWithError("the stand-in did not start");
+    foundation::TemporaryDirectory files;
     auto& loop = bench.loop();
     auto& http = bench.rawHttp();
     const std::string base = AppConfig::securityServer();
@@ -247,6 +278,7 @@ void rawLoginUserRecordAndAuthentication(benchmark::State& state) {
             Value::object({{"ssid", ssid}, {"data", Value::object({{"uid", login["info"]["uid"]}})}}));
         if (ssid.empty() || record["err"].intValue() != 0)
             return state.SkipWithError("the raw log-in was refused");
+        if (!rawLoginWrites(files.path(), record, login)) return state.SkipWithError("the writes failed");
         auto socket = std::make_shared<net::AsioSocketClient>(loop);
         auto reader = std::make_shared<FrameReader>();
         socket->setDelegate(reader);
@@ -271,7 +303,7 @@ int main(int argc, char** argv) {
     bench::Suite suite;
     suite.add("BM_LogInToTheFiveTabs", logInToTheFiveTabs, io);
     suite.add("BM_RawLoginUserRecordAndAuthentication", rawLoginUserRecordAndAuthentication, io);
-    suite.compare("log-in to the five tabs / raw requests", "BM_LogInToTheFiveTabs",
+    suite.compare("log-in to the five tabs / raw requests and writes", "BM_LogInToTheFiveTabs",
                   "BM_RawLoginUserRecordAndAuthentication", 1.5);
     const int status = suite.run(argc, argv);
     Bench::release();

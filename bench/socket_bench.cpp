@@ -1,9 +1,11 @@
 // 200 chat frames through the shared socket and its delegate to the stand-in, each answered
 // by its acknowledgement (code 200, stored by the stand-in before it answers), beside the
-// floor: the same 200 frames as 200 writes to a bare TCP echo on loopback, once each awaited
-// before the next and once pipelined (all written, then all read back). The stand-in keeps
-// its data in memory (/dev/shm) for one pair and on the disk (/var/tmp) for the other. The
-// stand-in and the echo run in child processes: the CPU column is the client's, every thread.
+// floors: a bare server that stores each frame in SQLite (WAL, the same durability as the
+// stand-in: every batch of frames read is one commit) before it sends it back, awaited frame by
+// frame; and the same 200 frames to a bare TCP echo on loopback, once awaited and once
+// pipelined (all written, then all read back). The stand-in and the storing server keep their
+// data in memory (/dev/shm) for one pair and on the disk (/var/tmp) for the other. Every
+// server runs in a child process: the CPU column is the client's, every thread.
 #include "StandinProcess.h"
 #include "Suite.h"
 #include "common/environment/AppEnvironment.h"
@@ -25,7 +27,9 @@
 #include <asio/read.hpp>
 #include <asio/write.hpp>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +181,64 @@ bench::ServerProcess::Started serveEcho() {
     return {std::to_string(acceptor->local_endpoint().port()), {}};
 }
 
+// A bare server that stores what it is sent before it answers: each read's complete frames
+// (ended by a 0 byte) go into one SQLite transaction, and after the commit every one of them
+// goes back. Its database lives in a fresh folder under base.
+bench::ServerProcess::Started serveStore(const std::string& base) {
+    std::string dir = base + "/store-floor.XXXXXX";
+    if (!::mkdtemp(dir.data())) return {};
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dir + "/frames.db").c_str(), &db) != SQLITE_OK) return {};
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE frames (id INTEGER PRIMARY KEY, bytes BLOB)",
+                 nullptr, nullptr, nullptr);
+    auto io = std::make_shared<asio::io_context>();
+    asio::error_code ec;
+    auto acceptor = std::make_shared<asio::ip::tcp::acceptor>(*io);
+    acceptor->open(asio::ip::tcp::v4(), ec);
+    acceptor->set_option(asio::ip::tcp::no_delay(true), ec);
+    acceptor->bind({asio::ip::make_address("127.0.0.1"), 0}, ec);
+    acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return {};
+    // One connection at a time, as the benchmark makes them.
+    std::thread([io, acceptor, db] {
+        sqlite3_stmt *begin, *insert, *commit;
+        sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO frames (bytes) VALUES (?)", -1, &insert, nullptr);
+        sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
+        const auto step = [](sqlite3_stmt* s) {
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        };
+        for (;;) {
+            asio::ip::tcp::socket peer(*io);
+            asio::error_code error;
+            acceptor->accept(peer, error);
+            if (error) return;
+            peer.set_option(asio::ip::tcp::no_delay(true), error);
+            std::vector<std::uint8_t> buffer(64 * 1024), pending;
+            while (!error) {
+                const std::size_t n = peer.read_some(asio::buffer(buffer), error);
+                if (error) break;
+                pending.insert(pending.end(), buffer.begin(),
+                               buffer.begin() + static_cast<std::ptrdiff_t>(n));
+                std::size_t done = 0;
+                step(begin);
+                for (std::size_t end = 0; end < pending.size(); ++end) {
+                    if (pending[end] != 0) continue;
+                    sqlite3_bind_blob(insert, 1, pending.data() + done, static_cast<int>(end - done),
+                                      SQLITE_STATIC);
+                    step(insert);
+                    done = end + 1;
+                }
+                step(commit);
+                if (done > 0) asio::write(peer, asio::buffer(pending.data(), done), error);
+                pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(done));
+            }
+        }
+    }).detach();
+    return {std::to_string(acceptor->local_endpoint().port()), {}};
+}
+
 // A client of the echo with the frames of a logged-in client, each frame its own write.
 class Echo {
 public:
@@ -221,7 +283,7 @@ private:
 
 struct Servers {
     std::unique_ptr<bench::StandinProcess> memory, disk;
-    std::unique_ptr<bench::ServerProcess> echo;
+    std::unique_ptr<bench::ServerProcess> echo, storeMemory, storeDisk;
     // The frames the echo sends back: those of a client of the stand-in in memory.
     std::vector<Data> frames;
 };
@@ -241,11 +303,11 @@ void longConnection(benchmark::State& state, bench::StandinProcess& standin) {
     }
 }
 
-void echo(benchmark::State& state, bool pipelined) {
+void echo(benchmark::State& state, bench::ServerProcess& server, bool pipelined) {
     if (servers.frames.empty()) {
         if (const auto config = servers.memory->config()) servers.frames = LongConnection(*config).frames();
     }
-    const auto line = servers.echo->line();
+    const auto line = server.line();
     if (!line || servers.frames.empty()) return state.SkipWithError("no echo, or no frames to echo");
     Echo client(std::stoi(*line), servers.frames);
     if (!client.connected()) return state.SkipWithError("no connection to the echo");
@@ -261,6 +323,8 @@ int main(int argc, char** argv) {
     servers.memory = std::make_unique<bench::StandinProcess>("/dev/shm", kPassPhrase);
     servers.disk = std::make_unique<bench::StandinProcess>("/var/tmp", kPassPhrase);
     servers.echo = std::make_unique<bench::ServerProcess>(serveEcho);
+    servers.storeMemory = std::make_unique<bench::ServerProcess>([] { return serveStore("/dev/shm"); });
+    servers.storeDisk = std::make_unique<bench::ServerProcess>([] { return serveStore("/var/tmp"); });
 
     const auto io = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -269,19 +333,27 @@ int main(int argc, char** argv) {
     suite.add(
         "BM_LongConnection200Frames_Memory", [](auto& s) { longConnection(s, *servers.memory); }, io);
     suite.add(
-        "BM_RawEcho200Frames_Awaited", [](auto& s) { echo(s, false); }, io);
+        "BM_RawStore200Frames_Memory", [](auto& s) { echo(s, *servers.storeMemory, false); }, io);
     suite.add(
-        "BM_RawEcho200Frames_Pipelined", [](auto& s) { echo(s, true); }, io);
+        "BM_RawEcho200Frames_Awaited", [](auto& s) { echo(s, *servers.echo, false); }, io);
+    suite.add(
+        "BM_RawEcho200Frames_Pipelined", [](auto& s) { echo(s, *servers.echo, true); }, io);
     suite.add(
         "BM_LongConnection200Frames_Disk", [](auto& s) { longConnection(s, *servers.disk); }, io);
-    suite.compare("long connection, data in memory / raw echo awaited", "BM_LongConnection200Frames_Memory",
-                  "BM_RawEcho200Frames_Awaited", 1.3, bench::Suite::Measure::Wall);
+    suite.add(
+        "BM_RawStore200Frames_Disk", [](auto& s) { echo(s, *servers.storeDisk, false); }, io);
+    suite.compare("long connection, data in memory / bare storing server",
+                  "BM_LongConnection200Frames_Memory", "BM_RawStore200Frames_Memory", 1.3,
+                  bench::Suite::Measure::Wall);
+    suite.compare("long connection, data on disk / bare storing server", "BM_LongConnection200Frames_Disk",
+                  "BM_RawStore200Frames_Disk", 1.3, bench::Suite::Measure::Wall);
     suite.compare("long connection, data in memory / raw echo pipelined", "BM_LongConnection200Frames_Memory",
                   "BM_RawEcho200Frames_Pipelined", 2.0, bench::Suite::Measure::Wall);
-    suite.compare("long connection, data on disk / raw echo awaited", "BM_LongConnection200Frames_Disk",
-                  "BM_RawEcho200Frames_Awaited", 1.3, bench::Suite::Measure::Wall);
     suite.compare("long connection, data on disk / raw echo pipelined", "BM_LongConnection200Frames_Disk",
                   "BM_RawEcho200Frames_Pipelined", 2.0, bench::Suite::Measure::Wall);
+    // For information: what storing adds to a bare round trip.
+    suite.compare("long connection, data in memory / raw echo awaited", "BM_LongConnection200Frames_Memory",
+                  "BM_RawEcho200Frames_Awaited");
     const int status = suite.run(argc, argv);
     servers = {};
     return status;

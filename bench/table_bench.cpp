@@ -1,9 +1,10 @@
 // A screen of 30 table rows with mixed Chinese and Latin text: a real TableView with
 // subtitle cells inside a navigation stack, laid out (cells asked for, texts measured) and
-// rendered, each beside its floor: the same rows done with FreeType and cairo alone. The
-// raw layout measures each row's title and detail with FreeType and cuts the detail to the
-// row's width with an ellipsis; the raw drawing makes the same 320 x 1864 surface at scale
-// 2 and draws what the screen shows (the white sheet, the bar with its title and hairline,
+// rendered, each beside its floor: the same rows done with FreeType, ICU and cairo alone. The
+// raw layout walks each row's title and detail by grapheme clusters (ICU's character
+// iterator, made once and given each text, as the app's layout does), measures them with
+// FreeType and cuts the detail to the row's width with an ellipsis; the raw drawing makes the same 320 x 1864
+// surface at scale 2 and draws what the screen shows (the white sheet, the bar with its title and hairline,
 // each row's texts laid out again, its chevron and its separator).
 #include "Suite.h"
 #include "platform/graphics/FontFile.h"
@@ -23,6 +24,8 @@
 #include FT_ADVANCES_H
 #include <memory>
 #include <string>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 #include <vector>
 
@@ -181,6 +184,9 @@ public:
         cairo_font_options_set_hint_metrics(m_options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(m_options, CAIRO_HINT_STYLE_SLIGHT);
         cairo_font_options_set_antialias(m_options, CAIRO_ANTIALIAS_GRAY);
+        UErrorCode status = U_ZERO_ERROR;
+        m_clusters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) m_clusters.reset();
     }
     ~RawRows() {
         if (m_options) cairo_font_options_destroy(m_options);
@@ -189,7 +195,7 @@ public:
         if (m_face) FT_Done_Face(m_face);
         if (m_library) FT_Done_FreeType(m_library);
     }
-    bool ready() const { return m_regular != nullptr; }
+    bool ready() const { return m_regular != nullptr && m_clusters; }
 
     // The glyphs of a text at a size, from x, cut with "…" to fit maxWidth.
     Run layout(const std::string& text, double size, double x, double baseline, double maxWidth) {
@@ -200,25 +206,37 @@ public:
             return static_cast<double>(units) * scale;
         };
         Run run;
-        std::vector<double> advances;
+        // Each cluster's advance and the number of its glyphs, so that a cut takes whole ones.
+        std::vector<std::pair<double, std::size_t>> clusters;
         const char* s = text.data();
         const auto n = static_cast<int32_t>(text.size());
-        for (int32_t i = 0; i < n;) {
-            UChar32 c;
-            U8_NEXT(s, i, n, c);
-            const FT_UInt glyph = FT_Get_Char_Index(m_face, static_cast<FT_ULong>(c < 0 ? 0xFFFD : c));
-            const double advance = advanceOf(glyph);
-            run.glyphs.push_back({glyph, x + run.width, baseline});
-            advances.push_back(advance);
-            run.width += advance;
+        UErrorCode status = U_ZERO_ERROR;
+        UText* ut = utext_openUTF8(nullptr, s, n, &status);
+        m_clusters->setText(ut, status);
+        int32_t i = 0;
+        for (int32_t end = m_clusters->next(); end != icu::BreakIterator::DONE; end = m_clusters->next()) {
+            double width = 0;
+            std::size_t glyphs = 0;
+            while (i < end) {
+                UChar32 c;
+                U8_NEXT(s, i, end, c);
+                const FT_UInt glyph = FT_Get_Char_Index(m_face, static_cast<FT_ULong>(c < 0 ? 0xFFFD : c));
+                const double advance = advanceOf(glyph);
+                run.glyphs.push_back({glyph, x + run.width + width, baseline});
+                width += advance;
+                ++glyphs;
+            }
+            clusters.push_back({width, glyphs});
+            run.width += width;
         }
+        utext_close(ut);
         if (run.width > maxWidth) {
             const FT_UInt ellipsis = FT_Get_Char_Index(m_face, 0x2026);
             const double ellipsisWidth = advanceOf(ellipsis);
-            while (!run.glyphs.empty() && run.width + ellipsisWidth > maxWidth) {
-                run.width -= advances.back();
-                advances.pop_back();
-                run.glyphs.pop_back();
+            while (!clusters.empty() && run.width + ellipsisWidth > maxWidth) {
+                run.width -= clusters.back().first;
+                run.glyphs.resize(run.glyphs.size() - clusters.back().second);
+                clusters.pop_back();
             }
             run.glyphs.push_back({ellipsis, x + run.width, baseline});
             run.width += ellipsisWidth;
@@ -291,6 +309,7 @@ private:
 
     FT_Library m_library = nullptr;
     FT_Face m_face = nullptr;
+    std::unique_ptr<icu::BreakIterator> m_clusters;
     cairo_font_face_t* m_regular = nullptr;
     cairo_font_face_t* m_bold = nullptr;
     cairo_font_options_t* m_options = nullptr;

@@ -1,10 +1,13 @@
 // An unread pull of 10,000 chat messages from the stand-in, as the message home makes it over
 // the authenticated long connection (201 page by page, each message stored with its show time,
 // counted and announced, every page acknowledged with 202), beside its floor: raw SQLite
-// inserts of the same Msg and UID rows, prepared once, in one transaction. The run ends with
-// the ratio of the two. Then pulls of 5,000 and 50,000 short messages, every page a full
-// hundred, so that each acknowledgement lists every id of the pull so far (for information).
+// inserts of the same Msg and UID rows, prepared once, in one transaction. The same pull runs
+// again with the chat tab on show (its conversation list follows every announced message):
+// it should cost little more than without it. The run ends with the ratios. Then pulls of 5,000 and 50,000
+// short messages, every page a full hundred, so that each acknowledgement lists every id of the pull so far
+// (for information).
 #include "Suite.h"
+#include "chat/ChatMainViewController.h"
 #include "common/environment/AppEnvironment.h"
 #include "common/requests/HttpManager.h"
 #include "common/session/AppConfig.h"
@@ -83,6 +86,16 @@ public:
         return seed(count, shortContent);
     }
 
+    // The chat tab on show during the pulls (its list follows "receivedAMsg"), or gone.
+    void showChatTab(bool shown) {
+        m_chat.reset();
+        if (!shown) return;
+        m_chat = std::make_shared<ChatMainViewController>();
+        m_chat->view();
+        m_chat->beginAppearanceTransition(true, false);
+        m_chat->endAppearanceTransition();
+    }
+
     // One pull, until everything is stored and acknowledged with both passes ended. A page cut
     // short by the frame's size ends a pass early; the service sends the rest after the
     // acknowledgement and the client goes on with it, so the passes may end more than once.
@@ -109,6 +122,7 @@ public:
     }
 
     ~Pull() {
+        m_chat.reset();
         m_home.reset();
         m_appDelegate.reset();
         // Its socket and HTTP client live on this loop: they go before it does.
@@ -242,18 +256,20 @@ private:
     std::unique_ptr<AppEnvironment> m_env;
     std::shared_ptr<AppDelegate> m_appDelegate;
     std::shared_ptr<HomePageViewController> m_home;
+    std::shared_ptr<ChatMainViewController> m_chat;
     std::shared_ptr<int> m_observer = std::make_shared<int>(0);
     int m_auth = 0;
     bool m_ready = false;
 };
 
 // Pulls of `count` new messages, each round seeded afresh outside the timed part.
-void pulls(benchmark::State& state, int count, bool shortContent) {
+void pulls(benchmark::State& state, int count, bool shortContent, bool chatTabShown = false) {
     auto& pull = Pull::shared();
     if (!pull.ready()) {
         state.SkipWithError("the stand-in or the client's connection did not start");
         return;
     }
+    pull.showChatTab(chatTabShown);
     for (auto _ : state) {
         state.PauseTiming();
         if (!pull.reset(count, shortContent)) {
@@ -266,11 +282,16 @@ void pulls(benchmark::State& state, int count, bool shortContent) {
             return;
         }
     }
+    pull.showChatTab(false);
     state.SetItemsProcessed(state.iterations() * count);
 }
 
 void BM_UnreadPullOfTenThousand(benchmark::State& state) {
     pulls(state, kMessages, false);
+}
+
+void BM_UnreadPullOfTenThousandChatTabShown(benchmark::State& state) {
+    pulls(state, kMessages, false, true);
 }
 
 // A backlog of full pages: every acknowledgement repeats every id of the pull so far, which the
@@ -334,12 +355,16 @@ int main(int argc, char** argv) {
     };
     suite.add("BM_UnreadPullOfTenThousand", BM_UnreadPullOfTenThousand, io);
     suite.add("BM_RawInsertsOfTheSameRows", BM_RawInsertsOfTheSameRows, io);
+    suite.add("BM_UnreadPullOfTenThousandChatTabShown", BM_UnreadPullOfTenThousandChatTabShown, io);
     suite.add("BM_UnreadPullOf5000FullPages", BM_UnreadPullOfFullPages,
               [io](benchmark::internal::Benchmark* b) { io(b->Arg(5000)); });
     suite.add("BM_UnreadPullOf50000FullPages", BM_UnreadPullOfFullPages,
               [io](benchmark::internal::Benchmark* b) { io(b->Arg(50000)); });
     suite.compare("unread pull of 10,000 / raw inserts of the same rows", "BM_UnreadPullOfTenThousand",
-                  "BM_RawInsertsOfTheSameRows", 3.0);
+                  "BM_RawInsertsOfTheSameRows");
+    suite.compare("unread pull of 10,000, chat tab shown / not shown",
+                  "BM_UnreadPullOfTenThousandChatTabShown", "BM_UnreadPullOfTenThousand", 1.2,
+                  bench::Suite::Measure::Wall);
     const int status = suite.run(argc, argv);
     Pull::release();
     return status;

@@ -28,6 +28,8 @@ struct SessionRecord {
     // The user's payload key material: 32 hex characters, the MD5 hex of the password digest
     // that logged in. It lives with the session only; the store keeps no digest.
     std::string payloadKey;
+    // Seconds since the epoch at which it ends; 0 for a session without an end.
+    std::int64_t expiresAt = 0;
 };
 
 struct ChatMessage {

@@ -28,6 +28,12 @@ struct CipherKey {
 
 // Base64 of the enciphered UTF-8 text, and back (nothing when either step fails).
 std::string encipherToBase64(std::string_view text, const CipherKey& key);
+// The length of encipherToBase64 of a text of this many bytes, whatever the key: the cipher
+// pads to the next whole block, Base64 writes four characters for every three bytes.
+constexpr std::size_t sealedLength(std::size_t textBytes) {
+    const std::size_t enciphered = (textBytes / 16 + 1) * 16;
+    return (enciphered + 2) / 3 * 4;
+}
 std::optional<std::string> decipherBase64(std::string_view base64, const CipherKey& key);
 
 // The envelopes of the long connection as the server sees them: requests arrive as

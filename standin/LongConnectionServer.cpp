@@ -1,12 +1,15 @@
 #include "standin/LongConnectionServer.h"
 
 #include "platform/crypto/Crypto.h"
+#include "platform/foundation/Json.h"
 #include "standin/longconn/Handlers.h"
 #include "standin/longconn/ServerCore.h"
 
+#include <algorithm>
 #include <asio/write.hpp>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 namespace standin {
 
@@ -76,8 +79,12 @@ void Exchange::replySealed(const Value& payload) const {
         reply(kErrServer);
         return;
     }
+    replyWithSealed(std::move(*sealed));
+}
+
+void Exchange::replyWithSealed(std::string sealed) const {
     Value answer = envelope(code, kErrSuccess);
-    answer.set("data", std::move(*sealed));
+    answer.set("data", std::move(sealed));
     server.send(conn, answer);
 }
 
@@ -289,6 +296,7 @@ void ServerCore::bind(const ConnectionPtr& conn, const SessionRecord& session, c
     conn->uid = session.uid;
     conn->ssid = ssid;
     conn->key = CipherKey::fromPayloadKey(session.payloadKey);
+    conn->sessionExpiresAt = session.expiresAt;
     conn->acknowledged.clear();
     conn->reader.raiseLimit(m_options.maxAuthenticatedFrameBytes);
     m_bound[session.uid] = conn->id;
@@ -303,6 +311,7 @@ void ServerCore::unbind(Connection& conn) {
     conn.uid.reset();
     conn.ssid.clear();
     conn.key = {};
+    conn.sessionExpiresAt = 0;
 }
 
 ConnectionPtr ServerCore::connectionOf(std::int64_t uid) const {
@@ -330,10 +339,9 @@ void ServerCore::handleFrame(const ConnectionPtr& conn, std::string_view frame) 
         send(conn, envelope(codeValue, kErrBadPacket));
         return;
     }
-    const Value& ssid = (*env)["ssid"];
-    const auto session = ssid.isText() ? m_directory->session(ssid.text()) : std::nullopt;
+    const auto session = frameSession(*conn, (*env)["ssid"]);
     if (auto forced = takeFault(LongConnectionFault::Kind::Error, codeValue,
-                                session ? std::optional(session->uid) : conn->uid)) {
+                                session ? std::optional(session->first) : conn->uid)) {
         send(conn, envelope(codeValue, forced->err));
         return;
     }
@@ -350,10 +358,24 @@ void ServerCore::handleFrame(const ConnectionPtr& conn, std::string_view frame) 
             send(conn, envelope(codeValue, kErrSession));
             return;
         }
-        ex.uid = session->uid;
-        ex.key = CipherKey::fromPayloadKey(session->payloadKey);
+        ex.uid = session->first;
+        ex.key = session->second;
     }
     handler->second.handle(ex);
+}
+
+// Reading the session again for every frame was a good part of a chat frame's cost; a bound
+// connection hears when its session ends or changes key (sessionEnded, sessionKeyChanged), so
+// only the session's end in time is left to check here.
+std::optional<std::pair<std::int64_t, CipherKey>> ServerCore::frameSession(const Connection& conn,
+                                                                           const Value& ssid) {
+    if (!ssid.isText()) return std::nullopt;
+    if (conn.uid && conn.ssid == ssid.text() &&
+        (conn.sessionExpiresAt == 0 || static_cast<std::int64_t>(std::time(nullptr)) < conn.sessionExpiresAt))
+        return std::pair(*conn.uid, conn.key);
+    const auto session = m_directory->session(ssid.text());
+    if (!session) return std::nullopt;
+    return std::pair(session->uid, CipherKey::fromPayloadKey(session->payloadKey));
 }
 
 void ServerCore::sendPage(const ConnectionPtr& conn, std::int64_t uid, int destType, const CipherKey& key) {
@@ -367,8 +389,10 @@ void ServerCore::sendPage(const ConnectionPtr& conn, std::int64_t uid, int destT
             return;
         }
         const std::vector<ChatMessage>& items = *read;
+        // A full page usually fits; one that does not is cut where the lengths say, not by
+        // sealing it again and again.
         std::size_t count = items.size();
-        for (;;) {
+        for (bool first = true;; first = false) {
             auto frame = pageFrame(items, count, destType, key);
             if (frame) {
                 const auto type = static_cast<std::size_t>(destType);
@@ -383,7 +407,7 @@ void ServerCore::sendPage(const ConnectionPtr& conn, std::int64_t uid, int destT
                 return;
             }
             if (count <= 1) break;
-            count -= std::max<std::size_t>(1, count / 8);
+            count = first ? std::clamp<std::size_t>(pageCapacity(items, destType), 1, count - 1) : count - 1;
         }
         // Stored before sizes were checked for every key: it would stop the queue for good.
         core::Log::line("standin long connection: message " + std::to_string(items.front().id) +
@@ -406,16 +430,49 @@ core::Result<std::string> ServerCore::encode(const Value& env) const {
     return frame;
 }
 
+std::size_t ServerCore::answerBytes(int code, std::size_t sealedBytes, std::size_t slashes) const {
+    Value env = envelope(code, kErrSuccess);
+    env.set("data", std::string());
+    const auto bare = foundation::json::write(env, foundation::json::Style::Pretty);
+    return bare ? sealedLength(bare->size() + sealedBytes + slashes)
+                : std::numeric_limits<std::size_t>::max();
+}
+
+bool ServerCore::fitsAnswer(int code, std::string_view sealed) const {
+    return answerBytes(code, sealed.size(),
+                       static_cast<std::size_t>(std::count(sealed.begin(), sealed.end(), '/'))) <=
+           m_options.maxAnswerBytes;
+}
+
 bool ServerCore::fitsEveryRecipient(const ChatMessage& message) const {
     // The enciphered data's length does not depend on the key; how many of its characters are
     // "/" does, and each of those is written "\/". The longest frame has only "/".
-    auto sealed = FrameCodec::sealPayload(
+    const auto text = foundation::json::write(
         Value::object({{"list", Value::array({unreadItem(message)})}, {"destType", message.destType}}),
-        CipherKey::fromSecret("any key"));
-    if (!sealed) return false;
-    Value env = envelope(kCodeUnread, kErrSuccess);
-    env.set("data", std::string(sealed->size(), '/'));
-    return static_cast<bool>(encode(env));
+        foundation::json::Style::Pretty);
+    if (!text) return false;
+    const std::size_t sealed = sealedLength(text->size());
+    return answerBytes(kCodeUnread, sealed, sealed) <= m_options.maxAnswerBytes;
+}
+
+std::size_t ServerCore::pageCapacity(const std::vector<ChatMessage>& items, int destType) const {
+    using foundation::json::Style;
+    const auto empty = foundation::json::write(
+        Value::object({{"list", Value::array({})}, {"destType", destType}}), Style::Pretty);
+    if (!empty) return 0;
+    // An empty list is written "[", a line break, "  ]"; each item adds a line break and the
+    // four blanks of its depth, a comma after the first, and four blanks on each of its lines.
+    std::size_t text = empty->size() - 1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto item = foundation::json::write(unreadItem(items[i]), Style::Pretty);
+        if (!item) return i;
+        const auto lines = static_cast<std::size_t>(std::count(item->begin(), item->end(), '\n'));
+        text += (i > 0 ? 1 : 0) + 1 + 4 + item->size() + 4 * lines;
+        // Base64's 64 characters are about equally frequent: twice the share of "/" is allowed.
+        const std::size_t sealed = sealedLength(text);
+        if (answerBytes(kCodeUnread, sealed, sealed / 32) > m_options.maxAnswerBytes) return i;
+    }
+    return items.size();
 }
 
 core::Result<std::string> ServerCore::pageFrame(const std::vector<ChatMessage>& items, std::size_t count,

@@ -58,7 +58,10 @@ CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, sende
 CREATE INDEX IF NOT EXISTS messagesBySenderAndHash ON messages (sender, hash);
 CREATE TABLE IF NOT EXISTS deliveries (messageId INTEGER NOT NULL REFERENCES messages(id),
     recipient INTEGER NOT NULL, delivered INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (messageId, recipient));
-CREATE INDEX IF NOT EXISTS deliveriesPending ON deliveries (recipient, delivered);
+-- In id order, so that a page of undelivered messages stops at its LIMIT instead of sorting
+-- the whole queue; it covers what the old (recipient, delivered) index served.
+CREATE INDEX IF NOT EXISTS deliveriesPendingInOrder ON deliveries (recipient, delivered, messageId);
+DROP INDEX IF EXISTS deliveriesPending;
 CREATE TABLE IF NOT EXISTS friendRequests (fromUid INTEGER NOT NULL REFERENCES users(uid),
     toUid INTEGER NOT NULL REFERENCES users(uid), authed INTEGER NOT NULL, time TEXT NOT NULL,
     PRIMARY KEY (fromUid, toUid));
@@ -238,18 +241,20 @@ bool Store::isSeeded() {
     return rows && !rows->empty();
 }
 
+// Transaction control goes through kept statements: a long connection opens a savepoint per
+// frame, and preparing its text each time was a fifth of the server's work.
 core::Status Store::inTransaction(const std::function<core::Status()>& fn) {
     const std::string savepoint = "s" + std::to_string(m_depth);
-    if (auto s = m_db->exec(m_depth == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + savepoint); !s) return s;
+    if (auto s = m_db->runCached(m_depth == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + savepoint); !s) return s;
     ++m_depth;
     core::Status result = fn();
     --m_depth;
     if (m_depth == 0) {
-        if (result) result = m_db->exec("COMMIT");
-        if (!result) (void)m_db->exec("ROLLBACK");
+        if (result) result = m_db->runCached("COMMIT");
+        if (!result) (void)m_db->runCached("ROLLBACK");
     } else {
-        if (!result) (void)m_db->exec("ROLLBACK TO " + savepoint);
-        (void)m_db->exec("RELEASE " + savepoint);
+        if (!result) (void)m_db->runCached("ROLLBACK TO " + savepoint);
+        (void)m_db->runCached("RELEASE " + savepoint);
     }
     return result;
 }
@@ -338,10 +343,13 @@ core::Result<std::string> Store::createSession(std::int64_t uid, std::string_vie
 std::optional<SessionInfo> Store::session(const std::string& ssid) {
     if (ssid.empty()) return std::nullopt;
     std::lock_guard lock(m_mutex);
-    auto rows = query("SELECT uid, payloadKey FROM sessions WHERE ssid=? AND valid=1 AND expiresAt>?",
-                      {ssid, nowSeconds()});
+    auto rows =
+        query("SELECT uid, payloadKey, expiresAt FROM sessions WHERE ssid=? AND valid=1 AND expiresAt>?",
+              {ssid, nowSeconds()});
     if (!rows || rows->empty()) return std::nullopt;
-    return SessionInfo{rows->front()["uid"].integerValue(), rows->front()["payloadKey"].stringValue()};
+    const Value& row = rows->front();
+    return SessionInfo{row["uid"].integerValue(), row["payloadKey"].stringValue(),
+                       row["expiresAt"].integerValue()};
 }
 
 std::optional<std::int64_t> Store::sessionUser(const std::string& ssid) {

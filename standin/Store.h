@@ -36,6 +36,7 @@ struct User {
 struct SessionInfo {
     std::int64_t uid = 0;
     std::string payloadKey; // 32 hex characters: MD5 hex of the password digest
+    std::int64_t expiresAt = 0;
 };
 
 struct StoredFile {

@@ -2,6 +2,7 @@
 
 #include "standin/Store.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace standin {
@@ -11,7 +12,7 @@ using foundation::Value;
 std::optional<SessionRecord> StoreDirectory::session(const std::string& ssid) {
     const auto s = m_store.session(ssid);
     if (!s) return std::nullopt;
-    return SessionRecord{s->uid, s->payloadKey};
+    return SessionRecord{s->uid, s->payloadKey, s->expiresAt};
 }
 
 std::optional<UserRecord> StoreDirectory::user(std::int64_t uid) {
@@ -98,7 +99,7 @@ core::Result<std::vector<ChatMessage>> StoreDirectory::undeliveredMessages(std::
         "SELECT m.id, m.sender, u.xm AS senderName, m.destId, m.destType, m.msgType, m.content, "
         "m.hash, m.sendTime FROM deliveries d JOIN messages m ON m.id = d.messageId "
         "LEFT JOIN users u ON u.uid = m.sender "
-        "WHERE d.recipient=? AND d.delivered=0 AND m.destType=? ORDER BY m.id LIMIT ?",
+        "WHERE d.recipient=? AND d.delivered=0 AND m.destType=? ORDER BY d.messageId LIMIT ?",
         {recipient, destType, static_cast<std::int64_t>(limit)});
     if (!rows) return rows.error();
     for (const auto& r : *rows)
@@ -108,12 +109,24 @@ core::Result<std::vector<ChatMessage>> StoreDirectory::undeliveredMessages(std::
 
 core::Result<std::size_t> StoreDirectory::markDelivered(std::int64_t recipient,
                                                         const std::vector<std::int64_t>& ids) {
+    // One statement per slice of ids (a page is one slice); each slice's text is cached by its
+    // length, so a steady pull reuses the same few prepared statements.
+    constexpr std::size_t kIdsPerStatement = 256;
     std::size_t changed = 0;
     const auto done = m_store.batch([&]() -> core::Status {
-        for (std::int64_t id : ids) {
-            auto rows = m_store.query("UPDATE deliveries SET delivered=1 WHERE messageId=? AND recipient=? "
-                                      "AND delivered=0 RETURNING 1",
-                                      {id, recipient});
+        for (std::size_t from = 0; from < ids.size(); from += kIdsPerStatement) {
+            const std::size_t n = std::min(kIdsPerStatement, ids.size() - from);
+            std::string sql =
+                "UPDATE deliveries SET delivered=1 WHERE recipient=? AND delivered=0 AND messageId IN (?";
+            for (std::size_t i = 1; i < n; ++i)
+                sql += ",?";
+            sql += ") RETURNING 1";
+            std::vector<Value> params;
+            params.reserve(n + 1);
+            params.emplace_back(recipient);
+            for (std::size_t i = 0; i < n; ++i)
+                params.emplace_back(ids[from + i]);
+            auto rows = m_store.query(sql, params);
             if (!rows) return rows.error();
             changed += rows->size();
         }

@@ -114,7 +114,9 @@ void ChatMainViewController::viewWillAppear(bool) {
     isSelectByTab = true;
     auto user = Util::getCurrentUserInfo();
     if (user->networkStatus != 0 && !user->ssid().empty()) getGroupList();
-    observe(Notifications::kReceivedAMsg, &ChatMainViewController::selectLatest);
+    m_subscriptions[Notifications::kReceivedAMsg] =
+        school::observe(sharedAs<ChatMainViewController>(), Notifications::kReceivedAMsg,
+                        &ChatMainViewController::receivedAMsg);
 }
 
 // --- The list
@@ -146,6 +148,63 @@ void ChatMainViewController::selectLatest() {
     }
     reloadTab();
     if (chatList) chatList->reloadData();
+}
+
+// A pull announces each message it stored: reading the newest message of every conversation
+// for each one made a long pull with this tab on show cost a scan of Msg per message.
+void ChatMainViewController::receivedAMsg(const foundation::Notification& note) {
+    if (!applyReceived(note.userInfo)) selectLatest();
+}
+
+bool ChatMainViewController::applyReceived(const Value& item) {
+    if (!item.isDictionary()) return false;
+    const Value& sendTimeValue = item["sendTime"];
+    const Value& content = item["content"];
+    const Value& msgType = item["msgType"];
+    const Value& destType = item["destType"];
+    if (!sendTimeValue.isText() || !content.isText() || !msgType.isInteger() || !destType.isInteger() ||
+        !item["destId"].isInteger() || !item["uid"].isInteger())
+        return false;
+    // The conversation as the pull stores it: the sender, or the receiver of an own message.
+    const std::int64_t me = foundation::integerValueOfText(Util::getCurrentUserInfo()->uid);
+    const std::int64_t with =
+        item["destId"].integerValue() == me ? item["uid"].integerValue() : item["destId"].integerValue();
+    const auto listed = std::find(chatIDArray.begin(), chatIDArray.end(), std::to_string(with));
+    if (listed == chatIDArray.end()) return false;
+    const auto r = std::size_t(listed - chatIDArray.begin());
+    const std::string sendTime = sendTimeValue.text();
+    // An older message leaves the row as it is; of equal times the one stored last counts.
+    if (sendTime < lastMsgTime[r]) return true;
+
+    const auto take = [r](std::vector<std::string>& column) {
+        std::string value = std::move(column[r]);
+        column.erase(column.begin() + std::ptrdiff_t(r));
+        return value;
+    };
+    std::string id = take(chatIDArray);
+    take(chatDestTypeArray);
+    take(chatDestIdArray);
+    take(lastMsg);
+    take(msgTypeArray);
+    take(lastMsgTime);
+    take(sendState);
+    // Newest first; among equal times the row of the message stored last goes first.
+    const auto at = std::size_t(std::find_if(lastMsgTime.begin(), lastMsgTime.end(),
+                                             [&](const std::string& t) { return t <= sendTime; }) -
+                                lastMsgTime.begin());
+    const auto put = [at](std::vector<std::string>& column, std::string value) {
+        column.insert(column.begin() + std::ptrdiff_t(at), std::move(value));
+    };
+    put(chatIDArray, std::move(id));
+    put(chatDestTypeArray, destType.describe());
+    put(chatDestIdArray, columnText(item["destId"]));
+    put(lastMsg, content.text());
+    put(msgTypeArray, msgType.describe());
+    put(lastMsgTime, sendTime);
+    put(sendState, std::string(storedText(SendState::Sent)));
+    reloadTab();
+    if (chatList) chatList->reloadData();
+    return true;
 }
 
 void ChatMainViewController::seleceLastMsgId() {

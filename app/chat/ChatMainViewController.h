@@ -61,6 +61,9 @@ public:
     // --- The conversation list (ChatMainViewController.cpp)
     // Newest message per conversation (by max(sendTime)), newest conversation first.
     void selectLatest();
+    // "receivedAMsg": the announced message (stored) moves its conversation's row; without
+    // one, or for a conversation not listed yet, the list is read again.
+    void receivedAMsg(const foundation::Notification& note);
     void seleceLastMsgId();
     std::string msgAtIndex(const ui::IndexPath& indexPath) const;
     static std::string time(const std::string& sendTime);
@@ -135,6 +138,9 @@ private:
     void showOfflineBanner();
     void hideOfflineBanner();
     void observe(const char* name, void (ChatMainViewController::*handler)());
+    // The row of the message's conversation made what selectLatest would read; false when the
+    // message does not say enough or its conversation is not listed.
+    bool applyReceived(const foundation::Value& item);
 
     std::shared_ptr<core::Timer> m_networkTimer;
     std::vector<std::string> m_nickNames;

@@ -377,26 +377,29 @@ void HomePageModel::getPushDataSucs(const foundation::Notification&) {
     core::Log::line(format("message--接收到的信息包：%@", logSummary(notices, {"id", "category"})));
 
     auto session = currentUser();
-    for (const Value& dict : notices.items()) {
-        if (!dict.isDictionary()) continue;
-        const NewMenuDO notice = NewMenuDO::initWithDict(dict);
-        const std::string id = notice.ID.describe();
-        session->uRdHnt.set(id, Value(1));
-        insertDataToUnreadPullMsg(id, 1);
+    NoticeTables::inOneCommit([&] {
+        for (const Value& dict : notices.items()) {
+            if (!dict.isDictionary()) continue;
+            const NewMenuDO notice = NewMenuDO::initWithDict(dict);
+            const std::string id = notice.ID.describe();
+            session->uRdHnt.set(id, Value(1));
+            insertDataToUnreadPullMsg(id, 1);
 
-        insertDataToNewMenu(notice.ID, notice.category, notice.icon, notice.deleteAfterOpen,
-                            notice.operationType, notice.time, notice.title, notice.subTitle,
-                            NoticeTables::archivedPayload(notice.msg), notice.relateType, notice.relateId);
+            insertDataToNewMenu(notice.ID, notice.category, notice.icon, notice.deleteAfterOpen,
+                                notice.operationType, notice.time, notice.title, notice.subTitle,
+                                NoticeTables::archivedPayload(notice.msg), notice.relateType,
+                                notice.relateId);
 
-        const int category = notice.category.intValue();
-        if (auto* list = listOfCategory(category)) {
-            list->insert(list->begin(), notice);
-            // "s4" to "s7" switch the alert of categories 1 to 4; sound or vibration must be on.
-            const std::string setting = "s" + std::to_string(category + 3);
-            if (settingIsYes(setting.c_str()) && (settingIsYes("s2") || settingIsYes("s3")))
-                Util::playSound();
+            const int category = notice.category.intValue();
+            if (auto* list = listOfCategory(category)) {
+                list->insert(list->begin(), notice);
+                // "s4" to "s7" switch the alert of categories 1 to 4; sound or vibration must be on.
+                const std::string setting = "s" + std::to_string(category + 3);
+                if (settingIsYes(setting.c_str()) && (settingIsYes("s2") || settingIsYes("s3")))
+                    Util::playSound();
+            }
         }
-    }
+    });
     if (auto owner = m_owner.lock()) owner->reloadTable();
     showNoticeDot();
 }

@@ -4,6 +4,7 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
+#include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
 
 namespace school {
@@ -17,6 +18,13 @@ void run(std::string_view sql, const std::vector<Value>& values) {
 }
 
 } // namespace
+
+void NoticeTables::inOneCommit(const std::function<void()>& writes) {
+    auto db = currentUserDatabase();
+    const bool batched = db && !db->inTransaction() && db->exec("BEGIN");
+    writes();
+    if (batched && core::Log::failed(db->exec("COMMIT"))) (void)db->exec("ROLLBACK");
+}
 
 void NoticeTables::insert(Table table, const NewMenuDO& notice) {
     insertRow(table, {notice.ID, notice.category, notice.icon, notice.deleteAfterOpen, notice.operationType,

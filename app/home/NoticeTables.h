@@ -3,6 +3,7 @@
 #include "home/NewMenuDO.h"
 #include "platform/foundation/Value.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ public:
 
     NoticeTables() = delete;
 
+    // Runs the writes of one list of notices as one commit instead of one commit per row; a row
+    // that fails is logged and the others stay, as before.
+    static void inOneCommit(const std::function<void()>& writes);
     // One notice row (insert or replace), its payload stored as a keyed archive.
     static void insert(Table table, const NewMenuDO& notice);
     // The eleven columns of a notice row, "msg" already archived.

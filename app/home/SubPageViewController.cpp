@@ -166,14 +166,16 @@ void SubPageViewController::answered(const net::HttpResponse& response) {
     }
     // Only the answer to a load made since the page appeared without a pull (the first load)
     // replaces the category's cache; the pulls' answers add to it.
-    if (m_canRemove && !answer->notices.empty()) NoticeTables::deleteCategoryCache(m_msgBelonging);
-    for (const Value& dict : answer->notices) {
-        // A null (or any other non-notice) element carries no notice.
-        if (!dict.isDictionary()) continue;
-        const NewMenuDO notice = NewMenuDO::initWithDict(dict);
-        NoticeTables::insert(NoticeTables::Table::NewMenu, notice);
-        NoticeTables::insert(NoticeTables::Table::NewSubMenu, notice);
-    }
+    NoticeTables::inOneCommit([&] {
+        if (m_canRemove && !answer->notices.empty()) NoticeTables::deleteCategoryCache(m_msgBelonging);
+        for (const Value& dict : answer->notices) {
+            // A null (or any other non-notice) element carries no notice.
+            if (!dict.isDictionary()) continue;
+            const NewMenuDO notice = NewMenuDO::initWithDict(dict);
+            NoticeTables::insert(NoticeTables::Table::NewMenu, notice);
+            NoticeTables::insert(NoticeTables::Table::NewSubMenu, notice);
+        }
+    });
     selectData();
 }
 

@@ -269,8 +269,12 @@ void LoginViewController::loginAnswered(const net::HttpResponse& response, const
         user->didLogin = true;
         user->account = accountText;
         user->setPassword(digest);
-        user->AccountUidInfoDic.set(accountText, answer->uid);
-        writeAccountMap(*user);
+        // The account map is the one file of the log-in a lost write would cost the user (the
+        // offline log-in): flushed to disk, and only when it changes.
+        if (!(user->AccountUidInfoDic[accountText] == Value(answer->uid))) {
+            user->AccountUidInfoDic.set(accountText, answer->uid);
+            writeAccountMap(*user);
+        }
         openDatabase();
         createDBTable();
         getAccountInfo();

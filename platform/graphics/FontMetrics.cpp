@@ -106,6 +106,7 @@ private:
 struct Current {
     std::mutex mutex;
     std::shared_ptr<const FontMetrics> metrics;
+    std::uint64_t generation = 0;
 };
 Current& currentState() {
     static Current c;
@@ -141,7 +142,14 @@ std::shared_ptr<const FontMetrics> FontMetrics::setCurrent(std::shared_ptr<const
     auto& c = currentState();
     std::lock_guard lock(c.mutex);
     std::swap(c.metrics, metrics);
+    ++c.generation;
     return metrics;
+}
+
+std::uint64_t FontMetrics::generation() {
+    auto& c = currentState();
+    std::lock_guard lock(c.mutex);
+    return c.generation;
 }
 
 FontMetrics::Scope::Scope(std::shared_ptr<const FontMetrics> metrics) {

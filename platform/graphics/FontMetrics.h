@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Font.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace graphics {
@@ -21,6 +22,8 @@ public:
     // font file is found, else to the fixed table.
     static const FontMetrics& current();
     static std::shared_ptr<const FontMetrics> setCurrent(std::shared_ptr<const FontMetrics> metrics);
+    // Changes with every setCurrent: what was measured under another generation is stale.
+    static std::uint64_t generation();
 
     // The fixed table: full-width characters one em, ASCII from a table, ascent 0.8 em,
     // descent 0.2 em (so a line is exactly one em high).

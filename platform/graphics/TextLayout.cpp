@@ -111,31 +111,38 @@ double advanceOf(const Source& src, std::size_t begin, std::size_t end, std::siz
     return w;
 }
 
+// Where lines may break is asked of ICU only when the paragraph is wider than wrapWidth: a
+// paragraph that fits is one line whatever its breaks, and the line iterator was most of the
+// cost of measuring a short label.
 Paragraph buildParagraph(const Source& src, std::size_t begin, std::size_t end, LineBreakMode mode,
-                         const FontMetrics& metrics) {
+                         double wrapWidth, const FontMetrics& metrics) {
     Paragraph p{begin, end, {}, src.runAt(begin)};
     const char* base = src.text.data() + begin;
     const std::size_t size = end - begin;
     if (size == 0) return p;
     const auto clusterEnds = boundaries(false, base, size);
-    std::vector<std::size_t> breaks;
-    if (mode != LineBreakMode::CharWrap) breaks = boundaries(true, base, size);
     p.clusters.reserve(clusterEnds.size());
-    std::size_t start = 0, nextBreak = 0;
+    std::size_t start = 0;
+    double total = 0;
     for (std::size_t e : clusterEnds) {
         Cluster c{begin + start, begin + e, src.runAt(begin + start), 0, false, true};
         c.width = advanceOf(src, c.begin, c.end, c.run, metrics);
+        total += c.width;
         UChar32 first;
         int32_t i = 0;
         U8_NEXT(base + start, i, static_cast<int32_t>(e - start), first);
         c.space = first >= 0 && u_isWhitespace(first);
-        if (mode != LineBreakMode::CharWrap) {
-            while (nextBreak < breaks.size() && breaks[nextBreak] < e)
-                ++nextBreak;
-            c.breakAfter = nextBreak < breaks.size() && breaks[nextBreak] == e;
-        }
         p.clusters.push_back(c);
         start = e;
+    }
+    if (mode == LineBreakMode::CharWrap || total <= wrapWidth) return p;
+    const auto breaks = boundaries(true, base, size);
+    std::size_t nextBreak = 0;
+    for (Cluster& c : p.clusters) {
+        const std::size_t e = c.end - begin;
+        while (nextBreak < breaks.size() && breaks[nextBreak] < e)
+            ++nextBreak;
+        c.breakAfter = nextBreak < breaks.size() && breaks[nextBreak] == e;
     }
     return p;
 }
@@ -335,6 +342,12 @@ TextLayoutResult TextLayout::layout(const std::vector<TextRun>& runs, const Text
     const double maxHeight =
         options.maxHeight > 0 ? options.maxHeight : std::numeric_limits<double>::infinity();
 
+    // One line that is cut shows its paragraph from the start whatever the breaks: they are
+    // not needed.
+    const bool cutToOneLine = options.numberOfLines == 1 &&
+                              options.lineBreakMode != LineBreakMode::WordWrap &&
+                              options.lineBreakMode != LineBreakMode::CharWrap;
+    const double wrapWidth = cutToOneLine ? std::numeric_limits<double>::infinity() : maxWidth;
     // Paragraphs end at "\n", "\r\n" and "\r".
     std::vector<Paragraph> paragraphs;
     std::vector<LineRange> ranges;
@@ -342,7 +355,7 @@ TextLayoutResult TextLayout::layout(const std::vector<TextRun>& runs, const Text
         std::size_t end = src.text.find_first_of("\r\n", pos);
         const bool last = end == std::string::npos;
         if (last) end = src.text.size();
-        paragraphs.push_back(buildParagraph(src, pos, end, options.lineBreakMode, metrics));
+        paragraphs.push_back(buildParagraph(src, pos, end, options.lineBreakMode, wrapWidth, metrics));
         breakParagraph(paragraphs.back(), paragraphs.size() - 1, maxWidth, ranges);
         if (last) break;
         pos = end + 1;

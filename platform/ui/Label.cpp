@@ -1,10 +1,46 @@
 #include "platform/ui/Label.h"
 
+#include "platform/graphics/FontMetrics.h"
 #include "platform/graphics/Painter.h"
 
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 
 namespace ui {
+
+namespace {
+
+// Table cells measure the same texts in the same fonts at the same widths on every reload.
+struct LabelSizeKey {
+    std::string text;
+    graphics::Font font;
+    double width; // the wrapping width, 0 for none
+    int lines;
+    std::uint64_t metrics;
+    bool operator==(const LabelSizeKey&) const = default;
+};
+
+struct LabelSizeKeyHash {
+    std::size_t operator()(const LabelSizeKey& k) const {
+        std::size_t h = std::hash<std::string>()(k.text);
+        for (std::size_t part : {std::hash<std::string>()(k.font.name), std::hash<double>()(k.font.size),
+                                 std::hash<double>()(k.width), std::size_t(k.font.bold), std::size_t(k.lines),
+                                 std::size_t(k.metrics)})
+            h = h * 31 + part;
+        return h;
+    }
+};
+
+// Per thread, as layout is; emptied when full rather than kept in order of use.
+std::unordered_map<LabelSizeKey, Size, LabelSizeKeyHash>& labelSizeCache() {
+    thread_local std::unordered_map<LabelSizeKey, Size, LabelSizeKeyHash> cache;
+    constexpr std::size_t kMaxLabelSizes = 4096;
+    if (cache.size() >= kMaxLabelSizes) cache.clear();
+    return cache;
+}
+
+} // namespace
 
 Label::Label(const Rect& frame) : View(frame) {
     setUserInteractionEnabled(false);
@@ -68,8 +104,14 @@ Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
     if (numberOfLines != 1 && bounds.width() > 0) options.maxWidth = bounds.width();
     options.numberOfLines = numberOfLines;
     options.lineBreakMode = numberOfLines == 1 ? LineBreakMode::Clip : LineBreakMode::WordWrap;
-    const auto layout = graphics::TextLayout::layout(runsWithColor({}), options);
-    return {bounds.origin, layout.size};
+    // Runs of their own are rare and not worth a key.
+    if (m_runs) return {bounds.origin, graphics::TextLayout::layout(runsWithColor({}), options).size};
+    LabelSizeKey key{m_text, m_font, options.maxWidth, numberOfLines, graphics::FontMetrics::generation()};
+    auto& cache = labelSizeCache();
+    if (auto it = cache.find(key); it != cache.end()) return {bounds.origin, it->second};
+    const Size size = graphics::TextLayout::layout(runsWithColor({}), options).size;
+    cache.emplace(std::move(key), size);
+    return {bounds.origin, size};
 }
 
 graphics::TextLayoutResult Label::layoutForBounds() const {

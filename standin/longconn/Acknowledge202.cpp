@@ -55,14 +55,17 @@ void acknowledge(const Exchange& ex) {
         return;
     }
     Value answer = Value::object({{"list", idList(fresh)}, {"destType", *destType}});
-    if (auto sealed = FrameCodec::sealPayload(answer, ex.key)) {
-        Value env = envelope(ex.code, kErrSuccess);
-        env.set("data", std::move(*sealed));
-        // More news than a frame holds (a first acknowledgement of a long pull): the answer
-        // names none of them; the client only logs it.
-        if (!ex.server.encode(env)) answer.set("list", Value::array({}));
+    auto sealed = FrameCodec::sealPayload(answer, ex.key);
+    // More news than a frame holds (a first acknowledgement of a long pull): the answer
+    // names none of them; the client only logs it.
+    if (sealed && !ex.server.fitsAnswer(ex.code, *sealed)) {
+        answer.set("list", Value::array({}));
+        sealed = FrameCodec::sealPayload(answer, ex.key);
     }
-    ex.replySealed(answer);
+    if (sealed)
+        ex.replyWithSealed(std::move(*sealed));
+    else
+        ex.reply(kErrServer);
 
     // The client asks for another page only after a full one; what a cut page left behind
     // follows here, unasked.

@@ -73,6 +73,7 @@ struct Connection {
     std::optional<std::int64_t> uid;
     std::string ssid;
     CipherKey key;
+    std::int64_t sessionExpiresAt = 0; // as SessionRecord::expiresAt
     // A page of this destination type was cut to fit; the rest follows the acknowledgement
     // of that page (one that lists its last id: a repeated acknowledgement of earlier pages
     // would bring the same rest twice).
@@ -102,6 +103,8 @@ struct Exchange {
     void reply(int err) const;
     // {"code", "err": -1, "data": payload sealed with the requester's key}; 99 when it cannot be sealed.
     void replySealed(const foundation::Value& payload) const;
+    // The same with the payload already sealed.
+    void replyWithSealed(std::string sealed) const;
 };
 
 class ServerCore : public std::enable_shared_from_this<ServerCore> {
@@ -138,6 +141,9 @@ public:
     core::Result<std::string> encode(const foundation::Value& env) const;
     core::Result<std::string> pageFrame(const std::vector<ChatMessage>& items, std::size_t count,
                                         int destType, const CipherKey& key) const;
+    // Whether a success answer of this code fits in a frame with `sealed` as its "data",
+    // reckoned from lengths (each "/" of sealed is written "\/") instead of enciphering it.
+    bool fitsAnswer(int code, std::string_view sealed) const;
     // Whether the message reaches any recipient in one frame: its page frame at the longest the
     // recipient's key can make it (each "/" of the enciphered data escaped as "\/").
     bool fitsEveryRecipient(const ChatMessage& message) const;
@@ -173,6 +179,16 @@ private:
     void close(const ConnectionPtr& conn);
     void sweep();
     void handleFrame(const ConnectionPtr& conn, std::string_view frame);
+    // The length of a success answer's frame of this code (terminator excluded) whose "data"
+    // is sealedBytes long with that many "/" in it.
+    std::size_t answerBytes(int code, std::size_t sealedBytes, std::size_t slashes) const;
+    // How many of the items one page holds, from the lengths of their JSON texts; it may say
+    // one or two too many when the enciphered page holds more "/" than usual.
+    std::size_t pageCapacity(const std::vector<ChatMessage>& items, int destType) const;
+    // The user and key of the frame's session: the connection's own while it is bound to that
+    // session and the session has not run out, else the directory's.
+    std::optional<std::pair<std::int64_t, CipherKey>> frameSession(const Connection& conn,
+                                                                   const foundation::Value& ssid);
     void queue(const ConnectionPtr& conn, std::string frame, int code);
     // Uses up one application of the first matching fault of that kind.
     std::optional<LongConnectionFault> takeFault(LongConnectionFault::Kind kind, int code,
@@ -196,7 +212,8 @@ private:
     std::size_t m_queuedTotal = 0;
     std::size_t m_refusals = 0;
     // Every connection reads into this one buffer: all reads run on the loop's thread.
-    std::array<char, 16 * 1024> m_readBuffer{};
+    // Large enough that a burst of frames is one read and so one commit.
+    std::array<char, 64 * 1024> m_readBuffer{};
     // While a batch of frames runs, answers wait here for its commit.
     bool m_inBatch = false;
     std::vector<Deferred> m_deferred;

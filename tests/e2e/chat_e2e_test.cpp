@@ -404,6 +404,26 @@ TEST_F(ChatE2E, FriendsExchangeTextsAPictureAndAGroupMessage) {
     driver->settle();
 }
 
+// An acknowledgement leaves only after its commit: a kill -9 right after it loses nothing, and
+// the stand-in started again on the same data has the message for the parent.
+TEST_F(ChatWithAKilledStandin, AnAcknowledgedMessageOutlivesAKillRightAfterItsAnswer) {
+    openWithParent();
+    const std::string hash = send("应答之后就断电");
+    ASSERT_TRUE(waitForState(hash, "1"));
+    EXPECT_EQ(standin.stop(SIGKILL, kStartMs), -1) << "killed";
+
+    const std::string dir = standinDir.path();
+    ASSERT_TRUE(standin.spawn({test_support::programNextToTest("standin"), "--config", dir + "/again.json",
+                               "--data-dir", dir + "/data"}));
+    const auto ready = standin.readLine(kStartMs);
+    ASSERT_TRUE(ready && ready->starts_with("standin ready ")) << ready.value_or("no ready line");
+    const auto rows = storedRows("SELECT m.content FROM messages m JOIN deliveries d ON d.messageId = m.id "
+                                 "WHERE m.hash=? AND d.recipient=?",
+                                 {Value(hash), Value(kParent)});
+    ASSERT_EQ(rows.size(), 1u) << "stored for the parent";
+    EXPECT_EQ(rows[0]["content"].stringValue(), "应答之后就断电");
+}
+
 // The stand-in stores a message and is killed before it answers; the message shows as failed,
 // and its resend (the same hash) after the restart is that message: the parent has it once.
 TEST_F(ChatWithAKilledStandin, AResendAfterAKillBetweenStoringAndAnsweringIsStoredOnce) {

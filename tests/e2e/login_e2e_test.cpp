@@ -7,11 +7,16 @@
 #include "common/session/UserData.h"
 #include "common/widgets/Toast.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TextField.h"
+#include "tests/support/child_process.h"
 #include "tests/support/e2e_fixture.h"
 
 #include <algorithm>
+#include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -86,6 +91,40 @@ TEST_F(LoginE2E, ALogInElsewhereLogsTheFirstDeviceOutAndTheSecondStays) {
     // The first device's "/logout" ends only its own session: the second stays in.
     ASSERT_TRUE(loop.runUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }, kWait));
     EXPECT_TRUE(online(uid));
+}
+
+// The client program logs in and is killed (kill -9) the moment the tab bar shows: the account
+// map, the one file of the log-in that holds something of the user's, is on disk whole.
+TEST(LoginKilledClient, TheAccountMapIsWholeAfterAKillRightAfterTheLogIn) {
+    constexpr int kStartMs = 60000;
+    foundation::TemporaryDirectory dir;
+    test_support::ChildProcess standin;
+    ASSERT_TRUE(standin.spawn(
+        {test_support::programNextToTest("standin"), "--data-dir", dir.file("standin"), "--port-base", "0"}));
+    const auto ready = standin.readLine(kStartMs);
+    ASSERT_TRUE(ready && ready->starts_with("standin ready ")) << ready.value_or("no ready line");
+
+    std::ofstream(dir.file("login.txt"))
+        << "swipe left\nswipe left\nswipe left\nswipe left\n"
+           "tap DRNewFeatureCell/Button\ntap 学籍号/手机号码\ntype 20230101\n"
+           "tap TextField[2]\ntype stu0101\ntap 登录\nexpect 我\nwait 600\n";
+    test_support::ChildProcess client;
+    ASSERT_TRUE(client.spawn({test_support::programNextToTest("client"), "--config",
+                              dir.file("standin/client.json"), "--data-dir", dir.file("client"), "--log",
+                              dir.file("client.log"), "--script", dir.file("login.txt")}));
+    bool loggedIn = false;
+    while (auto line = client.readLine(kStartMs))
+        if (line->starts_with("ok: '我' shows")) {
+            loggedIn = true;
+            break;
+        }
+    ASSERT_TRUE(loggedIn) << "the tab bar never showed";
+    EXPECT_EQ(client.stop(SIGKILL, kStartMs), -1) << "killed";
+
+    const auto map = foundation::PropertyList::readFile(dir.file("client/Documents/AccountUidInfo.plist"));
+    ASSERT_TRUE(map) << map.error().message;
+    ASSERT_TRUE(map->isDictionary());
+    EXPECT_FALSE((*map)["20230101"].isNil()) << "the account's user id";
 }
 
 } // namespace

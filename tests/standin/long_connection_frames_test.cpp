@@ -1,3 +1,4 @@
+#include "standin/FrameCodec.h"
 #include "standin/FrameReader.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,18 @@ TEST(LongConnectionFrameReader, CutsTheStreamAtTerminatorsWhateverTheChunks) {
             EXPECT_LE(reader.buffered(), 4u);
         }
         EXPECT_EQ(describe(events), c.events);
+    }
+}
+
+// The server sizes its answers from lengths without enciphering them: the reckoning must be
+// the enciphered text's length for every key and at each block's edges.
+TEST(LongConnectionFrameCodec, TheSealedLengthIsReckonedExactlyFromTheTextLength) {
+    for (const char* secret : {"one key", "another"}) {
+        const auto key = standin::CipherKey::fromSecret(secret);
+        for (std::size_t n : {0u, 1u, 14u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 48u, 1000u, 40000u}) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(standin::encipherToBase64(std::string(n, 'a'), key).size(), standin::sealedLength(n));
+        }
     }
 }
 

@@ -134,6 +134,7 @@ TEST_F(LongConnectionTest, PagesAreCutToWhatTheClientReadsAndTheRestFollowsEachA
         ASSERT_FALSE(page.empty());
         if (round == 0) {
             EXPECT_LT(page.size(), 100u) << "a hundred of these do not fit in one frame";
+            EXPECT_GT(bob->frameSizes().back(), 40960u * 15 / 16) << "cut where the frame is full";
         }
         received.insert(received.end(), page.begin(), page.end());
         bob->send(Client::request(202, kBob, acknowledgement(page, 0)));

@@ -66,9 +66,11 @@ core::TimePoint monotonicNow() {
     return std::chrono::steady_clock::now();
 }
 
+// The picture maps are caches of what the service says: written only when they change.
 void storeInMap(Value& map, const std::string& path, const Value& key, const Value& uid) {
-    if (!key.isNil() && !uid.isNil()) map.set(uid.describe(), key);
     if (!map.isDictionary()) return;
+    if (key.isNil() || uid.isNil() || map[uid.describe()] == key) return;
+    map.set(uid.describe(), key);
     if (auto status = foundation::PropertyList::writeFile(path, map); !status)
         core::Log::line(status.error().message);
 }

@@ -96,6 +96,9 @@ bool UserDatabase::isUserDirectoryName(std::string_view uid) {
     return !uid.empty() && std::all_of(uid.begin(), uid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+const char* const UserDatabase::kMsgIndex =
+    "CREATE INDEX IF NOT EXISTS MsgByConversation ON Msg (with, sendTime)";
+
 UserDatabase::UserDatabase(std::shared_ptr<UserData> user) : m_user(std::move(user)) {}
 
 bool UserDatabase::dataBase(Opener opener) {
@@ -141,14 +144,26 @@ bool UserDatabase::dataBase(Opener opener) {
         return false;
     }
     user.db = std::move(opened).value();
+    // A write-ahead log synced at its checkpoints: a committed transaction survives a crash of
+    // the program, a power cut may lose the last ones but never damages the file, and a commit
+    // costs no flush of its own (a pull or a log-in commits many times).
+    core::Log::failed(user.db->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
     core::Log::line(format("%@--打开了数据库：%@", prefix, user.db));
     return true;
 }
 
 void UserDatabase::createDBTable() {
     if (!m_user->db) return;
+    // One commit for the whole schema instead of one per table. A table that fails is logged
+    // and the others still made, as before.
+    auto& db = *m_user->db;
+    const bool batched = !db.inTransaction() && db.exec("BEGIN");
     for (const char* statement : schema())
-        core::Log::failed(m_user->db->exec(statement));
+        core::Log::failed(db.exec(statement));
+    // The chat tab's newest message per conversation reads through it; made here, so that a
+    // database made before it gets it at its next opening.
+    core::Log::failed(db.exec(kMsgIndex));
+    if (batched && core::Log::failed(db.exec("COMMIT"))) (void)db.exec("ROLLBACK");
 }
 
 std::string UserDatabase::storedPasswordHash() const {

@@ -23,6 +23,8 @@ public:
     static constexpr std::size_t kTableCount = 22;
     // The schema, one statement per table, in the order they run.
     static const std::array<const char*, kTableCount>& schema();
+    // The index of Msg by conversation and send time, made with the schema.
+    static const char* const kMsgIndex;
     // The nine message settings of a new user, "s1" to "s9".
     static foundation::Value defaultSettings();
     // A user id names a directory only when it is a run of decimal digits.
@@ -34,7 +36,8 @@ public:
     // dbPath, db). False when it did not open; a user id that is not all digits opens
     // nothing and clears the three, and the paths and dictionaries of the per-user files.
     bool dataBase(Opener opener = Opener::TabBar);
-    // Runs the schema; existing tables stay as they are.
+    // Runs the schema and the index of Msg in one transaction; existing tables and indexes
+    // stay as they are.
     void createDBTable();
     // Writes the UserInfo row of the session's user. The password column keeps a salted
     // hash of the session's password digest for the offline log-in (see PasswordHash),

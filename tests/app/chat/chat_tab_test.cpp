@@ -159,6 +159,63 @@ TEST_F(ChatTab, ConversationsShowTheirNewestMessageNewestFirst) {
     EXPECT_EQ(screen->msgAtIndex({0, 0}), "早上好\U0001F60A");
 }
 
+// Each message a pull stores and announces moves its conversation's row just as reading the
+// whole list again would.
+TEST_F(ChatTab, AnAnnouncedMessageLeavesTheListAsAFreshReadWould) {
+    message(1, 101, 0, "a", "2026-12-14 08:00:00");
+    message(2, 102, 0, "b", "2026-12-14 09:00:00");
+    message(3, 900, 1, "c", "2026-12-14 10:00:00");
+    open();
+    const auto rows = [this] {
+        std::vector<std::string> out;
+        for (std::size_t r = 0; r < screen->chatIDArray.size(); ++r)
+            out.push_back(screen->chatIDArray[r] + "|" + screen->chatDestTypeArray[r] + "|" +
+                          screen->chatDestIdArray[r] + "|" + screen->lastMsg[r] + "|" +
+                          screen->msgTypeArray[r] + "|" + screen->lastMsgTime[r] + "|" +
+                          screen->sendState[r]);
+        return out;
+    };
+    const struct {
+        const char* name;
+        int uid, destId, destType;
+        const char* content;
+        const char* sendTime;
+        int msgType;
+    } cases[] = {
+        {"newer: its row goes first", 101, 7, 0, "newest", "2026-12-14 11:00:00", 0},
+        {"older than its row's: nothing moves", 102, 7, 0, "old news", "2026-12-14 07:00:00", 0},
+        {"as new as the first: stored last, it goes first", 102, 7, 0, "tie", "2026-12-14 11:00:00", 1},
+        {"a group's, from a member", 55, 900, 1, "group", "2026-12-14 12:00:00", 0},
+        {"an own message from another phone", 7, 101, 0, "mine", "2026-12-14 13:00:00", 0},
+        {"of a conversation not listed yet", 103, 7, 0, "new friend", "2026-12-14 06:00:00", 2},
+    };
+    int msgid = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Stored as the pull stores it.
+        const int with = c.destId == 7 ? c.uid : c.destId;
+        ASSERT_TRUE(user->db->run(
+            "INSERT INTO Msg (msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,"
+            "sendTime,hash,with) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+            {++msgid, c.uid, "", c.content, c.msgType, c.destId, c.destType, "", "1", c.sendTime, "", with}));
+        ASSERT_TRUE(
+            user->db->run("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)", {with, c.destType}));
+        foundation::NotificationCenter::defaultCenter().post("receivedAMsg", Value(),
+                                                             Value::object({{"msgId", msgid},
+                                                                            {"uid", c.uid},
+                                                                            {"xm", ""},
+                                                                            {"content", c.content},
+                                                                            {"msgType", c.msgType},
+                                                                            {"destId", c.destId},
+                                                                            {"sendTime", c.sendTime},
+                                                                            {"destType", c.destType}}));
+        const auto shown = rows();
+        screen->selectLatest();
+        EXPECT_EQ(shown, rows());
+    }
+    EXPECT_EQ(screen->chatIDArray, (std::vector<std::string>{"101", "900", "102", "103"}));
+}
+
 TEST_F(ChatTab, ARowTapClearsItsCountAndTheBadgeFollows) {
     message(1, 101, 0, "a", "2026-12-14 08:00:00");
     message(2, 102, 0, "b", "2026-12-14 09:00:00");

@@ -100,6 +100,8 @@ TEST_F(UserDatabaseTest, ASecondLogInKeepsRowsAndFilesAndReplacesTheUserRow) {
     ASSERT_TRUE(PropertyList::writeFile(first->settingPath, settings));
     const Value names = Value::object({{"1002", "李四"}});
     ASSERT_TRUE(PropertyList::writeFile(first->UidXmInfoDicPath, names));
+    // As a database made before the index of Msg.
+    ASSERT_TRUE(first->db->exec("DROP INDEX MsgByConversation"));
     first->db.reset();
 
     auto second = logIn("1001");
@@ -112,6 +114,13 @@ TEST_F(UserDatabaseTest, ASecondLogInKeepsRowsAndFilesAndReplacesTheUserRow) {
     ASSERT_TRUE(users);
     ASSERT_EQ(users->size(), 1u);
     EXPECT_EQ((*users)[0]["uid"], Value(1001));
+    auto index =
+        second->db->query("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Msg'");
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->size(), 1u) << "made again at the opening";
+    auto journal = second->db->query("PRAGMA journal_mode");
+    ASSERT_TRUE(journal && !journal->empty());
+    EXPECT_EQ((*journal)[0]["journal_mode"].stringValue(), "wal");
 }
 
 TEST_F(UserDatabaseTest, TwoUsersKeepSeparateFiles) {

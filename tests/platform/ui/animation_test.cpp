@@ -1,3 +1,4 @@
+#include "platform/graphics/FontMetrics.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "tests/support/ui_fixture.h"
@@ -73,4 +74,37 @@ TEST_F(UiTest, LabelSizeFollowsTheTextLayout) {
         label->setText(c.text);
         EXPECT_EQ(label->sizeThatFits({c.width, 0}), c.expected) << c.name;
     }
+}
+
+namespace {
+
+// The fixed table at twice its width.
+class WideAnimationTestMetrics : public graphics::FontMetrics {
+public:
+    double advance(char32_t c, const graphics::Font& font) const override {
+        return 2 * m_fixed->advance(c, font);
+    }
+    double ascent(const graphics::Font& font) const override { return m_fixed->ascent(font); }
+    double descent(const graphics::Font& font) const override { return m_fixed->descent(font); }
+
+private:
+    std::shared_ptr<const graphics::FontMetrics> m_fixed = graphics::FontMetrics::fixed();
+};
+
+} // namespace
+
+// Sizes are remembered per text, font and width: a text measured again comes out the same,
+// and other metrics measure it again.
+TEST_F(UiTest, ALabelsRememberedSizeFollowsTheMetrics) {
+    auto label = Label::create();
+    label->setFont(Font::systemFont(15));
+    label->setNumberOfLines(0);
+    label->setText("你好 世界");
+    const Size before = label->sizeThatFits({100, 0});
+    EXPECT_EQ(before, (Size{64, 15}));
+    {
+        graphics::FontMetrics::Scope wide(std::make_shared<WideAnimationTestMetrics>());
+        EXPECT_EQ(label->sizeThatFits({100, 0}), (Size{98, 30})) << "wider now: \"界\" wraps";
+    }
+    EXPECT_EQ(label->sizeThatFits({100, 0}), before);
 }
