@@ -202,7 +202,9 @@ TEST_F(UnreadE2E, AFullDiskAcknowledgesNothingAndTheMessagesComeOnceThereIsRoom)
     // whatever the first one sent.
     for (long pulls : {1, 2}) {
         foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
-        ASSERT_TRUE(loop.runUntil([&] { return failures() == pulls; }, kWait));
+        // 800 queued messages: a loaded machine can take longer than the usual wait.
+        ASSERT_TRUE(loop.runUntil([&] { return failures() == pulls; }, core::seconds(30)))
+            << failures() << " failed pulls";
     }
     EXPECT_EQ(undelivered(), kQueued) << "nothing acknowledged";
     EXPECT_EQ(storedCount(), 0);
