@@ -14,7 +14,7 @@ namespace ui {
 
 namespace {
 
-constexpr double kGap = 4;
+constexpr double kImagePickerGap = 4;
 
 std::shared_ptr<Button> barButton(const std::string& title, const Rect& frame) {
     auto button = Button::create(ButtonType::System, frame);
@@ -60,15 +60,15 @@ void ImagePickerController::viewDidLoad() {
 void ImagePickerController::buildAlbum() {
     const Size size = view()->bounds().size;
     auto grid = std::make_shared<ScrollView>(Rect{0, kBarHeight, size.width, size.height - kBarHeight});
-    const int columns = std::max(1, static_cast<int>((size.width - kGap) / (kThumbnailSide + kGap)));
+    const int columns = std::max(1, static_cast<int>((size.width - kImagePickerGap) / (kThumbnailSide + kImagePickerGap)));
     std::weak_ptr<ImagePickerController> weak = sharedAs<ImagePickerController>();
     for (const auto& path : media::PhotoLibrary::shared().assets()) {
         auto image = graphics::Image::fromFile(path);
         if (!image) continue;
         const std::size_t index = m_assets.size();
         m_assets.push_back(*image);
-        const double x = kGap + static_cast<double>(index % columns) * (kThumbnailSide + kGap);
-        const double y = kGap + static_cast<double>(index / columns) * (kThumbnailSide + kGap);
+        const double x = kImagePickerGap + static_cast<double>(index % columns) * (kThumbnailSide + kImagePickerGap);
+        const double y = kImagePickerGap + static_cast<double>(index / columns) * (kThumbnailSide + kImagePickerGap);
         auto cell = Button::create(ButtonType::Custom, {x, y, kThumbnailSide, kThumbnailSide});
         cell->setImage(*image);
         cell->imageView()->setContentMode(ContentMode::ScaleAspectFill);
@@ -80,7 +80,7 @@ void ImagePickerController::buildAlbum() {
         grid->addSubview(cell);
     }
     const double rows = std::ceil(static_cast<double>(m_assets.size()) / columns);
-    grid->setContentSize({size.width, kGap + rows * (kThumbnailSide + kGap)});
+    grid->setContentSize({size.width, kImagePickerGap + rows * (kThumbnailSide + kImagePickerGap)});
     view()->addSubview(grid);
 }
 
