@@ -53,7 +53,7 @@ void Keyboard::responderGone(const Responder* responder) {
 void Keyboard::reset() {
     m_visible = false;
     m_owner = nullptr;
-    ++m_generation;
+    ++*m_generation;
 }
 
 void Keyboard::post(const char* will, const char* did, const graphics::Rect& begin,
@@ -65,19 +65,22 @@ void Keyboard::post(const char* will, const char* did, const graphics::Rect& beg
     info.set(kKeyboardFrameEndUserInfoKey, rectValue(end));
     info.set(kKeyboardAnimationDurationUserInfoKey, kAnimationDuration);
     info.set(kKeyboardAnimationCurveUserInfoKey, kAnimationCurve);
-    const std::uint64_t generation = ++m_generation;
+    const std::uint64_t generation = ++*m_generation;
     auto& center = foundation::NotificationCenter::of(*loop);
     center.post(will, {}, info);
     center.post(kKeyboardWillChangeFrameNotification, {}, info);
     // The did- notices follow when the keyboard has finished moving, unless it has been
     // moved again in the meantime.
-    loop->after(core::seconds(kAnimationDuration), [this, did, info, generation] {
-        if (generation != m_generation) return;
-        auto* current = core::RunLoop::currentOrNull();
-        if (!current) return;
-        foundation::NotificationCenter::of(*current).post(did, {}, info);
-        foundation::NotificationCenter::of(*current).post(kKeyboardDidChangeFrameNotification, {}, info);
-    });
+    loop->after(core::seconds(kAnimationDuration),
+                [weakGeneration = std::weak_ptr<std::uint64_t>(m_generation), did, info, generation] {
+                    const auto latest = weakGeneration.lock();
+                    if (!latest || generation != *latest) return;
+                    auto* current = core::RunLoop::currentOrNull();
+                    if (!current) return;
+                    foundation::NotificationCenter::of(*current).post(did, {}, info);
+                    foundation::NotificationCenter::of(*current).post(kKeyboardDidChangeFrameNotification, {},
+                                                                      info);
+                });
 }
 
 } // namespace ui

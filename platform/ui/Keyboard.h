@@ -4,6 +4,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace ui {
 
@@ -58,7 +59,8 @@ private:
 
     bool m_visible = false;
     const Responder* m_owner = nullptr;
-    std::uint64_t m_generation = 0;
+    // Shared with the did- notices' timer, which may outlive the keyboard (a new environment).
+    std::shared_ptr<std::uint64_t> m_generation = std::make_shared<std::uint64_t>(0);
 };
 
 } // namespace ui
