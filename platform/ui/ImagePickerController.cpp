@@ -60,15 +60,18 @@ void ImagePickerController::viewDidLoad() {
 void ImagePickerController::buildAlbum() {
     const Size size = view()->bounds().size;
     auto grid = std::make_shared<ScrollView>(Rect{0, kBarHeight, size.width, size.height - kBarHeight});
-    const int columns = std::max(1, static_cast<int>((size.width - kImagePickerGap) / (kThumbnailSide + kImagePickerGap)));
+    const int columns =
+        std::max(1, static_cast<int>((size.width - kImagePickerGap) / (kThumbnailSide + kImagePickerGap)));
     std::weak_ptr<ImagePickerController> weak = sharedAs<ImagePickerController>();
     for (const auto& path : media::PhotoLibrary::shared().assets()) {
         auto image = graphics::Image::fromFile(path);
         if (!image) continue;
         const std::size_t index = m_assets.size();
         m_assets.push_back(*image);
-        const double x = kImagePickerGap + static_cast<double>(index % columns) * (kThumbnailSide + kImagePickerGap);
-        const double y = kImagePickerGap + static_cast<double>(index / columns) * (kThumbnailSide + kImagePickerGap);
+        const double x =
+            kImagePickerGap + static_cast<double>(index % columns) * (kThumbnailSide + kImagePickerGap);
+        const double y =
+            kImagePickerGap + static_cast<double>(index / columns) * (kThumbnailSide + kImagePickerGap);
         auto cell = Button::create(ButtonType::Custom, {x, y, kThumbnailSide, kThumbnailSide});
         cell->setImage(*image);
         cell->imageView()->setContentMode(ContentMode::ScaleAspectFill);
