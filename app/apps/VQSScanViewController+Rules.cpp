@@ -144,7 +144,7 @@ void VQSScanViewController::lookupAnswered(std::int64_t lookupType, const net::H
         call(account);
         return;
     }
-    Util::getCurrentUserInfo()->receiveData = answer->info;
+    Util::getCurrentUserInfo()->scanAnswer = answer->info;
     if (lookupType == 4) Util::getRegData()->regInfo.set("account", data["ryh"]);
     auto nav = navigationController();
     if (!nav) return;

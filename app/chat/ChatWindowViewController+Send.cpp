@@ -6,6 +6,7 @@
 #include "chat/PendingChatMessages.h"
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
+#include "common/longconn/SocketCodes.h"
 #include "common/longconn/StringMd5.h"
 #include "common/session/AppConfig.h"
 #include "common/session/CurrentUser.h"
@@ -162,13 +163,12 @@ std::string ChatWindowViewController::calculateTimedifference() {
     return foundation::formatDate(current, "MM-dd HH:mm");
 }
 
-void ChatWindowViewController::SendMsgSuc() {
-    auto session = currentUser();
-    const int err = session->err.intValue();
+void ChatWindowViewController::SendMsgSuc(const SendMessageAnswer& answer) {
+    const int err = answer.err;
     m_showTime.clear();
     switch (err) {
-    case -1: {
-        const auto ack = PendingChatMessages::lastAcknowledgement();
+    case SocketErr::kAnswered: {
+        const auto& ack = answer.acknowledgement;
         if (!ack) return;
         const Value summary =
             Value::object({{"hash", ack->hash}, {"msgId", ack->msgId}, {"sendTime", ack->sendTime}});

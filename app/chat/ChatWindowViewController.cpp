@@ -4,6 +4,7 @@
 #include "chat/ChartMessage.h"
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
+#include "common/longconn/SocketCodes.h"
 #include "common/longconn/SocketShared.h"
 #include "common/session/AppConfig.h"
 #include "common/session/CurrentUser.h"
@@ -124,7 +125,8 @@ void ChatWindowViewController::viewWillAppear(bool animated) {
 
     if (!m_appearedOnce) {
         m_appearedOnce = true;
-        observeForLife(Notifications::kSendMsgSuc, &ChatWindowViewController::SendMsgSuc);
+        m_lifeSubscriptions.push_back(
+            observeCode<SendMessageAnswer>(self(), &ChatWindowViewController::SendMsgSuc));
         observeForLife(Notifications::kHideChatTool, &ChatWindowViewController::hideChatTool);
         // Heard while the album, the camera or a card covers the window too: back from the
         // album the rows are not rebuilt, and a mark missed then would leave the spinner

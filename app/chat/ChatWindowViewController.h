@@ -39,6 +39,7 @@ class View;
 namespace school {
 
 class ChartCellFrame;
+struct SendMessageAnswer;
 
 // The screen of one conversation, with a person (destType "0") or a group ("1"): its history
 // from the Msg table, the messages that arrive while it is open, and the user's own, which it
@@ -166,7 +167,7 @@ public:
     // picture's stamp) or kVoiceMessage (the recording's stamp).
     std::shared_ptr<ChartCellFrame> addOwnMessage(const char* msgType, const std::string& content,
                                                   const std::string& msgId, const std::string& hash);
-    void SendMsgSuc();
+    void SendMsgSuc(const SendMessageAnswer& answer);
     void sendFailureWith(const foundation::Notification& note);
     void isSendOfNotSuccess();
 

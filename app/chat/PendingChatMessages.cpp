@@ -2,25 +2,15 @@
 
 #include "chat/ChatEmoticons.h"
 #include "common/environment/AppEnvironment.h"
-#include "common/longconn/EncryptManager.h"
-#include "common/session/CurrentUser.h"
-#include "common/session/Notifications.h"
-#include "common/session/UserData.h"
-#include "common/session/Util.h"
 #include "common/storage/MessageStore.h"
 #include "platform/core/Log.h"
-#include "platform/foundation/Database.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Json.h"
-#include "platform/foundation/NotificationCenter.h"
 
 #include <algorithm>
 
 namespace school {
 
 using foundation::Value;
-
-namespace {} // namespace
 
 std::shared_ptr<PendingChatMessages> PendingChatMessages::shared() {
     auto list = AppEnvironment::current().instance<PendingChatMessages>();
@@ -31,11 +21,7 @@ std::shared_ptr<PendingChatMessages> PendingChatMessages::shared() {
 void PendingChatMessages::attach() {
     if (m_attached) return;
     m_attached = true;
-    std::weak_ptr<PendingChatMessages> weak = weak_from_this();
-    foundation::NotificationCenter::defaultCenter().addObserver(
-        shared_from_this(), Notifications::kSendMsgSuc, [weak](const foundation::Notification&) {
-            if (auto self = weak.lock()) self->SendMsgSuc();
-        });
+    m_sent = observeCode<SendMessageAnswer>(weak_from_this(), &PendingChatMessages::SendMsgSuc);
 }
 
 void PendingChatMessages::append(chatCacheModel entry) {
@@ -68,18 +54,6 @@ std::string PendingChatMessages::temporaryMessageId() {
     return std::to_string(*m_lowestIssued);
 }
 
-std::optional<ChatAcknowledgement> PendingChatMessages::lastAcknowledgement() {
-    auto user = Util::getCurrentUserInfo();
-    if (user->err.intValue() != -1 || !user->receiveData.isText()) return std::nullopt;
-    auto text = EncryptManager::decodeDataWithPwd(user->receiveData.text());
-    if (!text) return std::nullopt;
-    auto parsed = foundation::json::parse(*text);
-    if (!parsed || !parsed->isDictionary()) return std::nullopt;
-    const Value& ack = *parsed;
-    if (!ack["hash"].isText()) return std::nullopt;
-    return ChatAcknowledgement{ack["hash"].text(), ack["msgId"], ack["sendTime"].stringValue()};
-}
-
 void PendingChatMessages::markRowSent(const chatCacheModel& entry, const ChatAcknowledgement& ack,
                                       const std::string& content) {
     MessageStore::current().markSent(entry.msgIdStr, entry.hashStr, ack.msgId, content, ack.sendTime);
@@ -95,8 +69,8 @@ Value PendingChatMessages::logSummary() const {
 }
 
 // Acknowledgements of messages whose window has gone; an open window settles its own.
-void PendingChatMessages::SendMsgSuc() {
-    const auto ack = lastAcknowledgement();
+void PendingChatMessages::SendMsgSuc(const SendMessageAnswer& answer) {
+    const auto& ack = answer.acknowledgement;
     if (!ack) return;
     auto orphaned = std::find_if(m_entries.begin(), m_entries.end(), [&](const chatCacheModel& e) {
         return e.hashStr == ack->hash && e.window.expired();

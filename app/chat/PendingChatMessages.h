@@ -1,6 +1,8 @@
 #pragma once
 
 #include "chat/chatCacheModel.h"
+#include "common/longconn/SocketCodes.h"
+#include "common/session/Observe.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
@@ -10,13 +12,6 @@
 #include <vector>
 
 namespace school {
-
-// The send acknowledgement of a chat message (the deciphered "data" of a 200 answer).
-struct ChatAcknowledgement {
-    std::string hash;
-    foundation::Value msgId; // the server's id
-    std::string sendTime;
-};
 
 // The messages of this process waiting for their acknowledgements (the list every window
 // appends to at each send and resend), and the temporary ids they carry meanwhile.
@@ -42,8 +37,6 @@ public:
     // The next temporary message id, "-" and digits.
     std::string temporaryMessageId();
 
-    // The acknowledgement in the last socket answer, when "err" is -1 and its data reads.
-    static std::optional<ChatAcknowledgement> lastAcknowledgement();
     // Marks the message's own row sent: the server's id and send time, the content with its
     // emoticon texts, isSuccess "1". Only the row with that temporary id and hash changes.
     static void markRowSent(const chatCacheModel& entry, const ChatAcknowledgement& ack,
@@ -53,11 +46,12 @@ public:
 
 private:
     void attach();
-    void SendMsgSuc();
+    void SendMsgSuc(const SendMessageAnswer& answer);
 
     std::vector<chatCacheModel> m_entries;
     std::optional<std::int64_t> m_lowestIssued;
     bool m_attached = false;
+    Subscription m_sent;
 };
 
 } // namespace school

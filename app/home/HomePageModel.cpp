@@ -1,6 +1,6 @@
 #include "home/HomePageModel.h"
 
-#include "common/longconn/EncryptManager.h"
+#include "common/longconn/SocketCodes.h"
 #include "common/longconn/SocketShared.h"
 #include "common/session/CurrentUser.h"
 #include "common/session/Notifications.h"
@@ -16,7 +16,6 @@
 #include "platform/foundation/Database.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Json.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <chrono>
@@ -50,22 +49,6 @@ bool settingIsYes(const char* key) {
     return v.isText() && v.text() == "YES";
 }
 
-// The password-keyed "data" of the last socket answer, deciphered; nothing when it is
-// missing or does not decipher.
-std::optional<std::string> decipheredData() {
-    const Value& data = currentUser()->receiveData;
-    if (!data.isText()) return std::nullopt;
-    auto text = EncryptManager::decodeDataWithPwd(data.text());
-    if (!text || text->empty()) return std::nullopt;
-    return text;
-}
-
-std::optional<Value> parseJson(const std::string& text) {
-    auto parsed = foundation::json::parse(text);
-    if (!parsed) return std::nullopt;
-    return std::move(parsed).value();
-}
-
 // What the log may show of a package: its elements with the named keys only. Contents of
 // messages and notices stay out of the log.
 Value logSummary(const Value& list, std::initializer_list<const char*> keys) {
@@ -97,9 +80,8 @@ bool logSocketFailure(int err) {
 }
 
 // A push is applied on "err" 0 (answers succeed with -1 instead); failures are only logged.
-bool pushSucceeded() {
-    const int err = currentUser()->err.intValue();
-    if (err == 0) return true;
+bool pushSucceeded(int err) {
+    if (err == SocketErr::kPushed) return true;
     if (err == 1)
         core::Log::line("message--无权限");
     else
@@ -126,11 +108,11 @@ void HomePageModel::attach(const std::shared_ptr<HomePageListener>& owner, const
         m_subscriptions.push_back(school::observe(weak, name, handler));
     };
     observe(Notifications::kReloadUnreadMsg, &HomePageModel::reloadUnreadMsg);
-    observe(Notifications::kGetUnreadMsgSuc, &HomePageModel::getUnreadMsgSuc);
-    observe(Notifications::kDidReceiveUnreadMsgSuc, &HomePageModel::didReceiceUnreadMsgSuc);
-    observe(Notifications::kGetPushDataSuc, &HomePageModel::getPushDataSucs);
-    observe(Notifications::kGetBlogDataSucs, &HomePageModel::getBlogDataSucs);
-    observe(Notifications::kDataRecall, &HomePageModel::getDataRecallSucs);
+    m_subscriptions.push_back(observeCode<UnreadPageAnswer>(weak, &HomePageModel::getUnreadMsgSuc));
+    m_subscriptions.push_back(observeCode<AcknowledgedAnswer>(weak, &HomePageModel::didReceiceUnreadMsgSuc));
+    m_subscriptions.push_back(observeCode<NoticePush>(weak, &HomePageModel::getPushDataSucs));
+    m_subscriptions.push_back(observeCode<CirclePush>(weak, &HomePageModel::getBlogDataSucs));
+    m_subscriptions.push_back(observeCode<RecallPush>(weak, &HomePageModel::getDataRecallSucs));
 }
 
 void HomePageModel::detach() {
@@ -156,29 +138,26 @@ void HomePageModel::reloadUnreadMsg() {
     getUnreadMsg();
 }
 
-void HomePageModel::getUnreadMsgSuc() {
-    const int err = currentUser()->err.intValue();
-    if (err != -1) {
-        logSocketFailure(err);
+void HomePageModel::getUnreadMsgSuc(const UnreadPageAnswer& unread) {
+    if (unread.err != SocketErr::kAnswered) {
+        logSocketFailure(unread.err);
         return;
     }
 
     // A page that cannot be read ends the pull: taken as an empty page, it would ask again
     // for ever when the password key is stale. A readable page without "destType" is one of
     // the friend pass (0).
-    const auto text = decipheredData();
-    const auto answer = text ? parseJson(*text) : std::nullopt;
-    if (!answer || !answer->isDictionary()) {
+    const auto& answer = unread.page;
+    if (!answer) {
         core::Log::line("message--201getUnreadMsgSuc数据无法读取，拉取结束");
         return;
     }
-    const Array& list = (*answer)["list"].items();
-    core::Log::line(
-        format("message--201getUnreadMsgSuc信息字典：%@",
-               Value::object({{"destType", (*answer)["destType"]},
-                              {"list", logSummary((*answer)["list"], {"msgId", "uid", "destId"})}})));
+    const Array& list = answer->list.items();
+    core::Log::line(format("message--201getUnreadMsgSuc信息字典：%@",
+                           Value::object({{"destType", answer->destType},
+                                          {"list", logSummary(answer->list, {"msgId", "uid", "destId"})}})));
 
-    m_destTypeFlag = (*answer)["destType"].intValue();
+    m_destTypeFlag = answer->destType.intValue();
     ++m_pagesThisPull;
     // A page's rows go to disk together: one write instead of one per row. Nothing of a page
     // counts until it is there: what is acknowledged is never sent again, so a page that did
@@ -329,13 +308,12 @@ void HomePageModel::didReceiceUnreadMsg(const std::vector<std::int64_t>& ids, in
     send(kCodeAcknowledge, Value::object({{"list", std::move(list)}, {"destType", Value(destType)}}));
 }
 
-void HomePageModel::didReceiceUnreadMsgSuc() {
-    const int err = currentUser()->err.intValue();
-    if (err == -1) {
-        core::Log::line(format("message--202didReceiceUnreadMsgSuc信息：%@", decipheredData()));
+void HomePageModel::didReceiceUnreadMsgSuc(const AcknowledgedAnswer& answer) {
+    if (answer.err == SocketErr::kAnswered) {
+        core::Log::line(format("message--202didReceiceUnreadMsgSuc信息：%@", answer.text));
         return;
     }
-    logSocketFailure(err);
+    logSocketFailure(answer.err);
 }
 
 bool HomePageModel::isContained(const Value& msgId) {
@@ -366,14 +344,13 @@ void HomePageModel::send(int code, const Value& payload) {
 
 // --- The pushes
 
-void HomePageModel::getPushDataSucs(const foundation::Notification&) {
-    if (!pushSucceeded()) return;
-    const auto text = decipheredData();
-    if (!text) {
+void HomePageModel::getPushDataSucs(const NoticePush& push) {
+    if (!pushSucceeded(push.err)) return;
+    if (!push.payload) {
         core::Log::line("604无效的空包");
         return;
     }
-    const Value notices = parseJson(*text).value_or(Value());
+    const Value& notices = *push.payload;
     core::Log::line(format("message--接收到的信息包：%@", logSummary(notices, {"id", "category"})));
 
     auto session = currentUser();
@@ -404,14 +381,13 @@ void HomePageModel::getPushDataSucs(const foundation::Notification&) {
     showNoticeDot();
 }
 
-void HomePageModel::getBlogDataSucs(const foundation::Notification&) {
-    if (!pushSucceeded()) return;
-    const auto text = decipheredData();
-    if (!text) {
+void HomePageModel::getBlogDataSucs(const CirclePush& push) {
+    if (!pushSucceeded(push.err)) return;
+    if (!push.payload) {
         core::Log::line("605无效的空包");
         return;
     }
-    const Value news = parseJson(*text).value_or(Value());
+    const Value& news = *push.payload;
     core::Log::line(format("message--接收到的信息包：%@", logSummary(news, {"type"})));
 
     auto session = currentUser();
@@ -425,14 +401,13 @@ void HomePageModel::getBlogDataSucs(const foundation::Notification&) {
     if (auto owner = m_owner.lock()) owner->setCircleDot(session->unReadBlogCount != 0);
 }
 
-void HomePageModel::getDataRecallSucs(const foundation::Notification&) {
-    if (!pushSucceeded()) return;
-    const auto text = decipheredData();
-    if (!text) {
+void HomePageModel::getDataRecallSucs(const RecallPush& push) {
+    if (!pushSucceeded(push.err)) return;
+    if (!push.payload) {
         core::Log::line("606无效的空包");
         return;
     }
-    const Value recalls = parseJson(*text).value_or(Value());
+    const Value& recalls = *push.payload;
     core::Log::line(format("608message--接收到的信息包：%@", logSummary(recalls, {"id", "category"})));
 
     auto session = currentUser();

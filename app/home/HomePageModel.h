@@ -20,6 +20,11 @@
 namespace school {
 
 class HomePageListener;
+struct UnreadPageAnswer;
+struct AcknowledgedAnswer;
+struct NoticePush;
+struct CirclePush;
+struct RecallPush;
 
 // What the message home does behind its screen for the whole session: it pulls the unread
 // chat messages over the long connection (201, page by page, friends then groups), stores,
@@ -54,11 +59,11 @@ public:
     // "reloadUnreadMsg" (after each socket authentication): the pull starts with friends.
     void reloadUnreadMsg();
     // "201getUnreadMsgSuc": one page.
-    void getUnreadMsgSuc();
+    void getUnreadMsgSuc(const UnreadPageAnswer& unread);
     // The 202 acknowledgement of the ids with the pass; nothing for no ids.
     void didReceiceUnreadMsg(const std::vector<std::int64_t>& ids, int destType);
     // "202didReceiceUnreadMsgSuc": logged only; nothing is sent again.
-    void didReceiceUnreadMsgSuc();
+    void didReceiceUnreadMsgSuc(const AcknowledgedAnswer& answer);
     bool isContained(const foundation::Value& msgId);
     // One Msg row, then the conversation's UID row (with, destType); the first failure.
     core::Status insertData(const foundation::Value& msgid, const foundation::Value& uid,
@@ -69,9 +74,9 @@ public:
                             const foundation::Value& with);
 
     // --- The pushes
-    void getPushDataSucs(const foundation::Notification& notification);
-    void getBlogDataSucs(const foundation::Notification& notification);
-    void getDataRecallSucs(const foundation::Notification& notification);
+    void getPushDataSucs(const NoticePush& push);
+    void getBlogDataSucs(const CirclePush& push);
+    void getDataRecallSucs(const RecallPush& push);
     // `msg` comes already archived.
     void insertDataToNewMenu(const foundation::Value& msgid, const foundation::Value& category,
                              const foundation::Value& icon, const foundation::Value& deleteAfterOpen,

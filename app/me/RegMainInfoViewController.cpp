@@ -36,7 +36,7 @@ void RegMainInfoViewController::viewDidLoad() {
     else if (m_statusType == 2)
         m_dataArray = {"姓　名:", "性　别:", "学　校:", "证件号:"};
     // The values follow the user type the road was started for, not the code's.
-    const Value& record = Util::getCurrentUserInfo()->receiveData["data"];
+    const Value& record = Util::getCurrentUserInfo()->scanAnswer["data"];
     m_receiveDataArray = {record["xm"].stringValue(), Util::xbmText(record["xbm"]),
                           record["xxmc"].stringValue()};
     if (Util::getRegData()->regInfo["utype"].integerValue() != 2)

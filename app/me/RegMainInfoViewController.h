@@ -15,7 +15,7 @@ namespace school {
 
 // "信息确认": the first step of the sign-up, opened by the scan screen once an activation
 // code is found. It shows whom the code stands for (the record the scan left in the session's
-// receiveData) and "注册" opens the next step of the user type: the password for a student,
+// scanAnswer) and "注册" opens the next step of the user type: the password for a student,
 // the phone number for a teacher, the relation for a parent.
 class RegMainInfoViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,

@@ -2,6 +2,7 @@
 // user's record, the socket authentication answer and the screen's silent re-login.
 
 #include "common/environment/AppEnvironment.h"
+#include "common/longconn/SocketCodes.h"
 #include "common/longconn/StringMd5.h"
 #include "common/requests/GetUserByUidRequest.h"
 #include "common/requests/LoginRequest.h"
@@ -424,11 +425,11 @@ void LoginViewController::didConnectToHost() {
     core::Log::line("LoginViewController didConnectToHost");
 }
 
-void LoginViewController::Authentication() {
-    switch (Util::getCurrentUserInfo()->err.intValue()) {
-    case 0:
+void LoginViewController::Authentication(const AuthenticationAnswer& answer) {
+    switch (answer.err) {
+    case SocketErr::kPushed:
         break;
-    case -1:
+    case SocketErr::kAnswered:
         core::Log::line("认证成功");
         announce(Notifications::kReloadUnreadMsg);
         break;

@@ -1,5 +1,6 @@
 #include "shell/LoginViewController.h"
 
+#include "common/longconn/SocketCodes.h"
 #include "common/navigation/ScanViewStyle.h"
 #include "common/navigation/Screens.h"
 #include "common/session/AppConfig.h"
@@ -66,12 +67,8 @@ void LoginViewController::viewDidLoad() {
     m_isHtmlEnd = m_isHtmlEnd && m_guide->isHtmlEnd();
     // Kept for the life of the screen, registered exactly once.
     auto& center = foundation::NotificationCenter::defaultCenter();
-    center.removeObserver(this, Notifications::kAuthentication);
     std::weak_ptr<LoginViewController> weak = sharedAs<LoginViewController>();
-    center.addObserver(shared_from_this(), Notifications::kAuthentication,
-                       [weak](const foundation::Notification&) {
-                           if (auto self = weak.lock()) self->Authentication();
-                       });
+    m_authentication = observeCode<AuthenticationAnswer>(weak, &LoginViewController::Authentication);
     // The main tab bar handles these, but it comes only after the authentication answer.
     for (const char* name : {Notifications::kLoginedSomewhere, Notifications::kRelogin}) {
         center.removeObserver(this, name);

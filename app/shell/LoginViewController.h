@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/session/Observe.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/ActionSheet.h"
@@ -21,6 +22,7 @@ class ProgressHUD;
 namespace school {
 
 class HtmlGuaidOverlay;
+struct AuthenticationAnswer;
 class MainTabBarViewController;
 
 // The first screen: account and password, the scan button that fills the account from a
@@ -84,7 +86,7 @@ public:
     void loadIconDic();
     void loadCoverDic();
     void didConnectToHost();
-    void Authentication();
+    void Authentication(const AuthenticationAnswer& answer);
     void reLogin();
 
     // --- The guide page's side: while a guide page shows, a completed log-in waits for its
@@ -137,6 +139,7 @@ private:
     std::shared_ptr<ui::ProgressHUD> m_waitView;
     // The guide page shown over the screen at start, when one is due.
     std::shared_ptr<HtmlGuaidOverlay> m_guide;
+    Subscription m_authentication;
 
     bool m_isPush = false;
     bool m_isHtmlEnd = true;

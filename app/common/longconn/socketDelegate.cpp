@@ -1,6 +1,7 @@
 #include "common/longconn/socketDelegate.h"
 
 #include "common/longconn/EncryptManager.h"
+#include "common/longconn/SocketCodes.h"
 #include "common/longconn/SocketShared.h"
 #include "common/session/AppConfig.h"
 #include "common/session/Notifications.h"
@@ -21,35 +22,6 @@ namespace {
 
 void post(const char* name) {
     foundation::NotificationCenter::defaultCenter().post(name);
-}
-
-// What an inbound envelope's message code announces; nothing for 990 (handled apart) and
-// for codes nobody listens to.
-const char* notificationForCode(int code) {
-    switch (code) {
-    case 200:
-        return Notifications::kSendMsgSuc;
-    case 201:
-        return Notifications::kGetUnreadMsgSuc;
-    case 202:
-        return Notifications::kDidReceiveUnreadMsgSuc;
-    case 304:
-        return Notifications::kSsidLoginSuc;
-    case 306:
-        return Notifications::kLoginedSomewhere;
-    case 444:
-        return Notifications::kAuthentication;
-    case 445:
-        return Notifications::kReconnectSocket;
-    case 604:
-        return Notifications::kGetPushDataSuc;
-    case 605:
-        return Notifications::kGetBlogDataSucs;
-    case 606:
-        return Notifications::kDataRecall;
-    default:
-        return nullptr;
-    }
 }
 
 } // namespace
@@ -97,14 +69,14 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
         core::Log::line(format("ProcessDataPackage Error: %@", "the envelope is not a JSON object"));
         return;
     }
-    const foundation::Value envelope = std::move(parsed).value();
+    foundation::Value envelope = std::move(parsed).value();
 
     const int code = envelope["code"].intValue();
     // Whatever it says, the authentication has been answered.
-    if (code == 444) stopWaitingForAuthentication();
+    if (code == AuthenticationAnswer::kCode) stopWaitingForAuthentication();
 
     // An ended session outranks the message code; the last answer stays as it was.
-    if (const auto& err = envelope["err"]; !err.isNil() && err.intValue() == 30) {
+    if (SocketErr::read(envelope).endsSession()) {
         post(Notifications::kRelogin);
         return;
     }
@@ -122,11 +94,13 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
         core::Log::line(format("socketDelagate--Delegate回应，发送NSNotification代码:%@", envelope["code"]));
     }
 
-    if (code == 990) {
+    if (code == ConnectedAgain::kCode) {
         con();
         return;
     }
-    if (const char* name = notificationForCode(code)) post(name);
+    // The subscribers read the envelope through their code's type (SocketCodes.h).
+    if (const char* name = notificationForSocketCode(code))
+        foundation::NotificationCenter::defaultCenter().post(name, std::move(envelope));
 }
 
 bool socketDelegate::startsUndecodableRun() {

@@ -12,9 +12,10 @@ namespace school {
 
 // The delegate of the shared socket: cuts the inbound bytes into frames at each 0x00,
 // deciphers every frame into its envelope, leaves the envelope's "err" and "data" in the
-// session record and announces the frame by its message code. It also keeps the wait for
-// the answer to an authentication: a peer that leaves it unanswered is dropped like a closed
-// connection, so that the heartbeat connects anew.
+// session record for its log and posts the envelope with the notification of its message
+// code (read by the code's type, SocketCodes.h). It also keeps the wait for the answer to an
+// authentication: a peer that leaves it unanswered is dropped like a closed connection, so
+// that the heartbeat connects anew. Owned by a shared pointer (the environment's).
 class socketDelegate : public net::SocketClientDelegate {
 public:
     // Frames longer than this are cut at the overflow (see didReadData).

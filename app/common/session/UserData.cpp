@@ -99,6 +99,7 @@ void UserData::clearForLogout() {
     dbPath.clear();
     nickname.clear();
     receiveData = Value();
+    scanAnswer = Value();
     webFileKeys = Value();
     m_ssid.clear();
     account.clear();

@@ -35,7 +35,11 @@ public:
     int i = 0;
     bool isLogining = false;
     bool didLogin = false;
+    // The last envelope's "data" and "err" of the long connection, kept for its log.
     Value receiveData;
+    // The person a scanned code named (its lookup's "info"), for the confirmation screen
+    // that the scan opens next.
+    Value scanAnswer;
     // ssid and password have setters below: both are secrets of the log.
     std::string account;
     std::string uid;

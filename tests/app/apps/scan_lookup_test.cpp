@@ -23,7 +23,7 @@ TEST_F(ScanLookupTest, ALogInCodeClosesTheScreenAndHandsOverThePersonNumber) {
     EXPECT_FALSE(onStack(scan));
     EXPECT_EQ(called, std::vector<std::string>{"20230101"});
     // The session learns nothing for a log-in.
-    EXPECT_TRUE(user->receiveData.isNil());
+    EXPECT_TRUE(user->scanAnswer.isNil());
 }
 
 TEST_F(ScanLookupTest, BindingOpensTheConfirmScreenAboveTheScanScreen) {
@@ -37,7 +37,7 @@ TEST_F(ScanLookupTest, BindingOpensTheConfirmScreenAboveTheScanScreen) {
     EXPECT_EQ(screens.openings().back().nav.lock(), stack);
     EXPECT_EQ(screens.bindingData()["xm"], Value("陈悦"));
     EXPECT_TRUE(onStack(scan));
-    EXPECT_EQ(user->receiveData["type"], Value(1));
+    EXPECT_EQ(user->scanAnswer["type"], Value(1));
     // Only a student's own code makes the person number the account.
     EXPECT_TRUE(regInfo()["account"].isNil());
     EXPECT_TRUE(called.empty());
@@ -58,7 +58,7 @@ TEST_F(ScanLookupTest, SignUpOpensTheConfirmationWithTheRecordsType) {
                   std::vector<std::string>{"signUpConfirmation(" + std::to_string(type) + ")"});
         EXPECT_EQ(screens.openings().back().nav.lock(), stack);
         EXPECT_EQ(regInfo()["qcode"], Value("CODE-" + std::to_string(type)));
-        EXPECT_EQ(user->receiveData["data"]["xm"], Value("刘小洋"));
+        EXPECT_EQ(user->scanAnswer["data"]["xm"], Value("刘小洋"));
         EXPECT_EQ(regInfo()["account"], type == 4 ? Value("20230101") : Value());
         EXPECT_TRUE(onStack(scan));
     }
@@ -120,7 +120,7 @@ TEST_F(ScanLookupTest, AnAnswerAfterTheUserLeftStillFillsThePadButOpensNothing) 
     http->release();
     settle();
     EXPECT_EQ(regInfo()["account"], Value("20230101"));
-    EXPECT_EQ(user->receiveData["type"], Value(4));
+    EXPECT_EQ(user->scanAnswer["type"], Value(4));
     EXPECT_EQ(stack->viewControllers().size(), 1u);
     EXPECT_TRUE(weak.expired());
 

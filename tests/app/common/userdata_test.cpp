@@ -88,6 +88,7 @@ TEST_F(Session, LogOutClearsTheSessionAndKeepsSettingsAndMaps) {
     user->code = "c";
     user->err = Value(-1);
     user->receiveData = Value::object({{"k", 1}});
+    user->scanAnswer = Value::object({{"type", 1}});
     user->sjhm = "13800000000";
     user->xbm = "1";
     user->bindStuArray = Value::array({"s"});
@@ -134,7 +135,8 @@ TEST_F(Session, LogOutClearsTheSessionAndKeepsSettingsAndMaps) {
     EXPECT_EQ(user->ssid(), "");
     EXPECT_EQ(user->password(), "");
     EXPECT_EQ(user->coverImag(), "");
-    for (const auto* v : {&user->err, &user->receiveData, &user->bindStuArray, &user->utype})
+    for (const auto* v :
+         {&user->err, &user->receiveData, &user->scanAnswer, &user->bindStuArray, &user->utype})
         EXPECT_TRUE(v->isNil()) << v->describe();
     for (const auto* v : {&user->uRdCnt, &user->uRdHnt, &user->allFriendListArray, &user->allFriendUIDArray})
         EXPECT_TRUE(v->empty()) << v->describe();

@@ -51,7 +51,7 @@ TEST_F(BindingScanTest, TheParentsCodeIsStoredLookedUpAndTheConfirmScreenOpensOn
     ASSERT_EQ(screens.calls(), std::vector<std::string>{"bindingConfirm()"});
     EXPECT_EQ(screens.openings().back().nav.lock(), stack);
     EXPECT_EQ(screens.bindingData()["xm"], Value("陈悦"));
-    EXPECT_EQ(user->receiveData["type"], Value(1));
+    EXPECT_EQ(user->scanAnswer["type"], Value(1));
     // The code is a key to the student: logged lines mask it.
     EXPECT_TRUE(anyLogContains("qcodeKeyPair"));
     EXPECT_FALSE(anyLogContains("3Z7CTYTPJ738"));

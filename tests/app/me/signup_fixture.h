@@ -30,12 +30,12 @@ protected:
     void scanned(int utype) {
         pad().set("utype", utype);
         pad().set("qcode", "QCODE12345");
-        user->receiveData = Value::object({{"type", utype},
-                                           {"data", Value::object({{"xm", "孙小雨"},
-                                                                   {"xbm", 2},
-                                                                   {"xxmc", "青山第二中学"},
-                                                                   {"bjmc", "初一（4）班"},
-                                                                   {"ryh", "20240401"}})}});
+        user->scanAnswer = Value::object({{"type", utype},
+                                          {"data", Value::object({{"xm", "孙小雨"},
+                                                                  {"xbm", 2},
+                                                                  {"xxmc", "青山第二中学"},
+                                                                  {"bjmc", "初一（4）班"},
+                                                                  {"ryh", "20240401"}})}});
         if (utype == 4) pad().set("account", "20240401");
     }
 

@@ -126,7 +126,7 @@ TEST_F(SignUpConfirmation, GenderCodesAndTheRegisterButtonByTag) {
     for (const auto& [xbm, text] :
          {std::pair{Value(1), "男"}, {Value(2), "女"}, {Value(0), ""}, {Value("x"), ""}}) {
         scanned(4);
-        user->receiveData.entry("data").set("xbm", xbm);
+        user->scanAnswer.entry("data").set("xbm", xbm);
         auto screen = std::make_shared<RegMainInfoViewController>();
         screen->setStatusType(4);
         nav->pushViewController(screen, false);

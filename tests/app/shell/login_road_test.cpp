@@ -390,10 +390,13 @@ TEST_F(LoginTest, AuthenticationAnswerAndTheScreensReLogin) {
     service.clearRequests();
     const std::string digest = crypto::md5Hex(kStudent.password);
 
-    user->err = Value(0);
-    foundation::NotificationCenter::defaultCenter().post("444Authentication");
-    user->err = Value(-1);
-    foundation::NotificationCenter::defaultCenter().post("444Authentication");
+    // The long connection posts the answer's envelope with its notification.
+    const auto authenticationAnswer = [](int err) {
+        foundation::NotificationCenter::defaultCenter().post("444Authentication",
+                                                             Value::object({{"code", 444}, {"err", err}}));
+    };
+    authenticationAnswer(0);
+    authenticationAnswer(-1);
     EXPECT_EQ(posted->count("reloadUnreadMsg"), 1u);
     EXPECT_TRUE(logged("认证成功"));
     EXPECT_TRUE(service.requests().empty());
@@ -411,9 +414,8 @@ TEST_F(LoginTest, AuthenticationAnswerAndTheScreensReLogin) {
         user->AccountUidInfoDic.set("lastLogin", "1001");
         service.setAnswer("/v2/login", c.answer);
         const auto banners = posted->count("againGetBannerPic");
-        user->err = Value(99);
         user->isLogining = false;
-        foundation::NotificationCenter::defaultCenter().post("444Authentication");
+        authenticationAnswer(99);
         EXPECT_TRUE(user->isLogining);
         settle();
         ASSERT_TRUE(posted->count("againGetBannerPic") == banners + 1) << c.answer;
@@ -429,12 +431,12 @@ TEST_F(LoginTest, AuthenticationAnswerAndTheScreensReLogin) {
     // Without a network nothing is sent; a transport failure clears isLogining.
     service.clearRequests();
     user->networkStatus = 0;
-    foundation::NotificationCenter::defaultCenter().post("444Authentication");
+    authenticationAnswer(99);
     loop.runUntilIdle();
     EXPECT_TRUE(service.requests().empty());
     user->networkStatus = 2;
     useUnreachableServer();
-    foundation::NotificationCenter::defaultCenter().post("444Authentication");
+    authenticationAnswer(99);
     settle();
     ASSERT_TRUE(!user->isLogining);
 }
