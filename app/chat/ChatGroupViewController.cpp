@@ -72,8 +72,9 @@ void ChatGroupViewController::setupRefresh() {
 }
 
 void ChatGroupViewController::headerRefreshing() {
-    std::weak_ptr<ChatGroupViewController> weak = sharedAs<ChatGroupViewController>();
-    core::performAfter(m_token, core::seconds(2.0), [weak] {
+    const auto self = sharedAs<ChatGroupViewController>();
+    // Held weakly: the call is skipped once the screen has gone.
+    core::performAfter(self, core::seconds(2.0), [weak = std::weak_ptr<ChatGroupViewController>(self)] {
         auto self = weak.lock();
         if (!self) return;
         auto user = Util::getCurrentUserInfo();

@@ -51,7 +51,6 @@ private:
     void initMainView();
     void setupRefresh();
     void endRefresh();
-    std::shared_ptr<int> m_token = std::make_shared<int>(0);
 };
 
 } // namespace school

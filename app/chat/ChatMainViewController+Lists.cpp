@@ -335,7 +335,7 @@ void ChatMainViewController::setupRefresh() {
 }
 
 void ChatMainViewController::headerRereshing() {
-    core::performAfter(m_timerOwner, core::seconds(1.0),
+    core::performAfter(sharedAs<ChatMainViewController>(), core::seconds(1.0),
                        [weak = std::weak_ptr<ChatMainViewController>(sharedAs<ChatMainViewController>())] {
                            auto self = weak.lock();
                            if (!self) return;

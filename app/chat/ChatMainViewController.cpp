@@ -97,9 +97,10 @@ void ChatMainViewController::viewDidLoad() {
     initNoMessageView();
     observe(Notifications::kNeedRefreshFriendList, &ChatMainViewController::getFrdList);
     observe(Notifications::kNeedRefreshGroupList, &ChatMainViewController::getGroupList);
-    m_networkTimer = core::Timer::scheduled(
-        core::seconds(kNetworkCheckSeconds), true, m_timerOwner,
-        [weak = std::weak_ptr<ChatMainViewController>(sharedAs<ChatMainViewController>())](core::Timer&) {
+    // The timer holds the screen weakly: it stops with it.
+    const std::weak_ptr<ChatMainViewController> weak = sharedAs<ChatMainViewController>();
+    m_networkTimer =
+        core::Timer::scheduled(core::seconds(kNetworkCheckSeconds), true, weak, [weak](core::Timer&) {
             if (auto self = weak.lock()) self->checkNetWork();
         });
 }

@@ -146,8 +146,6 @@ private:
     std::vector<std::string> m_nickNames;
     // Ends the observers and the deferred calls with the controller.
     std::map<std::string, Subscription> m_subscriptions;
-    // What its timers check to be still wanted.
-    std::shared_ptr<int> m_timerOwner = std::make_shared<int>(0);
 };
 
 } // namespace school

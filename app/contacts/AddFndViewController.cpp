@@ -41,12 +41,7 @@ void alert(const std::string& title, const std::string& message) {
 
 } // namespace
 
-AddFndViewController::AddFndViewController() {
-    // The owner token lives exactly as long as this screen, so the handler never outlives it.
-    foundation::NotificationCenter::defaultCenter().addObserver(
-        m_observer, Notifications::kLoadResult,
-        [this](const foundation::Notification& note) { loadResult(note.userInfo); });
-}
+AddFndViewController::AddFndViewController() = default;
 
 AddFndViewController::~AddFndViewController() {
     for (auto& transfer : m_transfers)
@@ -66,6 +61,8 @@ std::shared_ptr<graphics::Image> AddFndViewController::createQRWithString(const 
 
 void AddFndViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
+    // The entry screen it presents answers through this: its view is loaded by then.
+    m_loadResult = observe(self(), Notifications::kLoadResult, &AddFndViewController::loadResult);
     setTitle("添加好友");
     const double width = ui::Screen::main().size().width;
     view()->setBackgroundColor(ui::Color::rgb(239, 239, 244));
@@ -133,12 +130,12 @@ void AddFndViewController::hideWait() {
     m_waitView.reset();
 }
 
-void AddFndViewController::loadResult(const Value& userInfo) {
+void AddFndViewController::loadResult(const foundation::Notification& note) {
     if (!canSend()) {
         alert("无法连接到服务器，请稍后再试", "");
         return;
     }
-    const std::string num = userInfo["num"].stringValue();
+    const std::string num = note.userInfo["num"].stringValue();
     if (numTextField) numTextField->setText(num);
     showWait();
     sendRequestOfAddNewFriendWithNumber(num);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/session/Observe.h"
 #include "platform/net/HttpTransport.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -24,7 +25,8 @@ namespace school {
 // (searchViewController, which answers through "loadResult") or scanned from that user's
 // account QR code, and opens the found user's person card (the personal centre for the own
 // account). It shows the user's own account and account QR code ("0:" and the account) for
-// others to scan. Observes "loadResult" for as long as it lives; main thread only.
+// others to scan. Observes "loadResult" from its view's loading for as long as it lives; main
+// thread only.
 class AddFndViewController : public ui::ViewController, public ui::TextFieldDelegate {
 public:
     AddFndViewController();
@@ -52,12 +54,12 @@ public:
 
 private:
     std::shared_ptr<AddFndViewController> self();
-    void loadResult(const foundation::Value& userInfo);
+    void loadResult(const foundation::Notification& note);
     // Only for parents: the others look up without it.
     void showWait();
     void hideWait();
 
-    std::shared_ptr<int> m_observer = std::make_shared<int>(0);
+    Subscription m_loadResult;
     std::shared_ptr<ui::ProgressHUD> m_waitView;
     std::vector<net::HttpTask> m_transfers;
 };

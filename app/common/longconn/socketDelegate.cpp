@@ -147,7 +147,7 @@ void socketDelegate::didWriteData(net::SocketClient&, long tag) {
 
 void socketDelegate::awaitAuthentication() {
     stopWaitingForAuthentication();
-    m_authenticationWait = core::Timer::scheduled(core::seconds(kAuthenticationWait), false, m_alive,
+    m_authenticationWait = core::Timer::scheduled(core::seconds(kAuthenticationWait), false, weak_from_this(),
                                                   [this](core::Timer&) { authenticationUnanswered(); });
 }
 

@@ -16,7 +16,7 @@ namespace school {
 // code (read by the code's type, SocketCodes.h). It also keeps the wait for the answer to an
 // authentication: a peer that leaves it unanswered is dropped like a closed connection, so
 // that the heartbeat connects anew. Owned by a shared pointer (the environment's).
-class socketDelegate : public net::SocketClientDelegate {
+class socketDelegate : public net::SocketClientDelegate, public std::enable_shared_from_this<socketDelegate> {
 public:
     // Frames longer than this are cut at the overflow (see didReadData).
     static constexpr std::size_t kBufferSize = 40960;
@@ -60,9 +60,8 @@ private:
     std::array<std::uint8_t, kBufferSize> m_buffer{};
     std::uint32_t m_count = 0;
     std::uint64_t m_undecodableRun = 0;
+    // Holds the delegate weakly: it fires into nothing once the delegate is gone.
     std::shared_ptr<core::Timer> m_authenticationWait;
-    // The target of the wait's timer: it fires into nothing once the delegate is gone.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace school

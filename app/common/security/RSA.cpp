@@ -57,11 +57,12 @@ void RSA::generateKeyPairRSACompleteBlock(CompleteBlock block) {
     if (m_cryptoThread.joinable()) m_cryptoThread.join();
     // The thread holds the loop's poster, not the loop: a loop that ends first gets nothing.
     core::LoopPoster poster = core::RunLoop::current().poster();
-    std::weak_ptr<int> alive = m_alive;
+    // The completion holds the instance weakly: it does nothing once the instance is gone.
+    std::weak_ptr<RSA> alive = weak_from_this();
     m_cryptoThread = std::thread([this, poster, alive] {
         generateKeyPairRSA();
-        poster.post([this, alive] {
-            if (alive.lock()) generateKeyPairCompleted();
+        poster.post([alive] {
+            if (auto self = alive.lock()) self->generateKeyPairCompleted();
         });
     });
 }

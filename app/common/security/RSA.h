@@ -13,8 +13,9 @@ namespace school {
 class RsaKey;
 
 // The device's own RSA key pair, kept in the key store under two fixed tags. Generation
-// runs on the instance's own thread; its callback comes back on the main loop.
-class RSA {
+// runs on the instance's own thread; its callback comes back on the main loop while a shared
+// pointer (the environment's) still owns the instance.
+class RSA : public std::enable_shared_from_this<RSA> {
 public:
     using CompleteBlock = std::function<void()>;
 
@@ -73,8 +74,6 @@ private:
     std::shared_ptr<RsaKey> m_publicKeyRef;
     std::shared_ptr<RsaKey> m_privateKeyRef;
     CompleteBlock m_success;
-    // Posted completions check it: they do nothing once the instance is gone.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::thread m_cryptoThread;
 };
 
