@@ -20,7 +20,7 @@ using foundation::format;
 
 namespace {
 
-void post(const char* name) {
+void postSocketNotice(const char* name) {
     foundation::NotificationCenter::defaultCenter().post(name);
 }
 
@@ -77,7 +77,7 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
 
     // An ended session outranks the message code; the last answer stays as it was.
     if (SocketErr::read(envelope).endsSession()) {
-        post(Notifications::kRelogin);
+        postSocketNotice(Notifications::kRelogin);
         return;
     }
 
@@ -130,7 +130,7 @@ void socketDelegate::didConnectToHost(net::SocketClient&, const std::string& hos
 void socketDelegate::con() {
     Util::getCurrentUserInfo()->isOnline = true;
     SocketShared::sharedSocket()->readData(net::SocketClient::kNoTimeout, 0);
-    post(Notifications::kDidConnectToHost);
+    postSocketNotice(Notifications::kDidConnectToHost);
 }
 
 void socketDelegate::didDisconnect(net::SocketClient& socket, const std::optional<core::Error>&) {
