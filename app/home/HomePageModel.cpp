@@ -173,10 +173,12 @@ void HomePageModel::getUnreadMsgSuc() {
         return;
     }
     const Array& list = (*answer)["list"].items();
-    core::Log::line(
-        format("message--201getUnreadMsgSuc信息字典：%@",
-               Value::object({{"destType", (*answer)["destType"]},
-                              {"list", logSummary((*answer)["list"], {"msgId", "uid", "destId"})}})));
+    // The summary walks every item of the page: built only when a sink takes it.
+    if (core::Log::enabled())
+        core::Log::line(
+            format("message--201getUnreadMsgSuc信息字典：%@",
+                   Value::object({{"destType", (*answer)["destType"]},
+                                  {"list", logSummary((*answer)["list"], {"msgId", "uid", "destId"})}})));
 
     m_destTypeFlag = (*answer)["destType"].intValue();
     ++m_pagesThisPull;
@@ -332,7 +334,9 @@ void HomePageModel::didReceiceUnreadMsg(const std::vector<std::int64_t>& ids, in
 void HomePageModel::didReceiceUnreadMsgSuc() {
     const int err = currentUser()->err.intValue();
     if (err == -1) {
-        core::Log::line(format("message--202didReceiceUnreadMsgSuc信息：%@", decipheredData()));
+        // Deciphered only to be logged.
+        if (core::Log::enabled())
+            core::Log::line(format("message--202didReceiceUnreadMsgSuc信息：%@", decipheredData()));
         return;
     }
     logSocketFailure(err);
