@@ -2,7 +2,7 @@
 
 // The stand-in in a child process (ServerProcess), its data in a fresh folder under `base`:
 // /dev/shm keeps it in memory, /var/tmp on the disk. The parent gets the client's
-// configuration.
+// configuration and the folder (a benchmark may seed the stand-in's database beside it).
 #include "ServerProcess.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Config.h"
@@ -30,23 +30,36 @@ public:
               settings.adminToken = "bench-admin-token-0123456789";
               running->service = std::make_unique<standin::Service>(settings);
               if (running->dir.path().empty() || !running->service->start()) return ServerProcess::Started{};
-              return ServerProcess::Started{
-                  foundation::json::write(running->service->clientConfig()).valueOr(std::string()),
-                  [running] { running->service.reset(); }};
+              const foundation::Value line = foundation::Value::object(
+                  {{"config", running->service->clientConfig()}, {"dataDir", running->dir.path()}});
+              return ServerProcess::Started{foundation::json::write(line).valueOr(std::string()),
+                                            [running] { running->service.reset(); }};
           }) {}
 
     // The client's configuration; nothing when the stand-in did not start.
     std::optional<foundation::Config> config() const {
-        const auto line = m_process.line();
-        if (!line) return std::nullopt;
-        auto doc = foundation::json::parse(*line);
+        const auto doc = started();
         if (!doc) return std::nullopt;
-        auto config = foundation::Config::fromValue(doc.value(), "stand-in");
+        auto config = foundation::Config::fromValue((*doc)["config"], "stand-in");
         if (!config) return std::nullopt;
         return std::move(config).value();
     }
 
+    // The stand-in's data folder (its database is standin.db there); empty when it did not start.
+    std::string dataDir() const {
+        const auto doc = started();
+        return doc ? (*doc)["dataDir"].stringValue() : std::string();
+    }
+
 private:
+    std::optional<foundation::Value> started() const {
+        const auto line = m_process.line();
+        if (!line) return std::nullopt;
+        auto doc = foundation::json::parse(*line);
+        if (!doc) return std::nullopt;
+        return std::move(doc).value();
+    }
+
     struct Running {
         // The stand-in's lines are not wanted.
         core::Log::Scope quiet{core::Log::discard()};

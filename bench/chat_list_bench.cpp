@@ -1,8 +1,8 @@
 // The chat tab's conversation list of 500 conversations holding 100,000 messages, built by
 // selectLatest (the newest message per conversation by max(sendTime), newest first), beside
-// its floor: one plain pass over the same rows in (with, sendTime) order, which reads every
-// message once and picks nothing. Both on the user's own schema and its index of Msg. The run
-// ends with the ratio of the two.
+// its floor: one plain pass over the same rows in (with, sendTime) order, stepped through a
+// prepared statement, which reads every message once and picks nothing. Both on the user's own schema and its
+// index of Msg. The run ends with the ratio of the two.
 #include "Suite.h"
 #include "chat/ChatMainViewController.h"
 #include "common/environment/AppEnvironment.h"
@@ -82,13 +82,23 @@ void BM_SelectLatest500Of100000(benchmark::State& state) {
 void BM_IndexedScan100000(benchmark::State& state) {
     auto& f = fixture();
     std::size_t rows = 0;
+    // Prepared once and stepped through, each column read where it lies: the pass itself, not
+    // the making of a row object per message.
+    auto pass = f.user->db->prepare("SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, "
+                                    "Msg.destId, Msg.isSuccess FROM Msg INDEXED BY MsgByConversation "
+                                    "WHERE Msg.with >= 0 ORDER BY Msg.with, Msg.sendTime");
+    if (!pass) return state.SkipWithError("the pass did not prepare");
     for (auto _ : state) {
-        auto result =
-            f.user->db->query("SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, "
-                              "Msg.destId, Msg.isSuccess FROM Msg INDEXED BY MsgByConversation "
-                              "WHERE Msg.with >= 0 ORDER BY Msg.with, Msg.sendTime");
-        rows = result ? result->size() : 0;
-        benchmark::DoNotOptimize(rows);
+        pass->reset();
+        rows = 0;
+        std::size_t bytes = 0;
+        while (pass->step()) {
+            bytes += pass->text(0).size() + pass->text(1).size() + pass->text(6).size();
+            benchmark::DoNotOptimize(pass->integer(2) + pass->integer(3) + pass->integer(4) +
+                                     pass->integer(5));
+            ++rows;
+        }
+        benchmark::DoNotOptimize(bytes);
     }
     state.counters["rows"] = double(rows);
 }

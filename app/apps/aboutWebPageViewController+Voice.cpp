@@ -202,7 +202,9 @@ void Page::downloadWav(const std::string& url, const std::string& path, const st
                                                 crypto::hex(crypto::randomBytes(4)));
                 const std::string amr = base + ".amr";
                 const std::string wav = base + ".wav";
-                if (core::Log::failed(foundation::FileManager::writeFileAtomically(amr, response.body)))
+                // Downloaded again when lost: not flushed.
+                if (core::Log::failed(foundation::FileManager::writeFileAtomically(
+                        amr, response.body, 0644, foundation::FileManager::Durability::Unsynced)))
                     return failed("cannot write the voice file");
                 page.m_voiceFiles.push_back(amr);
                 page.m_voiceFiles.push_back(wav);

@@ -386,7 +386,10 @@ void ChatVoice::fetchVoice(const std::string& key, const std::string& url, const
                 core::Log::line(foundation::format("chatWindow--语音无效或过长，不予转换：%@", key));
                 return;
             }
-            if (core::Log::failed(foundation::FileManager::writeFileAtomically(*amr, response.body))) return;
+            // Downloaded again when lost: not flushed.
+            if (core::Log::failed(foundation::FileManager::writeFileAtomically(
+                    *amr, response.body, 0644, foundation::FileManager::Durability::Unsynced)))
+                return;
             voice.dFlagDic[std::to_string(indexPath.row)] = false;
             media::AmrConverter::amrToWav(amr->c_str(), wav->c_str());
             core::RunLoop::current().post([weak = voice.weak_from_this(), indexPath] {

@@ -153,9 +153,11 @@ void HomePageModel::getUnreadMsgSuc(const UnreadPageAnswer& unread) {
         return;
     }
     const Array& list = answer->list.items();
-    core::Log::line(format("message--201getUnreadMsgSuc信息字典：%@",
-                           Value::object({{"destType", answer->destType},
-                                          {"list", logSummary(answer->list, {"msgId", "uid", "destId"})}})));
+    // The summary walks every item of the page: built only when a sink takes it.
+    if (core::Log::enabled())
+        core::Log::line(format("message--201getUnreadMsgSuc信息字典：%@",
+                               Value::object({{"destType", answer->destType},
+                                              {"list", logSummary(answer->list, {"msgId", "uid", "destId"})}})));
 
     m_destTypeFlag = answer->destType.intValue();
     ++m_pagesThisPull;
@@ -310,7 +312,8 @@ void HomePageModel::didReceiceUnreadMsg(const std::vector<std::int64_t>& ids, in
 
 void HomePageModel::didReceiceUnreadMsgSuc(const AcknowledgedAnswer& answer) {
     if (answer.err == SocketErr::kAnswered) {
-        core::Log::line(format("message--202didReceiceUnreadMsgSuc信息：%@", answer.text));
+        if (core::Log::enabled())
+            core::Log::line(format("message--202didReceiceUnreadMsgSuc信息：%@", answer.text));
         return;
     }
     logSocketFailure(answer.err);

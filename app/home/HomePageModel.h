@@ -5,6 +5,7 @@
 #include "home/MsgTableCache.h"
 #include "home/NewMenuDO.h"
 #include "home/NoticeLists.h"
+#include "home/SendTimeParser.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
@@ -139,7 +140,7 @@ private:
     NoticeLists m_lists;
     // Stored ids and latest send times, so that each pulled item does not read all of Msg.
     MsgTableCache m_msgTable;
-    foundation::DateFormatter m_sendTimes{"yyyy-MM-dd HH:mm:ss"};
+    SendTimeParser m_sendTimes;
     foundation::DateFormatter m_showTimes{"MM-dd HH:mm"};
 };
 

@@ -63,7 +63,11 @@ void loadMap(const char* fileName, std::string& path, Value& map) {
         return;
     }
     map = Value(foundation::Dictionary{});
-    if (auto status = foundation::PropertyList::writeFile(path, map); !status)
+    // A cache of the service's picture keys: not flushed.
+    if (auto status =
+            foundation::PropertyList::writeFile(path, map, foundation::PropertyList::Format::Xml, 0644,
+                                                foundation::FileManager::Durability::Unsynced);
+        !status)
         core::Log::line(status.error().message);
 }
 

@@ -138,12 +138,15 @@ core::Result<std::string> FileManager::readTextFile(const std::string& path) {
     return out;
 }
 
-core::Status FileManager::writeFileAtomically(const std::string& path, const Data& bytes, mode_t mode) {
+core::Status FileManager::writeFileAtomically(const std::string& path, const Data& bytes, mode_t mode,
+                                              Durability durability) {
     return writeFileAtomically(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode);
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode, durability);
 }
 
-core::Status FileManager::writeFileAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
+core::Status FileManager::writeFileAtomically(const std::string& path, std::string_view bytes, mode_t mode,
+                                              Durability durability) {
+    const bool synced = durability == Durability::Synced;
     const fs::path target(path);
     if (target.filename().empty()) return failure("cannot write", path, EISDIR);
     const fs::path dir = target.parent_path();
@@ -159,7 +162,7 @@ core::Status FileManager::writeFileAtomically(const std::string& path, std::stri
     };
     if (::fchmod(fd, mode) != 0) return fail(errno);
     if (!writeAll(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
+    if (synced && ::fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
@@ -170,7 +173,7 @@ core::Status FileManager::writeFileAtomically(const std::string& path, std::stri
         ::unlink(temp.c_str());
         return failure("cannot write", path, err);
     }
-    syncDirectory(dir);
+    if (synced) syncDirectory(dir);
     return {};
 }
 

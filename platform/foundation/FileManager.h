@@ -30,13 +30,21 @@ public:
     static core::Result<Data> readFile(const std::string& path);
     static core::Result<std::string> readTextFile(const std::string& path);
 
-    // Writes through a temporary file in the same directory, flushed to disk and renamed
-    // over the target, so a reader sees either the old file or the new one, whole. On any
-    // failure the old file is untouched and the temporary file is gone. The new file gets
-    // exactly `mode` (not reduced by the umask).
-    static core::Status writeFileAtomically(const std::string& path, const Data& bytes, mode_t mode = 0644);
+    // What an atomic write promises about the disk. Synced: the new file and its name are
+    // flushed before the write returns, so a power cut after it keeps the file. Unsynced,
+    // for caches of what the service gives again: a crash of the program still leaves the
+    // old file or the new one, whole, but after a power cut the file may be the old one,
+    // missing or empty, which a reader of a cache takes as not cached.
+    enum class Durability { Synced, Unsynced };
+
+    // Writes through a temporary file in the same directory, renamed over the target, so a
+    // reader sees either the old file or the new one, whole. On any failure the old file is
+    // untouched and the temporary file is gone. The new file gets exactly `mode` (not
+    // reduced by the umask).
+    static core::Status writeFileAtomically(const std::string& path, const Data& bytes, mode_t mode = 0644,
+                                            Durability durability = Durability::Synced);
     static core::Status writeFileAtomically(const std::string& path, std::string_view bytes,
-                                            mode_t mode = 0644);
+                                            mode_t mode = 0644, Durability durability = Durability::Synced);
 };
 
 } // namespace foundation

@@ -369,11 +369,11 @@ core::Result<Data> PropertyList::serialize(const Value& value, Format format) {
     return bytes;
 }
 
-core::Status PropertyList::writeFile(const std::string& path, const Value& value, Format format,
-                                     mode_t mode) {
+core::Status PropertyList::writeFile(const std::string& path, const Value& value, Format format, mode_t mode,
+                                     FileManager::Durability durability) {
     auto bytes = serialize(value, format);
     if (!bytes) return core::makeError(path + ": " + bytes.error().message);
-    return FileManager::writeFileAtomically(path, *bytes, mode);
+    return FileManager::writeFileAtomically(path, *bytes, mode, durability);
 }
 
 Value PropertyList::uid(std::uint64_t index) {

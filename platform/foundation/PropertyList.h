@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Result.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
@@ -34,7 +35,8 @@ public:
     static core::Result<Data> serialize(const Value& value, Format format);
     // The whole list, written atomically (see FileManager::writeFileAtomically).
     static core::Status writeFile(const std::string& path, const Value& value, Format format = Format::Xml,
-                                  mode_t mode = 0644);
+                                  mode_t mode = 0644,
+                                  FileManager::Durability durability = FileManager::Durability::Synced);
 
     static Value uid(std::uint64_t index);
     // The index of a UID value, or nothing when the value is not one.

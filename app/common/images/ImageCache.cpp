@@ -78,7 +78,10 @@ core::Status ImageCache::store(const std::string& url, std::shared_ptr<graphics:
                                const foundation::Data& bytes) {
     storeInMemory(url, std::move(image));
     if (auto made = foundation::FileManager::createDirectories(m_directory); !made) return made;
-    return foundation::FileManager::writeFileAtomically(pathForURL(url), bytes, 0600);
+    // A cache of what the server gives again: atomic, not flushed (a damaged file is
+    // dropped when read).
+    return foundation::FileManager::writeFileAtomically(pathForURL(url), bytes, 0600,
+                                                        foundation::FileManager::Durability::Unsynced);
 }
 
 void ImageCache::evict() {

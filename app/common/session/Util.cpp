@@ -66,12 +66,16 @@ core::TimePoint monotonicNow() {
     return std::chrono::steady_clock::now();
 }
 
-// The picture maps are caches of what the service says: written only when they change.
+// The picture maps are caches of what the service says: written only when they change, and
+// not flushed.
 void storeInMap(Value& map, const std::string& path, const Value& key, const Value& uid) {
     if (!map.isDictionary()) return;
     if (key.isNil() || uid.isNil() || map[uid.describe()] == key) return;
     map.set(uid.describe(), key);
-    if (auto status = foundation::PropertyList::writeFile(path, map); !status)
+    if (auto status =
+            foundation::PropertyList::writeFile(path, map, foundation::PropertyList::Format::Xml, 0644,
+                                                foundation::FileManager::Durability::Unsynced);
+        !status)
         core::Log::line(status.error().message);
 }
 

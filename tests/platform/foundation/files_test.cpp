@@ -31,12 +31,15 @@ mode_t modeOf(const std::string& path) {
 TEST(FileManager, AtomicWriteCreatesAndReplacesWithExactMode) {
     TemporaryDirectory tmp;
     const std::string path = tmp.file("a.plist");
-    for (mode_t mode : {mode_t(0600), mode_t(0644), mode_t(0640)}) {
-        const std::string content = "content " + std::to_string(mode);
-        ASSERT_TRUE(FileManager::writeFileAtomically(path, content, mode));
-        EXPECT_EQ(FileManager::readTextFile(path).valueOr(""), content);
-        EXPECT_EQ(modeOf(path), mode);
-    }
+    // A cache's write skips only the flush: the same file, mode and clean folder.
+    for (auto durability : {FileManager::Durability::Synced, FileManager::Durability::Unsynced})
+        for (mode_t mode : {mode_t(0600), mode_t(0644), mode_t(0640)}) {
+            const std::string content =
+                "content " + std::to_string(mode) + std::to_string(static_cast<int>(durability));
+            ASSERT_TRUE(FileManager::writeFileAtomically(path, content, mode, durability));
+            EXPECT_EQ(FileManager::readTextFile(path).valueOr(""), content);
+            EXPECT_EQ(modeOf(path), mode);
+        }
     // No temporary file is left beside the target.
     EXPECT_EQ(listing(tmp.path()), std::vector<std::string>{"a.plist"});
 }
