@@ -103,15 +103,19 @@ TEST_F(WebPageEngineTest, TheHandlerPageGetsAPhotoUploadsItAndDownloadsAFile) {
         album.save(*graphics::Image::create(800, 400, 1.0, graphics::Color::red())->jpegData(0.9), "jpg"));
     Util::getCurrentUserInfo()->networkStatus = 2;
     ASSERT_NO_FATAL_FAILURE(open(config.webServer + "/apps/handlers/index.html", "客户端能力"));
+    // The page makes its buttons once the bridge is ready, which can be after its title shows:
+    // a tap waits for the button as a user would.
     auto tapInPage = [&](const std::string& handler) {
-        evaluate("document.getElementById('call-" + handler + "').click()");
+        const std::string tap = "(function () { var b = document.getElementById('call-" + handler +
+                                "'); if (!b) return 'missing'; b.click(); return 'tapped'; })()";
+        ASSERT_TRUE(loop.runUntil([&] { return evaluate(tap) == "tapped"; }, kPageWait)) << handler;
     };
-    tapInPage("getVersion");
+    ASSERT_NO_FATAL_FAILURE(tapInPage("getVersion"));
     EXPECT_EQ(shownOnceChanged("getVersion", "版本："), "版本：{\"status\":\"success\",\"data\":\"v1.1\"}");
-    tapInPage("getNetworkType");
+    ASSERT_NO_FATAL_FAILURE(tapInPage("getNetworkType"));
     EXPECT_EQ(shownOnceChanged("getNetworkType", "网络："), "网络：{\"status\":\"success\",\"data\":\"2\"}");
 
-    tapInPage("chooseImage");
+    ASSERT_NO_FATAL_FAILURE(tapInPage("chooseImage"));
     ui::test::Driver driver(window);
     ASSERT_TRUE(loop.runUntil([&] { return driver.hasAlert(); }, kPageWait));
     ASSERT_TRUE(driver.pressAlertButton("从相册选择"));
@@ -124,7 +128,7 @@ TEST_F(WebPageEngineTest, TheHandlerPageGetsAPhotoUploadsItAndDownloadsAFile) {
     const std::string photo = shownOnceChanged("chooseImage", "照片：");
     EXPECT_NE(photo.find("\"data\":\"dr://Documents/"), std::string::npos) << photo;
 
-    tapInPage("post");
+    ASSERT_NO_FATAL_FAILURE(tapInPage("post"));
     const std::string posted = shownOnceChanged("post", "上传：");
     EXPECT_NE(posted.find("\"fields\":{\"note\":\"今天的作业\"}"), std::string::npos) << posted;
     EXPECT_NE(posted.find("\"name\":\"photo\",\"filename\":\"upload.jpg\",\"type\":\"image/jpeg\""),
@@ -133,7 +137,7 @@ TEST_F(WebPageEngineTest, TheHandlerPageGetsAPhotoUploadsItAndDownloadsAFile) {
     EXPECT_NE(posted.find("\"authorization\":false"), std::string::npos)
         << "no credentials off the file server";
 
-    tapInPage("downloadFile");
+    ASSERT_NO_FATAL_FAILURE(tapInPage("downloadFile"));
     const std::string target = foundation::Paths::documentsDirectory() + "/handlers-notice.txt";
     EXPECT_EQ(shownOnceChanged("downloadFile", "下载："),
               "下载：{\"status\":\"success\",\"data\":\"" + target + "\"}");
