@@ -1,8 +1,16 @@
-# sc_library(NAME DIR [DEPS ...]): a static library of every source file in DIR.
+# sc_library(NAME DIR [DEPS ...]): a static library of every source file in DIR but those of its
+# testing/ folder, whose test doubles form a library of their own that only tests, benchmarks
+# and fuzz targets link.
 function(sc_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/test/main\\.cpp$")
+  foreach(src IN LISTS srcs)
+    file(RELATIVE_PATH rel ${dir} ${src})
+    if(rel MATCHES "^testing/")
+      list(REMOVE_ITEM srcs ${src})
+    endif()
+  endforeach()
   if(NOT srcs)
     message(FATAL_ERROR "sc_library(${name}): no sources in ${dir}")
   endif()

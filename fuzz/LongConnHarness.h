@@ -18,7 +18,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/TemporaryDirectory.h"
-#include "platform/net/FakeSocketClient.h"
+#include "platform/net/testing/FakeSocketClient.h"
 #include "shell/AppDelegate.h"
 
 #include <cstddef>

@@ -36,15 +36,19 @@ std::optional<ui::IndexPath> feedRowOfContentView(const std::shared_ptr<ui::View
 
 } // namespace
 
+std::optional<std::size_t> NewFriendViewController::reachableRowOf(const YMButton& button) {
+    if (!canReach()) {
+        noConnectionToast();
+        return std::nullopt;
+    }
+    m_selectedIndexPath = button.appendIndexPath;
+    return rowAt(m_selectedIndexPath);
+}
+
 // --- Praise
 
 void NewFriendViewController::favourAction(YMButton& button) {
-    if (!canReach()) {
-        noConnectionToast();
-        return;
-    }
-    m_selectedIndexPath = button.appendIndexPath;
-    const auto row = rowAt(m_selectedIndexPath);
+    const auto row = reachableRowOf(button);
     if (!row) return;
     // The answer finds the post again by its id: by then the rows may have moved.
     const WFMessageBody& body = m_tableDataSource[*row]->messageBody();
@@ -99,12 +103,7 @@ void NewFriendViewController::praiseAnswered(const std::string& postId, int err)
 // --- Comments
 
 void NewFriendViewController::replyAction(YMButton& button) {
-    if (!canReach()) {
-        noConnectionToast();
-        return;
-    }
-    m_selectedIndexPath = button.appendIndexPath;
-    const auto row = rowAt(m_selectedIndexPath);
+    const auto row = reachableRowOf(button);
     if (!row) return;
     m_tableDataSource[*row]->foldOrNot = false;
     pushDetail(*row);

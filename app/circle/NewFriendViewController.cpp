@@ -223,12 +223,7 @@ void NewFriendViewController::loadCircleDataSucess() {
     waitViewHide();
     if (!m_tableView) return;
     reloadRows();
-    auto header = m_tableView->headerRefresh();
-    auto footer = m_tableView->footerRefresh();
-    if (header && header->isRefreshing())
-        header->endRefreshing();
-    else if (footer && footer->isRefreshing())
-        footer->endRefreshing();
+    endRunningPull();
 }
 
 void NewFriendViewController::loadCircleDataFile() {
@@ -322,12 +317,7 @@ void NewFriendViewController::checkNetWork() {
         return;
     }
     waitViewHide();
-    auto header = m_tableView->headerRefresh();
-    auto footer = m_tableView->footerRefresh();
-    if (header && header->isRefreshing())
-        header->endRefreshing();
-    else if (footer && footer->isRefreshing())
-        footer->endRefreshing();
+    endRunningPull();
     if (shown) return;
     m_tip = OfflineBanner::create(root->bounds().width());
     m_tip->setFrame({0, kFeedStatusBar, root->bounds().width(), h});
@@ -414,6 +404,16 @@ void NewFriendViewController::endRefreshing() {
     if (!m_tableView) return;
     if (auto header = m_tableView->headerRefresh()) header->endRefreshing();
     if (auto footer = m_tableView->footerRefresh()) footer->endRefreshing();
+}
+
+void NewFriendViewController::endRunningPull() {
+    if (!m_tableView) return;
+    auto header = m_tableView->headerRefresh();
+    auto footer = m_tableView->footerRefresh();
+    if (header && header->isRefreshing())
+        header->endRefreshing();
+    else if (footer && footer->isRefreshing())
+        footer->endRefreshing();
 }
 
 bool NewFriendViewController::canReach() const {

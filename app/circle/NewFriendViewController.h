@@ -157,12 +157,17 @@ private:
     void waitViewShow();
     void waitViewHide();
     void endRefreshing();
+    // Ends the one pull under way: the header's if it runs, else the footer's.
+    void endRunningPull();
     void startNetworkCheck();
     void stopNetworkCheck();
     void pullStep(bool header, int type);
     void requestTimedOut();
     bool canReach() const;
     void noConnectionToast() const;
+    // The row of a feed button's post, once the network is known to be there (else the
+    // no-connection toast); the button's path becomes the selected one.
+    std::optional<std::size_t> reachableRowOf(const YMButton& button);
     std::optional<std::size_t> rowOfPost(const std::string& postId) const;
     std::optional<std::size_t> rowAt(const std::optional<ui::IndexPath>& path) const;
     void remember(std::size_t row);

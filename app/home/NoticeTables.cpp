@@ -4,7 +4,6 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/DataPacker.h"
-#include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
 
 namespace school {
@@ -20,10 +19,10 @@ void run(std::string_view sql, const std::vector<Value>& values) {
 } // namespace
 
 void NoticeTables::inOneCommit(const std::function<void()>& writes) {
-    auto db = currentUserDatabase();
-    const bool batched = db && !db->inTransaction() && db->exec("BEGIN");
-    writes();
-    if (batched && core::Log::failed(db->exec("COMMIT"))) (void)db->exec("ROLLBACK");
+    if (auto db = currentUserDatabase())
+        db->inOneCommit(writes);
+    else
+        writes();
 }
 
 void NoticeTables::insert(Table table, const NewMenuDO& notice) {

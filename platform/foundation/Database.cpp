@@ -1,5 +1,7 @@
 #include "platform/foundation/Database.h"
 
+#include "platform/core/Log.h"
+
 #include <sqlite3.h>
 #include <utility>
 
@@ -246,6 +248,12 @@ std::int64_t Database::totalChanges() const {
 
 bool Database::inTransaction() const {
     return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+void Database::inOneCommit(const std::function<void()>& writes) {
+    const bool own = !inTransaction() && exec("BEGIN");
+    writes();
+    if (own && core::Log::failed(exec("COMMIT"))) (void)exec("ROLLBACK");
 }
 
 std::string Database::lastError() const {

@@ -4,6 +4,7 @@
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,6 +87,10 @@ public:
     // Inside a transaction (BEGIN without its COMMIT or ROLLBACK yet, or a failed statement's
     // automatic rollback not yet happened).
     bool inTransaction() const;
+    // Runs the writes with one commit for them all instead of one each, in a transaction of its
+    // own unless one is open already (the writes then belong to it). A failed COMMIT is logged
+    // and rolled back; without BEGIN (a closed connection) the writes run as they come.
+    void inOneCommit(const std::function<void()>& writes);
     std::string lastError() const;
 
     // "?, ?, ?" with one placeholder per element, for IN lists.

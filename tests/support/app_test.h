@@ -8,8 +8,8 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/FontMetrics.h"
-#include "platform/net/FakeHttpTransport.h"
-#include "platform/net/FakeSocketClient.h"
+#include "platform/net/testing/FakeHttpTransport.h"
+#include "platform/net/testing/FakeSocketClient.h"
 #include "shell/ShellScreens.h"
 #include "tests/support/recording_screens.h"
 

@@ -9,7 +9,7 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/net/FakeSocketClient.h"
+#include "platform/net/testing/FakeSocketClient.h"
 #include "tests/support/app_test.h"
 
 #include <algorithm>

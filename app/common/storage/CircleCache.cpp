@@ -63,9 +63,10 @@ std::vector<Value> CircleCache::query(const char* sql, const std::vector<Value>&
 }
 
 void CircleCache::batch(const std::function<void()>& fn) {
-    const bool own = m_db && m_db->isOpen() && !m_db->inTransaction() && m_db->exec("BEGIN");
-    fn();
-    if (own && core::Log::failed(m_db->exec("COMMIT"))) (void)m_db->exec("ROLLBACK");
+    if (m_db)
+        m_db->inOneCommit(fn);
+    else
+        fn();
 }
 
 void CircleCache::storeFeedPost(const Value& item) {

@@ -157,13 +157,13 @@ void UserDatabase::createDBTable() {
     // One commit for the whole schema instead of one per table. A table that fails is logged
     // and the others still made, as before.
     auto& db = *m_user->db;
-    const bool batched = !db.inTransaction() && db.exec("BEGIN");
-    for (const char* statement : schema())
-        core::Log::failed(db.exec(statement));
-    // The chat tab's newest message per conversation reads through it; made here, so that a
-    // database made before it gets it at its next opening.
-    core::Log::failed(db.exec(kMsgIndex));
-    if (batched && core::Log::failed(db.exec("COMMIT"))) (void)db.exec("ROLLBACK");
+    db.inOneCommit([&db] {
+        for (const char* statement : schema())
+            core::Log::failed(db.exec(statement));
+        // The chat tab's newest message per conversation reads through it; made here, so that a
+        // database made before it gets it at its next opening.
+        core::Log::failed(db.exec(kMsgIndex));
+    });
 }
 
 std::string UserDatabase::storedPasswordHash() const {

@@ -10,10 +10,10 @@
 #include "common/session/Util.h"
 #include "common/widgets/mainNavViewController.h"
 #include "platform/foundation/Json.h"
-#include "platform/ui/FakeWebEngine.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
+#include "platform/ui/testing/FakeWebEngine.h"
 #include "tests/support/app_test.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "common/session/AppConfig.h"
 #include "platform/foundation/Json.h"
-#include "platform/net/FakeHttpTransport.h"
+#include "platform/net/testing/FakeHttpTransport.h"
 #include "shell/HtmlGuaid.h"
 #include "shell/ZipArchive.h"
 #include "tests/support/guide_fixture.h"

@@ -1,6 +1,6 @@
 #include "common/requests/WebLoading.h"
 #include "platform/core/RunLoop.h"
-#include "platform/net/FakeHttpTransport.h"
+#include "platform/net/testing/FakeHttpTransport.h"
 #include "platform/ui/WebView.h"
 
 #include <gtest/gtest.h>

@@ -55,3 +55,32 @@ TEST(Database, PlaceholdersGiveOnePerElement) {
     ASSERT_EQ(rows->size(), 2u);
     EXPECT_EQ((*rows)[1]["a"].intValue(), 3);
 }
+
+TEST(Database, InOneCommitCommitsItsOwnTransactionAndJoinsAnOpenOne) {
+    auto db = memoryDb();
+    ASSERT_TRUE(db->exec("CREATE TABLE t (a INTEGER)").ok());
+    const auto count = [&] { return db->query("SELECT a FROM t").value().size(); };
+
+    bool inside = false;
+    db->inOneCommit([&] {
+        inside = db->inTransaction();
+        ASSERT_TRUE(db->run("INSERT INTO t VALUES (1)").ok());
+    });
+    EXPECT_TRUE(inside);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(), 1u);
+
+    // Inside a caller's transaction nothing is committed early: the caller's rollback takes it all.
+    ASSERT_TRUE(db->exec("BEGIN").ok());
+    db->inOneCommit([&] { ASSERT_TRUE(db->run("INSERT INTO t VALUES (2)").ok()); });
+    EXPECT_TRUE(db->inTransaction());
+    EXPECT_EQ(count(), 2u);
+    ASSERT_TRUE(db->exec("ROLLBACK").ok());
+    EXPECT_EQ(count(), 1u);
+
+    // A closed connection still runs the writes (which then fail on their own).
+    db->close();
+    int ran = 0;
+    db->inOneCommit([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+}

@@ -1,6 +1,6 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/TemporaryDirectory.h"
-#include "platform/net/FakeHttpTransport.h"
+#include "platform/net/testing/FakeHttpTransport.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,5 +1,5 @@
 #include "platform/core/RunLoop.h"
-#include "platform/net/FakeSocketClient.h"
+#include "platform/net/testing/FakeSocketClient.h"
 #include "tests/support/socket_recorder.h"
 
 #include <gtest/gtest.h>

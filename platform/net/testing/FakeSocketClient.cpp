@@ -1,4 +1,4 @@
-#include "platform/net/FakeSocketClient.h"
+#include "platform/net/testing/FakeSocketClient.h"
 
 namespace net {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/FakeWebEngine.h"
+#include "platform/ui/testing/FakeWebEngine.h"
 
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"

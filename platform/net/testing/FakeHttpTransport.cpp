@@ -1,4 +1,4 @@
-#include "platform/net/FakeHttpTransport.h"
+#include "platform/net/testing/FakeHttpTransport.h"
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Json.h"
