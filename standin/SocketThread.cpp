@@ -46,7 +46,10 @@ void SocketThread::stop() {
     if (!m_thread.joinable()) return;
     if (m_loop) {
         core::RunLoop* loop = m_loop;
+        // The posted stop also ends a loop that has not begun to run; the direct one ends a
+        // busy loop between two handlers instead of after every frame still buffered.
         loop->post([loop] { loop->stop(); });
+        loop->stop();
     }
     m_thread.join();
     m_loop = nullptr;

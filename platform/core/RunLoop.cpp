@@ -172,7 +172,11 @@ void RunLoop::run() {
     m_stopped = false;
     auto guard = asio::make_work_guard(m_io);
     while (!m_stopped) {
-        runOnce();
+        if (m_io.stopped()) m_io.restart();
+        while (!m_stopped && m_io.poll_one() > 0) {
+        }
+        if (m_stopped) break;
+        fireDueTimers();
         if (m_stopped) break;
         Duration wait = std::chrono::milliseconds(250);
         const TimePoint next = nextDeadline();

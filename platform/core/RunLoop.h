@@ -3,6 +3,7 @@
 #include "platform/core/Clock.h"
 
 #include <asio/io_context.hpp>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -92,6 +93,8 @@ public:
     bool runUntil(const std::function<bool()>& pred, Duration timeout);
     // Runs until stop() (programs).
     void run();
+    // Ends run() after the handler running now, also when called from another thread: a
+    // loop busy with a backlog of ready work does not work through it first.
     void stop();
 
     // Shortcut for tests on a manual clock: advance the clock, firing due timers.
@@ -116,7 +119,7 @@ private:
     std::vector<Local> m_locals;
     std::multimap<std::pair<TimePoint, std::uint64_t>, Entry> m_timers;
     std::uint64_t m_seq = 0;
-    bool m_stopped = false;
+    std::atomic<bool> m_stopped = false;
     RunLoop* m_previous = nullptr;
     std::shared_ptr<LoopPoster::State> m_posterState;
 };

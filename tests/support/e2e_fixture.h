@@ -46,7 +46,9 @@ namespace school::test {
 class E2ETest : public AppTest {
 protected:
     static constexpr const char* kPassPhrase = "e2e-login-pass-phrase-0123456789-abcdefghijklmnopqrs";
-    static inline const core::Duration kWait = core::seconds(5);
+    // A bound on real I/O, not a pause: a sanitizer build in a full parallel run needs many
+    // times what a quiet machine does (a log-in's password hash above all).
+    static inline const core::Duration kWait = core::seconds(30);
 
     // What the client starts with: the log-in screen in a window, or no screens (the long
     // connection's services alone, driven through the session record).

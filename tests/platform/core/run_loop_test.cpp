@@ -1,6 +1,8 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -157,4 +159,38 @@ TEST(RunLoop, PosterReachesTheLoopFromAnotherThreadAndNothingOnceItHasEnded) {
     std::thread late([&] { EXPECT_FALSE(poster.post([&ran] { ran = true; })); });
     late.join();
     EXPECT_FALSE(ran);
+}
+
+// A program's loop with a backlog of ready work (a server flooded by its clients) ends at the
+// handler that stops it, not after the backlog.
+TEST(RunLoop, StopEndsRunBetweenTwoHandlersOfABacklog) {
+    RunLoop loop;
+    int ran = 0;
+    loop.post([&] {
+        for (int i = 0; i < 1000; ++i)
+            loop.post([&] {
+                if (++ran == 1) loop.stop();
+            });
+    });
+    loop.run();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(RunLoop, StopFromAnotherThreadEndsABusyRun) {
+    RunLoop loop;
+    std::atomic<int> turns = 0;
+    // Work that is always ready, as a connection whose data keeps coming.
+    std::function<void()> busy = [&] {
+        ++turns;
+        loop.post(busy);
+    };
+    loop.post(busy);
+    std::thread stopper([&] {
+        while (turns.load() == 0)
+            std::this_thread::yield();
+        loop.stop();
+    });
+    loop.run();
+    stopper.join();
+    EXPECT_GT(turns.load(), 0);
 }
