@@ -155,9 +155,10 @@ void HomePageModel::getUnreadMsgSuc(const UnreadPageAnswer& unread) {
     const Array& list = answer->list.items();
     // The summary walks every item of the page: built only when a sink takes it.
     if (core::Log::enabled())
-        core::Log::line(format("message--201getUnreadMsgSuc信息字典：%@",
-                               Value::object({{"destType", answer->destType},
-                                              {"list", logSummary(answer->list, {"msgId", "uid", "destId"})}})));
+        core::Log::line(
+            format("message--201getUnreadMsgSuc信息字典：%@",
+                   Value::object({{"destType", answer->destType},
+                                  {"list", logSummary(answer->list, {"msgId", "uid", "destId"})}})));
 
     m_destTypeFlag = answer->destType.intValue();
     ++m_pagesThisPull;

@@ -203,7 +203,7 @@ TEST_F(UnreadE2E, AFullDiskAcknowledgesNothingAndTheMessagesComeOnceThereIsRoom)
     for (long pulls : {1, 2}) {
         foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
         // 800 queued messages: a loaded machine can take longer than the usual wait.
-        ASSERT_TRUE(loop.runUntil([&] { return failures() == pulls; }, core::seconds(30)))
+        ASSERT_TRUE(loop.runUntil([&] { return failures() == pulls; }, 4 * kWait))
             << failures() << " failed pulls";
     }
     EXPECT_EQ(undelivered(), kQueued) << "nothing acknowledged";
