@@ -36,7 +36,7 @@ constexpr int kDestGroups = 1;
 constexpr double kRecallToastDuration = 3.0;
 
 // Statements of the message home report nothing: the caller goes on, as with every row.
-void run(std::string_view sql, const std::vector<Value>& values) {
+void runHomeStatement(std::string_view sql, const std::vector<Value>& values) {
     if (auto db = currentUserDatabase()) (void)db->run(sql, values);
 }
 
@@ -458,8 +458,8 @@ void HomePageModel::deleteDataFromNewMenuWithMsgid(const Value& msgid) {
 }
 
 void HomePageModel::deleteDataFromBlogWithMsgid(const Value& postId) {
-    run("DELETE  FROM Blog WHERE postId=?", {postId});
-    run("DELETE  FROM personalBlog WHERE postId=?", {postId});
+    runHomeStatement("DELETE  FROM Blog WHERE postId=?", {postId});
+    runHomeStatement("DELETE  FROM personalBlog WHERE postId=?", {postId});
     foundation::NotificationCenter::defaultCenter().post(
         Notifications::kUpdataDatasource, Value(),
         Value::object({{"notiType", "delete"}, {"notiId", postId}}), m_sender);

@@ -12,7 +12,7 @@ using foundation::Value;
 
 namespace {
 
-void run(std::string_view sql, const std::vector<Value>& values) {
+void runNoticeStatement(std::string_view sql, const std::vector<Value>& values) {
     if (auto db = currentUserDatabase()) (void)db->run(sql, values);
 }
 
@@ -33,15 +33,15 @@ void NoticeTables::insert(Table table, const NewMenuDO& notice) {
 
 void NoticeTables::insertRow(Table table, const std::vector<Value>& columns) {
     if (table == Table::NewMenu)
-        run("INSERT OR REPLACE INTO NewMenu "
-            "(msgid,category,icon,deleteAfterOpen,operationType,time,title,subTitle,"
-            "msg,relateType,relateId) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-            columns);
+        runNoticeStatement("INSERT OR REPLACE INTO NewMenu "
+                           "(msgid,category,icon,deleteAfterOpen,operationType,time,title,subTitle,"
+                           "msg,relateType,relateId) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+                           columns);
     else
-        run("INSERT OR REPLACE INTO NewSubMenu "
-            "(msgid,category,icon,deleteAfterOpen,operationType,time,title,subTitle,"
-            "msg,relateType,relateId) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-            columns);
+        runNoticeStatement("INSERT OR REPLACE INTO NewSubMenu "
+                           "(msgid,category,icon,deleteAfterOpen,operationType,time,title,subTitle,"
+                           "msg,relateType,relateId) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+                           columns);
 }
 
 Value NoticeTables::archivedPayload(const Value& msg) {
@@ -52,16 +52,17 @@ Value NoticeTables::archivedPayload(const Value& msg) {
 }
 
 void NoticeTables::insertUnreadPullMsg(const std::string& msgid, int account) {
-    run("INSERT OR REPLACE INTO UnreadPullMsg (msgid,account) VALUES (?,?)", {Value(msgid), Value(account)});
+    runNoticeStatement("INSERT OR REPLACE INTO UnreadPullMsg (msgid,account) VALUES (?,?)",
+                       {Value(msgid), Value(account)});
 }
 
 void NoticeTables::deleteNotice(const Value& msgid) {
-    run("DELETE  FROM NewMenu WHERE msgid=?", {msgid});
-    run("DELETE  FROM NewSubMenu WHERE msgid=?", {msgid});
+    runNoticeStatement("DELETE  FROM NewMenu WHERE msgid=?", {msgid});
+    runNoticeStatement("DELETE  FROM NewSubMenu WHERE msgid=?", {msgid});
 }
 
 void NoticeTables::deleteCategoryCache(int category) {
-    run("DELETE FROM  NewSubMenu where category=?", {Value(std::to_string(category))});
+    runNoticeStatement("DELETE FROM  NewSubMenu where category=?", {Value(std::to_string(category))});
 }
 
 std::vector<NewMenuDO> NoticeTables::select(std::string_view sql) {
