@@ -46,10 +46,9 @@ void SocketThread::stop() {
     if (!m_thread.joinable()) return;
     if (m_loop) {
         core::RunLoop* loop = m_loop;
-        // The posted stop also ends a loop that has not begun to run; the direct one ends a
-        // busy loop between two handlers instead of after every frame still buffered.
+        // Posted, not called: the loop lives on the thread's stack and is gone once the
+        // thread ends. It also ends a loop that has not begun to run.
         loop->post([loop] { loop->stop(); });
-        loop->stop();
     }
     m_thread.join();
     m_loop = nullptr;
