@@ -151,16 +151,22 @@ private:
     bool m_ready = false;
 };
 
-// A bare TCP echo: every byte of each connection sent straight back, a thread per connection.
-bench::ServerProcess::Started serveEcho() {
-    auto io = std::make_shared<asio::io_context>();
+// A listening socket on a free loopback port; null when none can be had.
+std::shared_ptr<asio::ip::tcp::acceptor> listenOnLoopback(const std::shared_ptr<asio::io_context>& io) {
     asio::error_code ec;
     auto acceptor = std::make_shared<asio::ip::tcp::acceptor>(*io);
     acceptor->open(asio::ip::tcp::v4(), ec);
     acceptor->set_option(asio::ip::tcp::no_delay(true), ec);
     acceptor->bind({asio::ip::make_address("127.0.0.1"), 0}, ec);
     acceptor->listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return {};
+    return ec ? nullptr : acceptor;
+}
+
+// A bare TCP echo: every byte of each connection sent straight back, a thread per connection.
+bench::ServerProcess::Started serveEcho() {
+    auto io = std::make_shared<asio::io_context>();
+    auto acceptor = listenOnLoopback(io);
+    if (!acceptor) return {};
     std::thread([io, acceptor] {
         for (;;) {
             auto peer = std::make_shared<asio::ip::tcp::socket>(*io);
@@ -192,13 +198,8 @@ bench::ServerProcess::Started serveStore(const std::string& base) {
     sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE frames (id INTEGER PRIMARY KEY, bytes BLOB)",
                  nullptr, nullptr, nullptr);
     auto io = std::make_shared<asio::io_context>();
-    asio::error_code ec;
-    auto acceptor = std::make_shared<asio::ip::tcp::acceptor>(*io);
-    acceptor->open(asio::ip::tcp::v4(), ec);
-    acceptor->set_option(asio::ip::tcp::no_delay(true), ec);
-    acceptor->bind({asio::ip::make_address("127.0.0.1"), 0}, ec);
-    acceptor->listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return {};
+    auto acceptor = listenOnLoopback(io);
+    if (!acceptor) return {};
     // One connection at a time, as the benchmark makes them.
     std::thread([io, acceptor, db] {
         sqlite3_stmt *begin, *insert, *commit;
