@@ -1,6 +1,7 @@
 #include "platform/foundation/DateFormat.h"
 
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <unicode/locid.h>
 #include <unicode/parsepos.h>
@@ -40,9 +41,16 @@ UDate toUDate(Date date) {
     return static_cast<UDate>(ms.count());
 }
 
-Date fromUDate(UDate d) {
-    const std::chrono::milliseconds ms(static_cast<std::int64_t>(std::floor(d)));
-    return Date(std::chrono::duration_cast<Date::duration>(ms));
+// Date counts nanoseconds, so it spans only about 1678 to 2261; a time the
+// formatter reads outside that span is no Date at all, not a wrapped one.
+std::optional<Date> fromUDate(UDate d) {
+    using std::chrono::milliseconds;
+    constexpr auto lowest = std::chrono::duration_cast<milliseconds>(Date::duration::min()).count();
+    constexpr auto highest = std::chrono::duration_cast<milliseconds>(Date::duration::max()).count();
+    if (!std::isfinite(d)) return std::nullopt;
+    const double whole = std::floor(d);
+    if (whole < static_cast<double>(lowest) || whole > static_cast<double>(highest)) return std::nullopt;
+    return Date(std::chrono::duration_cast<Date::duration>(milliseconds(static_cast<std::int64_t>(whole))));
 }
 
 } // namespace

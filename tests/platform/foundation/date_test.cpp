@@ -66,7 +66,9 @@ TEST_F(DateTest, ParsesWholeTextsOnly) {
               utc(1969, 12, 31, 15, 59, 59, 500));
     EXPECT_EQ(parseDate("20181231150405", "yyyyMMddHHmmss"), utc(2018, 12, 31, 7, 4, 5));
     for (const char* bad : {"", "garbage", "2018-12-31", "2018-12-31 15:04:05 extra", "2018-13-01 00:00:00",
-                            "2018-02-30 00:00:00", "2018-12-31 25:00:00"}) {
+                            "2018-02-30 00:00:00", "2018-12-31 25:00:00",
+                            // Real days, but beyond what a Date can count.
+                            "1582-10-15 12:00:00", "9999-12-31 23:59:59"}) {
         EXPECT_FALSE(f.parse(bad).has_value()) << bad;
     }
 }
