@@ -28,6 +28,9 @@ public:
               settings.setPortBase(0);
               settings.socketPassPhrase = passPhrase;
               settings.adminToken = "bench-admin-token-0123456789";
+              // The floors' bare clients send no heartbeats, and a slow round of the app (a
+              // sanitizer build on a busy machine) can outlast three of the usual periods.
+              settings.socketHeartbeatSeconds = 600;
               running->service = std::make_unique<standin::Service>(settings);
               if (running->dir.path().empty() || !running->service->start()) return ServerProcess::Started{};
               const foundation::Value line = foundation::Value::object(

@@ -34,7 +34,7 @@ struct Fixture {
         options.dataRoot = dir.path();
         env = std::make_unique<AppEnvironment>(std::move(options));
         user = Util::getCurrentUserInfo();
-        user->uid = "7";
+        user->identity().uid = "7";
         UserDatabase(user).dataBase();
         UserDatabase(user).createDBTable();
         (void)user->db->run("BEGIN");

@@ -124,11 +124,11 @@ private:
         m_parent = login("13900000001", "parent01")["uid"].describe();
         auto user = Util::getCurrentUserInfo();
         user->setSsid(teacher["ssid"].stringValue());
-        user->uid = teacher["uid"].describe();
-        user->xm = "王丽";
-        user->account = "13800000001";
+        user->identity().uid = teacher["uid"].describe();
+        user->identity().xm = "王丽";
+        user->identity().account = "13800000001";
         user->setPassword(crypto::md5Hex(std::string("teach001")));
-        user->networkStatus = 2;
+        user->connection().networkStatus = 2;
         user->emojiDic = Value::object({{"[微笑]", "\U0001F60A"}});
         if (!UserDatabase(user).dataBase()) return;
 
@@ -137,12 +137,13 @@ private:
         foundation::NotificationCenter::defaultCenter().addObserver(
             m_observer, "200SendMsgSuc", [this, user](const foundation::Notification&) {
                 ++m_acks;
-                if (user->err.intValue() != -1) ++m_failures;
+                if (user->connection().err.intValue() != -1) ++m_failures;
             });
         m_appDelegate = std::make_shared<AppDelegate>();
         m_appDelegate->startLongConnectionServices();
         m_appDelegate->reconnectSocketService();
-        if (!m_loop.runUntil([&] { return m_auth > 0; }, kWait) || user->err.intValue() != -1) return;
+        if (!m_loop.runUntil([&] { return m_auth > 0; }, kWait) || user->connection().err.intValue() != -1)
+            return;
 
         m_window = std::make_shared<ui::Window>();
         m_nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());

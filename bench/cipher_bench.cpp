@@ -50,7 +50,7 @@ struct Fixture {
 
     Fixture() {
         auto user = Util::getCurrentUserInfo();
-        user->Pi = "Tz8#kQ2!vLw9@pXr4$Nc7^Hd1&Jm6*Ys3(Bg5)Fq0-Wa+Ue=Ro_I";
+        user->connection().Pi = "Tz8#kQ2!vLw9@pXr4$Nc7^Hd1&Jm6*Ys3(Bg5)Fq0-Wa+Ue=Ro_I";
         user->setPassword("secret123");
         user->setSsid(kSsid);
         payload =
@@ -65,7 +65,7 @@ struct Fixture {
         envelopeText = *foundation::json::write(envelope, foundation::json::Style::Pretty);
         const Data frame = EncryptManager::encodeData(envelopeText);
         frameBase64.assign(frame.begin() + 1, frame.end() - 1);
-        frameKey = crypto::md5Hex(user->Pi);
+        frameKey = crypto::md5Hex(user->connection().Pi);
         passwordKey = crypto::md5Hex(user->password()); // the session keeps the digest
     }
 };

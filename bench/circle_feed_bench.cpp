@@ -91,8 +91,8 @@ struct Environment {
         options.fontMetrics = graphics::FontMetrics::freetype();
         options.logSink = core::Log::discard();
         env = std::make_unique<AppEnvironment>(std::move(options));
-        currentUser()->uid = "301";
-        currentUser()->nickname = "我";
+        currentUser()->identity().uid = "301";
+        currentUser()->identity().nickname = "我";
     }
     core::RunLoop loop{std::make_shared<core::ManualClock>()};
     std::unique_ptr<AppEnvironment> env;

@@ -56,7 +56,7 @@ void contactsRefresh5000(benchmark::State& state) {
     core::RunLoop loop{std::make_shared<core::ManualClock>()};
     AppEnvironment env;
     auto user = Util::getCurrentUserInfo();
-    user->utype = 4;
+    user->identity().utype = 4;
     Value records{foundation::Array{}};
     Value nicks{foundation::Array{}};
     const auto all = names();
@@ -65,7 +65,7 @@ void contactsRefresh5000(benchmark::State& state) {
             Value::object({{"uid", static_cast<std::int64_t>(10000 + i)}, {"nick", all[i]}, {"utype", 4}}));
         nicks.append(all[i]);
     }
-    user->allFriendListArray = records;
+    user->contacts().allFriendListArray = records;
     auto list = school::contactsView::create();
     for (auto _ : state) {
         list->setNamesArray(nicks);

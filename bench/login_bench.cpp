@@ -106,7 +106,7 @@ public:
 
     // Out again, the "/logout" answered, the toast gone, the window closed.
     void logOut() {
-        Util::getCurrentUserInfo()->isLogining = false;
+        Util::getCurrentUserInfo()->connection().isLogining = false;
         foundation::NotificationCenter::defaultCenter().post("LogOut");
         m_loop.runUntil([] { return HttpManager::shared()->activeTransfers() == 0; }, kWait);
         m_driver->advance(2.5);
@@ -152,9 +152,10 @@ private:
         m_rawHttp->configure(AppConfig::current());
 
         auto user = Util::getCurrentUserInfo();
-        user->networkStatus = 2;
-        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
-        user->AccountUidInfoDic = Value(foundation::Dictionary{});
+        user->connection().networkStatus = 2;
+        user->paths().AccountUidInfoDicPath =
+            foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+        user->contacts().AccountUidInfoDic = Value(foundation::Dictionary{});
         m_appDelegate = std::make_shared<AppDelegate>();
         m_appDelegate->startLongConnectionServices();
         foundation::NotificationCenter::defaultCenter().addObserver(

@@ -65,8 +65,8 @@ public:
         const Value parent = login("13900000001", "parent01");
         auto user = Util::getCurrentUserInfo();
         user->setSsid(teacher["ssid"].stringValue());
-        user->uid = teacher["uid"].stringValue();
-        user->account = "13800000001";
+        user->identity().uid = teacher["uid"].stringValue();
+        user->identity().account = "13800000001";
         user->setPassword(crypto::md5Hex(std::string("teach001")));
 
         foundation::NotificationCenter::defaultCenter().addObserver(
@@ -74,12 +74,13 @@ public:
         foundation::NotificationCenter::defaultCenter().addObserver(
             m_observer, "200SendMsgSuc", [this, user](const foundation::Notification&) {
                 ++m_acks;
-                if (user->err.intValue() != -1) ++m_failures;
+                if (user->connection().err.intValue() != -1) ++m_failures;
             });
         m_appDelegate = std::make_shared<AppDelegate>();
         m_appDelegate->startLongConnectionServices();
         m_appDelegate->reconnectSocketService();
-        if (!loop().runUntil([&] { return m_auth > 0; }, kWait) || user->err.intValue() != -1) return;
+        if (!loop().runUntil([&] { return m_auth > 0; }, kWait) || user->connection().err.intValue() != -1)
+            return;
         m_parentUid = parent["uid"];
         makeFrames();
         m_ready = true;

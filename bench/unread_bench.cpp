@@ -447,9 +447,9 @@ public:
         auto user = Util::getCurrentUserInfo();
         for (const char* sql : {"DELETE FROM Msg", "DELETE FROM UID", "DELETE FROM UnreadMsg"})
             if (!user->db->run(sql)) return false;
-        user->uRdCnt = Value(foundation::Dictionary{});
-        user->unreadCount = 0;
-        user->lastMsgID.clear();
+        user->unread().uRdCnt = Value(foundation::Dictionary{});
+        user->unread().unreadCount = 0;
+        user->unread().lastMsgID.clear();
         m_expected = count;
         return m_standin.clearQueue(m_receiverUid) &&
                m_standin.seed(m_receiverUid, count, shortContent, m_rows.empty() ? &m_rows : nullptr);
@@ -484,7 +484,7 @@ public:
                               storedCount() == m_expected && m_standin.undelivered(m_receiverUid) == 0;
                    },
                    kWait) &&
-               Util::getCurrentUserInfo()->unreadCount == static_cast<std::uint64_t>(m_expected);
+               Util::getCurrentUserInfo()->unread().unreadCount == static_cast<std::uint64_t>(m_expected);
     }
 
     std::int64_t storedCount() {
@@ -523,10 +523,10 @@ private:
         const Value session = login(m_loop, kReceiver, kReceiverPassword);
         if (session["ssid"].stringValue().empty()) return;
         user->setSsid(session["ssid"].stringValue());
-        user->uid = session["uid"].stringValue();
-        user->account = kReceiver;
+        user->identity().uid = session["uid"].stringValue();
+        user->identity().account = kReceiver;
         user->setPassword(crypto::md5Hex(std::string(kReceiverPassword)));
-        user->networkStatus = 2;
+        user->connection().networkStatus = 2;
         UserDatabase database(user);
         if (!database.dataBase()) return;
         database.createDBTable();
@@ -537,7 +537,8 @@ private:
         m_appDelegate = std::make_shared<AppDelegate>();
         m_appDelegate->startLongConnectionServices();
         m_appDelegate->reconnectSocketService();
-        if (!m_loop.runUntil([&] { return m_auth > 0; }, kWait) || user->err.intValue() != -1) return;
+        if (!m_loop.runUntil([&] { return m_auth > 0; }, kWait) || user->connection().err.intValue() != -1)
+            return;
 
         m_home = std::make_shared<HomePageViewController>();
         m_home->model()->attach(m_home, static_cast<const void*>(m_home.get()));

@@ -43,8 +43,8 @@ public:
         m_appDelegate->startLongConnectionServices();
         m_user = Util::getCurrentUserInfo();
         m_user->setSsid("fuzz-session-id");
-        m_user->networkStatus = 2;
-        m_user->isKeepOnline = true;
+        m_user->connection().networkStatus = 2;
+        m_user->connection().isKeepOnline = true;
         const std::string key = crypto::md5Hex(kPassPhrase);
         m_key = key.substr(0, 16);
         m_iv = key.substr(16, 16);
@@ -53,8 +53,8 @@ public:
     void run(const std::uint8_t* data, std::size_t size) {
         // Every input starts from the same state: the last answer cleared, the delegate's
         // buffer empty (each input ends with a 0x00), an open connection.
-        m_user->err = {};
-        m_user->receiveData = {};
+        m_user->connection().err = {};
+        m_user->connection().receiveData = {};
         m_fake->clearWritten();
         m_appDelegate->reconnectSocketService();
         m_fake->acceptConnect();

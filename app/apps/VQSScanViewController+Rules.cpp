@@ -99,7 +99,7 @@ void VQSScanViewController::carryOut(const ScanDecision& d, const std::string& t
 }
 
 void VQSScanViewController::getQcodeInfo() {
-    if (Util::getCurrentUserInfo()->networkStatus == 0) {
+    if (Util::getCurrentUserInfo()->connection().networkStatus == 0) {
         showMessage("网络无法连接，无法完成本操作");
         return;
     }

@@ -97,12 +97,12 @@ std::string Page::bridgeAnswer(const std::string& status, const Value& data) {
 std::string Page::makeLocalFileKey(const std::string& path) {
     // Random, so that two files of one second keep their own keys and no page guesses one.
     const std::string key = kLocalFileKeyPrefix + crypto::hex(crypto::randomBytes(16));
-    Util::getCurrentUserInfo()->webFileKeys.entry(key) = Value(path);
+    Util::getCurrentUserInfo()->web().webFileKeys.entry(key) = Value(path);
     return key;
 }
 
 std::optional<std::string> Page::pathOfLocalFileKey(const std::string& key) {
-    const Value& path = Util::getCurrentUserInfo()->webFileKeys[key];
+    const Value& path = Util::getCurrentUserInfo()->web().webFileKeys[key];
     if (!path.isText() || path.text().empty()) return std::nullopt;
     return path.text();
 }
@@ -135,7 +135,7 @@ void Page::getVersion(const Value&, const Respond& respond) {
 
 void Page::getNetworkType(const Value&, const Respond& respond) {
     // 0 not reachable, 1 a mobile network, 2 Wi-Fi.
-    const std::int64_t status = Util::getCurrentUserInfo()->networkStatus;
+    const std::int64_t status = Util::getCurrentUserInfo()->connection().networkStatus;
     const std::int64_t known = status == 1 || status == 2 ? status : 0;
     respond(Value(bridgeAnswer("success", Value(std::to_string(known)))));
 }

@@ -197,7 +197,7 @@ void Page::downloadWav(const std::string& url, const std::string& path, const st
                 if (!media::AmrConverter::isWhole(response.body) || !seconds ||
                     *seconds > kLongestVoiceSeconds)
                     return failed("not a whole voice file of a voice message's length");
-                const std::string base = format("%@/%@_%@", Util::getCurrentUserInfo()->dbDir,
+                const std::string base = format("%@/%@_%@", Util::getCurrentUserInfo()->paths().dbDir,
                                                 foundation::formatCurrentDate("yyyyMMddHHmmss"),
                                                 crypto::hex(crypto::randomBytes(4)));
                 const std::string amr = base + ".amr";

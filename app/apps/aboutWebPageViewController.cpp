@@ -304,7 +304,7 @@ void aboutWebPageViewController::reLoadView() {
         return;
     }
     const std::string base = AppEntryURL::base(m_url);
-    const foundation::Value& bases = Util::getCurrentUserInfo()->appOpenUrlArr;
+    const foundation::Value& bases = Util::getCurrentUserInfo()->web().appOpenUrlArr;
     for (const auto& entry : bases.items()) {
         // The session id goes only to the service's own web applications.
         if (entry.stringValue() == base && isBridgeOrigin(base)) {

@@ -113,10 +113,10 @@ void appViewController::viewDidDisappear(bool animated) {
 void appViewController::loadAppDataFromDB() {
     auto user = Util::getCurrentUserInfo();
     m_arrayOfGroupMenus.clear();
-    user->appOpenUrlArr = Value(foundation::Array{});
+    user->web().appOpenUrlArr = Value(foundation::Array{});
     for (const Value& row : NewAppTable::rows()) {
         NewAppDO app = NewAppDO::initWithDict(row);
-        user->appOpenUrlArr.append(Value(AppEntryURL::base(app.openUrl.stringValue())));
+        user->web().appOpenUrlArr.append(Value(AppEntryURL::base(app.openUrl.stringValue())));
         m_arrayOfGroupMenus.push_back(std::move(app));
     }
     initMenus();
@@ -126,7 +126,7 @@ void appViewController::loadAppDataFromDB() {
 
 void appViewController::requestWhatIsOwed() {
     auto user = Util::getCurrentUserInfo();
-    if (user->networkStatus == 0 || user->ssid().empty()) return;
+    if (user->connection().networkStatus == 0 || user->ssid().empty()) return;
     if (m_isFirstLoad) loadApplicationData();
     if (m_isFirstLoadPic) loadBannerData();
 }

@@ -78,7 +78,7 @@ void ChatGroupViewController::headerRefreshing() {
         auto self = weak.lock();
         if (!self) return;
         auto user = Util::getCurrentUserInfo();
-        if (user->networkStatus != 0 && !user->ssid().empty())
+        if (user->connection().networkStatus != 0 && !user->ssid().empty())
             self->getGroupList();
         else
             self->endRefresh();
@@ -103,9 +103,9 @@ void ChatGroupViewController::selectGroupListData() {
     core::Log::line(foundation::format(
         "chatView319--%@", Value(foundation::Array(groupList.begin(), groupList.end())).describe()));
     groupTableView->reloadData();
-    const bool online = user->networkStatus != 0 && !user->ssid().empty();
+    const bool online = user->connection().networkStatus != 0 && !user->ssid().empty();
     // While the first request is out the empty view would only flash.
-    if (!(isFirstLoad && user->networkStatus != 0)) reloadTab();
+    if (!(isFirstLoad && user->connection().networkStatus != 0)) reloadTab();
     if (isFirstLoad && online) {
         getGroupList();
         isFirstLoad = false;
@@ -140,10 +140,10 @@ void ChatGroupViewController::getGroupList() {
              self.selectGroupListData();
              for (const Value& record : self.groupList)
                  if (!record["id"].isNil())
-                     user->groupInfoDic.set(record["id"].describe(), withoutNulls(record));
-             if (!user->groupInfoDicPath.empty() && user->groupInfoDic.isDictionary())
-                 core::Log::failed(
-                     foundation::PropertyList::writeFile(user->groupInfoDicPath, user->groupInfoDic));
+                     user->contacts().groupInfoDic.set(record["id"].describe(), withoutNulls(record));
+             if (!user->paths().groupInfoDicPath.empty() && user->contacts().groupInfoDic.isDictionary())
+                 core::Log::failed(foundation::PropertyList::writeFile(user->paths().groupInfoDicPath,
+                                                                       user->contacts().groupInfoDic));
              self.endRefresh();
              self.reloadTab();
              self.groupTableView->reloadData();

@@ -40,7 +40,7 @@ namespace {
 
 bool online() {
     auto user = Util::getCurrentUserInfo();
-    return user->networkStatus != 0 && !user->ssid().empty();
+    return user->connection().networkStatus != 0 && !user->ssid().empty();
 }
 
 void writeMap(const Value& map, const std::string& path) {
@@ -71,7 +71,7 @@ void logTransportError(const net::HttpResponse& response) {
 void ChatMainViewController::loadData() {
     selectFriendData();
     selectGroupListData();
-    if (Util::getCurrentUserInfo()->utype.intValue() & 1)
+    if (Util::getCurrentUserInfo()->identity().utype.intValue() & 1)
         loadBindData();
     else
         seleceLastMsgId();
@@ -101,9 +101,9 @@ void ChatMainViewController::getFrdList() {
                  runSql("DELETE FROM FriendList");
                  for (const Value& record : answer->list.items()) {
                      if (record["uid"].isNil()) continue;
-                     user->UidNickInfoDic.set(record["uid"].describe(), record["nick"]);
+                     user->contacts().UidNickInfoDic.set(record["uid"].describe(), record["nick"]);
                  }
-                 writeMap(user->UidNickInfoDic, user->UidNickInfoDicPath);
+                 writeMap(user->contacts().UidNickInfoDic, user->paths().UidNickInfoDicPath);
                  self.insertFriendListData(answer->list);
                  self.selectFriendData();
                  return;
@@ -120,20 +120,20 @@ void ChatMainViewController::insertFriendListData(const Value& list) {
 
 void ChatMainViewController::selectFriendData() {
     auto user = Util::getCurrentUserInfo();
-    user->allFriendUIDArray = Value(foundation::Array{});
-    user->allFriendListArray = Value(foundation::Array{});
+    user->contacts().allFriendUIDArray = Value(foundation::Array{});
+    user->contacts().allFriendListArray = Value(foundation::Array{});
     for (const Value& row : rowsOf("SELECT * FROM FriendList")) {
         Value list = row["list"].isData() ? DataPacker::dataUnpack(row["list"].data()) : Value();
-        user->allFriendListArray = list.isArray() ? list : Value(foundation::Array{});
+        user->contacts().allFriendListArray = list.isArray() ? list : Value(foundation::Array{});
     }
-    core::Log::line(foundation::format("allFriendList : %@", user->allFriendListArray.describe()));
+    core::Log::line(foundation::format("allFriendList : %@", user->contacts().allFriendListArray.describe()));
     m_nickNames.clear();
     Value nicks{foundation::Array{}};
-    for (const Value& record : user->allFriendListArray.items()) {
+    for (const Value& record : user->contacts().allFriendListArray.items()) {
         // A record without a nick still takes its row, so the lists stay parallel.
         nicks.append(record["nick"].isNil() ? Value("") : record["nick"]);
         m_nickNames.push_back(record["nick"].isNil() ? "" : record["nick"].describe());
-        user->allFriendUIDArray.append(record["uid"]);
+        user->contacts().allFriendUIDArray.append(record["uid"]);
     }
     if (contacts) {
         contacts->setNamesArray(nicks);
@@ -159,9 +159,9 @@ void ChatMainViewController::deleteFriend(const Value& uid) {
                                           self.getFrdList();
                                           auto user = Util::getCurrentUserInfo();
                                           foundation::Array kept;
-                                          for (const Value& id : user->allFriendUIDArray.items())
+                                          for (const Value& id : user->contacts().allFriendUIDArray.items())
                                               if (id.describe() != uid.describe()) kept.push_back(id);
-                                          user->allFriendUIDArray = Value(std::move(kept));
+                                          user->contacts().allFriendUIDArray = Value(std::move(kept));
                                           self.chatList->reloadData();
                                       }));
 }
@@ -184,16 +184,16 @@ void ChatMainViewController::loadBindData() {
              auto answer = GetStuInfoRequest::read(response.json);
              if (answer && answer->err == 0) {
                  auto user = Util::getCurrentUserInfo();
-                 user->bindStuArray = answer->list;
+                 user->identity().bindStuArray = answer->list;
                  for (const Value& record : answer->list.items()) {
                      if (record["uid"].isNil()) continue;
                      const std::string uid = record["uid"].describe();
                      Util::setIconKey(record["icon"], record["uid"]);
-                     user->UidXmInfoDic.set(uid, record["xm"]);
-                     writeMap(user->UidXmInfoDic, user->UidXmInfoDicPath);
+                     user->contacts().UidXmInfoDic.set(uid, record["xm"]);
+                     writeMap(user->contacts().UidXmInfoDic, user->paths().UidXmInfoDicPath);
                      // A bound student's full name is its nickname too.
-                     user->UidNickInfoDic.set(uid, record["xm"]);
-                     writeMap(user->UidNickInfoDic, user->UidNickInfoDicPath);
+                     user->contacts().UidNickInfoDic.set(uid, record["xm"]);
+                     writeMap(user->contacts().UidNickInfoDic, user->paths().UidNickInfoDicPath);
                  }
                  return;
              }
@@ -260,7 +260,7 @@ void ChatMainViewController::selectGroupListData() {
     auto user = Util::getCurrentUserInfo();
     for (const Value& row : rowsOf("SELECT * FROM GroupList")) {
         if (!row["list"].isData()) continue;
-        user->groupInfoDic.set(row["id"].describe(), DataPacker::dataUnpack(row["list"].data()));
+        user->contacts().groupInfoDic.set(row["id"].describe(), DataPacker::dataUnpack(row["list"].data()));
     }
     if (isFirstLoadGroup && online()) {
         getGroupList();
@@ -274,19 +274,18 @@ void ChatMainViewController::getInfoOfUser(const std::string& uid) {
     GetWantUserRequest request;
     request.ssid = Util::getCurrentUserInfo()->ssid();
     request.uid = numberWithString(Value(uid));
-    send(request, net::weakCompletion(sharedAs<ChatMainViewController>(),
-                                      [](ChatMainViewController& self, const net::HttpResponse& response) {
-                                          if (!response.ok()) return logTransportError(response);
-                                          auto answer = GetWantUserRequest::read(response.json);
-                                          if (!answer || answer->err != 0 || answer->uid.empty()) return;
-                                          auto user = Util::getCurrentUserInfo();
-                                          user->UidNickInfoDic.set(answer->uid, Value(answer->nick));
-                                          writeMap(user->UidNickInfoDic, user->UidNickInfoDicPath);
-                                          Util::setIconKey(answer->icon ? Value(*answer->icon) : Value(),
-                                                           Value(answer->uid));
-                                          if (std::size_t(user->i) == self.chatIDArray.size())
-                                              self.chatList->reloadData();
-                                      }));
+    send(request,
+         net::weakCompletion(sharedAs<ChatMainViewController>(), [](ChatMainViewController& self,
+                                                                    const net::HttpResponse& response) {
+             if (!response.ok()) return logTransportError(response);
+             auto answer = GetWantUserRequest::read(response.json);
+             if (!answer || answer->err != 0 || answer->uid.empty()) return;
+             auto user = Util::getCurrentUserInfo();
+             user->contacts().UidNickInfoDic.set(answer->uid, Value(answer->nick));
+             writeMap(user->contacts().UidNickInfoDic, user->paths().UidNickInfoDicPath);
+             Util::setIconKey(answer->icon ? Value(*answer->icon) : Value(), Value(answer->uid));
+             if (std::size_t(user->i) == self.chatIDArray.size()) self.chatList->reloadData();
+         }));
 }
 
 std::optional<std::string> ChatMainViewController::typeFrom(const ui::IndexPath& indexPath) const {
@@ -294,9 +293,9 @@ std::optional<std::string> ChatMainViewController::typeFrom(const ui::IndexPath&
     if (r >= chatIDArray.size()) return std::nullopt;
     const std::int64_t key = numberWithString(Value(chatIDArray[r]));
     auto user = Util::getCurrentUserInfo();
-    for (const Value& record : user->allFriendListArray.items())
+    for (const Value& record : user->contacts().allFriendListArray.items())
         if (!record["uid"].isNil() && record["uid"].integerValue() == key) return record["utype"].describe();
-    for (const Value& record : user->bindStuArray.items())
+    for (const Value& record : user->identity().bindStuArray.items())
         if (!record["uid"].isNil() && record["uid"].integerValue() == key) return std::string("4");
     return std::nullopt;
 }
@@ -304,7 +303,7 @@ std::optional<std::string> ChatMainViewController::typeFrom(const ui::IndexPath&
 std::optional<std::string> ChatMainViewController::gtypeFrom(const ui::IndexPath& indexPath) const {
     const auto r = std::size_t(indexPath.row);
     if (r >= chatIDArray.size()) return std::nullopt;
-    return Util::getCurrentUserInfo()->groupInfoDic[chatIDArray[r]]["type"].describe();
+    return Util::getCurrentUserInfo()->contacts().groupInfoDic[chatIDArray[r]]["type"].describe();
 }
 
 // --- The contacts segment
@@ -316,7 +315,7 @@ void ChatMainViewController::initMainListView() {
     contacts->setDelegate(sharedAs<ChatMainViewController>());
     contacts->setDelegateF(sharedAs<ChatMainViewController>());
     contacts->setTag(1);
-    const int type = Util::getCurrentUserInfo()->utype.intValue();
+    const int type = Util::getCurrentUserInfo()->identity().utype.intValue();
     if (type & 1)
         contacts->setBindingArray({"新的朋友", "群组", "我绑定的学生"});
     else if (type & 2)
@@ -364,7 +363,7 @@ void ChatMainViewController::openContactsRow(const ui::IndexPath& indexPath) {
                                        record["nick"].isNil() ? "" : record["nick"].describe());
         return;
     }
-    const int type = user->utype.intValue();
+    const int type = user->identity().utype.intValue();
     auto nav = navigationController();
     auto& screens = Screens::shared();
     switch (indexPath.row) {
@@ -380,10 +379,10 @@ void ChatMainViewController::openContactsRow(const ui::IndexPath& indexPath) {
         else if (type & 2)
             screens.teacherClasses(nav);
         else
-            screens.studentParents(nav, user->uid);
+            screens.studentParents(nav, user->identity().uid);
         break;
     case 3:
-        if (!(type & 1) && !(type & 2)) screens.studentTeachers(nav, user->uid);
+        if (!(type & 1) && !(type & 2)) screens.studentTeachers(nav, user->identity().uid);
         break;
     default:
         break;

@@ -114,7 +114,7 @@ void ChatMainViewController::viewWillAppear(bool) {
     }
     isSelectByTab = true;
     auto user = Util::getCurrentUserInfo();
-    if (user->networkStatus != 0 && !user->ssid().empty()) getGroupList();
+    if (user->connection().networkStatus != 0 && !user->ssid().empty()) getGroupList();
     m_subscriptions[Notifications::kReceivedAMsg] =
         school::observe(sharedAs<ChatMainViewController>(), Notifications::kReceivedAMsg,
                         &ChatMainViewController::receivedAMsg);
@@ -142,7 +142,7 @@ void ChatMainViewController::selectLatest() {
     }
     if (user->i == 0) {
         for (std::size_t r = 0; r < chatIDArray.size(); ++r) {
-            if (chatDestTypeArray[r] == "0" && user->networkStatus != 0 && !user->ssid().empty())
+            if (chatDestTypeArray[r] == "0" && user->connection().networkStatus != 0 && !user->ssid().empty())
                 getInfoOfUser(chatIDArray[r]);
             ++user->i;
         }
@@ -167,7 +167,7 @@ bool ChatMainViewController::applyReceived(const Value& item) {
         !item["destId"].isInteger() || !item["uid"].isInteger())
         return false;
     // The conversation as the pull stores it: the sender, or the receiver of an own message.
-    const std::int64_t me = foundation::integerValueOfText(Util::getCurrentUserInfo()->uid);
+    const std::int64_t me = foundation::integerValueOfText(Util::getCurrentUserInfo()->identity().uid);
     const std::int64_t with =
         item["destId"].integerValue() == me ? item["uid"].integerValue() : item["destId"].integerValue();
     const auto listed = std::find(chatIDArray.begin(), chatIDArray.end(), std::to_string(with));
@@ -210,8 +210,9 @@ bool ChatMainViewController::applyReceived(const Value& item) {
 
 void ChatMainViewController::seleceLastMsgId() {
     auto user = Util::getCurrentUserInfo();
-    if (auto newest = MessageStore(user->db).newestMsgid(foundation::integerValueOfText(user->uid)))
-        user->lastMsgID = *newest;
+    if (auto newest =
+            MessageStore(user->db).newestMsgid(foundation::integerValueOfText(user->identity().uid)))
+        user->unread().lastMsgID = *newest;
 }
 
 std::string ChatMainViewController::msgAtIndex(const ui::IndexPath& indexPath) const {
@@ -297,14 +298,16 @@ ChatMainViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui
     auto user = Util::getCurrentUserInfo();
     const std::string& key = chatIDArray[r];
     const bool group = chatDestTypeArray[r] == "1";
-    const Value& groupRecord = user->groupInfoDic[key];
-    cell->nameLabel->setText(group ? columnText(groupRecord["name"]) : columnText(user->UidNickInfoDic[key]));
+    const Value& groupRecord = user->contacts().groupInfoDic[key];
+    cell->nameLabel->setText(group ? columnText(groupRecord["name"])
+                                   : columnText(user->contacts().UidNickInfoDic[key]));
     cell->statue = sendState[r];
     cell->msgLabel->setText(msgAtIndex(indexPath));
     cell->msgLabel->setTextColor(graphics::Color::rgb(119, 119, 119));
     cell->timeLabel->setText(time(lastMsgTime[r]));
     if (!group) {
-        ContactsImages::loadHeadPicture(cell->hedImageView, user->chatPersonIconDic[key], "ic_head.png");
+        ContactsImages::loadHeadPicture(cell->hedImageView, user->contacts().chatPersonIconDic[key],
+                                        "ic_head.png");
         cell->typeStr = typeFrom(indexPath);
     } else {
         const std::int64_t type = groupRecord["type"].integerValue();
@@ -314,7 +317,7 @@ ChatMainViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui
             ContactsImages::loadHeadPicture(cell->hedImageView, groupRecord["icon"], "bg_chat_group.png");
         cell->typeStr = gtypeFrom(indexPath);
     }
-    const Value& count = user->uRdCnt[UnreadCounts::keyOf(key)];
+    const Value& count = user->unread().uRdCnt[UnreadCounts::keyOf(key)];
     cell->msgCountLabel->setText(count.isNil() || count.isNothing() ? "(null)" : count.describe());
     cell->setNeedsLayout();
     return cell;
@@ -381,8 +384,8 @@ void ChatMainViewController::openConversationRow(const ui::IndexPath& indexPath)
     const std::string key = chatIDArray[r];
     const bool group = chatDestTypeArray[r] == "1";
     const std::string id = group ? chatDestIdArray[r] : key;
-    const std::string title =
-        group ? columnText(user->groupInfoDic[key]["name"]) : columnText(user->UidNickInfoDic[key]);
+    const std::string title = group ? columnText(user->contacts().groupInfoDic[key]["name"])
+                                    : columnText(user->contacts().UidNickInfoDic[key]);
     UnreadCounts::current().markRead(UnreadCounts::keyOf(id));
     // The badge follows the total after every change.
     showChatBadge();
@@ -398,7 +401,7 @@ void ChatMainViewController::push(const std::shared_ptr<ui::ViewController>& con
 
 std::int64_t ChatMainViewController::currntNetworkType() const {
     // The session follows the application's reachability monitor on every change.
-    return Util::getCurrentUserInfo()->networkStatus;
+    return Util::getCurrentUserInfo()->connection().networkStatus;
 }
 
 void ChatMainViewController::checkNetWork() {

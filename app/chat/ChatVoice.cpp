@@ -39,7 +39,7 @@ std::string stringFromDate() {
 }
 
 std::string userFolder() {
-    return Util::getCurrentUserInfo()->dbDir;
+    return Util::getCurrentUserInfo()->paths().dbDir;
 }
 
 } // namespace

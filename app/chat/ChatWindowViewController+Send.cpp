@@ -60,7 +60,7 @@ std::shared_ptr<ChartCellFrame> ChatWindowViewController::addOwnMessage(const ch
     auto message = std::make_shared<ChartMessage>();
     message->icon = kOwnHeadPicture;
     message->messageType = 1;
-    message->xm = session->xm;
+    message->xm = session->identity().xm;
     message->content = content;
     message->showTime = m_showTime;
     message->msgId = msgId;
@@ -78,8 +78,8 @@ std::shared_ptr<ChartCellFrame> ChatWindowViewController::addOwnMessage(const ch
     using foundation::integerValueOfText;
     MessageRow row;
     row.msgid = Value(integerValueOfText(msgId));
-    row.uid = Value(integerValueOfText(session->uid));
-    row.xm = Value(session->xm);
+    row.uid = Value(integerValueOfText(session->identity().uid));
+    row.xm = Value(session->identity().xm);
     row.content = Value(content);
     row.msgType = Value(integerValueOfText(msgType));
     row.destId = Value(integerValueOfText(m_destId));
@@ -149,8 +149,9 @@ std::string ChatWindowViewController::calculateTimedifference() {
     // Only messages sent or received count, not own ones still waiting.
     if (m_destType == kPerson || m_destType == kGroup) {
         if (auto time = MessageStore::current().latestSendTime(
-                foundation::integerValueOfText(currentUser()->uid), foundation::integerValueOfText(m_destId),
-                foundation::integerValueOfText(m_destType), SendState::Sent);
+                foundation::integerValueOfText(currentUser()->identity().uid),
+                foundation::integerValueOfText(m_destId), foundation::integerValueOfText(m_destType),
+                SendState::Sent);
             time && *time)
             latest = (*time)->stringValue();
     }

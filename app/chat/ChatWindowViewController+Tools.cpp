@@ -220,15 +220,15 @@ void ChatWindowViewController::getgmList() {
                 return;
             }
             auto session = currentUser();
-            if (!session->UidXmInfoDic.isDictionary())
-                session->UidXmInfoDic = Value(foundation::Dictionary{});
+            if (!session->contacts().UidXmInfoDic.isDictionary())
+                session->contacts().UidXmInfoDic = Value(foundation::Dictionary{});
             for (const auto& member : answer->members) {
                 Util::setIconKey(Value(member.icon), member.uid);
-                session->UidXmInfoDic.set(member.uid.describe(), Value(member.xm));
+                session->contacts().UidXmInfoDic.set(member.uid.describe(), Value(member.xm));
             }
-            if (!session->UidXmInfoDicPath.empty() && session->UidXmInfoDic.isDictionary())
-                core::Log::failed(
-                    foundation::PropertyList::writeFile(session->UidXmInfoDicPath, session->UidXmInfoDic));
+            if (!session->paths().UidXmInfoDicPath.empty() && session->contacts().UidXmInfoDic.isDictionary())
+                core::Log::failed(foundation::PropertyList::writeFile(session->paths().UidXmInfoDicPath,
+                                                                      session->contacts().UidXmInfoDic));
             if (window.tableView()) window.tableView()->reloadData();
         })));
 }

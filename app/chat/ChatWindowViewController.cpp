@@ -47,7 +47,8 @@ std::shared_ptr<ChatWindowViewController> ChatWindowViewController::initWithID(c
                                                                                const std::string& destType) {
     auto window = std::make_shared<ChatWindowViewController>(destId, destType);
     auto session = currentUser();
-    if (window->isGroup() && session->networkStatus != 0 && !session->ssid().empty()) window->getgmList();
+    if (window->isGroup() && session->connection().networkStatus != 0 && !session->ssid().empty())
+        window->getgmList();
     return window;
 }
 
@@ -162,17 +163,18 @@ void ChatWindowViewController::clearUnreadCount() {
 // --- History
 
 int ChatWindowViewController::isFromSelf(const Value& uid) {
-    return uid.integerValue() == foundation::integerValueOfText(currentUser()->uid) ? 1 : 0;
+    return uid.integerValue() == foundation::integerValueOfText(currentUser()->identity().uid) ? 1 : 0;
 }
 
 void ChatWindowViewController::initwithData() {
     m_cellFrames.clear();
     m_msgData.clear();
     const std::vector<Value> rows = MessageStore::current().conversation(
-        foundation::integerValueOfText(currentUser()->uid), foundation::integerValueOfText(m_destId),
+        foundation::integerValueOfText(currentUser()->identity().uid),
+        foundation::integerValueOfText(m_destId),
         m_destType == kPerson || m_destType == kGroup ? foundation::integerValueOfText(m_destType) : -1);
 
-    const Value& icons = currentUser()->chatPersonIconDic;
+    const Value& icons = currentUser()->contacts().chatPersonIconDic;
     for (const Value& row : rows) {
         Value record = Value::object({{"msgid", row["msgid"].stringValue()},
                                       {"content", row["content"]},
@@ -212,7 +214,7 @@ void ChatWindowViewController::tableViewScrollCurrentIndexPath() {
 
 void ChatWindowViewController::receiveMsg(const foundation::Notification& note) {
     auto session = currentUser();
-    if (!session->isOnline)
+    if (!session->connection().isOnline)
         foundation::NotificationCenter::defaultCenter().post(Notifications::kReconnectSocket);
     const Value& item = note.userInfo;
     const Value& destTypeValue = item["destType"];
@@ -228,14 +230,14 @@ void ChatWindowViewController::receiveMsg(const foundation::Notification& note) 
     UnreadCounts::current().markRead(UnreadCounts::keyOf(key.integerValue()));
 
     auto message = std::make_shared<ChartMessage>();
-    message->icon = session->chatPersonIconDic[item["uid"].describe()].stringValue();
+    message->icon = session->contacts().chatPersonIconDic[item["uid"].describe()].stringValue();
     message->msgUid = item["uid"].describe();
     // An own message sent from another device stands on the own side, as it will after a reload.
     message->messageType = isFromSelf(item["uid"]);
     message->destType = type == 0 ? kPerson : kGroup;
     message->content = item["content"].stringValue();
     message->xm = item["xm"].stringValue();
-    message->showTime = session->lastTime;
+    message->showTime = session->unread().lastTime;
     message->msgType = item["msgType"];
     message->msgId = item["msgId"].describe();
     // Ids only: the text stays out of the log.

@@ -7,7 +7,7 @@ namespace school {
 // Whether the circle server can be asked now: a reachable network and a session id.
 inline bool circleCanReach() {
     const auto user = currentUser();
-    return user->networkStatus != 0 && !user->ssid().empty();
+    return user->connection().networkStatus != 0 && !user->ssid().empty();
 }
 
 } // namespace school

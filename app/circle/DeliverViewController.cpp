@@ -417,8 +417,8 @@ void DeliverViewController::newBlogWith() {
     auto user = currentUser();
     WFMessageBody body;
     body.postId = temporaryPostId(now);
-    body.posterUid = user->uid;
-    body.posterNick = user->nickname;
+    body.posterUid = user->identity().uid;
+    body.posterNick = user->identity().nickname;
     body.posterImgstr = user->icon();
     body.posterCoverImgstr = user->coverImag();
     body.posterTime = foundation::formatDate(now, "yyyy-MM-dd HH:mm:ss");
@@ -441,10 +441,10 @@ void DeliverViewController::newBlogWith() {
         keys.append(Value(key));
     // The row says failed until the publish answer comes: a post cut short by the end of
     // the program shows as failed at the next start and can be sent again.
-    Util::insertBlogData(Value(body.postId), Value(user->uid), Value(user->xm), Value(user->nickname),
-                         Value(user->icon()), Value(user->coverImag()), Value(range),
-                         Value(messageView->text()), Value(DataPacker::dataPack(keys)), Value("2"),
-                         Value(body.posterTime));
+    Util::insertBlogData(Value(body.postId), Value(user->identity().uid), Value(user->identity().xm),
+                         Value(user->identity().nickname), Value(user->icon()), Value(user->coverImag()),
+                         Value(range), Value(messageView->text()), Value(DataPacker::dataPack(keys)),
+                         Value("2"), Value(body.posterTime));
     LoadMessageModel::sharedModel()->setCanReaload(false);
 }
 

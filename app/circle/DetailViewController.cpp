@@ -182,7 +182,7 @@ void DetailViewController::praiseListAnswered(const net::HttpResponse& response)
     // An answer without an element has no praisers.
     if (!answer->entries.empty()) {
         const auto& entry = answer->entries.front();
-        const std::int64_t own = foundation::integerValueOfText(currentUser()->uid);
+        const std::int64_t own = foundation::integerValueOfText(currentUser()->identity().uid);
         for (const Value& p : entry.list.items()) {
             const std::string nick = p["nick"].stringValue(), uid = p["uid"].stringValue();
             body.posterFavour->push_back(nick);
@@ -395,8 +395,9 @@ void DetailViewController::commentAnswered(const net::HttpResponse& response, co
     }
     Toast::makeToast(*view(), "评论成功", 1.0, "bottom");
     const auto user = currentUser();
-    CircleCache::current().insertComment(answer->postId, answer->commentId, Value(user->uid), Value(user->xm),
-                                         Value(user->nickname), Value(content), answer->sendTime);
+    CircleCache::current().insertComment(answer->postId, answer->commentId, Value(user->identity().uid),
+                                         Value(user->identity().xm), Value(user->identity().nickname),
+                                         Value(content), answer->sendTime);
     YMReplyInputWithReply(content, answer->commentId, 0);
     // The next fetch starts again at the newest comments.
     m_currentLastAfterID.clear();
@@ -427,9 +428,10 @@ void DetailViewController::YMReplyInputWithReply(const std::string& text, const 
                                                  int /*appendTag*/) {
     const auto user = currentUser();
     WFMessageBody& body = m_shuoshuo->messageBody();
-    body.posterReplies->insert(body.posterReplies->begin(),
-                               WFReplyBody{user->nickname, user->uid, replyid.stringValue(), "", text});
-    body.repliesUidArray->insert(body.repliesUidArray->begin(), user->uid);
+    body.posterReplies->insert(
+        body.posterReplies->begin(),
+        WFReplyBody{user->identity().nickname, user->identity().uid, replyid.stringValue(), "", text});
+    body.repliesUidArray->insert(body.repliesUidArray->begin(), user->identity().uid);
     m_shuoshuo->setMessageBody(body);
     m_shuoshuo->completionReplySource.clear();
     m_shuoshuo->attributedDataReply.clear();
@@ -485,18 +487,19 @@ void DetailViewController::praiseAnswered(int err) {
     if (body.isFavour) {
         // Only the user's own entry goes: another praiser may share the nickname.
         const auto own = std::find_if(uids.begin(), uids.end(),
-                                      [&](const std::string& u) { return sameUid(u, user->uid); });
+                                      [&](const std::string& u) { return sameUid(u, user->identity().uid); });
         std::size_t at = static_cast<std::size_t>(own - uids.begin());
         if (own != uids.end()) uids.erase(own);
-        if (at < names.size() && names[at] == user->nickname) {
+        if (at < names.size() && names[at] == user->identity().nickname) {
             names.erase(names.begin() + static_cast<std::ptrdiff_t>(at));
-        } else if (auto name = std::find(names.begin(), names.end(), user->nickname); name != names.end()) {
+        } else if (auto name = std::find(names.begin(), names.end(), user->identity().nickname);
+                   name != names.end()) {
             names.erase(name);
         }
         body.isFavour = false;
     } else {
-        names.push_back(user->nickname);
-        uids.push_back(user->uid);
+        names.push_back(user->identity().nickname);
+        uids.push_back(user->identity().uid);
         body.isFavour = true;
     }
     m_shuoshuo->setMessageBody(body);
@@ -513,7 +516,7 @@ void DetailViewController::praiseAnswered(int err) {
 // --- Deleting
 
 void DetailViewController::deleteAction() {
-    if (currentUser()->networkStatus == 0) {
+    if (currentUser()->connection().networkStatus == 0) {
         Toast::makeToastOnKeyWindow(kDetailOffline, 1.0, "center");
         return;
     }

@@ -59,9 +59,9 @@ LoadDataModel::Rows LoadDataModel::DataMessageArr(const std::vector<MessageDO>& 
         body.postId = message.postId;
         body.isSuccess = message.isSuccess.value_or("");
         for (const LoadPraiseInfo* praise : recordsOf(praisesOf, message.postId)) {
-            const bool own = sameNumericId(praise->uid, session->uid);
+            const bool own = sameNumericId(praise->uid, session->identity().uid);
             // The own praise shows the name the user has now, not the one it was given with.
-            FavourBody praiser{own ? session->nickname : praise->nick, praise->uid, praise->xm,
+            FavourBody praiser{own ? session->identity().nickname : praise->nick, praise->uid, praise->xm,
                                praise->rateCnt};
             if (!praiser.favourNick.empty()) body.posterFavour->push_back(praiser.favourNick);
             body.favourUidArray->push_back(praise->uid);

@@ -25,7 +25,7 @@ namespace {
 
 bool canFetch() {
     const auto user = Util::getCurrentUserInfo();
-    return user->networkStatus != 0 && !user->ssid().empty();
+    return user->connection().networkStatus != 0 && !user->ssid().empty();
 }
 
 // The answer's result code, or nothing when the answer is unusable (logged).
@@ -85,7 +85,7 @@ void LoadMessageModel::getBlogWithType(int type, const std::string& uid) {
     LookBlogRequest request;
     request.ssid = user->ssid();
     request.uid = uid;
-    request.userType = user->utype.stringValue();
+    request.userType = user->identity().utype.stringValue();
     if (paging.before) request.beforeId = *paging.before;
     if (type != 0 && paging.after) request.afterId = *paging.after;
     send(request,
@@ -298,8 +298,9 @@ void LoadMessageModel::praiseAnswered(const Value& json, const WFMessageBody& bo
     if (answer->code.err != 0 || (answer->status != 0 && answer->status != 1)) return;
 
     const auto user = Util::getCurrentUserInfo();
-    const Value own = Value::object({{"nick", user->nickname}, {"uid", user->uid}, {"xm", user->xm}});
-    const std::int64_t ownUid = foundation::integerValueOfText(user->uid);
+    const Value own = Value::object(
+        {{"nick", user->identity().nickname}, {"uid", user->identity().uid}, {"xm", user->identity().xm}});
+    const std::int64_t ownUid = foundation::integerValueOfText(user->identity().uid);
     Value praisers = Value::array({});
     for (const FavourBody& praiser : *body.posterFavourInfo) {
         const Value entry = Value::object(

@@ -79,19 +79,20 @@ void NewFriendViewController::praiseAnswered(const std::string& postId, int err)
         // Only the user's own entry goes: another praiser may share the nickname.
         auto& uids = *body.favourUidArray;
         auto& names = *body.posterFavour;
-        const auto own = std::find(uids.begin(), uids.end(), user->uid);
+        const auto own = std::find(uids.begin(), uids.end(), user->identity().uid);
         if (own != uids.end()) {
             const auto at = static_cast<std::size_t>(own - uids.begin());
             uids.erase(own);
-            if (at < names.size() && names[at] == user->nickname)
+            if (at < names.size() && names[at] == user->identity().nickname)
                 names.erase(names.begin() + static_cast<std::ptrdiff_t>(at));
-            else if (auto name = std::find(names.begin(), names.end(), user->nickname); name != names.end())
+            else if (auto name = std::find(names.begin(), names.end(), user->identity().nickname);
+                     name != names.end())
                 names.erase(name);
         }
         body.isFavour = false;
     } else {
-        body.posterFavour->push_back(user->nickname);
-        body.favourUidArray->push_back(user->uid);
+        body.posterFavour->push_back(user->identity().nickname);
+        body.favourUidArray->push_back(user->identity().uid);
         body.isFavour = true;
     }
     data->setMessageBody(body);
@@ -196,8 +197,8 @@ void NewFriendViewController::removeDeletedPost(const std::string& postId, bool 
 
 void NewFriendViewController::clickHeadImg() {
     auto user = currentUser();
-    Screens::shared().personPosts(navigationController(), user->uid, user->utype, user->nickname,
-                                  user->iconImageView()->image());
+    Screens::shared().personPosts(navigationController(), user->identity().uid, user->identity().utype,
+                                  user->identity().nickname, user->iconImageView()->image());
 }
 
 void NewFriendViewController::showUserAllAticlesWithInfo(const std::shared_ptr<YMTextData>& info,
@@ -205,7 +206,7 @@ void NewFriendViewController::showUserAllAticlesWithInfo(const std::shared_ptr<Y
                                                          const std::shared_ptr<ui::View>& cellIndex) {
     if (!info) return;
     const WFMessageBody& body = info->messageBody();
-    Screens::shared().personPosts(navigationController(), body.posterUid, currentUser()->utype,
+    Screens::shared().personPosts(navigationController(), body.posterUid, currentUser()->identity().utype,
                                   body.posterNick, icon);
     if (auto row = rowAt(feedRowOfContentView(cellIndex))) remember(*row);
 }

@@ -195,8 +195,8 @@ void NewFriendViewController::upLoadCoverImag(const std::string& key,
         auto user = currentUser();
         user->setCoverImag(key);
         user->coverImageView()->setImage(image);
-        Util::setCoverKey(Value(key), Value(user->uid));
-        CircleCache::current().setOwnCover(Value(user->uid), user->coverImag());
+        Util::setCoverKey(Value(key), Value(user->identity().uid));
+        CircleCache::current().setOwnCover(Value(user->identity().uid), user->coverImag());
         if (!self) return;
         self->m_header->backgroundView->setImage(image);
         self->stopCoverIndicator();

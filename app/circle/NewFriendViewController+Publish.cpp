@@ -56,7 +56,7 @@ void publishedInCache(const std::string& temporaryId, const std::vector<std::str
 void NewFriendViewController::nextPage() {
     LoadMessageModel::sharedModel()->setCanReaload(false);
     if (m_isPressed) return;
-    if (currentUser()->networkStatus == 0) {
+    if (currentUser()->connection().networkStatus == 0) {
         noConnectionToast();
         return;
     }

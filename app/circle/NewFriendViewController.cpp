@@ -146,7 +146,8 @@ void NewFriendViewController::viewWillAppear(bool animated) {
     auto user = currentUser();
     m_header->backgroundView->setImage(user->coverImageView()->image());
     m_header->iconBtn->setBackgroundImage(user->iconImageView()->image());
-    m_header->nameLb->setText(user->nickname.empty() ? user->xm : user->nickname);
+    m_header->nameLb->setText(user->identity().nickname.empty() ? user->identity().xm
+                                                                : user->identity().nickname);
     startNetworkCheck();
 }
 
@@ -174,9 +175,9 @@ void NewFriendViewController::reloadRows() {
 
 void NewFriendViewController::hideBadge() {
     auto user = currentUser();
-    user->unReadBlogCount = 0;
+    user->unread().unReadBlogCount = 0;
     core::Log::failed(foundation::UserDefaults::standard().setObject(
-        "unReadBlogCount", Value(format("%lu", user->unReadBlogCount))));
+        "unReadBlogCount", Value(format("%lu", user->unread().unReadBlogCount))));
     if (auto tabs = tabBarController()) hideBadgeOnItemIndex(*tabs->tabBar(), kFeedCircleTabIndex);
 }
 
@@ -197,7 +198,7 @@ void NewFriendViewController::pullStep(bool header, int type) {
         auto control = header ? self->m_tableView->headerRefresh() : self->m_tableView->footerRefresh();
         auto user = currentUser();
         auto model = LoadMessageModel::sharedModel();
-        if (user->networkStatus == 0 || user->ssid().empty()) {
+        if (user->connection().networkStatus == 0 || user->ssid().empty()) {
             if (control) control->endRefreshing();
             return;
         }
@@ -247,7 +248,7 @@ void NewFriendViewController::updateDatasource() {
 void NewFriendViewController::updataDatasourceNotification(const foundation::Notification& note) {
     const Value& info = note.userInfo;
     const std::string type = info["notiType"].isText() ? info["notiType"].text() : std::string();
-    const std::string own = currentUser()->uid;
+    const std::string own = currentUser()->identity().uid;
     const std::string postId = info["notiId"].isNothing() ? std::string() : info["notiId"].stringValue();
     const std::string value = info["notiInfo"].isText() ? info["notiInfo"].text() : std::string();
     if (type == "changIcon" || type == "changNick") {
@@ -418,7 +419,7 @@ void NewFriendViewController::endRunningPull() {
 
 bool NewFriendViewController::canReach() const {
     auto user = currentUser();
-    return user->networkStatus != 0 && !user->ssid().empty();
+    return user->connection().networkStatus != 0 && !user->ssid().empty();
 }
 
 void NewFriendViewController::noConnectionToast() const {

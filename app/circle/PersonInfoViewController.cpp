@@ -210,7 +210,8 @@ void PersonInfoViewController::refreshLater(int type, bool needsSession) {
         core::RunLoop::current().after(core::seconds(kRefreshDelay), [weak, type, needsSession] {
             auto page = weak.lock();
             if (!page) return;
-            const bool reachable = needsSession ? circleCanReach() : currentUser()->networkStatus != 0;
+            const bool reachable =
+                needsSession ? circleCanReach() : currentUser()->connection().networkStatus != 0;
             if (!reachable) {
                 page->endRefreshing();
                 return;
@@ -230,7 +231,7 @@ void PersonInfoViewController::footerRereshing() {
 
 void PersonInfoViewController::clickHeadImg() {
     auto nav = navigationController();
-    if (m_uid == currentUser()->uid) {
+    if (m_uid == currentUser()->identity().uid) {
         Screens::shared().personalCentre(nav);
         return;
     }

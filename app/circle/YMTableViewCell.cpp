@@ -211,7 +211,7 @@ void YMTableViewCell::applySendState(const WFMessageBody& body) {
         repeatBtn->setEnabled(false);
         showActions(false);
         showDelete(false);
-        if (currentUser()->networkStatus != 0) {
+        if (currentUser()->connection().networkStatus != 0) {
             std::weak_ptr<YMTableViewCell> weak = std::static_pointer_cast<YMTableViewCell>(shared());
             sendDeadlines().arm(body.postId, core::seconds(kSendingSeconds),
                                 [weak, reportTo = m_delegate, postId = body.postId] {
@@ -262,7 +262,9 @@ void YMTableViewCell::showHead(const WFMessageBody& body) {
     userHeaderImage->setTag(foundation::intValueOfText(body.posterUid));
     const auto session = currentUser();
     // The own posts show the name the user has now.
-    userNameLbl->setTitle(sameNumericId(body.posterUid, session->uid) ? session->nickname : body.posterNick);
+    userNameLbl->setTitle(sameNumericId(body.posterUid, session->identity().uid)
+                              ? session->identity().nickname
+                              : body.posterNick);
 }
 
 void YMTableViewCell::buildPostText() {
@@ -420,7 +422,7 @@ void YMTableViewCell::layoutControls() {
     }
 
     const double timeY = B + 22;
-    if (sameNumericId(body.posterUid, currentUser()->uid)) {
+    if (sameNumericId(body.posterUid, currentUser()->identity().uid)) {
         deleteImg->setFrame({10 * s + 107, timeY + 4.2, 15, 13});
         deleteLbl->setFrame({10 * s + 120, timeY, 30, 18});
         deleteBtn->setFrame({10 * s + 107, timeY, 48, 19});

@@ -32,7 +32,7 @@ namespace {
 
 bool canSend() {
     auto session = currentUser();
-    return session->networkStatus != 0 && !session->ssid().empty();
+    return session->connection().networkStatus != 0 && !session->ssid().empty();
 }
 
 void alert(const std::string& title, const std::string& message) {
@@ -90,12 +90,13 @@ void AddFndViewController::viewDidLoad() {
 
     myAcc = std::make_shared<ui::Label>(ui::Rect{15, 135, width - 30, 20});
     myAcc->setFont(graphics::Font::systemFont(15));
-    myAcc->setText(format("我的帐号：%@", currentUser()->account));
+    myAcc->setText(format("我的帐号：%@", currentUser()->identity().account));
     view()->addSubview(myAcc);
 
     qrcodeIcon = std::make_shared<ui::ImageView>(ui::Rect{width / 2 - 90, 170, 180, 180});
-    qrcodeIcon->setImage(createQRWithString(format("0:%@", currentUser()->account), qrcodeIcon->frame().size,
-                                            ui::Color::black(), ui::Color::white()));
+    qrcodeIcon->setImage(createQRWithString(format("0:%@", currentUser()->identity().account),
+                                            qrcodeIcon->frame().size, ui::Color::black(),
+                                            ui::Color::white()));
     view()->addSubview(qrcodeIcon);
 
     scanButton = ui::Button::create(ui::ButtonType::Custom, {15, 370, width - 30, 44});
@@ -115,7 +116,7 @@ bool AddFndViewController::textFieldShouldBeginEditing(ui::TextField&) {
 }
 
 void AddFndViewController::showWait() {
-    if (!(currentUser()->utype.integerValue() & 1)) return;
+    if (!(currentUser()->identity().utype.integerValue() & 1)) return;
     hideWait();
     m_waitView = std::make_shared<ui::ProgressHUD>(view()->bounds());
     view()->addSubview(m_waitView);
@@ -145,7 +146,7 @@ void AddFndViewController::addMsg() {
     if (numTextField->text().empty()) return;
     const std::string num = searchViewController::normalisedAccount(numTextField->text());
     numTextField->setText(num);
-    if (num == currentUser()->account) {
+    if (num == currentUser()->identity().account) {
         Toast::makeToast(*view(), "不能添加自己为朋友");
         return;
     }
@@ -175,35 +176,35 @@ void AddFndViewController::sendRequestOfAddNewFriendWithNumber(const std::string
     }
     const SelectUserInfoRequest request{currentUser()->ssid(), number};
     core::Log::line(format("HTTPS Request >>> %@", urlOf<SelectUserInfoRequest>()));
-    m_transfers.push_back(
-        send(request,
-             net::weakCompletion(self(), [](AddFndViewController& screen, const net::HttpResponse& response) {
-                 if (!response.ok()) {
-                     core::Log::line(format("Error: %@", response.error));
-                     alert("", "请求失败，请重试");
-                     screen.hideWait();
-                     return;
-                 }
-                 screen.hideWait();
-                 const auto answer = SelectUserInfoRequest::read(response.json);
-                 if (!answer) {
-                     core::Log::line(format("Error: %@", answer.error().message));
-                     return;
-                 }
-                 if (answer->err == 8) {
-                     alert("好友关系已存在", "");
-                 } else if (answer->err == 2) {
-                     Toast::makeToastOnKeyWindow("未找到相关用户", 2.0, "center");
-                 } else if (answer->err == 0) {
-                     auto nav = screen.navigationController();
-                     if (answer->uid.integerValue() == foundation::integerValueOfText(currentUser()->uid)) {
-                         Screens::shared().personalCentre(nav);
-                         return;
-                     }
-                     Util::setIconKey(answer->icon, Value(answer->uid.describe()));
-                     Screens::shared().personCard(nav, answer->uid.describe());
-                 }
-             })));
+    m_transfers.push_back(send(request, net::weakCompletion(self(), [](AddFndViewController& screen,
+                                                                       const net::HttpResponse& response) {
+                                   if (!response.ok()) {
+                                       core::Log::line(format("Error: %@", response.error));
+                                       alert("", "请求失败，请重试");
+                                       screen.hideWait();
+                                       return;
+                                   }
+                                   screen.hideWait();
+                                   const auto answer = SelectUserInfoRequest::read(response.json);
+                                   if (!answer) {
+                                       core::Log::line(format("Error: %@", answer.error().message));
+                                       return;
+                                   }
+                                   if (answer->err == 8) {
+                                       alert("好友关系已存在", "");
+                                   } else if (answer->err == 2) {
+                                       Toast::makeToastOnKeyWindow("未找到相关用户", 2.0, "center");
+                                   } else if (answer->err == 0) {
+                                       auto nav = screen.navigationController();
+                                       if (answer->uid.integerValue() ==
+                                           foundation::integerValueOfText(currentUser()->identity().uid)) {
+                                           Screens::shared().personalCentre(nav);
+                                           return;
+                                       }
+                                       Util::setIconKey(answer->icon, Value(answer->uid.describe()));
+                                       Screens::shared().personCard(nav, answer->uid.describe());
+                                   }
+                               })));
 }
 
 } // namespace school

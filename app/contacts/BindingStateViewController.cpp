@@ -36,7 +36,7 @@ void BindingStateViewController::viewDidLoad() {
     setTitle("学生家长");
     view()->setBackgroundColor(ui::Color::rgb(239, 239, 244));
     const auto user = Util::getCurrentUserInfo();
-    if (user->networkStatus != 0 && !user->ssid().empty()) getStuParent();
+    if (user->connection().networkStatus != 0 && !user->ssid().empty()) getStuParent();
 }
 
 void BindingStateViewController::getStuParent() {
@@ -55,7 +55,7 @@ void BindingStateViewController::getStuParent() {
             // What the session learns does not wait for the screen.
             const auto answer = GetGuardianInfoRequest::read(response.json);
             if (answer && answer->err == 0 && answer->list) {
-                Util::getCurrentUserInfo()->stuParentList = *answer->list;
+                Util::getCurrentUserInfo()->contacts().stuParentList = *answer->list;
                 RosterNames::remember(*answer->list, RosterNames::Maps::FullNames);
                 core::Log::line(format("bindingState--%@", *answer->list));
             }

@@ -85,7 +85,7 @@ void BindingStudentInfoViewController::getUserInfo() {
 
 void BindingStudentInfoViewController::releaseBind() {
     const auto user = Util::getCurrentUserInfo();
-    if (user->networkStatus == 0 || user->ssid().empty()) {
+    if (user->connection().networkStatus == 0 || user->ssid().empty()) {
         std::make_shared<ui::AlertView>("无法连接到服务器，请稍后再试", "", nullptr, "确定")->show();
         return;
     }

@@ -84,7 +84,7 @@ void BindingViewController::headerRefreshing() {
     core::performAfter(shared_from_this(), core::seconds(kPullDelay), [weak] {
         auto self = weak.lock();
         if (!self) return;
-        if (Util::getCurrentUserInfo()->networkStatus != 0) self->loadBindData();
+        if (Util::getCurrentUserInfo()->connection().networkStatus != 0) self->loadBindData();
         self->endRefreshing();
     });
 }
@@ -108,12 +108,12 @@ void BindingViewController::loadBindData() {
             const auto answer = GetStuInfoRequest::read(response.json);
             if (answer && answer->err == 0) {
                 auto user = Util::getCurrentUserInfo();
-                user->bindStuArray = answer->list;
+                user->identity().bindStuArray = answer->list;
                 // A bound student's full name serves as its nickname in the chat tab too.
                 RosterNames::remember(answer->list, RosterNames::Maps::FullNamesAsNicknames);
             } else if (answer && answer->err == 5) {
                 // No students bound (any more): a released last student must not stay listed.
-                Util::getCurrentUserInfo()->bindStuArray = Value(foundation::Array{});
+                Util::getCurrentUserInfo()->identity().bindStuArray = Value(foundation::Array{});
             }
         } else {
             core::Log::line(format("Error: %@", response.error));
@@ -154,23 +154,23 @@ void BindingViewController::placeOrReloadTable() {
 // --- Table
 
 int BindingViewController::numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(Util::getCurrentUserInfo()->bindStuArray.size()) + 1;
+    return static_cast<int>(Util::getCurrentUserInfo()->identity().bindStuArray.size()) + 1;
 }
 
 std::shared_ptr<ui::TableViewCell>
 BindingViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const auto user = Util::getCurrentUserInfo();
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (row < user->bindStuArray.size()) {
+    if (row < user->identity().bindStuArray.size()) {
         auto cell = std::dynamic_pointer_cast<ContactsTableViewCell>(
             tableView.dequeueReusableCellWithIdentifier(kStudentCell));
         if (!cell) cell = std::make_shared<ContactsTableViewCell>(kStudentCell);
-        const Value& record = user->bindStuArray[row];
+        const Value& record = user->identity().bindStuArray[row];
         cell->topLine->setHidden(true);
         cell->longBottomLine->setHidden(true);
         cell->shortBottomLine->setHidden(false);
         cell->nameLabel->setText(record["xm"].stringValue());
-        const Value& key = user->chatPersonIconDic[record["uid"].describe()];
+        const Value& key = user->contacts().chatPersonIconDic[record["uid"].describe()];
         if (key.isNil())
             ContactsImages::showImage(cell->iconImage, graphics::Image::named("ic_head.png"));
         else
@@ -203,9 +203,9 @@ void BindingViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
                                                     const ui::IndexPath& indexPath) {
     const auto user = Util::getCurrentUserInfo();
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (row < user->bindStuArray.size()) {
+    if (row < user->identity().bindStuArray.size()) {
         auto detail = std::make_shared<BindingStudentInfoViewController>();
-        detail->setStuInfo(user->bindStuArray[row]);
+        detail->setStuInfo(user->identity().bindStuArray[row]);
         if (auto nav = navigationController()) nav->pushViewController(detail, true);
     } else {
         addRowTapped();

@@ -212,7 +212,7 @@ void BingNewStuViewController::nextPage() {
         return;
     }
     const auto user = Util::getCurrentUserInfo();
-    if (user->networkStatus == 0 || user->ssid().empty()) {
+    if (user->connection().networkStatus == 0 || user->ssid().empty()) {
         alert("无法连接到服务器，请稍后再试", "", "确定");
         return;
     }

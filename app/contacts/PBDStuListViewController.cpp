@@ -59,9 +59,9 @@ void PBDStuListViewController::initMainView() {
 
 void PBDStuListViewController::initData() {
     auto user = Util::getCurrentUserInfo();
-    if (!user->bindStuArray.isArray()) user->bindStuArray = Value(foundation::Array{});
+    if (!user->identity().bindStuArray.isArray()) user->identity().bindStuArray = Value(foundation::Array{});
     foundation::Array records;
-    for (const Value& record : user->bindStuArray.items()) {
+    for (const Value& record : user->identity().bindStuArray.items()) {
         Value kept = record;
         if (kept.isDictionary()) {
             ContactsImages::rememberIconKey(kept["icon"], kept["uid"]);
@@ -70,8 +70,8 @@ void PBDStuListViewController::initData() {
         }
         records.push_back(std::move(kept));
     }
-    user->bindStuArray = Value(std::move(records));
-    m_sections = LetterSections::of(user->bindStuArray, "xm");
+    user->identity().bindStuArray = Value(std::move(records));
+    m_sections = LetterSections::of(user->identity().bindStuArray, "xm");
 }
 
 void PBDStuListViewController::reloadTab() {

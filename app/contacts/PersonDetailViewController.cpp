@@ -64,7 +64,7 @@ double screenWidth() {
 
 bool canSend() {
     auto session = currentUser();
-    return session->networkStatus != 0 && !session->ssid().empty();
+    return session->connection().networkStatus != 0 && !session->ssid().empty();
 }
 
 std::shared_ptr<ui::View> detailHairline(const ui::Rect& frame) {
@@ -75,7 +75,7 @@ std::shared_ptr<ui::View> detailHairline(const ui::Rect& frame) {
 
 // The id is a friend's: compared as numbers, as the list holds numbers or texts.
 bool isInFriendList(std::int64_t uid) {
-    const Value& friends = currentUser()->allFriendUIDArray;
+    const Value& friends = currentUser()->contacts().allFriendUIDArray;
     if (!friends.isArray()) return false;
     for (const Value& entry : friends.items())
         if (entry.integerValue() == uid) return true;
@@ -83,7 +83,7 @@ bool isInFriendList(std::int64_t uid) {
 }
 
 bool isOwnId(std::int64_t uid) {
-    return uid == foundation::integerValueOfText(currentUser()->uid);
+    return uid == foundation::integerValueOfText(currentUser()->identity().uid);
 }
 
 void toastCentre(const std::string& message) {
@@ -154,7 +154,7 @@ void PersonDetailViewController::viewDidLoad() {
     view()->addSubview(detailHairline({0, kTableTop, width, 0.5}));
     view()->addSubview(detailHairline({0, kTableTop + height - 0.5, width, 0.5}));
 
-    if (m_moreBtnShow && currentUser()->networkStatus != 0) {
+    if (m_moreBtnShow && currentUser()->connection().networkStatus != 0) {
         m_moreButton = ui::Button::create(ui::ButtonType::Custom, {0, 0, 44, 44});
         m_moreButton->setImage(graphics::Image::named("threePoint_normal"));
         std::weak_ptr<PersonDetailViewController> weak = self();
@@ -454,11 +454,11 @@ void PersonDetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& al
             if (!answer || answer->err != 0) return;
             auto session = currentUser();
             const std::int64_t id = foundation::integerValueOfText(card.m_uid);
-            if (session->allFriendUIDArray.isArray()) {
+            if (session->contacts().allFriendUIDArray.isArray()) {
                 foundation::Array kept;
-                for (const Value& entry : session->allFriendUIDArray.items())
+                for (const Value& entry : session->contacts().allFriendUIDArray.items())
                     if (entry.integerValue() != id) kept.push_back(entry);
-                session->allFriendUIDArray = Value(std::move(kept));
+                session->contacts().allFriendUIDArray = Value(std::move(kept));
             }
             foundation::NotificationCenter::defaultCenter().post(Notifications::kNeedRefreshFriendList);
             toastCentre("删除成功");

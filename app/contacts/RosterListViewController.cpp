@@ -31,7 +31,7 @@ const std::vector<std::string>& RosterListViewController::indexTitles() {
 
 bool RosterListViewController::canLoad() {
     const auto user = Util::getCurrentUserInfo();
-    return user->networkStatus != 0 && !user->ssid().empty();
+    return user->connection().networkStatus != 0 && !user->ssid().empty();
 }
 
 void RosterListViewController::viewDidLoad() {
@@ -74,7 +74,7 @@ void RosterListViewController::load() {
     m_letterResultArr = std::move(sections.letterGroups);
     m_listArray = std::move(sections.records);
 
-    if (!m_isFirstLoad || Util::getCurrentUserInfo()->networkStatus == 0) reloadTab();
+    if (!m_isFirstLoad || Util::getCurrentUserInfo()->connection().networkStatus == 0) reloadTab();
     m_listtable->reloadData();
     requestOnce();
 }

@@ -22,19 +22,20 @@ void writeMap(const std::string& path, const Value& map) {
 void RosterNames::remember(const Value& records, Maps maps) {
     auto user = Util::getCurrentUserInfo();
     const bool nicknames = maps == Maps::FullNamesAsNicknames;
-    if (!user->UidXmInfoDic.isDictionary()) user->UidXmInfoDic = Value(foundation::Dictionary{});
-    if (nicknames && !user->UidNickInfoDic.isDictionary())
-        user->UidNickInfoDic = Value(foundation::Dictionary{});
+    if (!user->contacts().UidXmInfoDic.isDictionary())
+        user->contacts().UidXmInfoDic = Value(foundation::Dictionary{});
+    if (nicknames && !user->contacts().UidNickInfoDic.isDictionary())
+        user->contacts().UidNickInfoDic = Value(foundation::Dictionary{});
     for (const Value& record : records.items()) {
         if (!record.isDictionary() || record["uid"].isNil()) continue;
         ContactsImages::rememberIconKey(record["icon"], record["uid"]);
         const Value& xm = record["xm"];
         if (xm.isNil()) continue;
-        user->UidXmInfoDic.set(record["uid"].describe(), xm);
-        if (nicknames) user->UidNickInfoDic.set(record["uid"].describe(), xm);
+        user->contacts().UidXmInfoDic.set(record["uid"].describe(), xm);
+        if (nicknames) user->contacts().UidNickInfoDic.set(record["uid"].describe(), xm);
     }
-    writeMap(user->UidXmInfoDicPath, user->UidXmInfoDic);
-    if (nicknames) writeMap(user->UidNickInfoDicPath, user->UidNickInfoDic);
+    writeMap(user->paths().UidXmInfoDicPath, user->contacts().UidXmInfoDic);
+    if (nicknames) writeMap(user->paths().UidNickInfoDicPath, user->contacts().UidNickInfoDic);
 }
 
 } // namespace school

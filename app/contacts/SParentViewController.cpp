@@ -60,7 +60,7 @@ void SParentViewController::sendRequestOfLoadParentList() {
     request.ssid = Util::getCurrentUserInfo()->ssid();
     request.uid = foundation::integerValueOfText(m_uid);
     sendRoster(request, [](const Value& list) {
-        Util::getCurrentUserInfo()->stuParentList = list;
+        Util::getCurrentUserInfo()->contacts().stuParentList = list;
         RosterNames::remember(list, RosterNames::Maps::FullNamesAsNicknames);
         for (const Value& guardian : list.items()) {
             if (!guardian.isDictionary() || guardian["uid"].isNil()) continue;

@@ -78,7 +78,7 @@ void TClsViewController::getTeacherClass() {
     const auto user = Util::getCurrentUserInfo();
     GetSubClassListRequest request;
     request.ssid = user->ssid();
-    request.uid = user->uid;
+    request.uid = user->identity().uid;
     sendRosterRequest(request, [](const GetSubClassListRequest::Answer& answer, RosterListViewController*) {
         if (answer.err == 0 && answer.list) {
             // An empty list leaves the classes as they were.

@@ -33,7 +33,7 @@ namespace {
 
 bool canSend() {
     auto session = currentUser();
-    return session->networkStatus != 0 && !session->ssid().empty();
+    return session->connection().networkStatus != 0 && !session->ssid().empty();
 }
 
 double screenWidth() {

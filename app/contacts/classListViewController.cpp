@@ -98,7 +98,7 @@ classListViewController::cellForRecord(ui::TableView& tableView, const Value& re
 }
 
 void classListViewController::choose(const Value& record) {
-    if (!(Util::getCurrentUserInfo()->utype.intValue() & kTeacherBit)) return;
+    if (!(Util::getCurrentUserInfo()->identity().utype.intValue() & kTeacherBit)) return;
     m_chosenUid = record["uid"].integerValue();
     m_chosenName = record["xm"].stringValue();
     auto sheet = std::make_shared<ui::ActionSheet>(std::nullopt, nullptr, "取消", "学生的个人信息",

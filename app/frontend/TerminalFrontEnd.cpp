@@ -537,8 +537,8 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::openChat(const std::string& arg) {
     // Titled as the chat tab's row titles it: the group's name or the person's nickname, as
     // far as they are known; else the id.
     auto user = Util::getCurrentUserInfo();
-    const foundation::Value& known =
-        destType == "1" ? user->groupInfoDic[destId]["name"] : user->UidNickInfoDic[destId];
+    const foundation::Value& known = destType == "1" ? user->contacts().groupInfoDic[destId]["name"]
+                                                     : user->contacts().UidNickInfoDic[destId];
     const std::string title = known.isText() && !known.text().empty() ? known.text() : destId;
     Screens::shared().conversation(stack, destId, destType, title);
     return Outcome::Ok;

@@ -41,7 +41,7 @@ void runHomeStatement(std::string_view sql, const std::vector<Value>& values) {
 }
 
 std::int64_t ownUid() {
-    return foundation::integerValueOfText(currentUser()->uid);
+    return foundation::integerValueOfText(currentUser()->identity().uid);
 }
 
 bool settingIsYes(const char* key) {
@@ -123,12 +123,13 @@ void HomePageModel::detach() {
 // --- The unread pull
 
 void HomePageModel::seleceLastMsgId() {
-    if (auto newest = MessageStore::current().newestMsgid(ownUid())) currentUser()->lastMsgID = *newest;
+    if (auto newest = MessageStore::current().newestMsgid(ownUid()))
+        currentUser()->unread().lastMsgID = *newest;
 }
 
 void HomePageModel::getUnreadMsg() {
     send(kCodeUnread,
-         Value::object({{"msgId", Value(foundation::integerValueOfText(currentUser()->lastMsgID))},
+         Value::object({{"msgId", Value(foundation::integerValueOfText(currentUser()->unread().lastMsgID))},
                         {"destType", Value(m_destTypeFlag)}}));
 }
 
@@ -169,7 +170,7 @@ void HomePageModel::getUnreadMsgSuc(const UnreadPageAnswer& unread) {
     auto session = currentUser();
     auto db = currentUserDatabase();
     const bool batched = db && db->exec("BEGIN");
-    Value counts = session->uRdCnt;
+    Value counts = session->unread().uRdCnt;
     std::vector<PulledItem> page;
     core::Status written = db ? core::Status{} : core::Status(core::makeError("no database"));
     for (const Value& item : list) {
@@ -194,7 +195,7 @@ void HomePageModel::getUnreadMsgSuc(const UnreadPageAnswer& unread) {
     }
     // Without the batch each row was on disk once written: those before a failure count.
     applyPage(page, m_destTypeFlag);
-    if (auto owner = m_owner.lock()) owner->setChatBadge(session->unreadCount);
+    if (auto owner = m_owner.lock()) owner->setChatBadge(session->unread().unreadCount);
     if (!written) {
         core::Log::line("message--未读消息未能写入，拉取停止：" + written.error().message);
         return;
@@ -208,7 +209,7 @@ void HomePageModel::getUnreadMsgSuc(const UnreadPageAnswer& unread) {
         return;
     }
     if (list.size() >= kFullPage) {
-        if (!m_unreadMsgArray.empty()) session->lastMsgID = std::to_string(m_unreadMsgArray.back());
+        if (!m_unreadMsgArray.empty()) session->unread().lastMsgID = std::to_string(m_unreadMsgArray.back());
         getUnreadMsg();
     } else if (m_destTypeFlag == kDestFriends) {
         alertTest(list, m_destTypeFlag);
@@ -266,10 +267,10 @@ void HomePageModel::applyPage(const std::vector<PulledItem>& page, int destType)
     auto session = currentUser();
     for (const PulledItem& pulled : page) {
         m_unreadMsgArray.push_back(pulled.msgId);
-        session->lastMsgID = std::to_string(pulled.msgId);
-        session->lastMsgContent = pulled.item["content"].stringValue();
+        session->unread().lastMsgID = std::to_string(pulled.msgId);
+        session->unread().lastMsgContent = pulled.item["content"].stringValue();
         if (!pulled.isNew) continue;
-        session->lastTime = pulled.showTime;
+        session->unread().lastTime = pulled.showTime;
         if (!pulled.countKey.empty())
             UnreadCounts(session).add(pulled.countKey);
         else
@@ -363,7 +364,7 @@ void HomePageModel::getPushDataSucs(const NoticePush& push) {
             if (!dict.isDictionary()) continue;
             const NewMenuDO notice = NewMenuDO::initWithDict(dict);
             const std::string id = notice.ID.describe();
-            session->uRdHnt.set(id, Value(1));
+            session->unread().uRdHnt.set(id, Value(1));
             insertDataToUnreadPullMsg(id, 1);
 
             insertDataToNewMenu(notice.ID, notice.category, notice.icon, notice.deleteAfterOpen,
@@ -396,13 +397,13 @@ void HomePageModel::getBlogDataSucs(const CirclePush& push) {
 
     auto session = currentUser();
     for (const Value& item : news.items())
-        if (item["type"].intValue() == 1) ++session->unReadBlogCount;
+        if (item["type"].intValue() == 1) ++session->unread().unReadBlogCount;
     // Kept in the defaults, so that the dot is back after the next start.
     if (auto status = foundation::UserDefaults::standard().setObject(
-            "unReadBlogCount", Value(format("%lu", session->unReadBlogCount)));
+            "unReadBlogCount", Value(format("%lu", session->unread().unReadBlogCount)));
         !status)
         core::Log::line(status.error().message);
-    if (auto owner = m_owner.lock()) owner->setCircleDot(session->unReadBlogCount != 0);
+    if (auto owner = m_owner.lock()) owner->setCircleDot(session->unread().unReadBlogCount != 0);
 }
 
 void HomePageModel::getDataRecallSucs(const RecallPush& push) {
@@ -431,8 +432,8 @@ void HomePageModel::getDataRecallSucs(const RecallPush& push) {
             break;
         }
         const std::string key = id.describe();
-        if (session->uRdHnt[key].intValue() == 1) {
-            session->uRdHnt.set(key, Value(0));
+        if (session->unread().uRdHnt[key].intValue() == 1) {
+            session->unread().uRdHnt.set(key, Value(0));
             showNoticeDot();
         }
         insertDataToUnreadPullMsg(key, 0);

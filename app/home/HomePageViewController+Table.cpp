@@ -189,7 +189,8 @@ void HomePageViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
         list->erase(list->begin() + static_cast<std::ptrdiff_t>(row));
         NoticeTables::deleteNotice(notice.ID);
     }
-    if (NoticeTables::markRead(notice.ID)) setNoticeDot(Util::getCurrentUserInfo()->unReadPullCount != 0);
+    if (NoticeTables::markRead(notice.ID))
+        setNoticeDot(Util::getCurrentUserInfo()->unread().unReadPullCount != 0);
     tableView.reloadData();
     if (auto nav = navigationController()) NoticeActions::perform(notice, *nav, NoticeActions::Page::Home);
     tableView.deselectRowAtIndexPath(indexPath, true);

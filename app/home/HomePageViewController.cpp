@@ -44,7 +44,7 @@ HomePageViewController::~HomePageViewController() {
 void HomePageViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto user = Util::getCurrentUserInfo();
-    m_userType = user->utype.intValue();
+    m_userType = user->identity().utype.intValue();
 
     std::weak_ptr<HomePageViewController> weak = sharedAs<HomePageViewController>();
     m_checkTimer = core::Timer::scheduled(core::seconds(kNetworkCheckInterval), true, weak_from_this(),
@@ -66,13 +66,13 @@ void HomePageViewController::viewDidLoad() {
     m_nameArr = {"学讯", "学讯", "应用", "学校", "禾岚"};
 
     m_model->seleceLastMsgId();
-    if (user->networkStatus != 0 && !user->ssid().empty()) {
+    if (user->connection().networkStatus != 0 && !user->ssid().empty()) {
         m_model->getUnreadMsg();
         loadBannerData();
         loadData();
     } else {
         loadDataFromDB();
-        setChatBadge(user->unreadCount);
+        setChatBadge(user->unread().unreadCount);
     }
 
     initTableView();
@@ -82,8 +82,8 @@ void HomePageViewController::viewDidLoad() {
     // that the next circle news adds to it instead of starting again from nothing.
     const std::int64_t storedBlogCount =
         foundation::UserDefaults::standard().integerForKey("unReadBlogCount");
-    if (storedBlogCount > 0 && user->unReadBlogCount < static_cast<std::uint64_t>(storedBlogCount))
-        user->unReadBlogCount = static_cast<std::uint64_t>(storedBlogCount);
+    if (storedBlogCount > 0 && user->unread().unReadBlogCount < static_cast<std::uint64_t>(storedBlogCount))
+        user->unread().unReadBlogCount = static_cast<std::uint64_t>(storedBlogCount);
     setCircleDot(storedBlogCount != 0);
 }
 

@@ -84,15 +84,15 @@ std::vector<NewMenuDO> NoticeTables::select(std::string_view sql) {
 }
 
 bool NoticeTables::isUnread(const NewMenuDO& notice) {
-    return Util::getCurrentUserInfo()->uRdHnt[notice.ID.describe()].intValue() == 1;
+    return Util::getCurrentUserInfo()->unread().uRdHnt[notice.ID.describe()].intValue() == 1;
 }
 
 bool NoticeTables::markRead(const Value& id) {
     auto session = Util::getCurrentUserInfo();
     const std::string key = id.describe();
     bool changed = false;
-    if (session->uRdHnt[key].intValue() == 1) {
-        session->uRdHnt.set(key, Value(0));
+    if (session->unread().uRdHnt[key].intValue() == 1) {
+        session->unread().uRdHnt.set(key, Value(0));
         recountUnread();
         changed = true;
     }
@@ -104,9 +104,9 @@ bool NoticeTables::recountUnread() {
     auto session = Util::getCurrentUserInfo();
     // An entry below zero counts as none, so the count never goes below zero.
     std::uint64_t sum = 0;
-    for (const auto& [key, value] : session->uRdHnt.dict())
+    for (const auto& [key, value] : session->unread().uRdHnt.dict())
         if (const std::int64_t n = value.integerValue(); n > 0) sum += static_cast<std::uint64_t>(n);
-    session->unReadPullCount = sum;
+    session->unread().unReadPullCount = sum;
     return sum != 0;
 }
 

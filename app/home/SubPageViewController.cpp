@@ -90,7 +90,7 @@ void SubPageViewController::setupRefresh() {
 
 bool SubPageViewController::canLoad() const {
     auto user = Util::getCurrentUserInfo();
-    return user->networkStatus != 0 && !user->ssid().empty();
+    return user->connection().networkStatus != 0 && !user->ssid().empty();
 }
 
 void SubPageViewController::takeCursors() {
@@ -236,7 +236,7 @@ void SubPageViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
     const NewMenuDO notice = m_menuArr[row];
     if (NoticeTables::markRead(notice.ID)) {
         if (auto tabs = tabBarController()) {
-            if (Util::getCurrentUserInfo()->unReadPullCount != 0)
+            if (Util::getCurrentUserInfo()->unread().unReadPullCount != 0)
                 showBadgeOnItemIndex(*tabs->tabBar(), 0);
             else
                 hideBadgeOnItemIndex(*tabs->tabBar(), 0);

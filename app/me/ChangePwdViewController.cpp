@@ -109,7 +109,8 @@ void ChangePwdViewController::nextPage() {
     if (!m_isPressed) return;
     m_isPressed = false;
     // Without a network nothing goes on: the alert says why.
-    if (Util::getCurrentUserInfo()->networkStatus == 0) return stepAlert("网络无法连接，无法完成本操作");
+    if (Util::getCurrentUserInfo()->connection().networkStatus == 0)
+        return stepAlert("网络无法连接，无法完成本操作");
     const std::string password = m_changePwdTF->text();
     if (password.empty() || m_confirmPwdTF->text().empty()) return stepAlert("密码不能为空");
     if (!Util::isValidPassword(password)) return stepAlert("密码长度为6～16位");

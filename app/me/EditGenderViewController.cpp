@@ -81,8 +81,9 @@ void EditGenderViewController::mark(int tag) {
 void EditGenderViewController::xbBtnAction(int tag) {
     mark(tag);
     auto user = Util::getCurrentUserInfo();
-    const bool ready = user->networkStatus != 0 && !user->ssid().empty() && !user->icon().empty() &&
-                       !user->sjhm.empty() && !user->nickname.empty() && !user->xm.empty();
+    const bool ready = user->connection().networkStatus != 0 && !user->ssid().empty() &&
+                       !user->icon().empty() && !user->identity().sjhm.empty() &&
+                       !user->identity().nickname.empty() && !user->identity().xm.empty();
     if (!ready) {
         Toast::makeToast(*view(), "本次操作失败，请重试");
         return;
@@ -110,7 +111,7 @@ void EditGenderViewController::answered(const net::HttpResponse& response, const
         Toast::makeToast(*view(), "本次操作失败，请重试");
         return;
     }
-    Util::getCurrentUserInfo()->xbm = xbm;
+    Util::getCurrentUserInfo()->identity().xbm = xbm;
     toastChanged();
     foundation::NotificationCenter::defaultCenter().post(kReloadNotification);
     if (auto nav = navigationController()) nav->popViewController(true);

@@ -51,10 +51,10 @@ std::optional<std::string> EditNickViewControlle::refusal(const std::string& tex
 
 void EditNickViewControlle::apply(const std::string& value) {
     auto user = Util::getCurrentUserInfo();
-    user->nickname = value;
+    user->identity().nickname = value;
     toastChanged();
     if (auto nav = navigationController()) nav->popViewController(true);
-    CircleCache::current().setOwnNick(foundation::Value(user->uid), user->nickname);
+    CircleCache::current().setOwnNick(foundation::Value(user->identity().uid), user->identity().nickname);
     auto& center = foundation::NotificationCenter::defaultCenter();
     center.post(kReloadNotification);
     center.post(kCircleNotification, foundation::Value(), foundation::Value(), this);

@@ -116,7 +116,8 @@ void EditTextViewController::checkAndSend() {
     core::Log::line(format("NewStr: --%@--=>%@<=", typed, value));
 
     auto user = Util::getCurrentUserInfo();
-    if (user->networkStatus == 0 || user->ssid().empty()) return stopWithAlert(offlineMessage(), "确定");
+    if (user->connection().networkStatus == 0 || user->ssid().empty())
+        return stopWithAlert(offlineMessage(), "确定");
     auto request = UpdateUserRequest::fromSession();
     fill(request, value);
     core::Log::line(format("data%@", request.data()));

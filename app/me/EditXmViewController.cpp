@@ -20,10 +20,10 @@ std::optional<std::string> EditXmViewController::refusal(const std::string& text
 
 void EditXmViewController::apply(const std::string& value) {
     auto user = Util::getCurrentUserInfo();
-    user->xm = value;
+    user->identity().xm = value;
     toastChanged();
     if (auto nav = navigationController()) nav->popViewController(true);
-    CircleCache::current().setOwnFullName(foundation::Value(user->uid), user->xm);
+    CircleCache::current().setOwnFullName(foundation::Value(user->identity().uid), user->identity().xm);
     foundation::NotificationCenter::defaultCenter().post(kReloadNotification);
 }
 

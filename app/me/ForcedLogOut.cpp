@@ -13,7 +13,7 @@ namespace school {
 namespace {
 
 void postLogOut() {
-    Util::getCurrentUserInfo()->isLogining = false;
+    Util::getCurrentUserInfo()->connection().isLogining = false;
     foundation::NotificationCenter::defaultCenter().post(Notifications::kLogOut);
 }
 
@@ -21,7 +21,7 @@ void postLogOut() {
 
 void forcedLogOut() {
     auto user = Util::getCurrentUserInfo();
-    if (user->networkStatus == 0 || user->ssid().empty()) {
+    if (user->connection().networkStatus == 0 || user->ssid().empty()) {
         postLogOut();
         return;
     }

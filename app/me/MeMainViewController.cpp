@@ -40,7 +40,7 @@ double screenWidth() {
 } // namespace
 
 bool MeMainViewController::isParent() {
-    return (Util::getCurrentUserInfo()->utype.intValue() & 1) != 0;
+    return (Util::getCurrentUserInfo()->identity().utype.intValue() & 1) != 0;
 }
 
 void MeMainViewController::viewDidLoad() {
@@ -227,20 +227,21 @@ void MeMainViewController::configureProfile(ui::TableViewCell& cell) {
     cell.imageView()->setContentMode(ui::ContentMode::ScaleAspectFill);
 
     const double top = (kHeaderRowHeight - kHeadSize) / 2;
-    m_nicknameLab->setText(user->nickname);
+    m_nicknameLab->setText(user->identity().nickname);
     const ui::Size limit{screenWidth() - (kHeadSize + 15 + 10) - 30, kHeadSize / 2};
     const ui::Size fits = m_nicknameLab->sizeThatFits(limit);
     m_nicknameLab->setFrame(
         {kHeadSize + 25, top, std::min(fits.width, limit.width), std::min(fits.height, limit.height)});
     cell.contentView()->addSubview(m_nicknameLab);
 
-    m_nameLab->setText(user->xm);
+    m_nameLab->setText(user->identity().xm);
     m_nameLab->setFrame(
         {kHeadSize + 25, m_nicknameLab->frame().maxY() + 5, screenWidth() - (kHeadSize + 25), kHeadSize / 2});
     cell.contentView()->addSubview(m_nameLab);
 
     auto badges = UserTypeView::userTypeView()->initViewWithOriginX(
-        m_nicknameLab->frame().width() + kHeadSize + 10, top + 2, {15, 15}, user->utype, false, true);
+        m_nicknameLab->frame().width() + kHeadSize + 10, top + 2, {15, 15}, user->identity().utype, false,
+        true);
     cell.contentView()->addSubview(badges);
 }
 
@@ -273,7 +274,7 @@ void MeMainViewController::didSelectRowAtIndexPath(ui::TableView& tableView, con
     const int position = listPosition(indexPath);
     if (position < 0 || position >= static_cast<int>(m_rows.size())) return;
     const Row row = m_rows[position];
-    if (row == Row::Binding && Util::getCurrentUserInfo()->networkStatus == 0) {
+    if (row == Row::Binding && Util::getCurrentUserInfo()->connection().networkStatus == 0) {
         Toast::makeToastOnKeyWindow("无法连接到服务器", 1.0, "center");
         return;
     }
@@ -318,7 +319,7 @@ void MeMainViewController::showLogOutConfirmation() {
 
 void MeMainViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int buttonIndex) {
     if (buttonIndex == 1) {
-        Util::getCurrentUserInfo()->isLogining = false;
+        Util::getCurrentUserInfo()->connection().isLogining = false;
         foundation::NotificationCenter::defaultCenter().post(Notifications::kLogOut);
     }
     if (m_tuiChuindex) {

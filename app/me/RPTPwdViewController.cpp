@@ -231,7 +231,8 @@ void RPTPwdViewController::nextPage() {
     if (!m_isNext) return;
     m_isNext = false;
     // Without a network nothing goes on: the alert says why.
-    if (Util::getCurrentUserInfo()->networkStatus == 0) return stepAlert("网络无法连接，无法完成本操作");
+    if (Util::getCurrentUserInfo()->connection().networkStatus == 0)
+        return stepAlert("网络无法连接，无法完成本操作");
     if (const char* message = failedCheck()) return stepAlert(message);
     foundation::Value& regInfo = Util::getRegData()->regInfo;
     const std::string phone = m_phoneNumTF->text();

@@ -66,7 +66,7 @@ void RegFinishViewController::viewWillAppear(bool animated) {
 
 void RegFinishViewController::logAppBtnPressed() {
     auto user = Util::getCurrentUserInfo();
-    if (user->networkStatus == 0) {
+    if (user->connection().networkStatus == 0) {
         std::make_shared<ui::AlertView>("网络无法连接", "请检查网络设置后重试", nullptr, "确定")->show();
         return;
     }
@@ -77,7 +77,7 @@ void RegFinishViewController::logAppBtnPressed() {
     m_HUD->setLabelText("正在登录中...");
     m_HUD->show(true);
     core::Log::line("网络是已连接状态，直接发送请求");
-    const GetUserByUidRequest request{user->ssid(), user->uid};
+    const GetUserByUidRequest request{user->ssid(), user->identity().uid};
     core::Log::line(format("HTTPS Request >>> %@\n%@", urlOf<GetUserByUidRequest>(), request.body()));
     send(request, net::weakCompletion(sharedAs<RegFinishViewController>(),
                                       [](RegFinishViewController& self, const net::HttpResponse& response) {
@@ -100,24 +100,24 @@ void RegFinishViewController::answered(const net::HttpResponse& response) {
         return;
     }
     auto user = Util::getCurrentUserInfo();
-    user->sjhm = answer->sjhm;
-    user->uid = answer->uid;
-    user->xbm = answer->xbm;
-    user->nickname = answer->nick;
+    user->identity().sjhm = answer->sjhm;
+    user->identity().uid = answer->uid;
+    user->identity().xbm = answer->xbm;
+    user->identity().nickname = answer->nick;
     Util::setIconKey(answer->icon ? Value(*answer->icon) : Value(), Value(answer->uid));
-    user->utype = answer->utype;
-    user->xm = answer->xm;
+    user->identity().utype = answer->utype;
+    user->identity().xm = answer->xm;
     user->setIcon(answer->icon.value_or(""));
     user->setCoverImag(answer->topIcon.value_or(""));
     // Keyed by the account the sign-up was made for: the phone number, or the person number.
     const std::string account = Util::getRegData()->regInfo["account"].stringValue();
     if (!account.empty() && !answer->uid.empty()) {
-        if (!user->AccountUidInfoDic.isDictionary())
-            user->AccountUidInfoDic = Value(foundation::Dictionary{});
-        user->AccountUidInfoDic.set(account, answer->uid);
-        if (!user->AccountUidInfoDicPath.empty())
-            core::Log::failed(
-                foundation::PropertyList::writeFile(user->AccountUidInfoDicPath, user->AccountUidInfoDic));
+        if (!user->contacts().AccountUidInfoDic.isDictionary())
+            user->contacts().AccountUidInfoDic = Value(foundation::Dictionary{});
+        user->contacts().AccountUidInfoDic.set(account, answer->uid);
+        if (!user->paths().AccountUidInfoDicPath.empty())
+            core::Log::failed(foundation::PropertyList::writeFile(user->paths().AccountUidInfoDicPath,
+                                                                  user->contacts().AccountUidInfoDic));
     }
     AccountLook::hideIndicator(m_HUD);
     Screens::shared().mainTabBar(navigationController());

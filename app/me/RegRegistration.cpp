@@ -69,8 +69,8 @@ void RegRegistration::send(const std::shared_ptr<ui::ViewController>& sender, st
         if (answer->state != 0) return regAlert(regRefusalMessage(answer->state));
         auto user = Util::getCurrentUserInfo();
         user->setSsid(answer->ssid);
-        user->account = answer->account;
-        user->uid = answer->uid;
+        user->identity().account = answer->account;
+        user->identity().uid = answer->uid;
         // As the log-in keeps it: the digest, never the typed text.
         user->setPassword(md5HexDigest(Util::getRegData()->regInfo["password"].stringValue()));
         if (beforeFinish) beforeFinish();

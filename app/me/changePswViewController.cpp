@@ -47,7 +47,7 @@ void changePswViewController::viewDidLoad() {
     m_backgroungView->setBackgroundColor(ui::Color::white());
     view()->addSubview(m_backgroungView);
     m_accountTF = makeField({15, 0, width - 30, kFieldHeight}, "", false);
-    m_accountTF->setText(Util::getCurrentUserInfo()->account);
+    m_accountTF->setText(Util::getCurrentUserInfo()->identity().account);
     m_accountTF->setEnabled(false);
     m_oldPswTF = makeField({15, kFieldHeight, width - 30, kFieldHeight}, "请输入旧密码", true);
     m_NewPswTF = makeField({15, 2 * kFieldHeight, width - 75, kFieldHeight}, "请输入新密码（6～16位）", true);
@@ -115,7 +115,8 @@ void changePswViewController::delayAction() {
     if (md5HexDigest(oldPassword) != user->password()) return alert("错误", "旧密码不正确");
     if (oldPassword.empty() || newPassword.empty()) return alert("", "密码不能为空");
     if (!Util::isValidPassword(newPassword)) return alert("", "密码长度为6～16位");
-    if (user->networkStatus == 0 || user->ssid().empty()) return alert("无法连接到服务器，请稍后再试", "");
+    if (user->connection().networkStatus == 0 || user->ssid().empty())
+        return alert("无法连接到服务器，请稍后再试", "");
     waitViewShow();
     sendRequestOfXGMM();
 }

@@ -60,7 +60,7 @@ void editsjhmViewController::viewDidLoad() {
     m_oldPhoneNum->setFrame({15, kSjhmTop + 10, width - 30, 30});
     m_oldPhoneNum->setFont(ui::Font::systemFont(14));
     m_oldPhoneNum->setTextColor(AccountLook::hintGrey());
-    m_oldPhoneNum->setText(format("当前手机号:%@", Util::getCurrentUserInfo()->sjhm));
+    m_oldPhoneNum->setText(format("当前手机号:%@", Util::getCurrentUserInfo()->identity().sjhm));
     view()->addSubview(m_oldPhoneNum);
 
     auto panel = std::make_shared<ui::View>(ui::Rect{0, kSjhmTop + 50, width, 2 * kSjhmRow});
@@ -207,7 +207,7 @@ void editsjhmViewController::endWait() {
 
 void editsjhmViewController::sendChange() {
     auto user = Util::getCurrentUserInfo();
-    if (user->networkStatus == 0 || user->ssid().empty()) {
+    if (user->connection().networkStatus == 0 || user->ssid().empty()) {
         endWait();
         return alert("", "无法连接到网络，请稍后再试");
     }
@@ -247,7 +247,7 @@ void editsjhmViewController::answeredChange(const net::HttpResponse& response, c
     default:
         return alert("更换失败", "本次操作失败，请重试");
     }
-    Util::getCurrentUserInfo()->sjhm = phone;
+    Util::getCurrentUserInfo()->identity().sjhm = phone;
     foundation::NotificationCenter::defaultCenter().post(kReloadNotification);
     auto success = std::make_shared<ui::AlertView>("更换成功", message, nullptr, "确定");
     success->setDelegate(sharedAs<editsjhmViewController>());

@@ -150,7 +150,7 @@ void reportViewController::feedBack() {
         std::make_shared<ui::AlertView>("提示", "内容不可以全空或者少于5个字", nullptr, "确定")->show();
         return;
     }
-    if (user->networkStatus == 0 || user->ssid().empty()) {
+    if (user->connection().networkStatus == 0 || user->ssid().empty()) {
         waitViewHide();
         m_button->setEnabled(true);
         Toast::makeToastOnKeyWindow("无法连接的服务器", 2.0, "center");

@@ -95,7 +95,7 @@ void settingsViewController::switchChanged(int number, const ui::Switch& sender)
     auto user = Util::getCurrentUserInfo();
     user->settingDic.set(keyOf(number), sender.isOn() ? "YES" : "NO");
     // Nothing is reported: the dictionary keeps the value until the next log-in reads the file.
-    core::Log::failed(foundation::PropertyList::writeFile(user->settingPath, user->settingDic));
+    core::Log::failed(foundation::PropertyList::writeFile(user->paths().settingPath, user->settingDic));
 }
 
 int settingsViewController::numberOfSectionsInTableView(ui::TableView&) {

@@ -42,7 +42,7 @@ constexpr double kUserCenterHeaderHeight = 20;
 constexpr double kUserCenterHeadViewSide = 45;
 
 int userCenterTypeBits() {
-    return static_cast<int>(Util::getCurrentUserInfo()->utype.intValue());
+    return static_cast<int>(Util::getCurrentUserInfo()->identity().utype.intValue());
 }
 bool userCenterHasBit(int bit) {
     return (userCenterTypeBits() & bit) != 0;
@@ -81,7 +81,7 @@ void userCenterViewController::viewDidLoad() {
     view()->addSubview(m_infoList);
 
     auto user = Util::getCurrentUserInfo();
-    if (user->networkStatus != 0 && !user->ssid().empty()) loadInfoOfUser();
+    if (user->connection().networkStatus != 0 && !user->ssid().empty()) loadInfoOfUser();
 }
 
 void userCenterViewController::viewWillAppear(bool animated) {
@@ -101,7 +101,7 @@ void userCenterViewController::loadInfoData() {
 
 void userCenterViewController::loadInfoOfUser() {
     auto user = Util::getCurrentUserInfo();
-    GetWantUserRequest request{user->ssid(), Value(user->uid).integerValue()};
+    GetWantUserRequest request{user->ssid(), Value(user->identity().uid).integerValue()};
     core::Log::line(format("个人中心 Request >>> %@\n%@", urlOf<GetWantUserRequest>(), request.body()));
     auto self = sharedAs<userCenterViewController>();
     send(request, [self](const net::HttpResponse& response) { self->answeredPersonRecord(response); });
@@ -195,16 +195,17 @@ userCenterViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexP
         cell->textLabel()->setText(m_lists[static_cast<std::size_t>(indexPath.row) + 1]);
         switch (indexPath.row) {
         case 0:
-            detail = userCenterOrUnset(user->nickname);
+            detail = userCenterOrUnset(user->identity().nickname);
             AccountLook::addHairline(content, 0, width);
             break;
         case 1:
-            detail = userCenterOrUnset(user->xm);
+            detail = userCenterOrUnset(user->identity().xm);
             arrow = parent;
             break;
         case 2:
-            detail =
-                user->xbm.empty() ? std::string("未设置") : Util::xbmText(Value(numberWithString(user->xbm)));
+            detail = user->identity().xbm.empty()
+                         ? std::string("未设置")
+                         : Util::xbmText(Value(numberWithString(user->identity().xbm)));
             arrow = parent;
             break;
         default:
@@ -212,7 +213,7 @@ userCenterViewController::cellForRowAtIndexPath(ui::TableView&, const ui::IndexP
                 detail = m_classInfo.value_or("无");
                 arrow = false;
             } else {
-                detail = userCenterOrUnset(user->sjhm);
+                detail = userCenterOrUnset(user->identity().sjhm);
             }
             AccountLook::addHairline(content, AccountLook::kRowHeight - 0.5, width);
             break;
@@ -234,17 +235,18 @@ void userCenterViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
     std::shared_ptr<ui::ViewController> editor;
     switch (indexPath.row) {
     case 0:
-        editor = std::make_shared<EditNickViewControlle>(Value::object({{"nick", user->nickname}}));
+        editor =
+            std::make_shared<EditNickViewControlle>(Value::object({{"nick", user->identity().nickname}}));
         editor->setTitle("昵称");
         break;
     case 1:
         if (!userCenterHasBit(1)) return;
-        editor = std::make_shared<EditXmViewController>(Value::object({{"xm", user->xm}}));
+        editor = std::make_shared<EditXmViewController>(Value::object({{"xm", user->identity().xm}}));
         editor->setTitle("真实姓名");
         break;
     case 2:
         if (!userCenterHasBit(1)) return;
-        editor = std::make_shared<EditGenderViewController>(Value::object({{"xbm", user->xbm}}),
+        editor = std::make_shared<EditGenderViewController>(Value::object({{"xbm", user->identity().xbm}}),
                                                             sharedAs<userCenterViewController>());
         break;
     default:
@@ -380,8 +382,8 @@ void userCenterViewController::answeredProfile(const net::HttpResponse& response
     auto user = Util::getCurrentUserInfo();
     user->setIcon(key);
     user->iconImageView()->setImage(image);
-    Util::setIconKey(Value(key), Value(user->uid));
-    CircleCache::current().setOwnIcon(Value(user->uid), user->icon());
+    Util::setIconKey(Value(key), Value(user->identity().uid));
+    CircleCache::current().setOwnIcon(Value(user->identity().uid), user->icon());
     foundation::NotificationCenter::defaultCenter().post(
         kCircleNotification, Value(), Value::object({{"notiType", "changIcon"}, {"notiInfo", key}}), this);
     loadInfoData();

@@ -49,8 +49,8 @@ bool AppDelegate::didFinishLaunching(ui::Application& app, const Value& options)
     m_window->setBackgroundColor(graphics::Color::white());
 
     auto user = Util::getCurrentUserInfo();
-    user->isKeepOnline = false;
-    user->networkStatus = 0;
+    user->connection().isKeepOnline = false;
+    user->connection().networkStatus = 0;
 
     m_isLaunchedByNotification = !options["remoteNotification"].isNil();
 
@@ -87,18 +87,18 @@ void AppDelegate::startMonitoringNetworkStatus() {
     m_reachability->setChangeHandler([weak](int status) {
         if (auto self = weak.lock()) self->reachabilityChanged(status);
     });
-    Util::getCurrentUserInfo()->networkStatus = m_reachability->currentStatus();
+    Util::getCurrentUserInfo()->connection().networkStatus = m_reachability->currentStatus();
     m_reachability->startNotifier();
 }
 
 void AppDelegate::reachabilityChanged(int status) {
     core::Log::line(format("reachabilityChanged: %ld", static_cast<long>(status)));
     auto user = Util::getCurrentUserInfo();
-    user->networkStatus = status;
+    user->connection().networkStatus = status;
 
     if (status == net::Reachability::ReachableViaWWAN || status == net::Reachability::ReachableViaWiFi) {
         core::Log::line("网络连接恢复");
-        if (!user->isKeepOnline) {
+        if (!user->connection().isKeepOnline) {
             core::Log::line("不保持在线状态，不执行重连操作");
             return;
         }
@@ -122,32 +122,33 @@ void AppDelegate::reachabilityChanged(int status) {
 
     core::Log::line("无法网络连接");
     SocketShared::sharedSocket()->disconnect();
-    user->isOnline = false;
+    user->connection().isOnline = false;
     Toast::makeToastOnKeyWindow("无法连接网络", 2.0, "center");
 }
 
 void AppDelegate::loadAccountUidInfoDic() {
     auto user = Util::getCurrentUserInfo();
-    user->AccountUidInfoDicPath = format("%@/AccountUidInfo.plist", foundation::Paths::documentsDirectory());
-    if (foundation::FileManager::exists(user->AccountUidInfoDicPath)) {
-        auto map = foundation::PropertyList::readFile(user->AccountUidInfoDicPath);
+    user->paths().AccountUidInfoDicPath =
+        format("%@/AccountUidInfo.plist", foundation::Paths::documentsDirectory());
+    if (foundation::FileManager::exists(user->paths().AccountUidInfoDicPath)) {
+        auto map = foundation::PropertyList::readFile(user->paths().AccountUidInfoDicPath);
         if (map && map->isDictionary()) {
-            user->AccountUidInfoDic = std::move(map).value();
+            user->contacts().AccountUidInfoDic = std::move(map).value();
             return;
         }
         // Every account's offline log-in is in it: kept aside for a person to look at, never
         // overwritten by the empty map that replaces it.
-        const std::string aside = setAside(user->AccountUidInfoDicPath);
+        const std::string aside = setAside(user->paths().AccountUidInfoDicPath);
         if (aside.empty()) {
             core::Log::line("AccountUidInfo.plist unreadable, left in place");
-            user->AccountUidInfoDic = Value::object({});
+            user->contacts().AccountUidInfoDic = Value::object({});
             return;
         }
         core::Log::line(format("AccountUidInfo.plist unreadable, kept as %@", aside));
     }
-    user->AccountUidInfoDic = Value::object({});
-    core::Log::failed(
-        foundation::PropertyList::writeFile(user->AccountUidInfoDicPath, user->AccountUidInfoDic));
+    user->contacts().AccountUidInfoDic = Value::object({});
+    core::Log::failed(foundation::PropertyList::writeFile(user->paths().AccountUidInfoDicPath,
+                                                          user->contacts().AccountUidInfoDic));
 }
 
 std::string AppDelegate::setAside(const std::string& path) {
@@ -194,7 +195,7 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::st
     std::string token = tokenText;
     std::erase_if(token, [](char c) { return c == '<' || c == '>' || c == ' '; });
     core::Log::line(format("My token is:%@", token));
-    Util::getCurrentUserInfo()->deviceToken = token;
+    Util::getCurrentUserInfo()->connection().deviceToken = token;
     registerDevice();
 }
 
@@ -224,7 +225,7 @@ void AppDelegate::willResignActive(ui::Application& app) {
 }
 
 void AppDelegate::willEnterForeground(ui::Application& /*app*/) {
-    if (!Util::getCurrentUserInfo()->account.empty()) reconnectSocketService();
+    if (!Util::getCurrentUserInfo()->identity().account.empty()) reconnectSocketService();
     foundation::NotificationCenter::defaultCenter().post(Notifications::kAllowedNotification);
 }
 
@@ -254,7 +255,7 @@ void AppDelegate::saveContext() {
 }
 
 std::uint64_t AppDelegate::unreadSum() {
-    return UnreadCounts::sum(Util::getCurrentUserInfo()->uRdCnt);
+    return UnreadCounts::sum(Util::getCurrentUserInfo()->unread().uRdCnt);
 }
 
 std::string AppDelegate::shortVersion() {

@@ -56,7 +56,7 @@ void AppDelegate::startLongConnectionServices() {
 }
 
 void AppDelegate::reconnectSocketService() {
-    Util::getCurrentUserInfo()->Pi = AppConfig::current().socketPassPhrase;
+    Util::getCurrentUserInfo()->connection().Pi = AppConfig::current().socketPassPhrase;
     core::Log::line("AppDelegate reconnectSocketService");
     connectAndAuthenticate();
 }
@@ -70,19 +70,19 @@ void AppDelegate::connectAndAuthenticate() {
     if (auto status =
             socket->connectToHost(config.socketHost, config.socketPort, core::seconds(kConnectTimeout));
         !status) {
-        user->isOnline = false;
+        user->connection().isOnline = false;
         core::Log::line(format("ReconnectSocketService error: %@", status.error().message));
         return;
     }
     // Online from the attempt on: the authentication below is queued until the socket opens.
-    user->isOnline = true;
+    user->connection().isOnline = true;
     SocketAuthentication::send();
 }
 
 void AppDelegate::checkHeartBeat() {
     auto user = Util::getCurrentUserInfo();
-    if (!user->isOnline) {
-        if (user->networkStatus != 0 && user->isKeepOnline)
+    if (!user->connection().isOnline) {
+        if (user->connection().networkStatus != 0 && user->connection().isKeepOnline)
             foundation::NotificationCenter::defaultCenter().post(Notifications::kReconnectSocket);
         return;
     }
@@ -94,18 +94,18 @@ void AppDelegate::checkHeartBeat() {
 
 void AppDelegate::didConnectToHost() {
     foundation::NotificationCenter::defaultCenter().removeObserver(this, Notifications::kDidConnectToHost);
-    Util::getCurrentUserInfo()->isOnline = true;
+    Util::getCurrentUserInfo()->connection().isOnline = true;
     reLogin();
 }
 
 void AppDelegate::reLogin() {
     auto user = Util::getCurrentUserInfo();
-    if (!user->isOnline || user->account.empty()) return;
-    user->isLogining = true;
-    user->didLogin = false;
+    if (!user->connection().isOnline || user->identity().account.empty()) return;
+    user->connection().isLogining = true;
+    user->connection().didLogin = false;
 
     // The session keeps the digest, the log-in credential itself: masked in every line.
-    const LoginRequest request{user->account, user->password()};
+    const LoginRequest request{user->identity().account, user->password()};
     core::Log::addSecret(request.password);
     core::Log::line(format("reLogin Request >>> %@\n%@", urlOf<LoginRequest>(), request.body()));
     send(request,
@@ -121,28 +121,28 @@ void AppDelegate::reLoginAnswered(const net::HttpResponse& response, std::uint64
     if (user->logoutCount() != started) return;
     if (!response.ok()) {
         core::Log::line(format("Error: %@", response.error));
-        user->isLogining = false;
-        user->didLogin = true;
+        user->connection().isLogining = false;
+        user->connection().didLogin = true;
         return;
     }
     // Mask the new session id before the answer reaches the log.
     core::Log::addSecret(LoginRequest::sessionIdIn(response.json));
     core::Log::line(format("reLogin Response <<< %@", response.json));
-    user->isLogining = true;
+    user->connection().isLogining = true;
 
     if (const auto answer = LoginRequest::read(response.json)) {
         switch (answer->state) {
         case 0:
             core::Log::line("重新登录成功！");
             user->setSsid(answer->ssid);
-            user->uid = answer->uid;
+            user->identity().uid = answer->uid;
             connectAndAuthenticate();
             break;
         case 10:
-            user->AccountUidInfoDic.erase("lastLogin");
-            if (!user->AccountUidInfoDicPath.empty())
-                core::Log::failed(foundation::PropertyList::writeFile(user->AccountUidInfoDicPath,
-                                                                      user->AccountUidInfoDic));
+            user->contacts().AccountUidInfoDic.erase("lastLogin");
+            if (!user->paths().AccountUidInfoDicPath.empty())
+                core::Log::failed(foundation::PropertyList::writeFile(user->paths().AccountUidInfoDicPath,
+                                                                      user->contacts().AccountUidInfoDic));
             break;
         default:
             break;

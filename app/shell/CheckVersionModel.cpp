@@ -46,7 +46,8 @@ void CheckVersionModel::answered(const net::HttpResponse& response) {
     if (!response.ok()) {
         core::Log::line(format("GetVersion Error: %@", response.error));
         // Without a network the log-in screen has already logged in offline.
-        if (Util::getCurrentUserInfo()->networkStatus != 0) post(Notifications::kFillInLastLoginData);
+        if (Util::getCurrentUserInfo()->connection().networkStatus != 0)
+            post(Notifications::kFillInLastLoginData);
         return;
     }
     core::Log::line(format("HTTPS Response: %@", response.json));

@@ -33,27 +33,27 @@ void HtmlDatabase::openHtmlDatabase() {
         if (auto s = FileManager::createDirectories(dir); !s) core::Log::line(s.error().message);
     const std::string path = foundation::format("%@/htmlDatabase.db", dir);
     core::Log::line(foundation::format("tabBar--数据库文件位置：%@", path));
-    user->HtmldbDir = dir;
-    user->HtmldbPath = path;
+    user->paths().HtmldbDir = dir;
+    user->paths().HtmldbPath = path;
     auto db = foundation::Database::open(path);
     if (db) {
-        user->Htmldb = db.value();
+        user->web().Htmldb = db.value();
         core::Log::line(foundation::format("HTML--打开了数据库：%@", path));
     } else {
-        user->Htmldb.reset();
+        user->web().Htmldb.reset();
         core::Log::line(foundation::format("HTML--无法打开数据库：%@", db.error().message));
     }
 }
 
 void HtmlDatabase::createDataTable() {
-    auto db = Util::getCurrentUserInfo()->Htmldb;
+    auto db = Util::getCurrentUserInfo()->web().Htmldb;
     if (!db || !db->isOpen()) return;
     if (auto s = db->exec(kCreateTable); !s) core::Log::line(s.error().message);
 }
 
 Value HtmlDatabase::selectHtmlInfo() {
     Value rows = Value::array({});
-    auto db = Util::getCurrentUserInfo()->Htmldb;
+    auto db = Util::getCurrentUserInfo()->web().Htmldb;
     if (!db || !db->isOpen()) return rows;
     auto stmt = db->prepare("SELECT * FROM htmlInfo");
     if (!stmt) {

@@ -113,7 +113,7 @@ void HtmlGuaid::htmlInfoAnswered(const net::HttpResponse& response) {
 void HtmlGuaid::inserthtmlInfoHtmlid(const Value& htmlId, const Value& url, const Value& version,
                                      const Value& startTime, const Value& endTime, const Value& showTime,
                                      const std::string& fileName) {
-    auto db = Util::getCurrentUserInfo()->Htmldb;
+    auto db = Util::getCurrentUserInfo()->web().Htmldb;
     if (!db || !db->isOpen()) return;
     auto s = db->run("INSERT OR REPLACE INTO htmlInfo (id,url,version,startTime,endTime,showTime,fileName) "
                      "VALUES (?,?,?,?,?,?,?)",
@@ -182,7 +182,7 @@ void HtmlGuaid::deleteOverdueFile() {
 }
 
 void HtmlGuaid::deleteOverdueHtmlInfoHtmlid(const Value& htmlId, const std::string& fileName) {
-    if (auto db = Util::getCurrentUserInfo()->Htmldb; db && db->isOpen())
+    if (auto db = Util::getCurrentUserInfo()->web().Htmldb; db && db->isOpen())
         if (auto s = db->run("DELETE FROM  htmlInfo WHERE id=?", {Value(htmlId.integerValue())}); !s)
             core::Log::line(s.error().message);
     if (HtmlDatabase::isPageFileName(fileName)) (void)FileManager::remove(HtmlDatabase::pagePath(fileName));

@@ -72,8 +72,9 @@ void loadMap(const char* fileName, std::string& path, Value& map) {
 }
 
 void writeAccountMap(UserData& user) {
-    if (user.AccountUidInfoDicPath.empty()) return;
-    if (auto status = foundation::PropertyList::writeFile(user.AccountUidInfoDicPath, user.AccountUidInfoDic);
+    if (user.paths().AccountUidInfoDicPath.empty()) return;
+    if (auto status = foundation::PropertyList::writeFile(user.paths().AccountUidInfoDicPath,
+                                                          user.contacts().AccountUidInfoDic);
         !status)
         core::Log::line(status.error().message);
 }
@@ -93,12 +94,12 @@ void sumInto(const Value& map, std::uint64_t& counter) {
 
 void LoginViewController::loadIconDic() {
     auto user = Util::getCurrentUserInfo();
-    loadMap("icon_uid.plist", user->chatPersonIconPath, user->chatPersonIconDic);
+    loadMap("icon_uid.plist", user->paths().chatPersonIconPath, user->contacts().chatPersonIconDic);
 }
 
 void LoginViewController::loadCoverDic() {
     auto user = Util::getCurrentUserInfo();
-    loadMap("cover_uid.plist", user->chatPersonCoverPath, user->chatPersonCoverImgDic);
+    loadMap("cover_uid.plist", user->paths().chatPersonCoverPath, user->contacts().chatPersonCoverImgDic);
 }
 
 void LoginViewController::fillInLastLoginData() {
@@ -127,7 +128,7 @@ void LoginViewController::fillInLastLoginData() {
     waitViewShow();
     m_loginBtn->setEnabled(false);
     // Offline at once; online the version check's "fillInLastLoginData" goes on.
-    if (Util::getCurrentUserInfo()->networkStatus == 0) performLogin();
+    if (Util::getCurrentUserInfo()->connection().networkStatus == 0) performLogin();
 }
 
 void LoginViewController::startLogin() {
@@ -160,7 +161,7 @@ void LoginViewController::performLogin() {
     if (accountText.empty() || m_password->text().empty()) {
         core::Log::line("登录数据不合法，取消自动登录操作");
         toast("帐号或密码为空");
-        user->isLogining = false;
+        user->connection().isLogining = false;
         m_loginBtn->setEnabled(true);
         waitViewHide();
         return;
@@ -169,7 +170,7 @@ void LoginViewController::performLogin() {
     const std::string digest = passwordDigest();
     core::Log::addSecret(digest);
 
-    if (user->networkStatus == 0) {
+    if (user->connection().networkStatus == 0) {
         offlineLogin(accountText, digest);
         return;
     }
@@ -184,19 +185,19 @@ void LoginViewController::performLogin() {
 void LoginViewController::offlineLogin(const std::string& accountText, const std::string& digest) {
     auto user = Util::getCurrentUserInfo();
     core::Log::line("当前无法联网，则执行离线登录操作");
-    user->account = accountText;
-    const Value& mapped = user->AccountUidInfoDic[accountText];
+    user->identity().account = accountText;
+    const Value& mapped = user->contacts().AccountUidInfoDic[accountText];
     if (mapped.isNil()) {
         core::Log::line("离线登录失败");
-        user->isLogining = false;
+        user->connection().isLogining = false;
         waitViewHide();
         toast("帐号不存在");
         m_loginBtn->setEnabled(true);
         return;
     }
-    user->uid = mapped.stringValue();
-    core::Log::line(format("离线登录，当前用户id:%@", user->uid));
-    core::Log::line(format("%@,%@", user->nickname, user->xm));
+    user->identity().uid = mapped.stringValue();
+    core::Log::line(format("离线登录，当前用户id:%@", user->identity().uid));
+    core::Log::line(format("%@,%@", user->identity().nickname, user->identity().xm));
     openDatabase();
 
     // Checked against the salted hash of the digest kept in UserInfo.
@@ -212,9 +213,9 @@ void LoginViewController::offlineLogin(const std::string& accountText, const std
     core::Log::line("密码正确，进入主界面");
     user->setPassword(digest);
     m_loginBtn->setEnabled(true);
-    user->isLogining = false;
-    user->setIcon(user->chatPersonIconDic[user->uid].stringValue());
-    user->setCoverImag(user->chatPersonCoverImgDic[user->uid].stringValue());
+    user->connection().isLogining = false;
+    user->setIcon(user->contacts().chatPersonIconDic[user->identity().uid].stringValue());
+    user->setCoverImag(user->contacts().chatPersonCoverImgDic[user->identity().uid].stringValue());
     waitViewHide();
     completeLogin();
 }
@@ -228,12 +229,12 @@ bool LoginViewController::isPasswordCorrect() {
     if (!rows || rows->empty()) return false;
     std::string stored;
     for (const Value& row : *rows) {
-        user->utype = row["utype"];
-        user->xm = row["xm"].stringValue();
+        user->identity().utype = row["utype"];
+        user->identity().xm = row["xm"].stringValue();
         user->setIcon(row["icon"].stringValue());
-        user->sjhm = row["sjhm"].stringValue();
-        user->xbm = row["xbm"].stringValue();
-        user->nickname = row["nickname"].stringValue();
+        user->identity().sjhm = row["sjhm"].stringValue();
+        user->identity().xbm = row["xbm"].stringValue();
+        user->identity().nickname = row["nickname"].stringValue();
         stored = row["pwd"].stringValue();
     }
     return PasswordHash::verify(m_pendingOfflineDigest, stored);
@@ -252,12 +253,12 @@ void LoginViewController::loginAnswered(const net::HttpResponse& response, const
     if (!response.ok()) {
         core::Log::line(format("Login Error: %@", response.error));
         toast("登录失败，请重试", 2.0, "center");
-        user->isLogining = false;
+        user->connection().isLogining = false;
         m_loginBtn->setEnabled(true);
         waitViewHide();
         return;
     }
-    user->isLogining = true;
+    user->connection().isLogining = true;
     const auto answer = LoginRequest::read(response.json);
     if (!answer) {
         loginFailedWithAlert("登录失败，请重试");
@@ -270,14 +271,14 @@ void LoginViewController::loginAnswered(const net::HttpResponse& response, const
         m_awaitsMainTabBar = true;
         m_pendingSessionEvent.clear();
         user->setSsid(answer->ssid);
-        user->uid = answer->uid;
-        user->didLogin = true;
-        user->account = accountText;
+        user->identity().uid = answer->uid;
+        user->connection().didLogin = true;
+        user->identity().account = accountText;
         user->setPassword(digest);
         // The account map is the one file of the log-in a lost write would cost the user (the
         // offline log-in): flushed to disk, and only when it changes.
-        if (!(user->AccountUidInfoDic[accountText] == Value(answer->uid))) {
-            user->AccountUidInfoDic.set(accountText, answer->uid);
+        if (!(user->contacts().AccountUidInfoDic[accountText] == Value(answer->uid))) {
+            user->contacts().AccountUidInfoDic.set(accountText, answer->uid);
             writeAccountMap(*user);
         }
         openDatabase();
@@ -316,19 +317,20 @@ void LoginViewController::selectUnreadMsg() {
     UnreadCounts(user).load();
     if (auto rows = user->db->query("SELECT * FROM UnreadPullMsg DESC")) {
         for (const Value& row : *rows)
-            user->uRdHnt.set(row["msgid"].stringValue(), numberWithString(row["account"]));
+            user->unread().uRdHnt.set(row["msgid"].stringValue(), numberWithString(row["account"]));
     }
-    sumInto(user->uRdHnt, user->unReadPullCount);
+    sumInto(user->unread().uRdHnt, user->unread().unReadPullCount);
 }
 
 void LoginViewController::getAccountInfo() {
     auto user = Util::getCurrentUserInfo();
-    send(GetUserByUidRequest{user->ssid(), user->uid},
-         net::weakCompletion(sharedAs<LoginViewController>(),
-                             [uid = user->uid](LoginViewController& self, const net::HttpResponse& r) {
-                                 self.accountInfoAnswered(r, uid);
-                             }));
-    if (!user->isOnline) {
+    send(GetUserByUidRequest{user->ssid(), user->identity().uid},
+         net::weakCompletion(
+             sharedAs<LoginViewController>(),
+             [uid = user->identity().uid](LoginViewController& self, const net::HttpResponse& r) {
+                 self.accountInfoAnswered(r, uid);
+             }));
+    if (!user->connection().isOnline) {
         core::Log::line("socket是未连接状态，发送重连通知");
         if (!m_observesDidConnectToHost) {
             m_observesDidConnectToHost = true;
@@ -362,16 +364,16 @@ void LoginViewController::accountInfoAnswered(const net::HttpResponse& response,
         toast("获取用户信息失败", 2.0, "center");
         return;
     }
-    user->sjhm = answer->sjhm;
-    user->uid = answer->uid;
-    user->xbm = answer->xbm;
-    user->nickname = answer->nick;
-    user->xm = answer->xm;
+    user->identity().sjhm = answer->sjhm;
+    user->identity().uid = answer->uid;
+    user->identity().xbm = answer->xbm;
+    user->identity().nickname = answer->nick;
+    user->identity().xm = answer->xm;
     user->setIcon(answer->icon.value_or(""));
     user->setCoverImag(answer->topIcon.value_or(""));
     Util::setIconKey(answer->icon ? Value(*answer->icon) : Value(), Value(answer->uid));
     if (answer->topIcon) Util::setCoverKey(Value(*answer->topIcon), Value(answer->uid));
-    user->utype = answer->utype;
+    user->identity().utype = answer->utype;
     m_loginBtn->setEnabled(true);
     waitViewHide();
     completeLogin();
@@ -446,10 +448,10 @@ void LoginViewController::Authentication(const AuthenticationAnswer& answer) {
 
 void LoginViewController::reLogin() {
     auto user = Util::getCurrentUserInfo();
-    if (user->networkStatus == 0 || user->account.empty()) return;
-    user->isLogining = true;
+    if (user->connection().networkStatus == 0 || user->identity().account.empty()) return;
+    user->connection().isLogining = true;
     // The session keeps the digest: it is the credential as it is.
-    send(LoginRequest{user->account, user->password()},
+    send(LoginRequest{user->identity().account, user->password()},
          net::weakCompletion(
              sharedAs<LoginViewController>(),
              [started = user->logoutCount()](LoginViewController& self, const net::HttpResponse& r) {
@@ -463,19 +465,19 @@ void LoginViewController::reLoginAnswered(const net::HttpResponse& response, std
     if (user->logoutCount() != started) return;
     if (!response.ok()) {
         core::Log::line(format("Error: %@", response.error));
-        user->isLogining = false;
+        user->connection().isLogining = false;
         return;
     }
-    user->isLogining = true;
+    user->connection().isLogining = true;
     if (const auto answer = LoginRequest::read(response.json)) {
         switch (answer->state) {
         case 0:
             core::Log::line("重新登录成功");
             user->setSsid(answer->ssid);
-            user->uid = answer->uid;
+            user->identity().uid = answer->uid;
             break;
         case 10:
-            user->AccountUidInfoDic.erase("lastLogin");
+            user->contacts().AccountUidInfoDic.erase("lastLogin");
             writeAccountMap(*user);
             break;
         default:

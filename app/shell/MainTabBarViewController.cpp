@@ -80,8 +80,8 @@ void MainTabBarViewController::viewDidLoad() {
     m_isSomeWhere = false;
 
     auto user = Util::getCurrentUserInfo();
-    user->isLogining = false;
-    user->isKeepOnline = true;
+    user->connection().isLogining = false;
+    user->connection().isKeepOnline = true;
     // After sign-up no database is open yet.
     if (!user->db || !user->db->isOpen()) {
         dataBase();
@@ -147,7 +147,7 @@ void MainTabBarViewController::viewWillAppear(bool animated) {
 
 void MainTabBarViewController::lastLogin() {
     auto user = Util::getCurrentUserInfo();
-    const LastLoginRecord record{user->account, user->password()};
+    const LastLoginRecord record{user->identity().account, user->password()};
     if (auto status =
             foundation::UserDefaults::standard().setObject(LastLoginRecord::kDefaultsKey, record.pack());
         !status)
@@ -170,7 +170,7 @@ void MainTabBarViewController::loadEmoticons() {
 }
 
 void MainTabBarViewController::loginedSomewhere() {
-    Util::getCurrentUserInfo()->isLogining = false;
+    Util::getCurrentUserInfo()->connection().isLogining = false;
     if (m_socket) m_socket->disconnect();
     m_isSomeWhere = true;
     onLogOut();
@@ -184,9 +184,9 @@ void MainTabBarViewController::beingLoginedSomewhere() {
 
 void MainTabBarViewController::relogin() {
     auto user = Util::getCurrentUserInfo();
-    user->isLogining = true;
+    user->connection().isLogining = true;
     // The session keeps the digest, which is the credential itself: masked in the log.
-    const LoginRequest request{user->account, user->password()};
+    const LoginRequest request{user->identity().account, user->password()};
     core::Log::addSecret(request.password);
     core::Log::line(format("relogin Request >>> %@\n%@", urlOf<LoginRequest>(), request.body()));
     send(request, net::weakCompletion(sharedAs<MainTabBarViewController>(),
@@ -202,18 +202,18 @@ void MainTabBarViewController::reloginAnswered(const net::HttpResponse& response
     if (user->logoutCount() != started) return;
     if (!response.ok()) {
         core::Log::line(format("relogin Error: %@", response.error));
-        user->isLogining = false;
+        user->connection().isLogining = false;
         return;
     }
     // The new session id is masked before the answer reaches the log.
     core::Log::addSecret(LoginRequest::sessionIdIn(response.json));
     core::Log::line(format("relogin Response <<< %@", response.json));
-    user->isLogining = true;
+    user->connection().isLogining = true;
     const auto answer = LoginRequest::read(response.json);
     if (answer && answer->state == 0) {
         core::Log::line("登录成功");
         user->setSsid(answer->ssid);
-        user->uid = answer->uid;
+        user->identity().uid = answer->uid;
         // The connection that reported the ended session is still open but bound to no user:
         // it is authenticated again with the new session id. A closed one authenticates when
         // the heartbeat connects it anew.
@@ -223,7 +223,7 @@ void MainTabBarViewController::reloginAnswered(const net::HttpResponse& response
 
 void MainTabBarViewController::onLogOut() {
     auto user = Util::getCurrentUserInfo();
-    if (user->isLogining) return;
+    if (user->connection().isLogining) return;
     auto keepAlive = shared_from_this();
     m_tmpSsid = user->ssid();
 
@@ -262,7 +262,7 @@ void MainTabBarViewController::onLogOut() {
 
 void MainTabBarViewController::doLogOutAction() {
     auto user = Util::getCurrentUserInfo();
-    if (user->networkStatus == 0 || m_tmpSsid.empty()) return;
+    if (user->connection().networkStatus == 0 || m_tmpSsid.empty()) return;
     send(LogoutRequest{m_tmpSsid}, [](const net::HttpResponse& response) {
         if (response.ok())
             core::Log::line(format("退出登录 HTTP Response <<< %@", response.json));

@@ -39,7 +39,7 @@ void pushHidingBar(const Screens::Stack& nav, const std::shared_ptr<ui::ViewCont
 } // namespace
 
 bool ShellScreens::isOwnId(const std::string& uid) {
-    const std::string own = Util::getCurrentUserInfo()->uid;
+    const std::string own = Util::getCurrentUserInfo()->identity().uid;
     if (uid == own) return true;
     const std::int64_t ownValue = foundation::integerValueOfText(own);
     return ownValue != 0 && foundation::integerValueOfText(uid) == ownValue;

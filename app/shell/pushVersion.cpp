@@ -28,7 +28,7 @@ Value pushVersion::deviceFields() {
     return Value::object({
         {"systemType", 1},
         {"version", bundle.objectForInfoDictionaryKey("CFBundleShortVersionString").describe()},
-        {"deviceToken", Util::getCurrentUserInfo()->deviceToken},
+        {"deviceToken", Util::getCurrentUserInfo()->connection().deviceToken},
         {"deviceID", ui::Device::current().identifierForVendor()},
         {"systemVersion", ui::Device::current().systemVersion()},
         {"deviceModel", Util::getDeviceModel()},

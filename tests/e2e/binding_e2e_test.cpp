@@ -94,7 +94,7 @@ TEST_F(BindingE2E, AParentBindsAStudentSeesBothGuardiansAndReleasesIt) {
     confirm->relationTF->setText("妈妈");
     ASSERT_TRUE(driver->tap(confirm->bindButton));
     ASSERT_TRUE(loop.runUntil([&] { return top<BindingViewController>() == list && rows() == 2; }, kWait));
-    EXPECT_EQ(user->bindStuArray[0]["xm"], Value("陈悦"));
+    EXPECT_EQ(user->identity().bindStuArray[0]["xm"], Value("陈悦"));
     driver->advance(0.5);
 
     // Her guardians: the parent she had and the new one.
@@ -127,7 +127,7 @@ TEST_F(BindingE2E, AParentBindsAStudentSeesBothGuardiansAndReleasesIt) {
     const std::size_t asked = groupListRequests();
     ASSERT_TRUE(driver->tap("'解除绑定'"));
     ASSERT_TRUE(loop.runUntil([&] { return top<BindingViewController>() == list && rows() == 1; }, kWait));
-    EXPECT_EQ(user->bindStuArray.size(), 0u);
+    EXPECT_EQ(user->identity().bindStuArray.size(), 0u);
     EXPECT_TRUE(loop.runUntil([&] { return groupListRequests() > asked; }, kWait));
 }
 

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(CentreE2E, ATeachersNewNicknameShowsOnAFriendsCard) {
     logIn("13800000001", "teach001");
-    const std::string teacherUid = user->uid;
+    const std::string teacherUid = user->identity().uid;
     auto centre = openCentre();
     ASSERT_TRUE(centre);
     ASSERT_TRUE(tapRow(centre, 1, 0));
@@ -96,7 +96,7 @@ TEST_F(CentreE2E, ATeachersNewNicknameShowsOnAFriendsCard) {
     driver->advance(EditTextViewController::kCheckDelay);
     ASSERT_TRUE(loop.runUntil([&] { return meStack()->topViewController() == centre; }, kWait));
     driver->advance(0.4);
-    EXPECT_EQ(user->nickname, "王丽老师");
+    EXPECT_EQ(user->identity().nickname, "王丽老师");
     EXPECT_EQ(centre->infoList()->cellForRowAtIndexPath({1, 0})->detailTextLabel()->text(), "王丽老师");
 
     // Her friend's card of her reads the person record the service now keeps.
@@ -163,7 +163,7 @@ TEST_F(CentreE2E, ANewNumberProvedByItsCodeBecomesTheOnlyAccount) {
     driver->advance(editsjhmViewController::kCheckDelay);
     driver->advance(editsjhmViewController::kSendDelay);
     ASSERT_TRUE(loop.runUntil([&] { return alert() && alert()->title() == "更换成功"; }, kWait));
-    EXPECT_EQ(user->sjhm, "13955556666");
+    EXPECT_EQ(user->identity().sjhm, "13955556666");
     EXPECT_FALSE(anyLogContains(code)) << "the code stays out of the log";
     ASSERT_TRUE(driver->pressAlertButton("确定"));
     ASSERT_TRUE(
@@ -175,7 +175,7 @@ TEST_F(CentreE2E, ANewNumberProvedByItsCodeBecomesTheOnlyAccount) {
              Value::object({{"account", "13900000002"}, {"password", crypto::md5Hex("parent02")}}));
     EXPECT_EQ(refused["state"], Value(10)) << "the old number no longer logs in";
     logIn("13955556666", "parent02");
-    EXPECT_EQ(user->sjhm, "13955556666");
+    EXPECT_EQ(user->identity().sjhm, "13955556666");
 }
 
 } // namespace

@@ -375,7 +375,7 @@ TEST_F(ChatE2E, FriendsExchangeTextsAPictureAndAGroupMessage) {
     endClient();
     restart();
     user = Util::getCurrentUserInfo();
-    user->uid = std::to_string(kTeacher);
+    user->identity().uid = std::to_string(kTeacher);
     user->emojiDic = emoticons; // as the log-in loads them
     ASSERT_TRUE(UserDatabase(user).dataBase());
     window = std::make_shared<ui::Window>();
@@ -442,7 +442,7 @@ TEST_F(ChatWithAKilledStandin, AResendAfterAKillBetweenStoringAndAnsweringIsStor
         << "stored, its answer held back";
     const std::int64_t id = storedRows(stored, {Value(hash), Value(kParent)})[0]["id"].integerValue();
     EXPECT_EQ(standin.stop(SIGKILL, kStartMs), -1) << "killed";
-    ASSERT_TRUE(loop.runUntil([&] { return !user->isOnline; }, kWait));
+    ASSERT_TRUE(loop.runUntil([&] { return !user->connection().isOnline; }, kWait));
 
     // The client's idle HTTPS connection belonged to the killed stand-in.
     env().setHttpTransport(nullptr);

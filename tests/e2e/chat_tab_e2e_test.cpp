@@ -35,7 +35,7 @@ std::shared_ptr<ChatMainViewController> chatTab(MainTabBarViewController& tabs) 
 
 std::vector<std::string> nicks() {
     std::vector<std::string> out;
-    for (const Value& record : Util::getCurrentUserInfo()->allFriendListArray.items())
+    for (const Value& record : Util::getCurrentUserInfo()->contacts().allFriendListArray.items())
         out.push_back(record["nick"].describe());
     return out;
 }
@@ -49,7 +49,7 @@ TEST_F(ChatTabE2E, TheTeachersFriendsShowInSectionsAndASwipedFriendLeaves) {
     auto chat = chatTab(*tabs);
     ASSERT_TRUE(chat);
     ASSERT_TRUE(loop.runUntil([&] { return nicks().size() >= 5; }, kWait));
-    ASSERT_TRUE(loop.runUntil([&] { return !user->groupInfoDic.empty(); }, kWait));
+    ASSERT_TRUE(loop.runUntil([&] { return !user->contacts().groupInfoDic.empty(); }, kWait));
     chat->seg->setSelectedSegmentIndex(1);
     chat->seg->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
     driver->settle();
@@ -92,10 +92,10 @@ TEST_F(ChatTabE2E, AParentSeesTheBoundStudentsEntryAndHerStudentsNames) {
     auto chat = chatTab(*tabs);
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->contacts->bindingArray(), (std::vector<std::string>{"新的朋友", "群组", "我绑定的学生"}));
-    ASSERT_TRUE(loop.runUntil([&] { return user->bindStuArray.size() == 2; }, kWait));
+    ASSERT_TRUE(loop.runUntil([&] { return user->identity().bindStuArray.size() == 2; }, kWait));
     std::vector<std::string> names;
-    for (const Value& s : user->bindStuArray.items())
-        names.push_back(user->UidNickInfoDic[s["uid"].describe()].describe());
+    for (const Value& s : user->identity().bindStuArray.items())
+        names.push_back(user->contacts().UidNickInfoDic[s["uid"].describe()].describe());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"赵一鸣", "赵小敏"}));
 }
@@ -115,10 +115,11 @@ TEST_F(ChatTabE2E, AParentsMessagesListTheConversationWithItsCountUntilSwiped) {
         message.content = text;
         message.hash = std::string("tab-e2e-") + text;
         ASSERT_TRUE(service->longConnection()->sendChat(message));
-        ASSERT_TRUE(loop.runUntil([&] { return user->uRdCnt["10101"].integerValue() >= 1; }, kWait));
+        ASSERT_TRUE(loop.runUntil([&] { return user->unread().uRdCnt["10101"].integerValue() >= 1; }, kWait));
     }
     ASSERT_TRUE(loop.runUntil(
-        [&] { return user->uRdCnt["10101"].integerValue() == 2 && !chat->chatIDArray.empty(); }, kWait));
+        [&] { return user->unread().uRdCnt["10101"].integerValue() == 2 && !chat->chatIDArray.empty(); },
+        kWait));
     driver->settle();
     ASSERT_EQ(chat->chatIDArray.front(), "10101");
     EXPECT_EQ(chat->msgAtIndex({0, 0}), "明天几点开会？");
@@ -133,7 +134,7 @@ TEST_F(ChatTabE2E, AParentsMessagesListTheConversationWithItsCountUntilSwiped) {
     driver->settle();
     EXPECT_TRUE(chat->chatIDArray.empty() || chat->chatIDArray.front() != "10101");
     EXPECT_EQ(tabs->viewControllers()[1]->tabBarItem()->badgeValue(), std::nullopt);
-    EXPECT_EQ(user->unreadCount, 0u);
+    EXPECT_EQ(user->unread().unreadCount, 0u);
 }
 
 } // namespace

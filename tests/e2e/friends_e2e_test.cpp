@@ -114,7 +114,7 @@ TEST_F(FriendsE2E, AParentBefriendsATeacherWhoAcceptsThenTheParentEndsIt) {
     // The parent deletes the teacher from the card's menu.
     ASSERT_NO_FATAL_FAILURE(startClientAs("13900000020", "parent20"));
     // As the chat tab's friend list leaves it.
-    user->allFriendUIDArray = Value(foundation::Array{Value(teacher)});
+    user->contacts().allFriendUIDArray = Value(foundation::Array{Value(teacher)});
     card = PersonDetailViewController::initWithUID(std::to_string(teacher));
     chatStack()->pushViewController(card, false);
     ASSERT_TRUE(loop.runUntil([&] { return !card->buttons().empty(); }, kWait));
@@ -126,7 +126,7 @@ TEST_F(FriendsE2E, AParentBefriendsATeacherWhoAcceptsThenTheParentEndsIt) {
     ASSERT_TRUE(driver->pressAlertButton("确定"));
     ASSERT_TRUE(loop.runUntil([&] { return chatStack()->viewControllers().size() == 1; }, kWait));
     EXPECT_EQ(friendListRefreshes(), 2);
-    EXPECT_TRUE(user->allFriendUIDArray.items().empty());
+    EXPECT_TRUE(user->contacts().allFriendUIDArray.items().empty());
     EXPECT_FALSE(friends(parent, teacher));
     EXPECT_FALSE(friends(teacher, parent));
 }

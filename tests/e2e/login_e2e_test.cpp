@@ -49,17 +49,17 @@ TEST_F(LoginE2E, StudentParentAndTeacherReachTheFiveTabsAndLogOut) {
             ASSERT_NE(found, std::string::npos) << title << "\n" << dump;
             at = found;
         }
-        EXPECT_EQ(user->account, p.account);
-        EXPECT_EQ(user->utype.intValue() & p.utype, p.utype) << p.account;
-        EXPECT_TRUE(user->isOnline);
+        EXPECT_EQ(user->identity().account, p.account);
+        EXPECT_EQ(user->identity().utype.intValue() & p.utype, p.utype) << p.account;
+        EXPECT_TRUE(user->connection().isOnline);
 
         // Out again, as the "me" tab does it.
-        user->isLogining = false;
+        user->connection().isLogining = false;
         foundation::NotificationCenter::defaultCenter().post("LogOut");
         driver->advance(0.4);
         ASSERT_EQ(nav->topViewController(), login);
         EXPECT_EQ(login->account()->text(), "");
-        EXPECT_FALSE(user->isOnline);
+        EXPECT_FALSE(user->connection().isOnline);
         ASSERT_TRUE(loop.runUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }, kWait));
         driver->advance(2.5); // the toast goes
     }
@@ -71,7 +71,7 @@ TEST_F(LoginE2E, StudentParentAndTeacherReachTheFiveTabsAndLogOut) {
 
 TEST_F(LoginE2E, ALogInElsewhereLogsTheFirstDeviceOutAndTheSecondStays) {
     logIn("13800000001", "teach001");
-    const std::int64_t uid = foundation::integerValueOfText(user->uid);
+    const std::int64_t uid = foundation::integerValueOfText(user->identity().uid);
     ASSERT_TRUE(online(uid));
 
     // The same account on a second device: its own session and its own authenticated connection.
@@ -86,7 +86,7 @@ TEST_F(LoginE2E, ALogInElsewhereLogsTheFirstDeviceOutAndTheSecondStays) {
         toasts.push_back(t->message());
     EXPECT_EQ(toasts, std::vector<std::string>{"帐号已在其他地方登录"});
     EXPECT_TRUE(user->ssid().empty());
-    EXPECT_FALSE(user->isOnline);
+    EXPECT_FALSE(user->connection().isOnline);
 
     // The first device's "/logout" ends only its own session: the second stays in.
     ASSERT_TRUE(loop.runUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }, kWait));

@@ -40,15 +40,15 @@ protected:
         const Session session = sessionFor(kAccount, kPassword);
         ASSERT_FALSE(session.ssid.empty());
         user->setSsid(session.ssid);
-        user->uid = session.uid;
-        user->account = kAccount;
+        user->identity().uid = session.uid;
+        user->identity().account = kAccount;
         user->setPassword(crypto::md5Hex(std::string(kPassword)));
-        user->networkStatus = 2;
-        user->isKeepOnline = true;
+        user->connection().networkStatus = 2;
+        user->connection().isKeepOnline = true;
         foundation::NotificationCenter::defaultCenter().post("reconnectSocket");
         ASSERT_TRUE(waitFor("444Authentication", 1));
-        EXPECT_EQ(user->err.intValue(), -1);
-        uid = foundation::integerValueOfText(user->uid);
+        EXPECT_EQ(user->connection().err.intValue(), -1);
+        uid = foundation::integerValueOfText(user->identity().uid);
     }
 
     bool waitFor(const std::string& name, std::size_t n) {
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(LongConnE2E, AuthenticatesAndSendsAHeartBeatEveryTenSeconds) {
     logInAndConnect();
-    EXPECT_TRUE(user->isOnline);
+    EXPECT_TRUE(user->connection().isOnline);
     EXPECT_TRUE(online());
 
     const std::string heartBeatWritten = "socketDelagate--已发送信息tag：0";
@@ -108,16 +108,16 @@ TEST_F(LongConnE2E, AGarbledFrameIsDroppedAndTheConnectionStays) {
 
     requestUnread();
     ASSERT_TRUE(waitFor("201getUnreadMsgSuc", 1));
-    EXPECT_EQ(user->err.intValue(), -1);
+    EXPECT_EQ(user->connection().err.intValue(), -1);
     EXPECT_EQ(count("444Authentication"), 1u);
-    EXPECT_TRUE(user->isOnline);
+    EXPECT_TRUE(user->connection().isOnline);
 }
 
 TEST_F(LongConnE2E, TheServiceAskingForANewConnectionGetsOne) {
     logInAndConnect();
     ASSERT_TRUE(service->longConnection()->sendSignal(uid, 445));
     ASSERT_TRUE(waitFor("444Authentication", 2));
-    EXPECT_EQ(user->err.intValue(), -1);
+    EXPECT_EQ(user->connection().err.intValue(), -1);
     EXPECT_EQ(count("didConnectToHost"), 2u);
     ASSERT_TRUE(loop.runUntil([&] { return online(); }, kWait));
 }
@@ -128,13 +128,13 @@ TEST_F(LongConnE2E, ARestartedServiceIsReconnectedByTheHeartBeat) {
     // a new client is made at the next request.
     env().setHttpTransport(nullptr);
     service.reset();
-    ASSERT_TRUE(loop.runUntil([&] { return !user->isOnline; }, kWait));
+    ASSERT_TRUE(loop.runUntil([&] { return !user->connection().isOnline; }, kWait));
 
     startService();
     loop.advance(core::seconds(10));
     ASSERT_TRUE(waitFor("444Authentication", 2));
-    EXPECT_EQ(user->err.intValue(), -1); // the session outlived the restart
-    EXPECT_TRUE(user->isOnline);
+    EXPECT_EQ(user->connection().err.intValue(), -1); // the session outlived the restart
+    EXPECT_TRUE(user->connection().isOnline);
 }
 
 TEST_F(LongConnE2E, AnEndedSessionBringsReloginAndASilentLogInHeals) {
@@ -145,13 +145,13 @@ TEST_F(LongConnE2E, AnEndedSessionBringsReloginAndASilentLogInHeals) {
     requestUnread();
     ASSERT_TRUE(waitFor("relogin", 1));
     EXPECT_EQ(count("201getUnreadMsgSuc"), 0u);
-    EXPECT_EQ(user->err.intValue(), -1); // left as the authentication answer had it
+    EXPECT_EQ(user->connection().err.intValue(), -1); // left as the authentication answer had it
 
     // The application delegate's re-login: a fresh session and a new authenticated connection.
     appDelegate->reLogin();
     ASSERT_TRUE(waitFor("444Authentication", 2));
     EXPECT_NE(user->ssid(), oldSsid);
-    EXPECT_EQ(user->err.intValue(), -1);
+    EXPECT_EQ(user->connection().err.intValue(), -1);
     EXPECT_EQ(count("againGetBannerPic"), 1u);
     requestUnread();
     ASSERT_TRUE(waitFor("201getUnreadMsgSuc", 1));

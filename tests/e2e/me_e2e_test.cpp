@@ -108,7 +108,7 @@ protected:
         Value answer;
         HttpManager::shared()->postJson(
             AppConfig::securityServer() + "/GetUserByUid",
-            Value::object({{"ssid", ssid}, {"data", Value::object({{"uid", user->uid}})}}),
+            Value::object({{"ssid", ssid}, {"data", Value::object({{"uid", user->identity().uid}})}}),
             [&](const net::HttpResponse& response) { answer = response.json; });
         if (!loop.runUntil([&] { return !answer.isNil(); }, kWait)) return -1;
         return answer["err"].intValue();
@@ -144,7 +144,7 @@ protected:
 TEST_F(MeE2E, LoggingOutFromMeEndsTheSessionAtTheService) {
     logIn("13900000001", "parent01");
     const std::string oldSsid = user->ssid();
-    const std::string uid = user->uid;
+    const std::string uid = user->identity().uid;
     auto me = meTab();
     ASSERT_TRUE(me);
     ASSERT_TRUE(tapRow(me, 4, 0));
@@ -152,7 +152,7 @@ TEST_F(MeE2E, LoggingOutFromMeEndsTheSessionAtTheService) {
     driver->advance(0.4);
     ASSERT_TRUE(backAtLogIn());
     ASSERT_TRUE(idle());
-    user->uid = uid;
+    user->identity().uid = uid;
     EXPECT_EQ(errFor(oldSsid), 30);
 }
 
@@ -172,7 +172,7 @@ TEST_F(MeE2E, ANewPasswordLogsInAndTheOldOneNoMore) {
     ASSERT_TRUE(mainTabBar());
     standin::ChatMessage message;
     message.senderId = 10001;
-    message.destId = std::stoll(user->uid);
+    message.destId = std::stoll(user->identity().uid);
     message.content = "明天见";
     ASSERT_TRUE(service->longConnection()->sendChat(message));
     ASSERT_TRUE(loop.runUntil([&] { return !received().empty(); }, kWait));
@@ -184,7 +184,7 @@ TEST_F(MeE2E, ANewPasswordLogsInAndTheOldOneNoMore) {
 TEST_F(MeE2E, AnOfflineLogInRightAfterAChangeTakesTheNewPassword) {
     logIn("13900000003", "parent03");
     ASSERT_NO_FATAL_FAILURE(changePassword("parent03", "parent33"));
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
 
     typeAndTapLogIn("13900000003", "parent03");
     driver->advance(3);

@@ -63,26 +63,26 @@ TEST_F(RosterE2E, AStudentSeesTeachersAndGuardiansAndOfflineTheCache) {
     const std::vector<std::string> teachers{"张老师/数学", "张老师/科学", "王老师/语文"};
     const std::vector<std::string> guardians{"刘洋/父亲", "周敏/母亲"};
 
-    auto teacherList = stuTeacherListViewController::initWithGPID(user->uid);
+    auto teacherList = stuTeacherListViewController::initWithGPID(user->identity().uid);
     push(teacherList);
     ASSERT_TRUE(filled(*teacherList, teachers.size()));
     EXPECT_EQ(rows(*teacherList), teachers);
     EXPECT_FALSE(teacherList->noMessageLable());
     back();
 
-    auto parentList = SParentViewController::initWihtUID(user->uid);
+    auto parentList = SParentViewController::initWihtUID(user->identity().uid);
     push(parentList);
     ASSERT_TRUE(filled(*parentList, guardians.size()));
     EXPECT_EQ(rows(*parentList), guardians);
     back();
 
     // Offline, each list shows its cache at once.
-    user->networkStatus = 0;
-    teacherList = stuTeacherListViewController::initWithGPID(user->uid);
+    user->connection().networkStatus = 0;
+    teacherList = stuTeacherListViewController::initWithGPID(user->identity().uid);
     push(teacherList);
     EXPECT_EQ(rows(*teacherList), teachers);
     back();
-    parentList = SParentViewController::initWihtUID(user->uid);
+    parentList = SParentViewController::initWihtUID(user->identity().uid);
     push(parentList);
     EXPECT_EQ(rows(*parentList), guardians);
 }

@@ -65,7 +65,7 @@ protected:
         driver->advance(0.5);
     }
     void logOut() {
-        user->isLogining = false;
+        user->connection().isLogining = false;
         foundation::NotificationCenter::defaultCenter().post("LogOut");
         driver->advance(0.4);
         ASSERT_EQ(nav->topViewController(), login);
@@ -122,13 +122,13 @@ TEST_F(SignUpE2E, AStudentSignsUpAndLogsInAgainByPersonNumber) {
     enter(step->passwordTF(), "xiaoyu88");
     ASSERT_TRUE(driver->tap(step->commitBtn()));
     ASSERT_NO_FATAL_FAILURE(enterTheApp());
-    EXPECT_EQ(user->account, "20240401");
-    EXPECT_EQ(user->xm, "孙小雨");
-    EXPECT_EQ(user->AccountUidInfoDic["20240401"], Value("10205"));
+    EXPECT_EQ(user->identity().account, "20240401");
+    EXPECT_EQ(user->identity().xm, "孙小雨");
+    EXPECT_EQ(user->contacts().AccountUidInfoDic["20240401"], Value("10205"));
 
     ASSERT_NO_FATAL_FAILURE(logOut());
     ASSERT_NO_FATAL_FAILURE(logIn("20240401", "xiaoyu88"));
-    EXPECT_EQ(user->uid, "10205");
+    EXPECT_EQ(user->identity().uid, "10205");
 }
 
 TEST_F(SignUpE2E, ATeacherSignsUpWithTheCodeOfTheOutboxAndAUsedCodeIsRefused) {
@@ -139,8 +139,8 @@ TEST_F(SignUpE2E, ATeacherSignsUpWithTheCodeOfTheOutboxAndAUsedCodeIsRefused) {
     driver->advance(0.5);
     ASSERT_NO_FATAL_FAILURE(signUpByPhone("13811112222", "liqiang8"));
     ASSERT_NO_FATAL_FAILURE(enterTheApp());
-    EXPECT_EQ(user->account, "13811112222");
-    EXPECT_EQ(user->xm, "李强");
+    EXPECT_EQ(user->identity().account, "13811112222");
+    EXPECT_EQ(user->identity().xm, "李强");
     ASSERT_NO_FATAL_FAILURE(logOut());
     ASSERT_NO_FATAL_FAILURE(logIn("13811112222", "liqiang8"));
     ASSERT_NO_FATAL_FAILURE(logOut());

@@ -133,7 +133,7 @@ TEST_F(UnreadE2E, AMessageToAnOnlineFriendIsStoredCountedAndAcknowledged) {
     ASSERT_TRUE(loop.runUntil([&] { return undelivered() == 0; }, kWait)) << "acknowledged";
     EXPECT_EQ(messagesSentBy(senderUid), 1);
     EXPECT_EQ(chatBadge(), std::optional<std::string>("1"));
-    EXPECT_EQ(user->unreadCount, 1u);
+    EXPECT_EQ(user->unread().unreadCount, 1u);
     ASSERT_EQ(announced().size(), 1u);
     EXPECT_EQ(announced().front()["msgId"], row["msgid"]);
 
@@ -141,7 +141,7 @@ TEST_F(UnreadE2E, AMessageToAnOnlineFriendIsStoredCountedAndAcknowledged) {
     sender->sendText(receiverUid, "请准时参加", senderDigest(), "hash-online-2");
     ASSERT_TRUE(loop.runUntil([&] { return storedMessages().size() == 2 && undelivered() == 0; }, kWait));
     EXPECT_EQ(chatBadge(), std::optional<std::string>("2"));
-    EXPECT_EQ(user->uRdCnt[std::to_string(senderUid)], Value(2));
+    EXPECT_EQ(user->unread().uRdCnt[std::to_string(senderUid)], Value(2));
 }
 
 TEST_F(UnreadE2E, MessagesToAnOfflineFriendArePulledAtTheNextLogIn) {
@@ -159,7 +159,7 @@ TEST_F(UnreadE2E, MessagesToAnOfflineFriendArePulledAtTheNextLogIn) {
     EXPECT_EQ(chatBadge(), std::optional<std::string>("2"));
     EXPECT_EQ(announced().size(), 2u);
     // The pull's cursor followed the items.
-    EXPECT_EQ(user->lastMsgID, rows[1]["msgid"].stringValue());
+    EXPECT_EQ(user->unread().lastMsgID, rows[1]["msgid"].stringValue());
 }
 
 // A backlog of thousands: every acknowledgement of the pull lists every id so far, far longer than
@@ -177,7 +177,7 @@ TEST_F(UnreadE2E, FiveThousandQueuedMessagesArePulledEachStoredOnce) {
         << "stored " << storedCount() << ", still waiting " << undelivered();
     EXPECT_EQ(storedCount("SELECT COUNT(DISTINCT msgid) AS n FROM Msg"), kQueued);
     EXPECT_EQ(announced().size(), static_cast<std::size_t>(kQueued)) << "each announced once";
-    EXPECT_EQ(user->unreadCount, static_cast<std::uint64_t>(kQueued));
+    EXPECT_EQ(user->unread().unreadCount, static_cast<std::uint64_t>(kQueued));
     EXPECT_EQ(chatBadge(), std::optional<std::string>("99+"));
 }
 

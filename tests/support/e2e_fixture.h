@@ -89,9 +89,10 @@ protected:
     void startClient() {
         user = Util::getCurrentUserInfo();
         if (m_screens == Screens::LogIn) {
-            user->networkStatus = 2;
-            user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
-            user->AccountUidInfoDic = foundation::Value(foundation::Dictionary{});
+            user->connection().networkStatus = 2;
+            user->paths().AccountUidInfoDicPath =
+                foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+            user->contacts().AccountUidInfoDic = foundation::Value(foundation::Dictionary{});
         }
         appDelegate = std::make_shared<AppDelegate>();
         appDelegate->startLongConnectionServices();
@@ -174,7 +175,7 @@ protected:
         driver->advance(0.4);
         ASSERT_TRUE(loop.runUntil([&] { return count("reloadUnreadMsg") > authenticated; }, kWait))
             << account;
-        EXPECT_EQ(user->err.intValue(), -1);
+        EXPECT_EQ(user->connection().err.intValue(), -1);
         driver->settle();
     }
 
@@ -210,7 +211,7 @@ protected:
         if (session.ssid.empty()) return nullptr;
         // The device frames with the configured pass phrase, which this process's session
         // holds only once its own long connection has started.
-        if (user->Pi.empty()) user->Pi = AppConfig::current().socketPassPhrase;
+        if (user->connection().Pi.empty()) user->connection().Pi = AppConfig::current().socketPassPhrase;
         auto device = std::make_unique<OtherDevice>(loop);
         if (!device->authenticate(session.ssid)) return nullptr;
         return device;

@@ -50,7 +50,7 @@ inline std::string page(const std::string& title) {
 inline void storeGuidePage(int id, int version, const std::string& start, const std::string& end,
                            const Value& showTime, const std::string& html = {}) {
     const std::string fileName = std::to_string(id) + "_" + std::to_string(version);
-    auto db = Util::getCurrentUserInfo()->Htmldb;
+    auto db = Util::getCurrentUserInfo()->web().Htmldb;
     ASSERT_TRUE(db);
     ASSERT_TRUE(
         db->run("INSERT OR REPLACE INTO htmlInfo (id,url,version,startTime,endTime,showTime,fileName) "
@@ -78,7 +78,7 @@ protected:
         foundation::setCurrentDateForTesting(foundation::parseDate(text, HtmlDatabase::kTimeFormat));
     }
     std::string documents() const { return foundation::Paths::documentsDirectory(); }
-    std::shared_ptr<foundation::Database> db() const { return Util::getCurrentUserInfo()->Htmldb; }
+    std::shared_ptr<foundation::Database> db() const { return Util::getCurrentUserInfo()->web().Htmldb; }
 
     // A stored row and, when given, its page folder with an index.html.
     void storeRow(int id, int version, const std::string& start, const std::string& end,

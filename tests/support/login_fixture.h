@@ -185,9 +185,10 @@ protected:
         http->setResponder(service.responder());
         useServer(service.base());
         user = Util::getCurrentUserInfo();
-        user->networkStatus = 2;
-        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
-        user->AccountUidInfoDic = Value(foundation::Dictionary{});
+        user->connection().networkStatus = 2;
+        user->paths().AccountUidInfoDicPath =
+            foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+        user->contacts().AccountUidInfoDic = Value(foundation::Dictionary{});
         posted = std::make_unique<Posted>();
     }
 
@@ -211,10 +212,11 @@ protected:
         closeWindow();
         restart();
         user = Util::getCurrentUserInfo();
-        user->networkStatus = 2;
-        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
-        if (auto map = foundation::PropertyList::readFile(user->AccountUidInfoDicPath))
-            user->AccountUidInfoDic = std::move(map).value();
+        user->connection().networkStatus = 2;
+        user->paths().AccountUidInfoDicPath =
+            foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+        if (auto map = foundation::PropertyList::readFile(user->paths().AccountUidInfoDicPath))
+            user->contacts().AccountUidInfoDic = std::move(map).value();
         service.clearRequests();
         posted = std::make_unique<Posted>();
     }

@@ -93,14 +93,14 @@ protected:
         config.socketPort = 8007;
         AppConfig::set(config);
         user = Util::getCurrentUserInfo();
-        user->Pi = kPassPhrase;
+        user->connection().Pi = kPassPhrase;
     }
 
     // A new start of the program: a new session record and socket, the same settings.
     void restartApp() {
         restart();
         user = Util::getCurrentUserInfo();
-        user->Pi = kPassPhrase;
+        user->connection().Pi = kPassPhrase;
     }
 
     std::shared_ptr<UserData> user;

@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(WebPageEngineTest, TheWebApplicationAsksTheClientAndShowsTheAnswer) {
-    Util::getCurrentUserInfo()->networkStatus = 2;
+    Util::getCurrentUserInfo()->connection().networkStatus = 2;
     ASSERT_NO_FATAL_FAILURE(open(config.webServer + "/apps/homework/index.html?ssid="));
     EXPECT_TRUE(pageShows("version", "客户端版本：{\"status\":\"success\",\"data\":\"v1.1\"}"));
     EXPECT_TRUE(pageShows("network", "网络类型：{\"status\":\"success\",\"data\":\"2\"}"));
@@ -101,7 +101,7 @@ TEST_F(WebPageEngineTest, TheHandlerPageGetsAPhotoUploadsItAndDownloadsAFile) {
     ASSERT_TRUE(foundation::FileManager::createDirectories(album.folder()));
     ASSERT_TRUE(
         album.save(*graphics::Image::create(800, 400, 1.0, graphics::Color::red())->jpegData(0.9), "jpg"));
-    Util::getCurrentUserInfo()->networkStatus = 2;
+    Util::getCurrentUserInfo()->connection().networkStatus = 2;
     ASSERT_NO_FATAL_FAILURE(open(config.webServer + "/apps/handlers/index.html", "客户端能力"));
     // The page makes its buttons once the bridge is ready, which can be after its title shows:
     // a tap waits for the button as a user would.

@@ -46,7 +46,8 @@ private:
 
 const Key& frameKey() {
     thread_local KeyCache cache;
-    return cache.get(Util::getCurrentUserInfo()->Pi, [](const std::string& pi) { return md5HexDigest(pi); });
+    return cache.get(Util::getCurrentUserInfo()->connection().Pi,
+                     [](const std::string& pi) { return md5HexDigest(pi); });
 }
 
 // The session keeps the MD5 hex of the password, so one more MD5 gives the key (the MD5 hex

@@ -82,15 +82,16 @@ void socketDelegate::ProcessDataPackage(const std::uint8_t* bytes, std::int32_t 
     }
 
     auto user = Util::getCurrentUserInfo();
-    user->receiveData = envelope["data"];
-    user->err = envelope["err"];
+    user->connection().receiveData = envelope["data"];
+    user->connection().err = envelope["err"];
 
     if (core::Log::enabled()) {
         core::Log::line(format("socketDelagate--Delegate收到的解密数据包：%@", envelope));
-        core::Log::line(format("socketDelagate--Delegate[re objectForKey:@\"err\"]错误码：%@", user->err));
+        core::Log::line(
+            format("socketDelagate--Delegate[re objectForKey:@\"err\"]错误码：%@", user->connection().err));
         core::Log::line(format("socketDelagate--\nDelegate接收完成：%@\n处理后的数据信息[re "
                                "objectForKey:@\"data\"]=receiveData：%@",
-                               *text, user->receiveData));
+                               *text, user->connection().receiveData));
         core::Log::line(format("socketDelagate--Delegate回应，发送NSNotification代码:%@", envelope["code"]));
     }
 
@@ -123,12 +124,12 @@ void socketDelegate::resetFraming() {
 void socketDelegate::didConnectToHost(net::SocketClient&, const std::string& host, int port) {
     resetFraming();
     core::Log::line(format("socketDelagate--已连接主机:%@:%i", host, port));
-    Util::getCurrentUserInfo()->Pi = AppConfig::current().socketPassPhrase;
+    Util::getCurrentUserInfo()->connection().Pi = AppConfig::current().socketPassPhrase;
     con();
 }
 
 void socketDelegate::con() {
-    Util::getCurrentUserInfo()->isOnline = true;
+    Util::getCurrentUserInfo()->connection().isOnline = true;
     SocketShared::sharedSocket()->readData(net::SocketClient::kNoTimeout, 0);
     postSocketNotice(Notifications::kDidConnectToHost);
 }
@@ -137,7 +138,7 @@ void socketDelegate::didDisconnect(net::SocketClient& socket, const std::optiona
     core::Log::line("SocketDelegate onSocketDidDisconnect");
     stopWaitingForAuthentication();
     resetFraming();
-    Util::getCurrentUserInfo()->isOnline = false;
+    Util::getCurrentUserInfo()->connection().isOnline = false;
     socket.disconnect();
 }
 
@@ -161,7 +162,7 @@ void socketDelegate::authenticationUnanswered() {
     // Heartbeats alone would keep such a connection "online" for ever, without messages.
     core::Log::line("socketDelagate--the authentication got no answer, the connection is dropped");
     SocketShared::sharedSocket()->disconnect();
-    Util::getCurrentUserInfo()->isOnline = false;
+    Util::getCurrentUserInfo()->connection().isOnline = false;
 }
 
 socketDelegate::~socketDelegate() {

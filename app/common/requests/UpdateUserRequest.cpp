@@ -20,10 +20,10 @@ UpdateUserRequest UpdateUserRequest::fromSession() {
     UpdateUserRequest request;
     request.ssid = user->ssid();
     request.icon = heldUpdateUserValue(user->icon());
-    request.sjhm = heldUpdateUserValue(user->sjhm);
-    request.nick = heldUpdateUserValue(user->nickname);
-    request.xm = heldUpdateUserValue(user->xm);
-    request.xbm = heldUpdateUserValue(user->xbm);
+    request.sjhm = heldUpdateUserValue(user->identity().sjhm);
+    request.nick = heldUpdateUserValue(user->identity().nickname);
+    request.xm = heldUpdateUserValue(user->identity().xm);
+    request.xbm = heldUpdateUserValue(user->identity().xbm);
     return request;
 }
 

@@ -10,7 +10,7 @@ namespace school {
 namespace {
 
 core::Status save(const char* key, const std::string& text) {
-    if (Util::getCurrentUserInfo()->Pi.empty())
+    if (Util::getCurrentUserInfo()->connection().Pi.empty())
         return core::makeError("no socket pass phrase to encipher with");
     return foundation::UserDefaults::standard().setObject(key, EncryptManager::encodeDataToLocal(text));
 }

@@ -42,11 +42,11 @@ std::optional<std::string> SecurityUtil::decodeBase64Data(const Data& base64Text
 
 std::optional<Data> SecurityUtil::encryptAESData(std::string_view text) {
     return DataEncryption::AES256EncryptWithKey(Data(text.begin(), text.end()),
-                                                Util::getCurrentUserInfo()->Pi);
+                                                Util::getCurrentUserInfo()->connection().Pi);
 }
 
 std::optional<std::string> SecurityUtil::decryptAESData(const Data& data) {
-    auto plain = DataEncryption::AES256DecryptWithKey(data, Util::getCurrentUserInfo()->Pi);
+    auto plain = DataEncryption::AES256DecryptWithKey(data, Util::getCurrentUserInfo()->connection().Pi);
     if (!plain) return std::nullopt;
     return utf8Text(*plain);
 }

@@ -27,15 +27,7 @@ void maskInLogs(const std::string& secret) {
 
 } // namespace
 
-UserData::UserData()
-    : chatPersonIconDic(Dictionary{}), chatPersonCoverImgDic(Dictionary{}), uRdCnt(Dictionary{}),
-      uRdHnt(Dictionary{}), uRdBlog(Dictionary{}), allFriendListArray(Array{}), allFriendUIDArray(Array{}),
-      HtmlInfoDic(Dictionary{}), appOpenUrlArr(Array{}) {
-    emjAr = Value(Array{});
-    tipImage = graphics::Image::named("ic_notice_ios.png");
-    postId = Value(Array{});
-    msgIdArr = Value(Array{});
-}
+UserData::UserData() : tipImage(graphics::Image::named("ic_notice_ios.png")) {}
 
 void UserData::setSsid(std::string ssid) {
     maskInLogs(ssid);
@@ -91,54 +83,58 @@ void UserData::dropImageViews() {
 
 void UserData::clearForLogout() {
     ++m_logoutCount;
-    uRdHnt = Value(Dictionary{});
-    unReadPullCount = 0;
+    Identity& me = m_identity;
+    Connection& link = m_connection;
+    m_unread.uRdHnt = Value(Dictionary{});
+    m_unread.unReadPullCount = 0;
     if (db) db->close();
     db.reset();
-    dbDir.clear();
-    dbPath.clear();
-    nickname.clear();
-    receiveData = Value();
+    m_paths.dbDir.clear();
+    m_paths.dbPath.clear();
+    me.nickname.clear();
+    link.receiveData = Value();
     scanAnswer = Value();
-    webFileKeys = Value();
+    m_web.webFileKeys = Value();
     m_ssid.clear();
-    account.clear();
+    me.account.clear();
     m_password.clear();
-    uid.clear();
-    code.clear();
-    err = Value();
-    sjhm.clear();
-    xbm.clear();
-    bindStuArray = Value();
-    bindListVer.clear();
-    utype = Value();
+    me.uid.clear();
+    me.code.clear();
+    link.err = Value();
+    me.sjhm.clear();
+    me.xbm.clear();
+    me.bindStuArray = Value();
+    me.bindListVer.clear();
+    me.utype = Value();
     m_coverImag.clear();
     dropImageViews();
     i = 0;
-    allFriendListArray = Value(Array{});
-    allFriendUIDArray = Value(Array{});
-    uRdCnt = Value(Dictionary{});
-    unreadCount = 0;
+    m_contacts.allFriendListArray = Value(Array{});
+    m_contacts.allFriendUIDArray = Value(Array{});
+    m_unread.uRdCnt = Value(Dictionary{});
+    m_unread.unreadCount = 0;
 
-    AccountUidInfoDic.erase("lastLogin");
-    if (!AccountUidInfoDicPath.empty() && AccountUidInfoDic.isDictionary()) {
-        if (auto status = foundation::PropertyList::writeFile(AccountUidInfoDicPath, AccountUidInfoDic);
+    Value& accounts = m_contacts.AccountUidInfoDic;
+    accounts.erase("lastLogin");
+    if (!m_paths.AccountUidInfoDicPath.empty() && accounts.isDictionary()) {
+        if (auto status = foundation::PropertyList::writeFile(m_paths.AccountUidInfoDicPath, accounts);
             !status)
             core::Log::line(status.error().message);
     }
 
-    lastMsgID.clear();
-    isKeepOnline = false;
+    m_unread.lastMsgID.clear();
+    link.isKeepOnline = false;
 }
 
 std::string UserData::description() const {
     // An unset text prints as no object, as the platform prints a nil string.
     auto text = [](const std::string& s) -> const char* { return s.empty() ? nullptr : s.c_str(); };
+    const Identity& me = m_identity;
     return foundation::format(
         "\n🈸开始打印UserData\n🈸nickname=%@\n🈸ssid=%@\n🈸account=%@\n🈸password=%@\n🈸uid=%@\n🈸code="
         "%@\n🈸err=%@\n🈸sjhm=%@\n🈸xbm=%@\n🈸绑定学生的信息=%@\n🈸绑定列表版本=%@\n🈸utype=%@\n",
-        text(nickname), text(m_ssid), text(account), text(m_password), text(uid), text(code), err, text(sjhm),
-        text(xbm), bindStuArray, text(bindListVer), utype);
+        text(me.nickname), text(m_ssid), text(me.account), text(m_password), text(me.uid), text(me.code),
+        m_connection.err, text(me.sjhm), text(me.xbm), me.bindStuArray, text(me.bindListVer), me.utype);
 }
 
 } // namespace school

@@ -24,89 +24,130 @@ namespace school {
 //
 // Loosely typed fields (err, utype, receiveData) and the maps and lists are foundation
 // values, as the server and the files give them.
+// The fields keep the names the server's keys and the stored files have always used
+// (docs/glossary.md says what each one holds); the groups say which part of the session
+// each belongs to.
 class UserData {
 public:
     using Value = foundation::Value;
 
+    // Who is signed in, as the log-in answer and the profile give it.
+    struct Identity {
+        std::string nickname;
+        // ssid and password live on UserData itself: both are secrets of the log.
+        std::string account;
+        std::string uid;
+        std::string code;
+        std::string sjhm;
+        std::string xbm;
+        std::string xm;
+        Value bindStuArray;
+        std::string bindListVer;
+        Value utype;
+    };
+
+    // The long connection and the log-in's progress.
+    struct Connection {
+        bool isLogining = false;
+        bool didLogin = false;
+        bool isKeepOnline = false;
+        bool isOnline = false;
+        std::int64_t networkStatus = 0;
+        std::string Pi;
+        std::string deviceToken;
+        // The last envelope's "data" and "err", kept for its log.
+        Value receiveData;
+        Value err;
+    };
+
+    // Where the session's database and files live; empty until the log-in sets them.
+    struct Paths {
+        std::string dbDir;
+        std::string dbPath;
+        std::string settingPath;
+        std::string chatPersonIconPath;
+        std::string chatPersonCoverPath;
+        std::string groupInfoDicPath;
+        std::string UidXmInfoDicPath;
+        std::string UidNickInfoDicPath;
+        std::string AccountUidInfoDicPath;
+        std::string appInfoDicPath;
+        std::string HtmlInfoDicPath;
+        std::string HtmldbDir;
+        std::string HtmldbPath;
+    };
+
+    // The people and groups the user knows, and their names and pictures by uid.
+    struct Contacts {
+        Value stuParentList;
+        Value allFriendListArray = Value(foundation::Array{});
+        Value allFriendUIDArray = Value(foundation::Array{});
+        Value GroupListArray;
+        Value chatPersonIconDic = Value(foundation::Dictionary{});
+        Value chatPersonCoverImgDic = Value(foundation::Dictionary{});
+        Value groupInfoDic;
+        Value UidXmInfoDic;
+        Value UidNickInfoDic;
+        Value AccountUidInfoDic;
+    };
+
+    // What is unread, per conversation and in total, and the newest message seen.
+    // UnreadCounts is the one writer of the counters.
+    struct Unread {
+        Value uRdCnt = Value(foundation::Dictionary{});
+        Value uRdHnt = Value(foundation::Dictionary{});
+        Value uRdBlog = Value(foundation::Dictionary{});
+        std::uint64_t unreadCount = 0;
+        std::uint64_t unReadPullCount = 0;
+        std::uint64_t unReadBlogCount = 0;
+        std::string lastMsgID;
+        std::string lastMsgContent;
+        std::string lastTime;
+    };
+
+    // The in-app web pages' own store and what they may open.
+    struct Web {
+        Value HtmlInfoDic = Value(foundation::Dictionary{});
+        std::shared_ptr<foundation::Database> Htmldb;
+        Value appOpenUrlArr = Value(foundation::Array{});
+        // The pages' local file keys ("dr://Documents/..." of a photo or a recording) to
+        // their files' paths: the session's own, so no other user's page can name them.
+        Value webFileKeys;
+    };
+
     UserData();
 
-    std::string selectedDate;
-    std::string nickname;
-    int i = 0;
-    bool isLogining = false;
-    bool didLogin = false;
-    // The last envelope's "data" and "err" of the long connection, kept for its log.
-    Value receiveData;
-    // The person a scanned code named (its lookup's "info"), for the confirmation screen
-    // that the scan opens next.
-    Value scanAnswer;
-    // ssid and password have setters below: both are secrets of the log.
-    std::string account;
-    std::string uid;
-    std::string code;
-    Value err;
-    std::string sjhm;
-    std::string xbm;
-    Value bindStuArray;
-    std::string bindListVer;
-    Value utype;
-    std::string dbPath;
-    std::string settingPath;
-    std::string dbDir;
-    Value settingDic;
+    Identity& identity() { return m_identity; }
+    const Identity& identity() const { return m_identity; }
+    Connection& connection() { return m_connection; }
+    const Connection& connection() const { return m_connection; }
+    Paths& paths() { return m_paths; }
+    const Paths& paths() const { return m_paths; }
+    Contacts& contacts() { return m_contacts; }
+    const Contacts& contacts() const { return m_contacts; }
+    Unread& unread() { return m_unread; }
+    const Unread& unread() const { return m_unread; }
+    Web& web() { return m_web; }
+    const Web& web() const { return m_web; }
+
+    // The per-user database, open while signed in.
     std::shared_ptr<foundation::Database> db;
-    std::string xm;
+    Value settingDic;
     Value emojiDic;
-    Value emjAr;
-    // icon and coverImag have custom setters below.
-    std::string lastMsgID;
-    std::string lastMsgContent;
-    std::string lastTime;
-    std::uint64_t unreadCount = 0;
-    std::uint64_t unReadPullCount = 0;
-    std::uint64_t unReadBlogCount = 0;
-    Value stuParentList;
-    Value chatPersonIconDic;
-    Value chatPersonCoverImgDic;
-    std::string chatPersonIconPath;
-    std::string chatPersonCoverPath;
-    Value groupInfoDic;
-    std::string groupInfoDicPath;
-    Value msgIdArr;
-    Value UidXmInfoDic;
-    std::string UidXmInfoDicPath;
-    Value UidNickInfoDic;
-    std::string UidNickInfoDicPath;
-    Value postId;
-    Value AccountUidInfoDic;
-    std::string AccountUidInfoDicPath;
+    Value emjAr = Value(foundation::Array{});
     Value appInfoDic;
-    std::string appInfoDicPath;
-    Value uRdCnt;
-    Value uRdHnt;
-    Value uRdBlog;
+    Value msgIdArr = Value(foundation::Array{});
+    Value postId = Value(foundation::Array{});
     std::shared_ptr<graphics::Image> tipImage;
-    Value allFriendListArray;
-    Value GroupListArray;
-    Value allFriendUIDArray;
-    std::string Pi;
-    bool isKeepOnline = false;
-    bool isOnline = false;
-    std::int64_t networkStatus = 0;
-    std::string deviceToken;
     std::string playSoundTime;
     // When the last alert sound was asked for, on the monotonic clock: the "once a second"
     // rule is decided on this, playSoundTime keeps the wall-clock text.
     std::optional<core::TimePoint> playSoundRequestTime;
-    Value HtmlInfoDic;
-    std::string HtmlInfoDicPath;
-    std::string HtmldbPath;
-    std::string HtmldbDir;
-    std::shared_ptr<foundation::Database> Htmldb;
-    Value appOpenUrlArr;
-    // The web pages' local file keys ("dr://Documents/..." of a photo or a recording) to
-    // their files' paths: the session's own, so no other user's page can name them.
-    Value webFileKeys;
+    // The person a scanned code named (its lookup's "info"), for the confirmation screen
+    // that the scan opens next.
+    Value scanAnswer;
+    std::string selectedDate;
+    int i = 0;
 
     const std::string& ssid() const { return m_ssid; }
     // Registers the session id with the log's mask, so that no line (the description, the
@@ -161,6 +202,12 @@ private:
     bool m_iconShown = false;
     bool m_coverShown = false;
     std::uint64_t m_logoutCount = 0;
+    Identity m_identity;
+    Connection m_connection;
+    Paths m_paths;
+    Contacts m_contacts;
+    Unread m_unread;
+    Web m_web;
 };
 
 } // namespace school

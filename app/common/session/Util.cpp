@@ -199,12 +199,12 @@ void Util::playSound() {
 
 void Util::setIconKey(const Value& key, const Value& uid) {
     auto user = getCurrentUserInfo();
-    storeInMap(user->chatPersonIconDic, user->chatPersonIconPath, key, uid);
+    storeInMap(user->contacts().chatPersonIconDic, user->paths().chatPersonIconPath, key, uid);
 }
 
 void Util::setCoverKey(const Value& key, const Value& uid) {
     auto user = getCurrentUserInfo();
-    storeInMap(user->chatPersonCoverImgDic, user->chatPersonCoverPath, key, uid);
+    storeInMap(user->contacts().chatPersonCoverImgDic, user->paths().chatPersonCoverPath, key, uid);
 }
 
 // The circle tables' statements live with their owner, the circle cache.
@@ -228,14 +228,14 @@ void Util::insertPingLun(const Value& postId, const Value& pinglunId, const Valu
 }
 
 bool Util::alertIfNetworkUnreachable() {
-    if (getCurrentUserInfo()->networkStatus != 0) return false;
+    if (getCurrentUserInfo()->connection().networkStatus != 0) return false;
     auto alert = std::make_shared<ui::AlertView>("", "网络无法连接，无法完成本操作", nullptr, "确定");
     alert->show();
     return true;
 }
 
 bool Util::toastOrReconnectNetwork() {
-    if (getCurrentUserInfo()->networkStatus != 0) {
+    if (getCurrentUserInfo()->connection().networkStatus != 0) {
         foundation::NotificationCenter::defaultCenter().post(Notifications::kReconnectSocket);
         return true;
     }

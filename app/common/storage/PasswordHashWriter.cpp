@@ -34,7 +34,7 @@ foundation::Data PasswordHashWriter::fingerprintOf(const std::string& digest) co
 void PasswordHashWriter::update(const UserData& user, const std::string& stored) {
     if (!user.db) return;
     const std::string digest = user.password();
-    Row& row = m_rows[user.db->path() + "\n" + user.uid];
+    Row& row = m_rows[user.db->path() + "\n" + user.identity().uid];
     const foundation::Data fingerprint = fingerprintOf(digest);
     const bool sameDigest = row.fingerprint == fingerprint;
     if (sameDigest && (row.number != 0 || (!row.hash.empty() && row.hash == stored))) return;
@@ -42,7 +42,7 @@ void PasswordHashWriter::update(const UserData& user, const std::string& stored)
     row.number = ++m_lastNumber;
     {
         std::lock_guard lock(m_mutex);
-        m_queue.push_back({user.db, user.db->path(), user.uid, digest, row.number, {}});
+        m_queue.push_back({user.db, user.db->path(), user.identity().uid, digest, row.number, {}});
     }
     m_wake.notify_one();
 }

@@ -104,39 +104,39 @@ UserDatabase::UserDatabase(std::shared_ptr<UserData> user) : m_user(std::move(us
 bool UserDatabase::dataBase(Opener opener) {
     const char* prefix = opener == Opener::Login ? "Login" : "tabBar";
     auto& user = *m_user;
-    if (!isUserDirectoryName(user.uid)) {
+    if (!isUserDirectoryName(user.identity().uid)) {
         // Never a folder (or a path outside Documents) named by a text from outside.
-        core::Log::line(
-            format("%@--无法打开数据库：%@", prefix, format("user id \"%@\" is not a number", user.uid)));
+        core::Log::line(format("%@--无法打开数据库：%@", prefix,
+                               format("user id \"%@\" is not a number", user.identity().uid)));
         user.db.reset();
-        user.dbDir.clear();
-        user.dbPath.clear();
+        user.paths().dbDir.clear();
+        user.paths().dbPath.clear();
         // Nor do the files of the user before stay in reach: a settings or name-map write
         // would go to that user's folder.
-        user.settingPath.clear();
+        user.paths().settingPath.clear();
         user.settingDic = Value();
-        user.groupInfoDicPath.clear();
-        user.groupInfoDic = Value();
-        user.UidXmInfoDicPath.clear();
-        user.UidXmInfoDic = Value();
-        user.UidNickInfoDicPath.clear();
-        user.UidNickInfoDic = Value();
-        user.appInfoDicPath.clear();
+        user.paths().groupInfoDicPath.clear();
+        user.contacts().groupInfoDic = Value();
+        user.paths().UidXmInfoDicPath.clear();
+        user.contacts().UidXmInfoDic = Value();
+        user.paths().UidNickInfoDicPath.clear();
+        user.contacts().UidNickInfoDic = Value();
+        user.paths().appInfoDicPath.clear();
         user.appInfoDic = Value();
         PlistFileDictionary::forgetPath();
         return false;
     }
 
-    const std::string dir = format("%@/%@", foundation::Paths::documentsDirectory(), user.uid);
+    const std::string dir = format("%@/%@", foundation::Paths::documentsDirectory(), user.identity().uid);
     if (!FileManager::isDirectory(dir)) {
         if (auto status = FileManager::createDirectories(dir); !status)
             core::Log::line(status.error().message);
     }
-    const std::string path = format("%@/%@.db", dir, user.uid);
+    const std::string path = format("%@/%@.db", dir, user.identity().uid);
     core::Log::line(format("tabBar--数据库文件位置：%@", path));
 
-    user.dbDir = dir;
-    user.dbPath = path;
+    user.paths().dbDir = dir;
+    user.paths().dbPath = path;
     user.db.reset();
     auto opened = foundation::Database::open(path);
     if (!opened) {
@@ -167,7 +167,7 @@ void UserDatabase::createDBTable() {
 }
 
 std::string UserDatabase::storedPasswordHash() const {
-    auto rows = m_user->db->query("SELECT pwd FROM UserInfo WHERE uid = ?", {Value(m_user->uid)});
+    auto rows = m_user->db->query("SELECT pwd FROM UserInfo WHERE uid = ?", {Value(m_user->identity().uid)});
     return rows && !rows->empty() ? rows->front()["pwd"].stringValue() : std::string();
 }
 
@@ -180,8 +180,9 @@ void UserDatabase::insertData() {
     core::Log::failed(user.db->run(
         "INSERT OR REPLACE INTO UserInfo (uid,xm,account,pwd,icon,utype,nickname,sjhm,xbm) VALUES "
         "(?,?,?,?,?,?,?,?,?)",
-        {Value(user.uid), Value(user.xm), Value(user.account), Value(stored), Value(user.icon()), user.utype,
-         Value(user.nickname), Value(user.sjhm), Value(user.xbm)}));
+        {Value(user.identity().uid), Value(user.identity().xm), Value(user.identity().account), Value(stored),
+         Value(user.icon()), user.identity().utype, Value(user.identity().nickname),
+         Value(user.identity().sjhm), Value(user.identity().xbm)}));
     AppEnvironment::current().instance<PasswordHashWriter>()->update(user, stored);
 }
 
@@ -191,25 +192,26 @@ void UserDatabase::writePasswordHash() {
 }
 
 void UserDatabase::seleceLastMsgId() {
-    if (auto newest = MessageStore(m_user->db).newestMsgid(std::nullopt)) m_user->lastMsgID = *newest;
+    if (auto newest = MessageStore(m_user->db).newestMsgid(std::nullopt))
+        m_user->unread().lastMsgID = *newest;
 }
 
 void UserDatabase::loadUserSetting() {
     auto& user = *m_user;
-    if (user.dbDir.empty()) return;
-    user.settingPath = user.dbDir + "/setting.plist";
-    if (FileManager::exists(user.settingPath)) {
+    if (user.paths().dbDir.empty()) return;
+    user.paths().settingPath = user.paths().dbDir + "/setting.plist";
+    if (FileManager::exists(user.paths().settingPath)) {
         // Taken as it is: keys an older file lacks stay missing.
-        auto read = PropertyList::readFile(user.settingPath);
+        auto read = PropertyList::readFile(user.paths().settingPath);
         user.settingDic = read && read->isDictionary() ? std::move(read).value() : Value();
         return;
     }
     user.settingDic = defaultSettings();
-    core::Log::failed(PropertyList::writeFile(user.settingPath, user.settingDic));
+    core::Log::failed(PropertyList::writeFile(user.paths().settingPath, user.settingDic));
 }
 
 Value UserDatabase::loadMap(const char* name, std::string& path) {
-    path = m_user->dbDir + name;
+    path = m_user->paths().dbDir + name;
     if (FileManager::exists(path)) {
         auto read = PropertyList::readFile(path);
         return read && read->isDictionary() ? std::move(read).value() : Value();
@@ -220,40 +222,40 @@ Value UserDatabase::loadMap(const char* name, std::string& path) {
 }
 
 void UserDatabase::loadGroupInfoDic() {
-    if (m_user->dbDir.empty()) return;
-    m_user->groupInfoDic = loadMap("/GroupInfo.plist", m_user->groupInfoDicPath);
+    if (m_user->paths().dbDir.empty()) return;
+    m_user->contacts().groupInfoDic = loadMap("/GroupInfo.plist", m_user->paths().groupInfoDicPath);
 }
 
 void UserDatabase::loadUidXmInfoDic() {
-    if (m_user->dbDir.empty()) return;
-    m_user->UidXmInfoDic = loadMap("/UidXmInfo.plist", m_user->UidXmInfoDicPath);
+    if (m_user->paths().dbDir.empty()) return;
+    m_user->contacts().UidXmInfoDic = loadMap("/UidXmInfo.plist", m_user->paths().UidXmInfoDicPath);
 }
 
 void UserDatabase::loadUidNickInfoDic() {
-    if (m_user->dbDir.empty()) return;
-    m_user->UidNickInfoDic = loadMap("/UidNickInfo.plist", m_user->UidNickInfoDicPath);
+    if (m_user->paths().dbDir.empty()) return;
+    m_user->contacts().UidNickInfoDic = loadMap("/UidNickInfo.plist", m_user->paths().UidNickInfoDicPath);
 }
 
 void UserDatabase::loadAppInfoDic() {
-    if (m_user->dbDir.empty()) return;
-    m_user->appInfoDicPath = m_user->dbDir + "/appInfo.plist";
-    m_user->appInfoDic = PlistFileDictionary::newFromFile(m_user->appInfoDicPath);
+    if (m_user->paths().dbDir.empty()) return;
+    m_user->paths().appInfoDicPath = m_user->paths().dbDir + "/appInfo.plist";
+    m_user->appInfoDic = PlistFileDictionary::newFromFile(m_user->paths().appInfoDicPath);
 }
 
 void UserDatabase::loadFriendList() {
     auto& user = *m_user;
-    user.allFriendUIDArray = Value(Array{});
-    user.allFriendListArray = Value(Array{});
+    user.contacts().allFriendUIDArray = Value(Array{});
+    user.contacts().allFriendListArray = Value(Array{});
     if (!user.db) return;
     auto rows = user.db->query("SELECT * FROM FriendList");
     if (!rows) return;
     for (const auto& row : *rows) {
         // The last row wins; one that does not unpack leaves an empty list.
         Value list = DataPacker::dataUnpack(row["list"].data());
-        user.allFriendListArray = list.isArray() ? std::move(list) : Value(Array{});
+        user.contacts().allFriendListArray = list.isArray() ? std::move(list) : Value(Array{});
     }
-    for (const auto& record : user.allFriendListArray.items()) {
-        if (const auto& uid = record["uid"]; !uid.isNil()) user.allFriendUIDArray.append(uid);
+    for (const auto& record : user.contacts().allFriendListArray.items()) {
+        if (const auto& uid = record["uid"]; !uid.isNil()) user.contacts().allFriendUIDArray.append(uid);
     }
 }
 

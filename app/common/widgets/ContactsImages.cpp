@@ -28,7 +28,7 @@ void ContactsImages::loadHeadPicture(const std::shared_ptr<ui::ImageView>& view,
 void ContactsImages::rememberIconKey(const foundation::Value& key, const foundation::Value& uid) {
     if (key.isNil()) return; // nothing would be stored
     const auto user = Util::getCurrentUserInfo();
-    if (user->chatPersonIconDic[uid.describe()] == key) return;
+    if (user->contacts().chatPersonIconDic[uid.describe()] == key) return;
     Util::setIconKey(key, uid);
 }
 

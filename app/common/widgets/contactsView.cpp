@@ -31,7 +31,7 @@ contactsView::contactsView(Token) {
     setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     setSectionIndexBackgroundColor(ui::Color::clear());
     ViewHelpers::cleanClear(*this);
-    for (const auto& name : entryIconNames(Util::getCurrentUserInfo()->utype.intValue()))
+    for (const auto& name : entryIconNames(Util::getCurrentUserInfo()->identity().utype.intValue()))
         m_entryIcons.push_back(graphics::Image::named(name));
 }
 
@@ -60,7 +60,7 @@ void contactsView::setNamesArray(const Value& names) {
         groups.append(std::move(names));
     }
     auto user = Util::getCurrentUserInfo();
-    user->setFormatFriendListArray(DataPacker::sortArr(user->allFriendListArray, groups, "nick"));
+    user->setFormatFriendListArray(DataPacker::sortArr(user->contacts().allFriendListArray, groups, "nick"));
 }
 
 const Value& contactsView::friendGroup(int section) const {

@@ -74,10 +74,10 @@ protected:
     void SetUp() override {
         school::AppConfig::set(foundation::Config{});
         user = school::Util::getCurrentUserInfo();
-        user->uid = "1001";
-        user->utype = Value(1);
+        user->identity().uid = "1001";
+        user->identity().utype = Value(1);
         user->setSsid(kSsid);
-        user->networkStatus = 2;
+        user->connection().networkStatus = 2;
         env().reachability()->setStatusForTesting(net::Reachability::ReachableViaWiFi);
         school::UserDatabase database(user);
         ASSERT_TRUE(database.dataBase());

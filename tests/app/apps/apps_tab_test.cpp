@@ -56,8 +56,8 @@ TEST_F(AppsTabTest, TheFirstAppearanceLoadsTheAppsIntoTheTableAndShowsThemInThei
     EXPECT_EQ(tiles(),
               (std::vector<std::string>{"成绩单", "请假条", "作业本", "外部应用", "校园新闻", "课程表"}));
     EXPECT_EQ(rows("SELECT appId FROM NewApp").size(), 6u);
-    EXPECT_EQ(user->appOpenUrlArr.items()[0], Value(std::string(kSite) + "/web/scores?token"));
-    EXPECT_EQ(user->appOpenUrlArr.items()[5], Value(std::string(kSite) + "/web/timetable"));
+    EXPECT_EQ(user->web().appOpenUrlArr.items()[0], Value(std::string(kSite) + "/web/scores?token"));
+    EXPECT_EQ(user->web().appOpenUrlArr.items()[5], Value(std::string(kSite) + "/web/timetable"));
     EXPECT_TRUE(driver->exists("'作业本'"));
     // The session id is masked wherever it is logged.
     EXPECT_TRUE(loggedStartingWith("九宫格请求 http://127.0.0.1:8080/v2/getSudoku --- "));
@@ -99,21 +99,21 @@ TEST_F(AppsTabTest, TilesFillFourColumnsOnPhonesAndFiveOnAPad) {
 
 TEST_F(AppsTabTest, WithoutNetworkOrSessionTheTableShowsAndNothingIsAsked) {
     school::NewAppTable::replaceAll(Value::array({sixApps()[0], sixApps()[1]}).items());
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     showApps();
     EXPECT_TRUE(requests().empty());
     EXPECT_FALSE(loading());
     EXPECT_EQ(tiles(), (std::vector<std::string>{"成绩单", "作业本"}));
     TearDown();
 
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     user->setSsid("");
     showApps();
     EXPECT_TRUE(requests().empty());
 
     // And a first appearance offline with an empty table shows no tiles and no indicator.
     ASSERT_TRUE(user->db->run("DELETE FROM NewApp"));
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     TearDown();
     showApps();
     EXPECT_TRUE(tiles().empty());
@@ -164,7 +164,7 @@ TEST_F(AppsTabTest, AWithdrawnAppLeavesTableAndTilesAndAnEmptyListEmptiesBoth) {
     settle();
     EXPECT_TRUE(rows("SELECT appId FROM NewApp").empty());
     EXPECT_TRUE(tiles().empty()) << "no tile opens an app the service no longer lists";
-    EXPECT_TRUE(user->appOpenUrlArr.items().empty());
+    EXPECT_TRUE(user->web().appOpenUrlArr.items().empty());
 }
 
 TEST_F(AppsTabTest, ATileOpensItsAppWithTheSessionIdOnlyOnTheServicesOwnPages) {

@@ -225,7 +225,7 @@ TEST_F(NewAppPageTest, AnEmptyTableFillsFromTheListAndATileOpensItsApp) {
     EXPECT_EQ(tileNames(),
               (std::vector<std::string>{"作业本", "成绩单", "课程表", "请假条", "校园新闻", "外部应用"}));
     EXPECT_EQ(rows("SELECT appId FROM NewApp WHERE orderId IS NULL").size(), 6u);
-    EXPECT_TRUE(user->appOpenUrlArr.items().empty());
+    EXPECT_TRUE(user->web().appOpenUrlArr.items().empty());
     auto grid = page->mainView();
     ASSERT_TRUE(grid);
     const double banner = page->bannerView()->frame().maxY();

@@ -48,7 +48,7 @@ class ScanFixture : public school::test::AppTest {
 protected:
     ScanFixture() {
         user = Util::getCurrentUserInfo();
-        user->networkStatus = 2;
+        user->connection().networkStatus = 2;
         http->setResponder([this](const net::FakeHttpTransport::Request& request) {
             if (request.path() != kLookup || lookupAnswer.isNothing())
                 return net::FakeHttpTransport::transportFailure();

@@ -89,7 +89,7 @@ TEST_F(ScanLookupTest, WhatALookUpThatFindsNothingSaysAndScanningGoesOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         http->clearRequests();
-        user->networkStatus = c.online ? 2 : 0;
+        user->connection().networkStatus = c.online ? 2 : 0;
         lookupAnswer = c.answer;
         // Each case another code: a still picture is read once.
         show(frameWith(*qrCode("4:SA" + std::to_string(++n))));

@@ -33,8 +33,8 @@ using Page = aboutWebPageViewController;
 class WebPageHandlers : public WebPageTest {
 protected:
     WebPageHandlers() {
-        user->uid = "1001";
-        user->dbDir = dataDir.path();
+        user->identity().uid = "1001";
+        user->paths().dbDir = dataDir.path();
         http->setResponder([this](const net::FakeHttpTransport::Request& r) {
             auto it = replies.find(r.url);
             return it != replies.end() ? it->second : net::FakeHttpTransport::transportFailure("no route");
@@ -147,7 +147,7 @@ TEST_F(WebPageHandlers, EachHandlerLogsItsLineAndAnswersInItsForm) {
 TEST_F(WebPageHandlers, NetworkTypeNamesEveryKindOfNetwork) {
     open();
     for (const int status : {0, 1, 2}) {
-        user->networkStatus = status;
+        user->connection().networkStatus = status;
         const auto delivered = call("getNetworkType");
         ASSERT_EQ(delivered.size(), 1u);
         EXPECT_EQ(parsed(delivered[0]), answer("success", std::to_string(status)));
@@ -515,11 +515,11 @@ TEST_F(WebPageHandlers, APageVoicePlaysWithItsStartAndEndCallsAndItsFilesGoWithT
     ASSERT_EQ(stopped.size(), 1u);
     EXPECT_EQ(stopped[0]["responseData"], Value("1"));
 
-    std::size_t files = foundation::FileManager::contentsOfDirectory(user->dbDir).valueOr({}).size();
+    std::size_t files = foundation::FileManager::contentsOfDirectory(user->paths().dbDir).valueOr({}).size();
     EXPECT_GT(files, 0u);
     close();
     page.reset();
-    files = foundation::FileManager::contentsOfDirectory(user->dbDir).valueOr({}).size();
+    files = foundation::FileManager::contentsOfDirectory(user->paths().dbDir).valueOr({}).size();
     EXPECT_EQ(files, 0u) << "the page's voice files go with it";
 }
 

@@ -122,7 +122,7 @@ TEST_F(WebPageTest, AReloadGivesAnAppItsCurrentSessionId) {
     const std::string entry = base + "=ssid-old-0123456789";
     for (const bool listed : {true, false}) {
         SCOPED_TRACE(listed ? "listed app" : "not listed");
-        user->appOpenUrlArr = listed ? Value::array({Value(base)}) : Value::array({});
+        user->web().appOpenUrlArr = listed ? Value::array({Value(base)}) : Value::array({});
         engine->loads.clear();
         engine->failing = {entry};
         auto page = aboutWebPageViewController::initWithUrl(entry);

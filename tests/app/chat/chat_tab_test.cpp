@@ -37,18 +37,18 @@ Value friendRecord(int uid, const char* nick, int utype) {
 class ChatTab : public ChatTest {
 protected:
     ChatTab() {
-        user->uid = "7";
+        user->identity().uid = "7";
         user->setSsid("tab-session-1");
-        user->utype = 2;
-        user->networkStatus = 2;
+        user->identity().utype = 2;
+        user->connection().networkStatus = 2;
         EXPECT_TRUE(UserDatabase(user).dataBase());
         UserDatabase(user).createDBTable();
-        user->UidNickInfoDicPath = user->dbDir + "/UidNickInfo.plist";
-        user->UidXmInfoDicPath = user->dbDir + "/UidXmInfo.plist";
-        user->chatPersonIconPath = user->dbDir + "/icon_uid.plist";
-        user->UidNickInfoDic = Value::object({{"101", "小明妈妈"}, {"102", "Tom"}});
-        user->UidXmInfoDic = Value(foundation::Dictionary{});
-        user->groupInfoDic =
+        user->paths().UidNickInfoDicPath = user->paths().dbDir + "/UidNickInfo.plist";
+        user->paths().UidXmInfoDicPath = user->paths().dbDir + "/UidXmInfo.plist";
+        user->paths().chatPersonIconPath = user->paths().dbDir + "/icon_uid.plist";
+        user->contacts().UidNickInfoDic = Value::object({{"101", "小明妈妈"}, {"102", "Tom"}});
+        user->contacts().UidXmInfoDic = Value(foundation::Dictionary{});
+        user->contacts().groupInfoDic =
             Value::object({{"900", Value::object({{"id", 900}, {"name", "三年级一班"}, {"type", 2}})}});
         http->setResponder([this](const FakeHttpTransport::Request& request) { return answer(request); });
     }
@@ -132,7 +132,7 @@ TEST_F(ChatTab, ConversationsShowTheirNewestMessageNewestFirst) {
     message(4, 102, 0, "pic-key", "2026-12-14 09:30:00", "2", 1);
     message(5, 900, 1, "voice-key", "2026-12-14 10:00:00", "1", 2);
     message(6, 103, 0, "no UID row", "2026-12-14 23:00:00", "1", 0, false);
-    user->uRdCnt = Value::object({{"101", 3}, {"900", 12}});
+    user->unread().uRdCnt = Value::object({{"101", 3}, {"900", 12}});
     open();
 
     EXPECT_EQ(screen->chatIDArray, (std::vector<std::string>{"101", "900", "102"}));
@@ -219,25 +219,25 @@ TEST_F(ChatTab, AnAnnouncedMessageLeavesTheListAsAFreshReadWould) {
 TEST_F(ChatTab, ARowTapClearsItsCountAndTheBadgeFollows) {
     message(1, 101, 0, "a", "2026-12-14 08:00:00");
     message(2, 102, 0, "b", "2026-12-14 09:00:00");
-    user->uRdCnt = Value::object({{"101", 3}, {"102", 2}});
-    user->unreadCount = 5;
+    user->unread().uRdCnt = Value::object({{"101", 3}, {"102", 2}});
+    user->unread().unreadCount = 5;
     auto& screens = recordScreens();
     open();
     ASSERT_TRUE(driver->tap(row(1)->nameLabel));
     driver->settle();
-    EXPECT_EQ(user->uRdCnt["101"].integerValue(), 0);
+    EXPECT_EQ(user->unread().uRdCnt["101"].integerValue(), 0);
     EXPECT_EQ(unreadRow(101), 0);
     EXPECT_EQ(unreadRow(102), 2);
-    EXPECT_EQ(user->unreadCount, 2u);
+    EXPECT_EQ(user->unread().unreadCount, 2u);
     EXPECT_EQ(badge(), "2");
     EXPECT_EQ(screens.calls(), std::vector<std::string>{"conversation(101, 0, 小明妈妈)"});
     EXPECT_EQ(screens.openings().back().nav.lock(), nav);
 
     // A count the session never had stays at zero.
-    user->unreadCount = 0;
-    user->uRdCnt.set("102", Value(4));
+    user->unread().unreadCount = 0;
+    user->unread().uRdCnt.set("102", Value(4));
     ASSERT_TRUE(driver->tap(row(0)->nameLabel));
-    EXPECT_EQ(user->unreadCount, 0u) << "never below zero";
+    EXPECT_EQ(user->unread().unreadCount, 0u) << "never below zero";
     EXPECT_EQ(badge(), std::nullopt);
 }
 
@@ -245,8 +245,8 @@ TEST_F(ChatTab, SwipeDeleteDropsTheRowButKeepsTheMessages) {
     message(1, 101, 0, "a", "2026-12-14 08:00:00");
     message(2, 102, 0, "b", "2026-12-14 09:00:00", "2");
     message(3, 900, 1, "c", "2026-12-14 10:00:00");
-    user->uRdCnt = Value::object({{"102", 150}, {"900", 1}});
-    user->unreadCount = 151;
+    user->unread().uRdCnt = Value::object({{"102", 150}, {"900", 1}});
+    user->unread().unreadCount = 151;
     open();
     ASSERT_EQ(names(), (std::vector<std::string>{"三年级一班", "Tom", "小明妈妈"}));
 
@@ -254,7 +254,7 @@ TEST_F(ChatTab, SwipeDeleteDropsTheRowButKeepsTheMessages) {
     EXPECT_EQ(names(), (std::vector<std::string>{"Tom", "小明妈妈"}));
     EXPECT_EQ(screen->sendState, (std::vector<std::string>{"2", "1"})) << "later rows keep their state";
     EXPECT_EQ(badge(), "99+");
-    EXPECT_EQ(user->unreadCount, 150u);
+    EXPECT_EQ(user->unread().unreadCount, 150u);
     EXPECT_EQ(count("SELECT count(*) AS n FROM UID WHERE uid=900"), 0);
     EXPECT_EQ(count("SELECT count(*) AS n FROM Msg WHERE with=900"), 1);
 
@@ -277,14 +277,14 @@ TEST_F(ChatTab, AGroupRefreshPrunesTheMessagesOfGroupsLeft) {
     message(1, 900, 1, "stays", "2026-12-14 08:00:00");
     message(2, 901, 1, "goes", "2026-12-14 09:00:00");
     message(3, 101, 0, "person", "2026-12-14 07:00:00");
-    user->uRdCnt = Value::object({{"900", 2}, {"901", 5}, {"101", 1}});
-    user->unreadCount = 8;
+    user->unread().uRdCnt = Value::object({{"900", 2}, {"901", 5}, {"101", 1}});
+    user->unread().unreadCount = 8;
     open();
     EXPECT_EQ(count("SELECT count(*) AS n FROM Msg WHERE destId=901"), 0);
     EXPECT_EQ(count("SELECT count(*) AS n FROM Msg"), 2);
-    EXPECT_EQ(user->uRdCnt["901"].integerValue(), 0);
+    EXPECT_EQ(user->unread().uRdCnt["901"].integerValue(), 0);
     EXPECT_EQ(unreadRow(901), 0);
-    EXPECT_EQ(user->unreadCount, 3u);
+    EXPECT_EQ(user->unread().unreadCount, 3u);
     EXPECT_EQ(badge(), "3");
     EXPECT_EQ(screen->chatIDArray, (std::vector<std::string>{"900", "101"}));
     EXPECT_EQ(count("SELECT count(*) AS n FROM GroupList"), 1);
@@ -296,7 +296,7 @@ TEST_F(ChatTab, AGroupRefreshPrunesTheMessagesOfGroupsLeft) {
     EXPECT_EQ(count("SELECT count(*) AS n FROM Msg WHERE destType=1"), 0);
     EXPECT_EQ(count("SELECT count(*) AS n FROM Msg WHERE destType=0"), 1);
     EXPECT_EQ(count("SELECT count(*) AS n FROM GroupList"), 0);
-    EXPECT_EQ(user->uRdCnt["900"].integerValue(), 0);
+    EXPECT_EQ(user->unread().uRdCnt["900"].integerValue(), 0);
     EXPECT_EQ(badge(), "1");
     EXPECT_EQ(screen->chatIDArray, (std::vector<std::string>{"101"}));
 }
@@ -315,23 +315,23 @@ TEST_F(ChatTab, FriendsGroupsAndBoundStudentsFollowTheUserType) {
     students = Value::array({Value::object({{"uid", 103}, {"xm", "刘小洋"}, {"icon", "k103"}})});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        user->utype = c.type;
+        user->identity().utype = c.type;
         http->clearRequests();
         open();
         EXPECT_EQ(screen->contacts->bindingArray(), c.entries);
         EXPECT_EQ(http->count("/v2/get_stu_info"), c.asksForStudents ? 1u : 0u);
         EXPECT_EQ(http->count("/v2/getContactList"), 1u);
         EXPECT_EQ(http->count("/v2/queryCtgList"), 2u) << "first load and first appearance";
-        EXPECT_EQ(user->allFriendUIDArray, Value::array({101, 102}));
+        EXPECT_EQ(user->contacts().allFriendUIDArray, Value::array({101, 102}));
         EXPECT_EQ(screen->contacts->numberOfSections(), 3) << "entries, T, X";
     }
     // The bound student is named by its full name, in the files too.
-    EXPECT_EQ(user->UidNickInfoDic["103"], Value("刘小洋"));
-    EXPECT_EQ(user->UidXmInfoDic["103"], Value("刘小洋"));
-    EXPECT_EQ(user->chatPersonIconDic["103"], Value("k103"));
+    EXPECT_EQ(user->contacts().UidNickInfoDic["103"], Value("刘小洋"));
+    EXPECT_EQ(user->contacts().UidXmInfoDic["103"], Value("刘小洋"));
+    EXPECT_EQ(user->contacts().chatPersonIconDic["103"], Value("k103"));
 
     // A conversation with a bound student who is no friend shows the student badge.
-    user->utype = 1;
+    user->identity().utype = 1;
     message(1, 103, 0, "hi", "2026-12-14 08:00:00");
     message(2, 102, 0, "hi", "2026-12-14 07:00:00");
     open();
@@ -341,19 +341,19 @@ TEST_F(ChatTab, FriendsGroupsAndBoundStudentsFollowTheUserType) {
 
 TEST_F(ChatTab, TheFriendListKeepsItsCacheWhenTheServerHasNothing) {
     open();
-    ASSERT_EQ(user->allFriendListArray.size(), 2u);
+    ASSERT_EQ(user->contacts().allFriendListArray.size(), 2u);
     friendsErr = 5;
     friends = Value::array({});
     screen->getFrdList();
     driver->settle();
-    EXPECT_EQ(user->allFriendListArray.size(), 2u);
+    EXPECT_EQ(user->contacts().allFriendListArray.size(), 2u);
     EXPECT_EQ(Toast::toastsOn(*screen->view()).size(), 1u) << "暂无数据";
 
     // An empty list that succeeds empties it: one FriendList row holding nothing.
     friendsErr = 0;
     screen->getFrdList();
     driver->settle();
-    EXPECT_EQ(user->allFriendListArray.size(), 0u);
+    EXPECT_EQ(user->contacts().allFriendListArray.size(), 0u);
     EXPECT_EQ(count("SELECT count(*) AS n FROM FriendList"), 1);
     EXPECT_EQ(screen->contacts->numberOfSections(), 1);
 }
@@ -386,14 +386,14 @@ TEST_F(ChatTab, AConfirmedDeletionRemovesTheFriendAndReloads) {
     EXPECT_EQ(http->bodies("/v2/deleteFriendContact")[0]["data"]["uid"], Value(102));
     EXPECT_EQ(Toast::toastsOn(*screen->view()).size(), 1u) << "err 100 counts as success";
     EXPECT_EQ(http->count("/v2/getContactList"), 1u);
-    EXPECT_EQ(user->allFriendUIDArray, Value::array({101, 102})) << "the server still listed it";
+    EXPECT_EQ(user->contacts().allFriendUIDArray, Value::array({101, 102})) << "the server still listed it";
 }
 
 TEST_F(ChatTab, TheOfflineBannerComesAndGoesWithTheNetwork) {
     open();
     EXPECT_FALSE(screen->tip);
     const double tableY = screen->chatList->frame().y();
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     driver->advance(2.0);
     ASSERT_TRUE(screen->tip);
     EXPECT_EQ(screen->tip->superview(), screen->view().get());
@@ -402,7 +402,7 @@ TEST_F(ChatTab, TheOfflineBannerComesAndGoesWithTheNetwork) {
     EXPECT_EQ(screen->chatList->frame().y(), tableY + 44);
     EXPECT_TRUE(driver->exists(std::string("'") + ChatMainViewController::kOfflineText + "'"));
 
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     driver->advance(2.0);
     driver->settle();
     EXPECT_FALSE(screen->tip->superview());
@@ -410,9 +410,9 @@ TEST_F(ChatTab, TheOfflineBannerComesAndGoesWithTheNetwork) {
 }
 
 TEST_F(ChatTab, TheGroupPageListsOpensAndKeepsTheGroupFile) {
-    user->groupInfoDicPath = user->dbDir + "/GroupInfo.plist";
-    user->uRdCnt = Value::object({{"900", 3}});
-    user->unreadCount = 3;
+    user->paths().groupInfoDicPath = user->paths().dbDir + "/GroupInfo.plist";
+    user->unread().uRdCnt = Value::object({{"900", 3}});
+    user->unread().unreadCount = 3;
     auto& screens = recordScreens();
     open();
     auto page = std::make_shared<ChatGroupViewController>();
@@ -420,16 +420,16 @@ TEST_F(ChatTab, TheGroupPageListsOpensAndKeepsTheGroupFile) {
     driver->settle();
     ASSERT_EQ(page->groupList.size(), 1u);
     EXPECT_TRUE(driver->exists("'三年级一班'"));
-    EXPECT_EQ(user->groupInfoDic["900"]["icon"].describe(), "") << "null kept as the empty text";
-    EXPECT_TRUE(foundation::FileManager::exists(user->groupInfoDicPath));
+    EXPECT_EQ(user->contacts().groupInfoDic["900"]["icon"].describe(), "") << "null kept as the empty text";
+    EXPECT_TRUE(foundation::FileManager::exists(user->paths().groupInfoDicPath));
     ASSERT_TRUE(driver->tap("ContactsTableViewCell/Label'三年级一班'"));
     driver->settle();
-    EXPECT_EQ(user->unreadCount, 0u);
+    EXPECT_EQ(user->unread().unreadCount, 0u);
     EXPECT_EQ(screens.last(), "conversation(900, 1, 三年级一班)");
 
     // No group and no network: the empty view at once.
     groups = Value::array({});
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     ASSERT_TRUE(user->db->run("DELETE FROM GroupList"));
     auto empty = std::make_shared<ChatGroupViewController>();
     nav->pushViewController(empty, false);

@@ -59,10 +59,10 @@ public:
 class Voice : public ChatTest {
 protected:
     Voice() {
-        user->uid = "7";
+        user->identity().uid = "7";
         user->setSsid("voice-session-1");
-        user->dbDir = foundation::Paths::documentsDirectory() + "/7";
-        EXPECT_TRUE(foundation::FileManager::createDirectories(user->dbDir));
+        user->paths().dbDir = foundation::Paths::documentsDirectory() + "/7";
+        EXPECT_TRUE(foundation::FileManager::createDirectories(user->paths().dbDir));
         media::AudioDevices::current().input = [] { return std::make_unique<media::ToneSource>(); };
         http->setResponder([this](const FakeHttpTransport::Request& request) {
             if (request.path() == "/upload")
@@ -159,8 +159,8 @@ TEST_F(Voice, AHoldOfThreeSecondsIsRecordedConvertedUploadedAndSent) {
     EXPECT_EQ(screen->sent[0].hash, own.hash);
 
     // The files moved to the user's folder under the stamp; the recording is gone.
-    EXPECT_DOUBLE_EQ(media::durationOfFile(user->dbDir + "/" + own.content + ".wav"), 3.0);
-    EXPECT_TRUE(foundation::FileManager::exists(user->dbDir + "/" + own.content + ".amr"));
+    EXPECT_DOUBLE_EQ(media::durationOfFile(user->paths().dbDir + "/" + own.content + ".wav"), 3.0);
+    EXPECT_TRUE(foundation::FileManager::exists(user->paths().dbDir + "/" + own.content + ".amr"));
     EXPECT_TRUE(recordings().empty());
     EXPECT_EQ(screen->voice->wavTime(own.content), "3.0\"");
     EXPECT_FALSE(screen->voice->isGes);
@@ -197,7 +197,7 @@ TEST_F(Voice, ShortAndCancelledHoldsSendNothingAndLeaveNoFile) {
     EXPECT_TRUE(uploads().empty());
     EXPECT_TRUE(screen->shown.empty());
     EXPECT_TRUE(recordings().empty());
-    EXPECT_TRUE(std::filesystem::is_empty(user->dbDir));
+    EXPECT_TRUE(std::filesystem::is_empty(user->paths().dbDir));
     EXPECT_TRUE(anyLogContains("放弃发送"));
 }
 

@@ -53,7 +53,7 @@ protected:
     }
 
     void prepareSession() {
-        user->xm = "王丽";
+        user->identity().xm = "王丽";
         // Two emoticons whose texts are one and two UTF-16 units long.
         user->emojiDic = Value::object({{"[微笑]", "\U0001F60A"}, {"[爱心]", "\u2764"}});
         setNow(0);

@@ -53,7 +53,7 @@ TEST_F(ChatWindow, ShowsItsOwnConversationOldestFirst) {
     store(21, 2002, me, 0, "别的会话", "2016-05-01 07:00:30");
     store(31, 2001, 501, 1, "群里的", "2016-05-01 07:00:40");
     store(32, me, 501, 1, "我在群里", "2016-05-01 07:00:50");
-    user->chatPersonIconDic.set("2001", Value("icon-2001"));
+    user->contacts().chatPersonIconDic.set("2001", Value("icon-2001"));
 
     auto chat = open("2001");
     EXPECT_EQ(contents(*chat),
@@ -83,7 +83,7 @@ TEST_F(ChatWindow, ShowsItsOwnConversationOldestFirst) {
 
 TEST_F(ChatWindow, ShowsArrivalsOfItsConversationAndLeavingReadsOnlyIt) {
     auto chat = open("2001");
-    user->isOnline = false;
+    user->connection().isOnline = false;
     std::vector<std::string> reconnects;
     foundation::NotificationCenter::defaultCenter().addObserver(
         observer, "reconnectSocket",
@@ -98,21 +98,21 @@ TEST_F(ChatWindow, ShowsArrivalsOfItsConversationAndLeavingReadsOnlyIt) {
     EXPECT_EQ(contents(*chat), std::vector<std::string>{"秘密-501"});
     EXPECT_EQ(chat->cellFrames()[0]->chartMessage()->showTime, "05-01 08:00");
     EXPECT_EQ(chat->cellFrames()[0]->isSuccess, "1");
-    EXPECT_EQ(user->uRdCnt["2001"], Value("0"));
-    EXPECT_EQ(user->uRdCnt["2002"], Value(2));
+    EXPECT_EQ(user->unread().uRdCnt["2001"], Value("0"));
+    EXPECT_EQ(user->unread().uRdCnt["2002"], Value(2));
     EXPECT_EQ(reconnects.size(), 3u) << "offline: every arrival asks for a reconnect, shown here or not";
     EXPECT_EQ(rowsWith(2001).size(), 1u) << "stored by the pull, not again by the window";
     EXPECT_FALSE(anyLogContains("秘密")) << "texts stay out of the log";
 
     // A broken count elsewhere never takes the total below zero.
-    user->uRdCnt.set("2009", Value(-4));
+    user->unread().uRdCnt.set("2009", Value(-4));
     leave();
-    EXPECT_EQ(user->unreadCount, 2u);
+    EXPECT_EQ(user->unread().unreadCount, 2u);
     EXPECT_EQ(chatBadge(), std::optional<std::string>("2")) << "another conversation is still unread";
 
     open("2002");
     leave();
-    EXPECT_EQ(user->unreadCount, 0u);
+    EXPECT_EQ(user->unread().unreadCount, 0u);
     EXPECT_EQ(chatBadge(), std::nullopt);
     EXPECT_EQ(rows("SELECT account FROM UnreadMsg WHERE uid=?", {Value(2002)})[0]["account"], Value(0));
 }
@@ -235,8 +235,8 @@ TEST_F(ChatWindow, DeletingTheHistoryTakesTheConversationsRowsOnlyWhenConfirmed)
 }
 
 TEST_F(ChatWindow, AGroupWindowFetchesItsMembersAndSaysWhyNot) {
-    user->UidXmInfoDicPath = dataDir.path() + "/UidXmInfo.plist";
-    user->chatPersonIconPath = dataDir.path() + "/icon_uid.plist";
+    user->paths().UidXmInfoDicPath = dataDir.path() + "/UidXmInfo.plist";
+    user->paths().chatPersonIconPath = dataDir.path() + "/icon_uid.plist";
     const struct {
         Value answer;
         const char* alert;
@@ -268,15 +268,15 @@ TEST_F(ChatWindow, AGroupWindowFetchesItsMembersAndSaysWhyNot) {
         if (driver->hasAlert()) driver->pressAlertButton(0);
         leave();
     }
-    EXPECT_EQ(user->chatPersonIconDic["2001"], Value("k-2001"));
-    EXPECT_EQ(user->UidXmInfoDic["2001"], Value("张伟"));
-    auto saved = foundation::PropertyList::readFile(user->UidXmInfoDicPath);
+    EXPECT_EQ(user->contacts().chatPersonIconDic["2001"], Value("k-2001"));
+    EXPECT_EQ(user->contacts().UidXmInfoDic["2001"], Value("张伟"));
+    auto saved = foundation::PropertyList::readFile(user->paths().UidXmInfoDicPath);
     ASSERT_TRUE(saved);
     EXPECT_EQ((*saved)["2001"], Value("张伟"));
 
     // Without a network the cached names serve: nothing is asked.
     const std::size_t asked = http->requests().size();
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     open("501", "1");
     EXPECT_EQ(http->requests().size(), asked);
 }

@@ -179,7 +179,7 @@ TEST_F(CircleActionsTest, PeopleOpenThroughTheSeamAndTheRowIsRemembered) {
     page->showUserAllAticlesWithInfo(page->tableDataSource()[2], nullptr, cell->contentView());
     page->clickedUserName("10101", cell->contentView());
     page->clickedUserName("10102", cell->contentView());
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     page->clickedUserName("10102", cell->contentView());
     EXPECT_EQ(screens.calls(),
               (std::vector<std::string>{"personPosts(10101, 1, 洋洋爸爸)", "personPosts(10102, 1, 静静)",

@@ -235,12 +235,12 @@ TEST_F(CircleComposeTest, TwoPostsComposedInOneMillisecondKeepTwoIds) {
 }
 
 TEST_F(CircleComposeTest, TheComposePageNeedsANetworkAndOpensOnce) {
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     driver->tap("#" + std::to_string(NewFriendViewController::kAddPostTag));
     settle();
     EXPECT_EQ(top(), page);
     EXPECT_EQ(toasts(), (std::vector<std::string>{NewFriendViewController::kNoConnection}));
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     page->nextPage();
     page->nextPage();
     settle();

@@ -95,7 +95,7 @@ TEST_F(CircleCoverTest, ARefusedUploadOrRegistrationStopsTheIndicatorAndSaysSo) 
         EXPECT_EQ(user->coverImag(), "");
         driver->advance(2);
     }
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     page->upLoadImage(graphics::Image::create(100, 100));
     EXPECT_FALSE(turning());
 }

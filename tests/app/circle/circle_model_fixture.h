@@ -64,12 +64,12 @@ class CircleModelFixture : public school::test::AppTest {
 protected:
     CircleModelFixture() {
         user = Util::getCurrentUserInfo();
-        user->uid = "10101";
-        user->nickname = "洋洋爸爸";
-        user->xm = "刘洋";
-        user->utype = 1;
+        user->identity().uid = "10101";
+        user->identity().nickname = "洋洋爸爸";
+        user->identity().xm = "刘洋";
+        user->identity().utype = 1;
         user->setSsid("ssid-of-the-session");
-        user->networkStatus = 2;
+        user->connection().networkStatus = 2;
         UserDatabase files(user);
         EXPECT_TRUE(files.dataBase());
         files.createDBTable();

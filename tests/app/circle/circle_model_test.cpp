@@ -160,7 +160,7 @@ class FirstLoadTest : public CircleModelFixture, public ::testing::WithParamInte
 
 TEST_P(FirstLoadTest, OfTheFeedOverAnEmptyCache) {
     const FirstLoad& c = GetParam();
-    user->networkStatus = c.networkStatus;
+    user->connection().networkStatus = c.networkStatus;
     answers = {{kLookBlog, c.lookBlog}, {kPraiseList, c.praiseList}, {kComments, c.comments}};
 
     openFeed();

@@ -76,12 +76,12 @@ protected:
             *foundation::parseDate("2026-03-10 12:00:00", "yyyy-MM-dd HH:mm:ss"));
         ui::Screen::main().setSize({320, 568});
         user = Util::getCurrentUserInfo();
-        user->uid = "10101";
-        user->nickname = "洋洋爸爸";
-        user->xm = "刘洋";
-        user->utype = 1;
+        user->identity().uid = "10101";
+        user->identity().nickname = "洋洋爸爸";
+        user->identity().xm = "刘洋";
+        user->identity().utype = 1;
         user->setSsid("ssid-of-the-session");
-        user->networkStatus = 2;
+        user->connection().networkStatus = 2;
         UserDatabase files(user);
         EXPECT_TRUE(files.dataBase());
         files.createDBTable();
@@ -105,7 +105,7 @@ protected:
         stack.reset();
     }
 
-    void offline() { user->networkStatus = 0; }
+    void offline() { user->connection().networkStatus = 0; }
     // Runs the loop until the fake transport has answered everything and the clock has moved on.
     void settle(double seconds = 1.0) {
         driver->advance(seconds);

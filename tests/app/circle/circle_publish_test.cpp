@@ -44,7 +44,7 @@ TEST_F(CirclePublishTest, APostWithoutPicturesIsPublishedAtOnceAndTakesTheServer
     showCircle();
     answers[kPublishPath] = published(501);
     answers[kLookBlogPath] = errAnswer(5);
-    user->unReadBlogCount = 2;
+    user->unread().unReadBlogCount = 2;
     WFMessageBody body = ownPost("-0000001", 0);
     body.postRange = "";
     ASSERT_EQ(rowIds(), (std::vector<std::string>{"-0000001", "41"}));
@@ -63,7 +63,7 @@ TEST_F(CirclePublishTest, APostWithoutPicturesIsPublishedAtOnceAndTakesTheServer
     EXPECT_EQ(cached("501", "isSuccess"), "1");
     EXPECT_EQ(cached("501", "sendTime"), "2026-12-15 12:00:05");
     EXPECT_EQ(cached("-0000001", "postId"), "(no row)");
-    EXPECT_EQ(user->unReadBlogCount, 0u);
+    EXPECT_EQ(user->unread().unReadBlogCount, 0u);
     EXPECT_EQ(http->count(kLookBlogPath), 1u) << "the newest posts are asked for";
     EXPECT_TRUE(LoadMessageModel::sharedModel()->canReaload());
     EXPECT_EQ(toasts(), (std::vector<std::string>{"发布成功"}));
@@ -186,9 +186,9 @@ TEST_F(CirclePublishTest, AFailedPostFromTheLastRunIsResentWithItsCachedPictures
     cacheUnsent("-0000006", "2026-12-15 08:00:00", {"kept-a", "kept-b"});
     restart();
     user = currentUser();
-    user->uid = "10101";
+    user->identity().uid = "10101";
     user->setSsid("ssid-of-the-circle-tab");
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     UserDatabase files(user);
     ASSERT_TRUE(files.dataBase());
     files.createDBTable();

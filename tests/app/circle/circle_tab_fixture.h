@@ -75,12 +75,12 @@ protected:
         foundation::setDefaultTimeZone("Asia/Shanghai");
         ui::Screen::main().setSize({320, 568});
         user = currentUser();
-        user->uid = "10101";
-        user->nickname = "洋洋爸爸";
-        user->xm = "刘洋";
-        user->utype = Value(1);
+        user->identity().uid = "10101";
+        user->identity().nickname = "洋洋爸爸";
+        user->identity().xm = "刘洋";
+        user->identity().utype = Value(1);
         user->setSsid("ssid-of-the-circle-tab");
-        user->networkStatus = 2;
+        user->connection().networkStatus = 2;
         env().reachability()->setStatusForTesting(net::Reachability::ReachableViaWiFi);
         UserDatabase files(user);
         ASSERT_TRUE(files.dataBase());
@@ -155,9 +155,10 @@ protected:
             ASSERT_TRUE(ImageDownloader::shared().cache()->store(AppConfig::fileServer() + key, picture,
                                                                  picture->pngData().valueOr({})));
         }
-        Util::insertBlogData(Value(postId), Value(user->uid), Value(user->xm), Value(user->nickname),
-                             Value(""), Value(""), Value("1,2,4"), Value("my own words"),
-                             Value(DataPacker::dataPack(list)), Value(state), Value(sendTime));
+        Util::insertBlogData(Value(postId), Value(user->identity().uid), Value(user->identity().xm),
+                             Value(user->identity().nickname), Value(""), Value(""), Value("1,2,4"),
+                             Value("my own words"), Value(DataPacker::dataPack(list)), Value(state),
+                             Value(sendTime));
     }
 
     // The post ids of the rows, in order.
@@ -211,8 +212,8 @@ protected:
     WFMessageBody ownPost(const std::string& postId, int pictures, std::vector<ui::Size> sizes = {}) {
         WFMessageBody body;
         body.postId = postId;
-        body.posterUid = user->uid;
-        body.posterNick = user->nickname;
+        body.posterUid = user->identity().uid;
+        body.posterNick = user->identity().nickname;
         body.posterContent = "运动会照片";
         body.posterTime = "2026-12-15 12:00:00";
         body.postRange = "1,2,4";
@@ -231,9 +232,10 @@ protected:
         for (const auto& key : *body.posterPostImgUrl)
             keys.append(Value(key));
         page->deliverMessage(body);
-        Util::insertBlogData(Value(postId), Value(user->uid), Value(user->xm), Value(user->nickname),
-                             Value(""), Value(""), Value(body.postRange), Value(body.posterContent),
-                             Value(DataPacker::dataPack(keys)), Value("2"), Value(body.posterTime));
+        Util::insertBlogData(Value(postId), Value(user->identity().uid), Value(user->identity().xm),
+                             Value(user->identity().nickname), Value(""), Value(""), Value(body.postRange),
+                             Value(body.posterContent), Value(DataPacker::dataPack(keys)), Value("2"),
+                             Value(body.posterTime));
         return body;
     }
 

@@ -39,7 +39,7 @@ TEST_F(CircleTabTest, AnEmptyCacheAsksTheServerOnlineAndShowsTheEmptyLabelOfflin
     };
     for (const Case& c : {Case{2, 1, 1}, Case{0, 0, 0}}) {
         SCOPED_TRACE(c.networkStatus);
-        user->networkStatus = c.networkStatus;
+        user->connection().networkStatus = c.networkStatus;
         http->clearRequests();
         answers[kLookBlogPath] = Value::object(
             {{"err", 0},
@@ -65,13 +65,13 @@ TEST_F(CircleTabTest, SelectingARowOpensTheDetailOfAPublishedPostOnlyAndScrollsB
 
     // A failed own post opens nothing; nor does anything without a network.
     page->didSelectRowAtIndexPath(table, ui::IndexPath{0, 0});
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     page->didSelectRowAtIndexPath(table, ui::IndexPath{0, 1});
     settle();
     EXPECT_EQ(top(), page);
     EXPECT_EQ(toasts(), (std::vector<std::string>{NewFriendViewController::kNoConnection}));
 
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     page->didSelectRowAtIndexPath(table, ui::IndexPath{0, 1});
     settle();
     auto detail = std::dynamic_pointer_cast<DetailViewController>(top());
@@ -132,13 +132,13 @@ TEST_F(CircleTabTest, ARebuildNoticeReadsTheCacheAgain) {
 
 TEST_F(CircleTabTest, APullClearsTheCircleDotAndAsksForTheNewestPostsAfterTwoSeconds) {
     cachePost(41, "2026-12-14 09:00:00");
-    user->unReadBlogCount = 3;
+    user->unread().unReadBlogCount = 3;
     showCircle();
     answers[kLookBlogPath] = Value::object(
         {{"err", 0},
          {"data", Value::object({{"list", Value::array({feedItem(45, "2026-12-15 10:00:00")})}})}});
     ASSERT_TRUE(driver->pullDown(page->tableView()));
-    EXPECT_EQ(user->unReadBlogCount, 0u);
+    EXPECT_EQ(user->unread().unReadBlogCount, 0u);
     EXPECT_EQ(foundation::UserDefaults::standard().objectForKey("unReadBlogCount"), Value("0"));
     driver->advance(1.9);
     EXPECT_EQ(http->count(kLookBlogPath), 0u);

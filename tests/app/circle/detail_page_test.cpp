@@ -193,7 +193,7 @@ TEST_F(DetailPageTest, DeleteAfterConfirmation) {
         SCOPED_TRACE(err);
         answers[kDeletePath] = circleAnswer(err);
         notices.clear();
-        auto page = open(post("12", user->uid));
+        auto page = open(post("12", user->identity().uid));
         page->deleteAction();
         ASSERT_TRUE(alert());
         EXPECT_EQ(alert()->title(), "确认删除吗？");
@@ -215,7 +215,7 @@ TEST_F(DetailPageTest, DeleteAfterConfirmation) {
     }
     // Cancel sends nothing.
     const auto sent = http->bodies(kDeletePath).size();
-    auto page = open(post("13", user->uid));
+    auto page = open(post("13", user->identity().uid));
     page->deleteAction();
     driver->pressAlertButton("取消");
     settle();

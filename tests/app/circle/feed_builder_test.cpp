@@ -53,8 +53,8 @@ class FeedBuilderTest : public CircleTest {
 protected:
     FeedBuilderTest() {
         auto user = currentUser();
-        user->uid = "100";
-        user->nickname = "新名字";
+        user->identity().uid = "100";
+        user->identity().nickname = "新名字";
     }
     std::shared_ptr<LoadDataModel> builder = LoadDataModel::dataModel();
 };
@@ -133,7 +133,7 @@ TEST_F(FeedBuilderTest, TheOwnPraiseMarksThePostWhereverItStands) {
         EXPECT_TRUE(rows[0]->messageBody().isFavour) << order.front();
     }
     // Signed out (no user id): no praise is the user's, not even one without an id.
-    currentUser()->uid.clear();
+    currentUser()->identity().uid.clear();
     const auto rows =
         builder->DataMessageArr({post("5")}, {praise("5", "", "无名"), praise("5", "abc", "字母")}, {});
     EXPECT_FALSE(rows[0]->messageBody().isFavour);

@@ -111,7 +111,7 @@ TEST_F(PersonPageTest, RowHeightsFollowTheUnfoldedText) {
 
 TEST_F(PersonPageTest, HeadPictureOpensTheOwnCentreOfflineAndOthersOnlyOnline) {
     offline();
-    auto own = open(user->uid);
+    auto own = open(user->identity().uid);
     own->clickHeadImg();
     EXPECT_EQ(screens->last(), "personalCentre()");
 
@@ -121,7 +121,7 @@ TEST_F(PersonPageTest, HeadPictureOpensTheOwnCentreOfflineAndOthersOnlyOnline) {
     EXPECT_TRUE(screens->calls().empty());
     EXPECT_EQ(toasts(*window), std::vector<std::string>{"无法连接到服务器"});
 
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     other->clickHeadImg();
     EXPECT_EQ(screens->last(), "personCard(10102)");
 }

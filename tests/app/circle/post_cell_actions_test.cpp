@@ -60,7 +60,7 @@ TEST_F(PostCellActionsTest, ASendingPostFailsOnceAfterSixtySeconds) {
 }
 
 TEST_F(PostCellActionsTest, UnreachableFailsAtOnceAndASentPostCancels) {
-    currentUser()->networkStatus = 0;
+    currentUser()->connection().networkStatus = 0;
     auto offline = show(ownPost("-1", "0"));
     EXPECT_EQ(failures(), (std::vector<std::string>{"failed -1"}));
     EXPECT_TRUE(offline->repeatBtn->isEnabled());
@@ -69,7 +69,7 @@ TEST_F(PostCellActionsTest, UnreachableFailsAtOnceAndASentPostCancels) {
     EXPECT_EQ(failures().size(), 1u);
 
     // Answered before its time: shown sent, it never fails.
-    currentUser()->networkStatus = 2;
+    currentUser()->connection().networkStatus = 2;
     delegate->calls.clear();
     auto cell = show(ownPost("-2", "0"));
     driver->advance(30);

@@ -56,9 +56,9 @@ class PostCellTest : public CircleTest {
 protected:
     PostCellTest() {
         auto user = currentUser();
-        user->uid = "100";
-        user->nickname = "我";
-        user->networkStatus = 1;
+        user->identity().uid = "100";
+        user->identity().nickname = "我";
+        user->connection().networkStatus = 1;
     }
 
     // A post of another user with one line of text, by the feed model builder's hand.

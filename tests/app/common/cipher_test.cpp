@@ -37,7 +37,7 @@ class Cipher : public school::test::AppTest {
 protected:
     void SetUp() override {
         user = Util::getCurrentUserInfo();
-        user->Pi = kPassPhrase;
+        user->connection().Pi = kPassPhrase;
         // The session keeps the digest of the password as typed.
         user->setPassword(md5HexDigest(kPassword));
     }

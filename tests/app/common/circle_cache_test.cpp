@@ -37,7 +37,7 @@ class CircleCacheTest : public school::test::AppTest {
 protected:
     CircleCacheTest() {
         user = Util::getCurrentUserInfo();
-        user->uid = "10101";
+        user->identity().uid = "10101";
         UserDatabase files(user);
         EXPECT_TRUE(files.dataBase());
         files.createDBTable();

@@ -31,11 +31,11 @@ protected:
     // A log-in of this user as the main tab bar completes it.
     std::shared_ptr<UserData> logIn(const std::string& uid, const std::string& password = "pw-1234") {
         auto user = std::make_shared<UserData>();
-        user->uid = uid;
-        user->account = "acc" + uid;
+        user->identity().uid = uid;
+        user->identity().account = "acc" + uid;
         user->setPassword(password);
-        user->xm = "张三";
-        user->utype = Value(1);
+        user->identity().xm = "张三";
+        user->identity().utype = Value(1);
         UserDatabase files(user);
         EXPECT_TRUE(files.dataBase());
         files.createDBTable();
@@ -55,8 +55,8 @@ protected:
 TEST_F(UserDatabaseTest, AFirstLogInMakesTheDirectoryTheTablesAndTheFiles) {
     auto user = logIn("1001");
     const std::string dir = documents() + "/1001";
-    EXPECT_EQ(user->dbDir, dir);
-    EXPECT_EQ(user->dbPath, dir + "/1001.db");
+    EXPECT_EQ(user->paths().dbDir, dir);
+    EXPECT_EQ(user->paths().dbPath, dir + "/1001.db");
     ASSERT_TRUE(user->db);
 
     // The tables are those of the fixture's statements, in their order. SQLite keeps each
@@ -72,22 +72,22 @@ TEST_F(UserDatabaseTest, AFirstLogInMakesTheDirectoryTheTablesAndTheFiles) {
         EXPECT_EQ((*rows)[i]["sql"].text(), expected) << "statement " << i + 1;
     }
 
-    EXPECT_EQ(user->settingPath, dir + "/setting.plist");
+    EXPECT_EQ(user->paths().settingPath, dir + "/setting.plist");
     EXPECT_EQ(user->settingDic, UserDatabase::defaultSettings());
-    EXPECT_EQ(*PropertyList::readFile(user->settingPath), UserDatabase::defaultSettings());
-    for (const auto& [path, map] : {std::pair{user->groupInfoDicPath, user->groupInfoDic},
-                                    {user->UidXmInfoDicPath, user->UidXmInfoDic},
-                                    {user->UidNickInfoDicPath, user->UidNickInfoDic},
-                                    {user->appInfoDicPath, user->appInfoDic}}) {
+    EXPECT_EQ(*PropertyList::readFile(user->paths().settingPath), UserDatabase::defaultSettings());
+    for (const auto& [path, map] : {std::pair{user->paths().groupInfoDicPath, user->contacts().groupInfoDic},
+                                    {user->paths().UidXmInfoDicPath, user->contacts().UidXmInfoDic},
+                                    {user->paths().UidNickInfoDicPath, user->contacts().UidNickInfoDic},
+                                    {user->paths().appInfoDicPath, user->appInfoDic}}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(path.rfind(dir + "/", 0), 0u);
         EXPECT_EQ(map, Value(foundation::Dictionary{}));
         EXPECT_EQ(*PropertyList::readFile(path), Value(foundation::Dictionary{}));
     }
-    EXPECT_EQ(user->groupInfoDicPath, dir + "/GroupInfo.plist");
-    EXPECT_EQ(user->UidXmInfoDicPath, dir + "/UidXmInfo.plist");
-    EXPECT_EQ(user->UidNickInfoDicPath, dir + "/UidNickInfo.plist");
-    EXPECT_EQ(user->appInfoDicPath, dir + "/appInfo.plist");
+    EXPECT_EQ(user->paths().groupInfoDicPath, dir + "/GroupInfo.plist");
+    EXPECT_EQ(user->paths().UidXmInfoDicPath, dir + "/UidXmInfo.plist");
+    EXPECT_EQ(user->paths().UidNickInfoDicPath, dir + "/UidNickInfo.plist");
+    EXPECT_EQ(user->paths().appInfoDicPath, dir + "/appInfo.plist");
 }
 
 TEST_F(UserDatabaseTest, ASecondLogInKeepsRowsAndFilesAndReplacesTheUserRow) {
@@ -97,16 +97,16 @@ TEST_F(UserDatabaseTest, ASecondLogInKeepsRowsAndFilesAndReplacesTheUserRow) {
     Value settings = UserDatabase::defaultSettings();
     settings.dict().erase("s9");
     settings.set("s1", "NO");
-    ASSERT_TRUE(PropertyList::writeFile(first->settingPath, settings));
+    ASSERT_TRUE(PropertyList::writeFile(first->paths().settingPath, settings));
     const Value names = Value::object({{"1002", "李四"}});
-    ASSERT_TRUE(PropertyList::writeFile(first->UidXmInfoDicPath, names));
+    ASSERT_TRUE(PropertyList::writeFile(first->paths().UidXmInfoDicPath, names));
     // As a database made before the index of Msg.
     ASSERT_TRUE(first->db->exec("DROP INDEX MsgByConversation"));
     first->db.reset();
 
     auto second = logIn("1001");
     EXPECT_EQ(second->settingDic, settings); // "s9" stays missing
-    EXPECT_EQ(second->UidXmInfoDic, names);
+    EXPECT_EQ(second->contacts().UidXmInfoDic, names);
     auto msgs = second->db->query("SELECT content FROM Msg");
     ASSERT_TRUE(msgs);
     ASSERT_EQ(msgs->size(), 1u);
@@ -127,7 +127,7 @@ TEST_F(UserDatabaseTest, TwoUsersKeepSeparateFiles) {
     auto a = logIn("1001");
     ASSERT_TRUE(a->db->run("INSERT INTO Msg (msgid, content) VALUES (?, ?)", {Value(1), Value("for a")}));
     auto b = logIn("1002");
-    EXPECT_NE(a->dbDir, b->dbDir);
+    EXPECT_NE(a->paths().dbDir, b->paths().dbDir);
     auto rows = b->db->query("SELECT * FROM Msg");
     ASSERT_TRUE(rows);
     EXPECT_TRUE(rows->empty());
@@ -164,7 +164,7 @@ TEST_F(UserDatabaseTest, ThePasswordColumnHoldsASlowSaltedHash) {
 TEST_F(UserDatabaseTest, ThePasswordHashIsMadeOncePerDigest) {
     auto writer = AppEnvironment::current().instance<PasswordHashWriter>();
     auto pwdOf = [](const std::shared_ptr<UserData>& user) {
-        auto rows = user->db->query("SELECT pwd FROM UserInfo WHERE uid = ?", {Value(user->uid)});
+        auto rows = user->db->query("SELECT pwd FROM UserInfo WHERE uid = ?", {Value(user->identity().uid)});
         return rows && rows->size() == 1 ? (*rows)[0]["pwd"].stringValue() : std::string("(no row)");
     };
 
@@ -191,14 +191,14 @@ TEST_F(UserDatabaseTest, OnlyADigitUserIdNamesADirectory) {
     for (const char* uid : {"", "../1001", "10/01", "12a", "..", " 1001"}) {
         SCOPED_TRACE(uid);
         auto user = std::make_shared<UserData>();
-        user->dbDir = "stale";
-        user->uid = uid;
+        user->paths().dbDir = "stale";
+        user->identity().uid = uid;
         UserDatabase files(user);
         EXPECT_FALSE(files.dataBase());
         EXPECT_FALSE(user->db);
-        EXPECT_TRUE(user->dbDir.empty());
+        EXPECT_TRUE(user->paths().dbDir.empty());
         files.loadUserSetting();
-        EXPECT_TRUE(user->settingPath.empty());
+        EXPECT_TRUE(user->paths().settingPath.empty());
     }
     EXPECT_TRUE(FileManager::contentsOfDirectory(documents())->empty());
 }
@@ -212,7 +212,7 @@ TEST_F(UserDatabaseTest, ARefusedUserIdLeavesNoFileOfTheUserBefore) {
 
         // The next log-in, as the main tab bar runs it, for an id that names no folder.
         user->db.reset();
-        user->uid = uid;
+        user->identity().uid = uid;
         UserDatabase files(user);
         EXPECT_FALSE(files.dataBase());
         files.loadUserSetting();
@@ -220,11 +220,11 @@ TEST_F(UserDatabaseTest, ARefusedUserIdLeavesNoFileOfTheUserBefore) {
         files.loadUidXmInfoDic();
         files.loadUidNickInfoDic();
         files.loadAppInfoDic();
-        for (const auto& [path, map] : {std::pair{user->settingPath, user->settingDic},
-                                        {user->groupInfoDicPath, user->groupInfoDic},
-                                        {user->UidXmInfoDicPath, user->UidXmInfoDic},
-                                        {user->UidNickInfoDicPath, user->UidNickInfoDic},
-                                        {user->appInfoDicPath, user->appInfoDic}}) {
+        for (const auto& [path, map] : {std::pair{user->paths().settingPath, user->settingDic},
+                                        {user->paths().groupInfoDicPath, user->contacts().groupInfoDic},
+                                        {user->paths().UidXmInfoDicPath, user->contacts().UidXmInfoDic},
+                                        {user->paths().UidNickInfoDicPath, user->contacts().UidNickInfoDic},
+                                        {user->paths().appInfoDicPath, user->appInfoDic}}) {
             EXPECT_TRUE(path.empty()) << path;
             EXPECT_TRUE(map.isNil());
         }
@@ -242,14 +242,14 @@ TEST_F(UserDatabaseTest, ARefusedUserIdLeavesNoFileOfTheUserBefore) {
 TEST_F(UserDatabaseTest, TheLastMessageIdIsTheLargest) {
     auto user = logIn("1001");
     UserDatabase files(user);
-    user->lastMsgID = "kept";
+    user->unread().lastMsgID = "kept";
     files.seleceLastMsgId();
-    EXPECT_EQ(user->lastMsgID, "kept");
+    EXPECT_EQ(user->unread().lastMsgID, "kept");
 
     for (int id : {5, 12, 9})
         ASSERT_TRUE(user->db->run("INSERT INTO Msg (msgid) VALUES (?)", {Value(id)}));
     files.seleceLastMsgId();
-    EXPECT_EQ(user->lastMsgID, "12");
+    EXPECT_EQ(user->unread().lastMsgID, "12");
 }
 
 TEST_F(UserDatabaseTest, TheFriendListComesFromTheLastRow) {
@@ -262,15 +262,15 @@ TEST_F(UserDatabaseTest, TheFriendListComesFromTheLastRow) {
         ASSERT_TRUE(user->db->run("INSERT INTO FriendList (list) VALUES (?)",
                                   {Value(*foundation::KeyedArchive::archive(list))}));
     files.loadFriendList();
-    EXPECT_EQ(user->allFriendListArray, newer);
-    EXPECT_EQ(user->allFriendUIDArray, Value::array({2, "3"}));
+    EXPECT_EQ(user->contacts().allFriendListArray, newer);
+    EXPECT_EQ(user->contacts().allFriendUIDArray, Value::array({2, "3"}));
 
     // A row that does not unpack leaves no friends.
     ASSERT_TRUE(
         user->db->run("INSERT INTO FriendList (list) VALUES (?)", {Value(foundation::Data{1, 2, 3})}));
     files.loadFriendList();
-    EXPECT_TRUE(user->allFriendListArray.items().empty());
-    EXPECT_TRUE(user->allFriendUIDArray.items().empty());
+    EXPECT_TRUE(user->contacts().allFriendListArray.items().empty());
+    EXPECT_TRUE(user->contacts().allFriendUIDArray.items().empty());
 }
 
 } // namespace

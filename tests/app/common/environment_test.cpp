@@ -31,7 +31,7 @@ class Environment : public school::test::AppTest {};
 
 TEST_F(Environment, AccessorsReachTheNewestEnvironmentAndTheOneBeforeComesBack) {
     auto user = Util::getCurrentUserInfo();
-    user->account = "20230101";
+    user->identity().account = "20230101";
     ui::Screen::main().setSize({375, 667});
     ASSERT_TRUE(foundation::UserDefaults::standard().setObject("k", "outer"));
     env().instance<Model>()->value = 7;
@@ -48,7 +48,7 @@ TEST_F(Environment, AccessorsReachTheNewestEnvironmentAndTheOneBeforeComesBack) 
         EXPECT_EQ(&AppEnvironment::current(), &inner);
         // A new start of everything: its own session, screen, defaults, models and log.
         EXPECT_NE(Util::getCurrentUserInfo(), user);
-        EXPECT_TRUE(Util::getCurrentUserInfo()->account.empty());
+        EXPECT_TRUE(Util::getCurrentUserInfo()->identity().account.empty());
         EXPECT_EQ(ui::Screen::main().size(), (graphics::Size{320, 568}));
         EXPECT_EQ(foundation::Paths::dataRoot(), innerRoot.path());
         EXPECT_EQ(foundation::UserDefaults::standard().stringForKey("k"), "");
@@ -77,7 +77,7 @@ public:
     explicit Witness(std::vector<std::string>& seen) : m_seen(seen) {}
     ~Witness() override {
         auto& env = AppEnvironment::current();
-        m_seen.push_back("account " + Util::getCurrentUserInfo()->account);
+        m_seen.push_back("account " + Util::getCurrentUserInfo()->identity().account);
         m_seen.push_back(std::string("socket delegate ") + (env.socketDelegate() ? "there" : "gone"));
     }
 
@@ -94,7 +94,7 @@ TEST_F(Environment, TheScreensEndFirstWhileTheServicesTheyUseAreStillThere) {
         inner.setSocketFactory([](core::RunLoop& l) { return std::make_shared<net::FakeSocketClient>(l); });
         SocketShared::setDelegate(std::make_shared<net::SocketClientDelegate>());
         socket = SocketShared::sharedSocket();
-        Util::getCurrentUserInfo()->account = "13800000001";
+        Util::getCurrentUserInfo()->identity().account = "13800000001";
         record = Util::getCurrentUserInfo();
         ui::Application::shared().setDelegate(std::make_shared<Witness>(seen));
     }

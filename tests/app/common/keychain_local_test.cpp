@@ -67,7 +67,7 @@ TEST(DataEncryption, KeyIsTheFirstSixteenBytesOfTheKeyTextZeroPadded) {
 
 class LocalCredentials : public school::test::AppTest {
 protected:
-    void SetUp() override { Util::getCurrentUserInfo()->Pi = kPassPhrase; }
+    void SetUp() override { Util::getCurrentUserInfo()->connection().Pi = kPassPhrase; }
     // A new process on the same device: the defaults are read from their file again.
     void restartApp() {
         restart();
@@ -120,12 +120,12 @@ TEST_F(LocalCredentials, StoredEncipheredInAFileOnlyTheUserReadsAndClearingKeeps
 
 TEST_F(LocalCredentials, ReadingNeedsTheSamePassPhraseAndSavingNeedsOne) {
     ASSERT_TRUE(LocalKeyManager::saveUserPwdToLocal("secret123"));
-    Util::getCurrentUserInfo()->Pi = "another phrase of the long connection, 52 characters";
+    Util::getCurrentUserInfo()->connection().Pi = "another phrase of the long connection, 52 characters";
     EXPECT_NE(LocalKeyManager::getLocalUserPwd(), "secret123");
 
-    Util::getCurrentUserInfo()->Pi.clear();
+    Util::getCurrentUserInfo()->connection().Pi.clear();
     EXPECT_FALSE(LocalKeyManager::saveUserPwdToLocal("secret456"));
-    Util::getCurrentUserInfo()->Pi = kPassPhrase;
+    Util::getCurrentUserInfo()->connection().Pi = kPassPhrase;
     EXPECT_EQ(LocalKeyManager::getLocalUserPwd(), "secret123");
 }
 

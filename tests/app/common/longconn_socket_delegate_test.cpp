@@ -119,40 +119,40 @@ TEST_F(SocketDelegateTest, AnnouncesEachMessageCodeAndLeavesErrAndDataInTheSessi
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         notifications.names.clear();
-        user->err = Value();
-        user->receiveData = Value();
+        user->connection().err = Value();
+        user->connection().receiveData = Value();
         const Value data = Value::object({{"code", c.code}});
         fake->receive(inboundEnvelope(Value::object({{"code", c.code}, {"err", 90}, {"data", data}})));
         EXPECT_EQ(notifications.names,
                   c.notification ? std::vector<std::string>{c.notification} : std::vector<std::string>{});
-        EXPECT_EQ(user->err, Value(90));
-        EXPECT_EQ(user->receiveData, data);
+        EXPECT_EQ(user->connection().err, Value(90));
+        EXPECT_EQ(user->connection().receiveData, data);
     }
 
     // Absent members clear what the last envelope left.
     fake->receive(inboundFrame(R"({"code":201})"));
-    EXPECT_TRUE(user->err.isNothing());
-    EXPECT_TRUE(user->receiveData.isNothing());
+    EXPECT_TRUE(user->connection().err.isNothing());
+    EXPECT_TRUE(user->connection().receiveData.isNothing());
 }
 
 TEST_F(SocketDelegateTest, AnEndedSessionPostsOnlyReloginAndKeepsTheLastAnswer) {
     for (const Value& err : {Value(30), Value("30")}) {
         SCOPED_TRACE(err.describe());
         notifications.names.clear();
-        user->err = Value(-1);
-        user->receiveData = Value("before");
+        user->connection().err = Value(-1);
+        user->connection().receiveData = Value("before");
         fake->receive(inboundEnvelope(Value::object({{"code", 201}, {"err", err}, {"data", "after"}})));
         EXPECT_EQ(notifications.names, std::vector<std::string>{"relogin"});
-        EXPECT_EQ(user->err, Value(-1));
-        EXPECT_EQ(user->receiveData, Value("before"));
+        EXPECT_EQ(user->connection().err, Value(-1));
+        EXPECT_EQ(user->connection().receiveData, Value("before"));
     }
 }
 
 TEST_F(SocketDelegateTest, Code990ArmsOneMoreReadAndAnnouncesTheConnection) {
-    user->isOnline = false;
+    user->connection().isOnline = false;
     fake->receive(inboundFrame(R"({"code":990,"err":0})"));
     EXPECT_EQ(notifications.names, std::vector<std::string>{"didConnectToHost"});
-    EXPECT_TRUE(user->isOnline);
+    EXPECT_TRUE(user->connection().isOnline);
     // The framing's own read and the one more.
     EXPECT_EQ(fake->armedReads().size(), 2u);
 }
@@ -186,13 +186,13 @@ TEST_F(SocketDelegateTest, DropsFramesThatAreNotEnvelopesLoggingARunOnce) {
             }
             logLines.clear();
             notifications.names.clear();
-            user->err = Value(-1);
+            user->connection().err = Value(-1);
             Data block;
             for (std::size_t i = 0; i < c.count; ++i)
                 block.insert(block.end(), kind.frame.begin(), kind.frame.end());
             fake->receive(block);
             EXPECT_TRUE(notifications.names.empty());
-            EXPECT_EQ(user->err, Value(-1));
+            EXPECT_EQ(user->connection().err, Value(-1));
             const auto reasons = std::count_if(logLines.begin(), logLines.end(), [&](const std::string& l) {
                 return l.rfind(kind.logPrefix, 0) == 0;
             });
@@ -226,15 +226,15 @@ TEST_F(SocketDelegateTest, LogsWhatItReceivesWithTheSystemsLines) {
 TEST_F(SocketDelegateTest, ConnectionCallbacksKeepTheOnlineFlag) {
     // Connected: the pass phrase goes into the session, one read is armed, the loop hears of it.
     socket->disconnect();
-    EXPECT_FALSE(user->isOnline);
+    EXPECT_FALSE(user->connection().isOnline);
     EXPECT_TRUE(logged("SocketDelegate onSocketDidDisconnect"));
 
-    user->Pi.clear();
+    user->connection().Pi.clear();
     ASSERT_TRUE(socket->connectToHost("127.0.0.1", 8007, core::seconds(2)));
     fake->acceptConnect();
     EXPECT_TRUE(logged("socketDelagate--已连接主机:127.0.0.1:8007"));
-    EXPECT_EQ(user->Pi, kPassPhrase);
-    EXPECT_TRUE(user->isOnline);
+    EXPECT_EQ(user->connection().Pi, kPassPhrase);
+    EXPECT_TRUE(user->connection().isOnline);
     EXPECT_EQ(fake->armedReads().size(), 1u);
     EXPECT_EQ(notifications.names, std::vector<std::string>{"didConnectToHost"});
 
@@ -243,7 +243,7 @@ TEST_F(SocketDelegateTest, ConnectionCallbacksKeepTheOnlineFlag) {
     EXPECT_TRUE(logged("socketDelagate--已发送信息tag：444"));
 
     fake->closeFromPeer();
-    EXPECT_FALSE(user->isOnline);
+    EXPECT_FALSE(user->connection().isOnline);
     EXPECT_TRUE(fake->isDisconnected());
 }
 

@@ -68,8 +68,8 @@ TEST_F(UnreadCountsTest, MarkingReadLowersTheTotalButNeverBelowZeroAndWritesTheT
     for (const auto& c :
          std::vector<Case>{{5, Value(3), 2}, {2, Value(3), 0}, {4, Value(-7), 4}, {4, Value(), 4}}) {
         SCOPED_TRACE(c.count.describe());
-        user->uRdCnt = Value::object({{"101", c.count}, {"102", -2}});
-        user->unreadCount = c.total;
+        user->unread().uRdCnt = Value::object({{"101", c.count}, {"102", -2}});
+        user->unread().unreadCount = c.total;
         int notices = 0;
         auto token = std::make_shared<int>(0);
         foundation::NotificationCenter::defaultCenter().addObserver(
@@ -78,7 +78,7 @@ TEST_F(UnreadCountsTest, MarkingReadLowersTheTotalButNeverBelowZeroAndWritesTheT
         UnreadCounts counts(user);
         counts.markRead("101");
         EXPECT_EQ(counts.total(), c.left);
-        EXPECT_EQ(user->uRdCnt["101"], Value("0"));
+        EXPECT_EQ(user->unread().uRdCnt["101"], Value("0"));
         EXPECT_EQ(notices, 1);
         // The table mirrors every count, a broken one as none.
         EXPECT_EQ(table(), Value::object({{"101", 0}, {"102", 0}}));
@@ -86,17 +86,17 @@ TEST_F(UnreadCountsTest, MarkingReadLowersTheTotalButNeverBelowZeroAndWritesTheT
 }
 
 TEST_F(UnreadCountsTest, AddingCountsFromZeroAndTheTotalIsTheSum) {
-    user->uRdCnt = Value::object({{"101", -3}, {"900", 2}});
-    user->unreadCount = 40;
+    user->unread().uRdCnt = Value::object({{"101", -3}, {"900", 2}});
+    user->unread().unreadCount = 40;
     UnreadCounts counts(user);
     counts.add("101");
     counts.add("102");
-    EXPECT_EQ(user->uRdCnt["101"], Value(1)) << "a broken count starts again from zero";
-    EXPECT_EQ(user->uRdCnt["102"], Value(1));
+    EXPECT_EQ(user->unread().uRdCnt["101"], Value(1)) << "a broken count starts again from zero";
+    EXPECT_EQ(user->unread().uRdCnt["102"], Value(1));
     EXPECT_EQ(counts.total(), 4u);
     EXPECT_TRUE(table().empty()) << "the pull writes the counts with its page";
 
-    ASSERT_TRUE(counts.write(user->uRdCnt));
+    ASSERT_TRUE(counts.write(user->unread().uRdCnt));
     EXPECT_EQ(table(), Value::object({{"101", 1}, {"102", 1}, {"900", 2}}));
 }
 
@@ -104,8 +104,8 @@ TEST_F(UnreadCountsTest, TheLogInReadsTheTableBackWithThe32BitSum) {
     ASSERT_TRUE(MessageStore(user->db).writeUnread(Value(5), Value(2)));
     ASSERT_TRUE(MessageStore(user->db).writeUnread(Value(9), Value(3)));
     UnreadCounts(user).load();
-    EXPECT_EQ(user->uRdCnt, Value::object({{"5", 2}, {"9", 3}}));
-    EXPECT_EQ(user->unreadCount, 5u);
+    EXPECT_EQ(user->unread().uRdCnt, Value::object({{"5", 2}, {"9", 3}}));
+    EXPECT_EQ(user->unread().unreadCount, 5u);
 }
 
 TEST(SendStateTest, StoredTextsRoundTripAndNothingElseIsAState) {

@@ -80,103 +80,106 @@ TEST_F(Session, LogOutClearsTheSessionAndKeepsSettingsAndMaps) {
     ASSERT_TRUE(db);
     const Value accounts = Value::object({{"13800000000", "1001"}, {"lastLogin", "1001"}});
 
-    user->nickname = "小明";
+    user->identity().nickname = "小明";
     user->setSsid("ssid-0001");
-    user->account = "13800000000";
+    user->identity().account = "13800000000";
     user->setPassword("secret123");
-    user->uid = "1001";
-    user->code = "c";
-    user->err = Value(-1);
-    user->receiveData = Value::object({{"k", 1}});
+    user->identity().uid = "1001";
+    user->identity().code = "c";
+    user->connection().err = Value(-1);
+    user->connection().receiveData = Value::object({{"k", 1}});
     user->scanAnswer = Value::object({{"type", 1}});
-    user->sjhm = "13800000000";
-    user->xbm = "1";
-    user->bindStuArray = Value::array({"s"});
-    user->bindListVer = "3";
-    user->utype = Value(1);
+    user->identity().sjhm = "13800000000";
+    user->identity().xbm = "1";
+    user->identity().bindStuArray = Value::array({"s"});
+    user->identity().bindListVer = "3";
+    user->identity().utype = Value(1);
     user->db = *db;
-    user->dbPath = dir.file("user.db");
-    user->dbDir = dir.path();
+    user->paths().dbPath = dir.file("user.db");
+    user->paths().dbDir = dir.path();
     user->i = 4;
-    user->unreadCount = 7;
-    user->unReadPullCount = 2;
-    user->uRdCnt = Value::object({{"1002_1", 3}});
-    user->uRdHnt = Value::object({{"55", 1}});
-    user->allFriendListArray = Value::array({Value::object({{"uid", "1002"}})});
-    user->allFriendUIDArray = Value::array({"1002"});
-    user->lastMsgID = "900";
-    user->isKeepOnline = true;
-    user->isOnline = true;
+    user->unread().unreadCount = 7;
+    user->unread().unReadPullCount = 2;
+    user->unread().uRdCnt = Value::object({{"1002_1", 3}});
+    user->unread().uRdHnt = Value::object({{"55", 1}});
+    user->contacts().allFriendListArray = Value::array({Value::object({{"uid", "1002"}})});
+    user->contacts().allFriendUIDArray = Value::array({"1002"});
+    user->unread().lastMsgID = "900";
+    user->connection().isKeepOnline = true;
+    user->connection().isOnline = true;
     user->setCoverImag("cover-key");
 
-    user->settingPath = dir.file("setting.plist");
+    user->paths().settingPath = dir.file("setting.plist");
     user->settingDic = Value::object({{"s1", "YES"}});
-    user->xm = "王小明";
+    user->identity().xm = "王小明";
     user->setIcon("icon-key");
     user->emojiDic = Value::object({{"[smile]", "😊"}});
-    user->lastMsgContent = "hi";
-    user->lastTime = "2016-05-01 08:00:00";
-    user->unReadBlogCount = 5;
-    user->UidXmInfoDic = Value::object({{"1002", "李雷"}});
-    user->chatPersonIconDic = Value::object({{"1002", "k"}});
+    user->unread().lastMsgContent = "hi";
+    user->unread().lastTime = "2016-05-01 08:00:00";
+    user->unread().unReadBlogCount = 5;
+    user->contacts().UidXmInfoDic = Value::object({{"1002", "李雷"}});
+    user->contacts().chatPersonIconDic = Value::object({{"1002", "k"}});
     user->msgIdArr = Value::array({"t1"});
-    user->Pi = "pass-phrase";
-    user->networkStatus = 2;
-    user->deviceToken = "abcd";
-    user->AccountUidInfoDic = accounts;
-    user->AccountUidInfoDicPath = dir.file("AccountUidInfo.plist");
+    user->connection().Pi = "pass-phrase";
+    user->connection().networkStatus = 2;
+    user->connection().deviceToken = "abcd";
+    user->contacts().AccountUidInfoDic = accounts;
+    user->paths().AccountUidInfoDicPath = dir.file("AccountUidInfo.plist");
 
     user->clearForLogout();
 
     // Cleared, emptied, set to 0.
-    for (const auto* text : {&user->nickname, &user->account, &user->uid, &user->code, &user->sjhm,
-                             &user->xbm, &user->bindListVer, &user->dbPath, &user->dbDir, &user->lastMsgID})
+    for (const auto* text : {&user->identity().nickname, &user->identity().account, &user->identity().uid,
+                             &user->identity().code, &user->identity().sjhm, &user->identity().xbm,
+                             &user->identity().bindListVer, &user->paths().dbPath, &user->paths().dbDir,
+                             &user->unread().lastMsgID})
         EXPECT_EQ(*text, "");
     EXPECT_EQ(user->ssid(), "");
     EXPECT_EQ(user->password(), "");
     EXPECT_EQ(user->coverImag(), "");
-    for (const auto* v :
-         {&user->err, &user->receiveData, &user->scanAnswer, &user->bindStuArray, &user->utype})
+    for (const auto* v : {&user->connection().err, &user->connection().receiveData, &user->scanAnswer,
+                          &user->identity().bindStuArray, &user->identity().utype})
         EXPECT_TRUE(v->isNil()) << v->describe();
-    for (const auto* v : {&user->uRdCnt, &user->uRdHnt, &user->allFriendListArray, &user->allFriendUIDArray})
+    for (const auto* v : {&user->unread().uRdCnt, &user->unread().uRdHnt,
+                          &user->contacts().allFriendListArray, &user->contacts().allFriendUIDArray})
         EXPECT_TRUE(v->empty()) << v->describe();
     EXPECT_EQ(user->i, 0);
-    EXPECT_EQ(user->unreadCount, 0u);
-    EXPECT_EQ(user->unReadPullCount, 0u);
-    EXPECT_FALSE(user->isKeepOnline);
+    EXPECT_EQ(user->unread().unreadCount, 0u);
+    EXPECT_EQ(user->unread().unReadPullCount, 0u);
+    EXPECT_FALSE(user->connection().isKeepOnline);
     EXPECT_FALSE(user->db);
     EXPECT_FALSE((*db)->isOpen()) << "the database is closed, not only let go";
 
     // Kept until the next log-in overwrites them.
-    EXPECT_TRUE(user->isOnline) << "left to the socket's disconnect callback";
-    EXPECT_EQ(user->settingPath, dir.file("setting.plist"));
+    EXPECT_TRUE(user->connection().isOnline) << "left to the socket's disconnect callback";
+    EXPECT_EQ(user->paths().settingPath, dir.file("setting.plist"));
     EXPECT_EQ(user->settingDic["s1"].text(), "YES");
-    EXPECT_EQ(user->xm, "王小明");
+    EXPECT_EQ(user->identity().xm, "王小明");
     EXPECT_EQ(user->icon(), "icon-key");
     EXPECT_EQ(user->emojiDic.size(), 1u);
-    EXPECT_EQ(user->lastMsgContent, "hi");
-    EXPECT_EQ(user->lastTime, "2016-05-01 08:00:00");
-    EXPECT_EQ(user->unReadBlogCount, 5u);
-    EXPECT_EQ(user->UidXmInfoDic["1002"].text(), "李雷");
-    EXPECT_EQ(user->chatPersonIconDic["1002"].text(), "k");
+    EXPECT_EQ(user->unread().lastMsgContent, "hi");
+    EXPECT_EQ(user->unread().lastTime, "2016-05-01 08:00:00");
+    EXPECT_EQ(user->unread().unReadBlogCount, 5u);
+    EXPECT_EQ(user->contacts().UidXmInfoDic["1002"].text(), "李雷");
+    EXPECT_EQ(user->contacts().chatPersonIconDic["1002"].text(), "k");
     EXPECT_EQ(user->msgIdArr.size(), 1u);
-    EXPECT_EQ(user->Pi, "pass-phrase");
-    EXPECT_EQ(user->networkStatus, 2);
-    EXPECT_EQ(user->deviceToken, "abcd");
+    EXPECT_EQ(user->connection().Pi, "pass-phrase");
+    EXPECT_EQ(user->connection().networkStatus, 2);
+    EXPECT_EQ(user->connection().deviceToken, "abcd");
 
     // The account map loses only its "lastLogin" entry, on disk too.
     const Value expected = Value::object({{"13800000000", "1001"}});
-    EXPECT_EQ(user->AccountUidInfoDic, expected);
-    auto onDisk = foundation::PropertyList::readFile(user->AccountUidInfoDicPath);
+    EXPECT_EQ(user->contacts().AccountUidInfoDic, expected);
+    auto onDisk = foundation::PropertyList::readFile(user->paths().AccountUidInfoDicPath);
     ASSERT_TRUE(onDisk);
     EXPECT_EQ(*onDisk, expected);
 }
 
 TEST_F(Session, DescriptionKeepsItsShapeAndMasksSecrets) {
-    user->nickname = "nick";
+    user->identity().nickname = "nick";
     user->setSsid("S5c2d9e0b");
     user->setPassword("pa$$w0rd/1");
-    user->err = Value(0);
+    user->connection().err = Value(0);
     logLines.clear();
     core::Log::line(user->description());
     core::Log::line(R"({"ssid":"S5c2d9e0b","pwd":"pa$$w0rd\/1"})");

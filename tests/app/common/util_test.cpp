@@ -182,9 +182,9 @@ TEST_F(UtilTest, AlertSoundFollowsTheSettings) {
 
 TEST_F(UtilTest, PictureKeyMapsAreWrittenWhole) {
     foundation::TemporaryDirectory dir;
-    user->chatPersonIconPath = dir.file("icon_uid.plist");
-    user->chatPersonCoverPath = dir.file("cover_uid.plist");
-    user->chatPersonIconDic = Value::object({{"1001", "old"}});
+    user->paths().chatPersonIconPath = dir.file("icon_uid.plist");
+    user->paths().chatPersonCoverPath = dir.file("cover_uid.plist");
+    user->contacts().chatPersonIconDic = Value::object({{"1001", "old"}});
 
     Util::setIconKey("k2", Value(1002));
     Util::setIconKey("k1", "1001");
@@ -192,9 +192,9 @@ TEST_F(UtilTest, PictureKeyMapsAreWrittenWhole) {
     Util::setCoverKey("c9", Value(1002));
 
     const Value icons = Value::object({{"1001", "k1"}, {"1002", "k2"}});
-    EXPECT_EQ(user->chatPersonIconDic, icons);
-    EXPECT_EQ(foundation::PropertyList::readFile(user->chatPersonIconPath).valueOr(Value()), icons);
-    EXPECT_EQ(foundation::PropertyList::readFile(user->chatPersonCoverPath).valueOr(Value()),
+    EXPECT_EQ(user->contacts().chatPersonIconDic, icons);
+    EXPECT_EQ(foundation::PropertyList::readFile(user->paths().chatPersonIconPath).valueOr(Value()), icons);
+    EXPECT_EQ(foundation::PropertyList::readFile(user->paths().chatPersonCoverPath).valueOr(Value()),
               Value::object({{"1002", "c9"}}));
 }
 
@@ -203,7 +203,7 @@ TEST_F(UtilTest, CircleRowsBindTheirValuesOnTheUsersSchema) {
     Util::insertPingLun(1, 2, 3, "x", "n", "c", "t");
 
     // The user's own database, with its keys and unique columns.
-    user->uid = "1001";
+    user->identity().uid = "1001";
     UserDatabase files(user);
     ASSERT_TRUE(files.dataBase());
     files.createDBTable();
@@ -266,14 +266,14 @@ TEST_F(UtilTest, ToastOrReconnectByNetworkStatus) {
     foundation::NotificationCenter::defaultCenter().addObserver(
         owner, "reconnectSocket", [&](const foundation::Notification& n) { posted.push_back(n.name); });
 
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     EXPECT_FALSE(Util::toastOrReconnectNetwork());
     auto toasts = Toast::toastsOn(*window);
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0]->message(), "无法连接网络");
     EXPECT_TRUE(posted.empty());
 
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     EXPECT_TRUE(Util::toastOrReconnectNetwork());
     EXPECT_EQ(posted, std::vector<std::string>{"reconnectSocket"});
     EXPECT_EQ(Toast::toastsOn(*window).size(), 1u);
@@ -284,12 +284,12 @@ TEST_F(UtilTest, UnreachableNetworkAlertsWithOneButton) {
     window->makeKeyAndVisible();
     ui::test::Driver driver(window);
 
-    user->networkStatus = 1;
+    user->connection().networkStatus = 1;
     EXPECT_FALSE(Util::alertIfNetworkUnreachable());
     driver.settle();
     EXPECT_FALSE(driver.hasAlert());
 
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     EXPECT_TRUE(Util::alertIfNetworkUnreachable());
     driver.settle();
     ASSERT_TRUE(driver.hasAlert());

@@ -104,7 +104,7 @@ TEST_F(AddFriendTest, DoneLooksUpTheNormalisedAccountHalfASecondLater) {
     EXPECT_FALSE(waiting());
     EXPECT_EQ(screens.calls(), std::vector<std::string>{"personCard(2001)"});
     EXPECT_EQ(screens.openings().back().nav.lock(), stack);
-    EXPECT_EQ(user->chatPersonIconDic["2001"], Value("k2001"));
+    EXPECT_EQ(user->contacts().chatPersonIconDic["2001"], Value("k2001"));
 }
 
 TEST_F(AddFriendTest, EveryKindOfWhiteSpaceSplitsTheAccount) {
@@ -193,7 +193,7 @@ TEST_F(AddFriendTest, AnswersOfTheLookUp) {
 }
 
 TEST_F(AddFriendTest, OthersThanParentsSeeNoWaitIndicator) {
-    user->utype = Value(2);
+    user->identity().utype = Value(2);
     http->hold("/v2/selectUserInfo");
     screen->numTextField->setText("p2001");
     screen->addMsg();
@@ -202,7 +202,7 @@ TEST_F(AddFriendTest, OthersThanParentsSeeNoWaitIndicator) {
 }
 
 TEST_F(AddFriendTest, OfflineTheEntryScreensAccountIsNotLookedUp) {
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     foundation::NotificationCenter::defaultCenter().post("loadResult", {}, Value::object({{"num", "p2001"}}));
     EXPECT_TRUE(http->requests().empty());
     ASSERT_TRUE(alert());

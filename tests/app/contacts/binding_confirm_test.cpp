@@ -95,7 +95,7 @@ TEST_F(BindingConfirmTest, RelationsAreCheckedBeforeAnythingIsSent) {
 
     // Without a network (or a session) nothing is sent either.
     http->clearRequests();
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     screen->relationTF->setText("爸爸");
     screen->nextPage();
     EXPECT_EQ(alertText(), "无法连接到服务器，请稍后再试|");

@@ -139,9 +139,9 @@ TEST_F(BindingDetailTest, WhatAReleaseThatIsNotDoneLeaves) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         http->clearRequests();
-        user->networkStatus = 2;
+        user->connection().networkStatus = 2;
         auto screen = openDetail();
-        user->networkStatus = c.online ? 2 : 0;
+        user->connection().networkStatus = c.online ? 2 : 0;
         answers[kRelease] = c.answer;
         screen->releaseBind();
         settle();

@@ -48,16 +48,16 @@ class BindingFixture : public school::test::AppTest {
 protected:
     BindingFixture() {
         user = Util::getCurrentUserInfo();
-        user->uid = kParent;
-        user->utype = Value(1);
+        user->identity().uid = kParent;
+        user->identity().utype = Value(1);
         user->setSsid(kSsid);
-        user->networkStatus = 2;
+        user->connection().networkStatus = 2;
         UserDatabase files(user);
         EXPECT_TRUE(files.dataBase());
         files.createDBTable();
         files.loadUidXmInfoDic();
         files.loadUidNickInfoDic();
-        user->chatPersonIconPath = dataDir.file("icon_uid.plist");
+        user->paths().chatPersonIconPath = dataDir.file("icon_uid.plist");
 
         http->setResponder([this](const net::FakeHttpTransport::Request& request) {
             const auto answer = answers.find(request.path());

@@ -19,7 +19,7 @@ namespace {
 class BoundListTest : public BindingFixture {
 protected:
     std::shared_ptr<PBDStuListViewController> openList(std::vector<Value> records) {
-        user->bindStuArray = Value(foundation::Array(std::move(records)));
+        user->identity().bindStuArray = Value(foundation::Array(std::move(records)));
         return open(std::make_shared<PBDStuListViewController>());
     }
     std::vector<std::vector<std::string>> sectionNames(PBDStuListViewController& screen) {
@@ -51,9 +51,9 @@ TEST_F(BoundListTest, StudentsInLetterSectionsWithAnonymousEqualAndDigitLedNames
     EXPECT_EQ(sectionNames(*screen),
               (std::vector<std::vector<std::string>>{{"Tom刘", "1班"}, {"陈悦", "陈悦"}, {"匿名", "匿名"}}));
     // The name given stands in the session's records from now on.
-    EXPECT_EQ(user->bindStuArray[1]["xm"], Value("匿名"));
-    EXPECT_EQ(user->bindStuArray[2]["xm"], Value("匿名"));
-    EXPECT_EQ(user->chatPersonIconDic["4"], Value("icon-s"));
+    EXPECT_EQ(user->identity().bindStuArray[1]["xm"], Value("匿名"));
+    EXPECT_EQ(user->identity().bindStuArray[2]["xm"], Value("匿名"));
+    EXPECT_EQ(user->contacts().chatPersonIconDic["4"], Value("icon-s"));
 
     // The index lists every letter, "#" last, and "#" still reaches its section.
     const auto titles = screen->sectionIndexTitlesForTableView(*screen->table());

@@ -86,7 +86,7 @@ TEST_F(BindingScanTest, WhatATextOrALookUpThatFindsNoStudentShows) {
         SCOPED_TRACE(c.name);
         http->clearRequests();
         Util::getRegData()->regInfo = Value::object({{"utype", 1}});
-        user->networkStatus = c.online ? 2 : 0;
+        user->connection().networkStatus = c.online ? 2 : 0;
         answers[kLookup] = c.answer;
         scan->showNextVCWithScanResult(c.text);
         settle();

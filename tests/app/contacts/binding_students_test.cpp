@@ -45,11 +45,11 @@ TEST_F(BindingStudentsTest, TheFirstListPlacesTheTableAndTheNextReloadsIt) {
     EXPECT_EQ(http->bodies(kStudentInfoPath), std::vector<Value>{Value::object({{"ssid", kSsid}})});
     ASSERT_TRUE(placed(*screen));
     EXPECT_EQ(rows(*screen), (std::vector<std::string>{"刘小洋", "陈悦", "添加帐号"}));
-    EXPECT_EQ(user->bindStuArray.size(), 2u);
+    EXPECT_EQ(user->identity().bindStuArray.size(), 2u);
     // The names and pictures serve the chat tab, the full name as the nickname too.
-    EXPECT_EQ(readPlist(user->UidXmInfoDicPath)["20230102"], Value("陈悦"));
-    EXPECT_EQ(readPlist(user->UidNickInfoDicPath)["20230101"], Value("刘小洋"));
-    EXPECT_EQ(user->chatPersonIconDic["20230102"], Value("icon-2"));
+    EXPECT_EQ(readPlist(user->paths().UidXmInfoDicPath)["20230102"], Value("陈悦"));
+    EXPECT_EQ(readPlist(user->paths().UidNickInfoDicPath)["20230101"], Value("刘小洋"));
+    EXPECT_EQ(user->contacts().chatPersonIconDic["20230102"], Value("icon-2"));
 
     // "reloadBindData" loads again into the same table.
     answers[kStudentInfoPath] = studentList({student(20230102, "陈悦")});
@@ -86,14 +86,14 @@ TEST_F(BindingStudentsTest, WhatEachAnswerLeaves) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         http->clearRequests();
-        user->bindStuArray = Value::array({student(20230101, "刘小洋")});
-        user->networkStatus = c.online ? 2 : 0;
+        user->identity().bindStuArray = Value::array({student(20230101, "刘小洋")});
+        user->connection().networkStatus = c.online ? 2 : 0;
         user->setSsid(c.session ? kSsid : "");
         answers[kStudentInfoPath] = c.answer;
         auto screen = openList();
         EXPECT_EQ(http->count(kStudentInfoPath), c.sent);
         EXPECT_EQ(placed(*screen), c.placed);
-        EXPECT_EQ(user->bindStuArray.size(), c.students);
+        EXPECT_EQ(user->identity().bindStuArray.size(), c.students);
         EXPECT_EQ(alertText(), c.alert);
         if (c.placed) {
             EXPECT_EQ(rows(*screen), std::vector<std::string>{"添加帐号"});
@@ -121,7 +121,7 @@ TEST_F(BindingStudentsTest, APullAsksTwoSecondsLaterAndEndsWithoutWaitingForTheA
     settle();
 
     // Offline, a pull sends nothing and says nothing.
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     ASSERT_TRUE(driver->pullDown(screen->table()));
     driver->advance(2.5);
     EXPECT_EQ(http->count(kStudentInfoPath), 2u);

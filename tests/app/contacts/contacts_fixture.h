@@ -75,7 +75,7 @@ protected:
         config.fileServer = files.base();
         AppConfig::set(config);
         user = Util::getCurrentUserInfo();
-        user->chatPersonIconPath = dataDir.file("icon_uid.plist");
+        user->paths().chatPersonIconPath = dataDir.file("icon_uid.plist");
         window = std::make_shared<ui::Window>();
         window->makeKeyAndVisible();
         driver = std::make_unique<ui::test::Driver>(window);

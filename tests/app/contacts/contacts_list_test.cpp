@@ -34,7 +34,7 @@ public:
         list->setDelegate(sharedAs<ChatHost>());
         list->setDelegateF(sharedAs<ChatHost>());
         list->setTag(1);
-        const int type = Util::getCurrentUserInfo()->utype.intValue();
+        const int type = Util::getCurrentUserInfo()->identity().utype.intValue();
         if (type & 1)
             list->setBindingArray({"新的朋友", "群组", "我绑定的学生"});
         else if (type & 2)
@@ -48,9 +48,9 @@ public:
     // As the chat tab does after each load of the friend list.
     void loadFriends(Value records) {
         auto user = Util::getCurrentUserInfo();
-        user->allFriendListArray = std::move(records);
+        user->contacts().allFriendListArray = std::move(records);
         Value nicks{foundation::Array{}};
-        for (const Value& record : user->allFriendListArray.items())
+        for (const Value& record : user->contacts().allFriendListArray.items())
             nicks.append(record["nick"]);
         list->setNamesArray(nicks);
         list->reloadData();
@@ -82,7 +82,7 @@ Value friendRecord(Value uid, Value nick, Value utype = 4, Value icon = Value())
 class ContactsListTest : public ContactsTest {
 protected:
     void open(int userType) {
-        user->utype = userType;
+        user->identity().utype = userType;
         host = std::make_shared<ChatHost>();
         window->setRootViewController(host);
         driver->settle();
@@ -308,10 +308,10 @@ TEST_F(ContactsListTest, FriendRowsLoadTheirHeadPictureAndRecordANewKeyOnly) {
     EXPECT_EQ(cellAt({1, 0})->iconImage->image()->name(), "ic_head.png") << "the placeholder until it comes";
     ASSERT_TRUE(picturesArrived());
     EXPECT_EQ(cellAt({1, 0})->iconImage->image()->pixelWidth(), 6);
-    EXPECT_EQ(user->chatPersonIconDic, Value::object({{"21", "pic/a"}}));
+    EXPECT_EQ(user->contacts().chatPersonIconDic, Value::object({{"21", "pic/a"}}));
 
     // Drawn again with the same key, the map file is not written again; a new key is.
-    const auto path = user->chatPersonIconPath;
+    const auto path = user->paths().chatPersonIconPath;
     ASSERT_TRUE(foundation::FileManager::remove(path));
     list->reloadData();
     driver->settle();

@@ -152,7 +152,7 @@ TEST_F(FriendRequestsTest, AnsweringFailuresAreReported) {
     driver->advance(3);
 
     http->clearRequests();
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     screen->authYesForIndexPath(ui::IndexPath::forRow(0, 0), 1);
     EXPECT_TRUE(http->requests().empty());
     EXPECT_EQ(windowToasts(), std::vector<std::string>{"无法连接到服务器"});
@@ -184,7 +184,7 @@ TEST_F(FriendRequestsTest, TheEmptyStateComesWithAnEmptyAnswerAndGoesOnAppearing
 }
 
 TEST_F(FriendRequestsTest, OpeningOfflineSaysSoWithoutTheEmptyState) {
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     open();
     EXPECT_TRUE(http->requests().empty());
     EXPECT_EQ(toasts(*screen->view()), std::vector<std::string>{"无法连接到服务器"});

@@ -35,7 +35,7 @@ const Value kFreshMembers =
 
 class GroupPageTest : public RosterFixture {
 protected:
-    GroupPageTest() { user->uid = "10001"; }
+    GroupPageTest() { user->identity().uid = "10001"; }
 
     void cache(const Value& record, const Value& members) {
         gmlistViewController::insertGPInfo(Value(501), record);
@@ -121,7 +121,7 @@ TEST_F(GroupPageTest, ACachedGroupShowsAtOnceThenItsRecordAndItsMembersAreAskedI
     EXPECT_EQ(groupRowName(*page), "家长群");
     EXPECT_EQ(shownMembers(*page), (std::vector<std::string>{"王丽/2", "刘洋/1", "陈静/1"}));
     EXPECT_EQ(cachedMembers(), kFreshMembers);
-    EXPECT_EQ(user->UidXmInfoDic["10102"], Value("陈静"));
+    EXPECT_EQ(user->contacts().UidXmInfoDic["10102"], Value("陈静"));
     EXPECT_EQ(http->count(kInfo), 1u);
     EXPECT_FALSE(driver->hasAlert());
 }
@@ -191,7 +191,7 @@ TEST_F(GroupPageTest, MembersSurviveAFailedMemberRequestIntoTheNextOfflineOpenin
     EXPECT_FALSE(driver->hasAlert());
     close();
 
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     http->clearRequests();
     auto offline = openGroup();
     EXPECT_EQ(http->count(kInfo), 0u);
@@ -227,7 +227,7 @@ TEST_F(GroupPageTest, ThePullAsksForTheMembersOnly) {
 
 TEST_F(GroupPageTest, AMemberRowOpensThePersonByUid) {
     cache(group("家长群", 3), kCachedMembers);
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     auto page = openGroup();
     auto& screens = recordScreens();
     auto& table = *page->listtable();

@@ -39,7 +39,7 @@ TEST_F(PersonCardTest, ButtonsFollowTheRelationAndFriendship) {
         double firstY; // table bottom 257 + gap
         bool more;
     };
-    user->allFriendUIDArray = Value(foundation::Array{Value(3003), Value("3004")});
+    user->contacts().allFriendUIDArray = Value(foundation::Array{Value(3003), Value("3004")});
     const std::vector<Case> cases = {
         {"stranger", "2001", 0, {"加好友"}, {true}, 267, false},
         {"shares a class", "2001", 1, {"加好友", "个人动态"}, {true, false}, 277, false},
@@ -122,8 +122,8 @@ TEST_F(PersonCardTest, ARecordWithoutItsIdStillShowsTheCard) {
 }
 
 TEST_F(PersonCardTest, OfflineTheCardStaysEmptyWithoutMoreButtonEvenForAFriend) {
-    user->allFriendUIDArray = Value(foundation::Array{Value(2001)});
-    user->networkStatus = 0;
+    user->contacts().allFriendUIDArray = Value(foundation::Array{Value(2001)});
+    user->connection().networkStatus = 0;
     auto card = open("2001");
     EXPECT_TRUE(card->moreBtnShow());
     EXPECT_EQ(card->moreButton(), nullptr);
@@ -183,7 +183,7 @@ TEST_F(PersonCardTest, AddFriendSendsOnceAndEachAnswerIsShown) {
 }
 
 TEST_F(PersonCardTest, DeletingAFriendAsksThenRemovesAndRefreshes) {
-    user->allFriendUIDArray = Value(foundation::Array{Value(2001), Value(2002)});
+    user->contacts().allFriendUIDArray = Value(foundation::Array{Value(2001), Value(2002)});
     answer("/GetWantUser", personAnswer(2001, 0));
     answer("/deleteFriendContact", Value::object({{"err", 0}}));
     auto card = open("2001");
@@ -201,27 +201,27 @@ TEST_F(PersonCardTest, DeletingAFriendAsksThenRemovesAndRefreshes) {
     // Cancel sends nothing; offline "确定" sends nothing either and says so.
     ASSERT_TRUE(driver->pressAlertButton("取消"));
     card->deleteFriend();
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     ASSERT_TRUE(driver->pressAlertButton("确定"));
     driver->settle();
     EXPECT_EQ(http->count("/v2/deleteFriendContact"), 0u);
     EXPECT_EQ(toasts(*card->view()), std::vector<std::string>{"本次操作失败，请重试"});
 
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     card->deleteFriend();
     ASSERT_TRUE(driver->pressAlertButton("确定"));
     driver->settle();
     // The id goes as the text the card was given.
     EXPECT_EQ(http->bodies("/v2/deleteFriendContact")[0],
               Value::object({{"ssid", "SSID-1"}, {"data", Value::object({{"uid", "2001"}})}}));
-    EXPECT_EQ(user->allFriendUIDArray, Value(foundation::Array{Value(2002)}));
+    EXPECT_EQ(user->contacts().allFriendUIDArray, Value(foundation::Array{Value(2002)}));
     EXPECT_EQ(friendListRefreshes, 1);
     EXPECT_EQ(windowToasts(), std::vector<std::string>{"删除成功"});
     EXPECT_EQ(stack->viewControllers().size(), 1u);
 }
 
 TEST_F(PersonCardTest, DeletionFailingInTransportSaysSoAndKeepsTheFriend) {
-    user->allFriendUIDArray = Value(foundation::Array{Value(2001)});
+    user->contacts().allFriendUIDArray = Value(foundation::Array{Value(2001)});
     answer("/GetWantUser", personAnswer(2001, 0));
     failInTransport("/deleteFriendContact");
     auto card = open("2001");
@@ -229,7 +229,7 @@ TEST_F(PersonCardTest, DeletionFailingInTransportSaysSoAndKeepsTheFriend) {
     ASSERT_TRUE(driver->pressAlertButton("确定"));
     driver->settle();
     EXPECT_EQ(toasts(*card->view()), std::vector<std::string>{"本次操作失败，请重试"});
-    EXPECT_EQ(user->allFriendUIDArray, Value(foundation::Array{Value(2001)}));
+    EXPECT_EQ(user->contacts().allFriendUIDArray, Value(foundation::Array{Value(2001)}));
     EXPECT_EQ(friendListRefreshes, 0);
     EXPECT_EQ(stack->topViewController(), card);
 }
@@ -241,7 +241,7 @@ TEST_F(PersonCardTest, SendMessageLowersTheUnreadTotalAndTheBadgeFollows) {
         std::optional<std::string> badge;
         std::uint64_t left;
     };
-    user->allFriendUIDArray = Value(foundation::Array{Value(2001)});
+    user->contacts().allFriendUIDArray = Value(foundation::Array{Value(2001)});
     answer("/GetWantUser", personAnswer(2001, 0));
     auto& screens = recordScreens();
     for (const auto& c : std::vector<Case>{{120, 30, "90", 90},
@@ -249,14 +249,14 @@ TEST_F(PersonCardTest, SendMessageLowersTheUnreadTotalAndTheBadgeFollows) {
                                            {30, 30, std::nullopt, 0},
                                            {10, 30, std::nullopt, 0}}) {
         SCOPED_TRACE(c.total);
-        user->unreadCount = c.total;
-        user->uRdCnt = Value::object({{"2001", std::to_string(c.own)}});
+        user->unread().unreadCount = c.total;
+        user->unread().uRdCnt = Value::object({{"2001", std::to_string(c.own)}});
         stack->tabBarItem()->setBadgeValue("x");
         auto card = open("2001");
         ASSERT_TRUE(driver->tap("'发消息'"));
         driver->settle();
-        EXPECT_EQ(user->unreadCount, c.left);
-        EXPECT_EQ(user->uRdCnt["2001"], Value("0"));
+        EXPECT_EQ(user->unread().unreadCount, c.left);
+        EXPECT_EQ(user->unread().uRdCnt["2001"], Value("0"));
         EXPECT_EQ(stack->tabBarItem()->badgeValue(), c.badge);
         // The conversation with the person, titled with the full name, on the card's stack.
         ASSERT_EQ(screens.last(), "conversation(2001, 0, 李老师)");
@@ -268,8 +268,8 @@ TEST_F(PersonCardTest, SendMessageLowersTheUnreadTotalAndTheBadgeFollows) {
 }
 
 TEST_F(PersonCardTest, FromAConversationSendMessageGoesBack) {
-    user->allFriendUIDArray = Value(foundation::Array{Value(2001)});
-    user->unreadCount = 5;
+    user->contacts().allFriendUIDArray = Value(foundation::Array{Value(2001)});
+    user->unread().unreadCount = 5;
     answer("/GetWantUser", personAnswer(2001, 0));
     auto below = std::make_shared<ui::ViewController>();
     push(below);
@@ -279,7 +279,7 @@ TEST_F(PersonCardTest, FromAConversationSendMessageGoesBack) {
     ASSERT_TRUE(driver->tap("'发消息'"));
     driver->settle();
     EXPECT_EQ(stack->topViewController(), below);
-    EXPECT_EQ(user->unreadCount, 5u);
+    EXPECT_EQ(user->unread().unreadCount, 5u);
 }
 
 TEST_F(PersonCardTest, PersonalPostsOpenWithTheRecordsTypeAndNickname) {

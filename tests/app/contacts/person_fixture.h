@@ -31,11 +31,11 @@ class PeopleTest : public school::test::AppTest {
 protected:
     PeopleTest() {
         user = Util::getCurrentUserInfo();
-        user->uid = "1001";
-        user->account = "p1001";
-        user->utype = Value(1);
+        user->identity().uid = "1001";
+        user->identity().account = "p1001";
+        user->identity().utype = Value(1);
         user->setSsid("SSID-1");
-        user->networkStatus = 2;
+        user->connection().networkStatus = 2;
         http->setResponder([this](const net::FakeHttpTransport::Request& request) {
             for (const auto& [path, answer] : answers)
                 if (request.path().ends_with(path)) return answer(request);

@@ -40,7 +40,7 @@ TEST_F(PersonScreens, TheCardTheRequestsAndAddingAFriend) {
     shows({"个人信息", "李雷", "身份", "教师", "真实姓名", "李老师", "加好友", "发消息", "个人动态"});
     write("person-stranger-320x568.png");
 
-    user->allFriendUIDArray = Value(foundation::Array{Value(2002)});
+    user->contacts().allFriendUIDArray = Value(foundation::Array{Value(2002)});
     answer("/GetWantUser", personAnswer(2002, 0, 1, Value(2)));
     push(school::PersonDetailViewController::initWithUID("2002"));
     shows({"家长", "发消息", "个人动态"});

@@ -14,7 +14,7 @@ const char* const kBindingStatePath = "/v2/get_guardian_info";
 
 class BindingStateTest : public RosterFixture {
 protected:
-    BindingStateTest() { user->uid = "10101"; } // a guardian, looking at the child's page
+    BindingStateTest() { user->identity().uid = "10101"; } // a guardian, looking at the child's page
     bool showsEmptyState(const BindingStateViewController& screen) {
         return driver->exists(std::string("'") + BindingStateViewController::kEmptyText + "'") &&
                screen.emptyState().imageView() &&
@@ -43,7 +43,7 @@ TEST_F(BindingStateTest, WhatEachAnswerLeavesOnTheScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         http->clearRequests();
-        user->networkStatus = c.online ? 2 : 0;
+        user->connection().networkStatus = c.online ? 2 : 0;
         answers[kBindingStatePath] = c.answer;
         http->hold(kBindingStatePath);
         auto screen = open(BindingStateViewController::initWithStuID(Value("10201"), "刘小洋"));
@@ -74,8 +74,8 @@ TEST_F(BindingStateTest, RowsHeadingAndWhereATapLeads) {
     EXPECT_EQ(screen->title(), "学生家长");
     EXPECT_TRUE(driver->exists("'刘小洋的绑定家长'"));
     EXPECT_FALSE(showsEmptyState(*screen));
-    EXPECT_EQ(user->stuParentList.size(), 2u);
-    EXPECT_EQ(readPlist(user->UidXmInfoDicPath)["10121"], Value("周敏"));
+    EXPECT_EQ(user->contacts().stuParentList.size(), 2u);
+    EXPECT_EQ(readPlist(user->paths().UidXmInfoDicPath)["10121"], Value("周敏"));
     auto first = std::dynamic_pointer_cast<ContTableViewCell>(screen->table()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->titleLab->text(), "父亲");

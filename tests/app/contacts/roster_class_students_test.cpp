@@ -28,8 +28,8 @@ Value studentsOf(int classId, Value list) {
 class ClassStudentsTest : public RosterFixture {
 protected:
     ClassStudentsTest() {
-        user->uid = "10002";
-        user->utype = Value("2");
+        user->identity().uid = "10002";
+        user->identity().utype = Value("2");
     }
     std::vector<std::string> names(const classListViewController& screen) {
         std::vector<std::string> out;
@@ -64,8 +64,8 @@ TEST_F(ClassStudentsTest, TheListLoadsWhenTheScreenIsMade) {
     settle();
     EXPECT_EQ(screen->HUD(), nullptr);
     EXPECT_EQ(names(*screen), (std::vector<std::string>{"陈悦", "刘小洋"}));
-    EXPECT_EQ(user->UidXmInfoDic["10302"], Value("陈悦"));
-    EXPECT_EQ(readPlist(user->chatPersonIconPath)["10301"], Value("icon-s"));
+    EXPECT_EQ(user->contacts().UidXmInfoDic["10302"], Value("陈悦"));
+    EXPECT_EQ(readPlist(user->paths().chatPersonIconPath)["10301"], Value("icon-s"));
     auto cell =
         std::dynamic_pointer_cast<ContactsTableViewCell>(screen->listtable()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
@@ -82,20 +82,20 @@ TEST_F(ClassStudentsTest, RowsStandUnderTheClassTheAnswerNamesAndAreNeverDeleted
     EXPECT_TRUE(names(*asked).empty());
     EXPECT_TRUE(showsEmptyState(*asked));
     close();
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     EXPECT_EQ(names(*openClass("102")), std::vector<std::string>{"刘小洋"});
     close();
 
     // 101's own answer names the same student: the student moves to 101; a student the
     // answer leaves out stays listed.
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     (void)user->db->run("INSERT INTO ClassStuList (classId,uid,xm) VALUES (101,10309,'王小明')");
     answers[kClassStudentsPath] = studentsOf(101, Value::array({student(10301, "刘小洋")}));
     auto second = openClass("101");
     settle();
     EXPECT_EQ(names(*second), (std::vector<std::string>{"刘小洋", "王小明"}));
     close();
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     EXPECT_TRUE(names(*openClass("102")).empty());
 }
 
@@ -140,7 +140,7 @@ TEST_F(ClassStudentsTest, AnswersThatLeaveTheListAsItWas) {
 TEST_F(ClassStudentsTest, ATeachersChoiceOfAStudent) {
     classListViewController::insertDataWithclassID(Value(101), Value(10301), Value("刘小洋"), Value(1),
                                                    Value("icon-s"));
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     struct Case {
         const char* name;
         const char* utype;
@@ -154,7 +154,7 @@ TEST_F(ClassStudentsTest, ATeachersChoiceOfAStudent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        user->utype = Value(c.utype);
+        user->identity().utype = Value(c.utype);
         auto screen = openClass("101");
         ASSERT_TRUE(driver->tap(screen->listtable()->cellForRowAtIndexPath({0, 0})));
         settle();

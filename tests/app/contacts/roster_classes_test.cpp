@@ -27,8 +27,8 @@ Value classes(Value list) {
 class ClassesTest : public RosterFixture {
 protected:
     ClassesTest() {
-        user->uid = "10002";
-        user->utype = Value("2");
+        user->identity().uid = "10002";
+        user->identity().utype = Value("2");
     }
     void cache(const Value& list) {
         (void)user->db->run("DELETE FROM BJList");
@@ -170,7 +170,7 @@ TEST_F(ClassesTest, TheRowsLinesAndWhereARowLeads) {
 }
 
 TEST_F(ClassesTest, NoClassesAtAllOfflineShowTheEmptyStateAndTheIndex) {
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     auto screen = open(std::make_shared<TClsViewController>());
     EXPECT_EQ(http->count(kClassesPath), 0u);
     EXPECT_TRUE(showsEmptyState(*screen));

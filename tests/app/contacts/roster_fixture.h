@@ -39,15 +39,15 @@ class RosterFixture : public school::test::AppTest {
 protected:
     RosterFixture() {
         user = Util::getCurrentUserInfo();
-        user->uid = kStudent;
+        user->identity().uid = kStudent;
         user->setSsid("ssid-of-the-session");
-        user->networkStatus = 2;
+        user->connection().networkStatus = 2;
         UserDatabase files(user);
         EXPECT_TRUE(files.dataBase());
         files.createDBTable();
         files.loadUidXmInfoDic();
         files.loadUidNickInfoDic();
-        user->chatPersonIconPath = dataDir.file("icon_uid.plist");
+        user->paths().chatPersonIconPath = dataDir.file("icon_uid.plist");
 
         http->setResponder([this](const net::FakeHttpTransport::Request& request) {
             const auto answer = answers.find(request.path());

@@ -42,11 +42,11 @@ TEST_F(ParentsTest, GuardiansAreListedStoredAndNeverDeleted) {
     EXPECT_EQ(sectionTexts(*screen->listtable()),
               (std::vector<std::vector<std::string>>{{"刘洋/父亲"}, {"匿名/母亲"}}));
     EXPECT_EQ(screen->indexArray(), (std::vector<std::string>{"L", "N"}));
-    EXPECT_EQ(user->stuParentList.size(), 2u);
+    EXPECT_EQ(user->contacts().stuParentList.size(), 2u);
     // Both name maps learn the full name, so that the chat names the guardian by it.
-    EXPECT_EQ(readPlist(user->UidXmInfoDicPath)["10101"], Value("刘洋"));
-    EXPECT_EQ(readPlist(user->UidNickInfoDicPath)["10101"], Value("刘洋"));
-    EXPECT_EQ(readPlist(user->chatPersonIconPath)["10121"], Value("icon-g"));
+    EXPECT_EQ(readPlist(user->paths().UidXmInfoDicPath)["10101"], Value("刘洋"));
+    EXPECT_EQ(readPlist(user->paths().UidNickInfoDicPath)["10101"], Value("刘洋"));
+    EXPECT_EQ(readPlist(user->paths().chatPersonIconPath)["10121"], Value("icon-g"));
     close();
 
     // A guardian the server no longer names stays; a renamed one is replaced.
@@ -79,15 +79,15 @@ TEST_F(ParentsTest, ARowOpensTheConversationAndTheBadgeFollows) {
     auto& screens = recordScreens();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.total) + " and " + std::to_string(c.count));
-        user->unreadCount = c.total;
-        user->uRdCnt.set("10101", Value(c.count));
+        user->unread().unreadCount = c.total;
+        user->unread().uRdCnt.set("10101", Value(c.count));
         auto screen = open(SParentViewController::initWihtUID(kStudent));
         settle();
         auto cell = screen->listtable()->cellForRowAtIndexPath({0, 0});
         ASSERT_TRUE(cell);
         ASSERT_TRUE(driver->tap(cell));
-        EXPECT_EQ(user->unreadCount, c.left);
-        EXPECT_EQ(user->uRdCnt["10101"], Value("0"));
+        EXPECT_EQ(user->unread().unreadCount, c.left);
+        EXPECT_EQ(user->unread().uRdCnt["10101"], Value("0"));
         EXPECT_EQ(tabs->viewControllers()[1]->tabBarItem()->badgeValue(), c.badge);
         settle();
         ASSERT_EQ(screens.last(), "conversation(10101, 0, 刘洋)");

@@ -70,7 +70,7 @@ TEST_F(TeachersTest, TheCycleByNetworkCacheAndAnswer) {
         SCOPED_TRACE(c.name);
         (void)user->db->run("DELETE FROM StuTeacher");
         if (c.cached) cache(kStudent, kCached);
-        user->networkStatus = c.online ? 2 : 0;
+        user->connection().networkStatus = c.online ? 2 : 0;
         switch (c.answer) {
         case Zero:
             answers[kTeachersPath] = Value::object({{"err", 0}, {"data", Value::object({{"list", kFresh}})}});
@@ -124,9 +124,9 @@ TEST_F(TeachersTest, TheRequestAndWhatAGoodAnswerTeachesTheMaps) {
               Value::object({{"ssid", "ssid-of-the-session"}, {"data", Value::object({{"uid", 10201}})}}));
     EXPECT_EQ(screen->title(), "我的老师");
     // The list shows nicknames; the name map learns the full names.
-    EXPECT_EQ(readPlist(user->UidXmInfoDicPath)["10002"], Value("张伟"));
-    EXPECT_EQ(user->UidXmInfoDic["10001"], Value("王丽"));
-    EXPECT_EQ(readPlist(user->chatPersonIconPath)["10002"], Value("icon-t"));
+    EXPECT_EQ(readPlist(user->paths().UidXmInfoDicPath)["10002"], Value("张伟"));
+    EXPECT_EQ(user->contacts().UidXmInfoDic["10001"], Value("王丽"));
+    EXPECT_EQ(readPlist(user->paths().chatPersonIconPath)["10002"], Value("icon-t"));
     EXPECT_TRUE(anyLogContains("HTTPS Request >>> "));
 
     // A row opens the teacher's card.
@@ -155,7 +155,7 @@ TEST_F(TeachersTest, EachStudentsTeachersAreCachedApart) {
 
     EXPECT_EQ(cachedNicks(kStudent), (std::vector<std::string>{"王老师"}));
     EXPECT_EQ(cachedNicks("10203"), (std::vector<std::string>{"张老师", "李老师"}));
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     auto screen = open(stuTeacherListViewController::initWithGPID(kStudent));
     EXPECT_EQ(sectionTexts(*screen->listtable()), (std::vector<std::vector<std::string>>{{"王老师/语文"}}));
 }
@@ -173,7 +173,7 @@ TEST_F(TeachersTest, AnAnswerAfterTheScreenClosedIsStoredAndNothingIsDrawn) {
     http->release();
     settle();
     EXPECT_EQ(cachedNicks(kStudent), (std::vector<std::string>{"王老师", "张老师"}));
-    EXPECT_EQ(user->UidXmInfoDic["10002"], Value("张伟"));
+    EXPECT_EQ(user->contacts().UidXmInfoDic["10002"], Value("张伟"));
 }
 
 TEST_F(TeachersTest, APullAsksAgainTwoSecondsLaterOnlyOnline) {
@@ -199,7 +199,7 @@ TEST_F(TeachersTest, APullAsksAgainTwoSecondsLaterOnlyOnline) {
     EXPECT_FALSE(header->isRefreshing());
     EXPECT_EQ(sectionTexts(*screen->listtable()), kFreshRows);
 
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     ASSERT_TRUE(driver->pullDown(screen->listtable()));
     driver->advance(2.0);
     EXPECT_EQ(http->count(kTeachersPath), 2u);
@@ -229,7 +229,7 @@ TEST_F(TeachersTest, TheEmptyStateComesOnceAndGoesWithRows) {
 }
 
 TEST_F(TeachersTest, IndexTitlesOnlyWithASectionAndTheNearestSectionBefore) {
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     auto empty = open(stuTeacherListViewController::initWithGPID(kStudent));
     EXPECT_TRUE(empty->sectionIndexTitlesForTableView(*empty->listtable()).empty());
     close();

@@ -143,11 +143,11 @@ protected:
         school::SocketShared::setDelegate(std::make_shared<school::socketDelegate>());
 
         user = school::Util::getCurrentUserInfo();
-        user->uid = std::to_string(kMe);
+        user->identity().uid = std::to_string(kMe);
         user->setSsid("ssid-of-the-session");
         user->setPassword(kPasswordDigest);
-        user->Pi = kPassPhrase;
-        user->networkStatus = 2;
+        user->connection().Pi = kPassPhrase;
+        user->connection().networkStatus = 2;
         env().reachability()->setStatusForTesting(net::Reachability::ReachableViaWiFi);
         school::UserDatabase database(user);
         ASSERT_TRUE(database.dataBase());

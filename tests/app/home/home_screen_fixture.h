@@ -63,7 +63,7 @@ protected:
 
     // The home of a user of that type, loaded and shown, its first answers in.
     void showHome(int utype) {
-        user->utype = Value(utype);
+        user->identity().utype = Value(utype);
         start();
         driver = std::make_unique<ui::test::Driver>(window);
         settle();
@@ -78,7 +78,7 @@ protected:
         const NewMenuDO notice = NewMenuDO::initWithDict(dict);
         NoticeTables::insert(NoticeTables::Table::NewMenu, notice);
         if (unread) {
-            user->uRdHnt.set(notice.ID.describe(), Value(1));
+            user->unread().uRdHnt.set(notice.ID.describe(), Value(1));
             NoticeTables::insertUnreadPullMsg(notice.ID.describe(), 1);
         }
     }

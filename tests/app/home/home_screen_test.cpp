@@ -85,14 +85,14 @@ TEST_F(HomeScreenTest, EachCategoryShowsItsThreeNewestWithTheirMarksAndADotForAn
 
     // Opening the unread one clears its row's mark, its section's dot and the notice dot.
     showBadgeOnItemIndex(*tabs->tabBar(), 0);
-    user->unReadPullCount = 2;
-    user->uRdHnt.set("31", 0); // the other was read elsewhere
+    user->unread().unReadPullCount = 2;
+    user->unread().uRdHnt.set("31", 0); // the other was read elsewhere
     ASSERT_TRUE(tapRow(table, 4, 0));
     settle();
     EXPECT_FALSE(dotOf(4));
     EXPECT_TRUE(rowCell(table, 4, 0)->tipImage->isHidden());
     EXPECT_FALSE(dotShown(0));
-    EXPECT_EQ(user->unReadPullCount, 0u);
+    EXPECT_EQ(user->unread().unReadPullCount, 0u);
     EXPECT_EQ(rows("SELECT account FROM UnreadPullMsg WHERE msgid=41").front()["account"], Value(0));
 }
 
@@ -114,7 +114,7 @@ TEST_F(HomeScreenTest, TheNewestNoticesAreStoredAndListedOnceWithoutMarks) {
     EXPECT_EQ(titles(*home->tabelView(), 2), (std::vector<std::string>{"标题22", "标题21"}));
     EXPECT_EQ(rows("SELECT msgid FROM NewMenu ORDER BY msgid").size(), 3u) << "category 5 is stored";
     EXPECT_TRUE(rows("SELECT msgid FROM UnreadPullMsg").empty());
-    EXPECT_TRUE(user->uRdHnt.empty());
+    EXPECT_TRUE(user->unread().uRdHnt.empty());
     EXPECT_TRUE(logged("---NULL---"));
 
     // An error answer changes nothing.
@@ -127,8 +127,8 @@ TEST_F(HomeScreenTest, TheNewestNoticesAreStoredAndListedOnceWithoutMarks) {
 
 TEST_F(HomeScreenTest, WithoutANetworkTheHomeShowsWhatItHasAndAsksForNothing) {
     storeNotice(noticeDict(21, 2, "2016-05-01 08:00:00"));
-    user->networkStatus = 0;
-    user->unreadCount = 120;
+    user->connection().networkStatus = 0;
+    user->unread().unreadCount = 120;
     showHome(2);
     EXPECT_FALSE(requested("/v4/all"));
     EXPECT_FALSE(requested("/v2/getAdvertisementPic"));

@@ -112,7 +112,7 @@ TEST_F(NoticeActionTest, OpeningANoticeDoesWhatItsOperationSays) {
         screens.clear();
 
         ASSERT_TRUE(tapRow(*home->tabelView(), 2, 0));
-        EXPECT_EQ(user->uRdHnt[std::to_string(id)], Value(0)) << "read, whatever it opens";
+        EXPECT_EQ(user->unread().uRdHnt[std::to_string(id)], Value(0)) << "read, whatever it opens";
         auto screen = top();
         // What another feature shows (web pages, friend requests) opens through the seam.
         std::vector<std::string> seamCalls;

@@ -92,8 +92,8 @@ TEST_F(NoticeDetailTest, ARowShowsItsMarkOnlyWhenUnreadAndItsTimeAgo) {
     showHome(2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
-        user->uRdHnt = Value(foundation::Dictionary{});
-        if (!c.mark.isNil()) user->uRdHnt.set("5", c.mark);
+        user->unread().uRdHnt = Value(foundation::Dictionary{});
+        if (!c.mark.isNil()) user->unread().uRdHnt.set("5", c.mark);
         Value dict = noticeDict(5, 2, c.time);
         dict.set("icon", "");
         auto cell = std::make_shared<FirstPageTableViewCell>("kcell");

@@ -37,7 +37,7 @@ protected:
     // The pushes need no pull: the home loads as without a network.
     void SetUp() override {
         HomeFixture::SetUp();
-        user->networkStatus = 0;
+        user->connection().networkStatus = 0;
         start();
     }
 
@@ -70,12 +70,12 @@ TEST_F(ServerPushTest, NoticesOfEveryCategoryLandInNewMenuAndTheirListsMarkedUnr
     EXPECT_EQ(stored[0]["relateId"], Value(9));
     EXPECT_EQ(school::DataPacker::dataUnpack(stored[0]["msg"].data()), student);
     for (const std::string id : {"21", "22", "23", "24", "25", "26"})
-        EXPECT_EQ(user->uRdHnt[id], Value(1)) << id;
+        EXPECT_EQ(user->unread().uRdHnt[id], Value(1)) << id;
     const auto marks = rows("SELECT msgid, account FROM UnreadPullMsg");
     EXPECT_EQ(marks.size(), 6u);
     for (const Value& mark : marks)
         EXPECT_EQ(mark["account"], Value(1));
-    EXPECT_EQ(user->unReadPullCount, 6u);
+    EXPECT_EQ(user->unread().unReadPullCount, 6u);
     EXPECT_TRUE(dotShown(0));
     // The alert's own minimum interval lets one of the five notices sound.
     EXPECT_EQ(media::SystemSound::requests().size(), 1u);
@@ -141,8 +141,8 @@ TEST_F(ServerPushTest, PushesSucceedWithErrZeroOnly) {
         }
     }
     EXPECT_TRUE(rows("SELECT msgid FROM NewMenu").empty());
-    EXPECT_EQ(user->unReadBlogCount, 0u);
-    EXPECT_EQ(user->uRdHnt.size(), 0u);
+    EXPECT_EQ(user->unread().unReadBlogCount, 0u);
+    EXPECT_EQ(user->unread().uRdHnt.size(), 0u);
 
     // A push without data is an empty package.
     for (const auto& [code, line] :
@@ -155,14 +155,14 @@ TEST_F(ServerPushTest, PushesSucceedWithErrZeroOnly) {
 TEST_F(ServerPushTest, CircleNewsRaisesTheCountAndItsDotAndOutlivesARestart) {
     push(605, Value::array({Value::object({{"type", 1}}), Value::object({{"type", "1"}}),
                             Value::object({{"type", 2}})}));
-    EXPECT_EQ(user->unReadBlogCount, 2u);
+    EXPECT_EQ(user->unread().unReadBlogCount, 2u);
     EXPECT_EQ(foundation::UserDefaults::standard().objectForKey("unReadBlogCount"), Value("2"));
     EXPECT_TRUE(dotShown(3));
 
     // News of other kinds count nowhere, but the default and the dot are written again.
     (void)foundation::UserDefaults::standard().setObject("unReadBlogCount", "stale");
     push(605, Value::array({Value::object({{"type", 2}})}));
-    EXPECT_EQ(user->unReadBlogCount, 2u);
+    EXPECT_EQ(user->unread().unReadBlogCount, 2u);
     EXPECT_EQ(foundation::UserDefaults::standard().objectForKey("unReadBlogCount"), Value("2"));
     EXPECT_TRUE(dotShown(3));
 
@@ -171,7 +171,7 @@ TEST_F(ServerPushTest, CircleNewsRaisesTheCountAndItsDotAndOutlivesARestart) {
     start();
     EXPECT_TRUE(dotShown(3));
     push(605, Value::array({Value::object({{"type", 1}})}));
-    EXPECT_EQ(user->unReadBlogCount, 3u) << "the next news adds to the stored count";
+    EXPECT_EQ(user->unread().unReadBlogCount, 3u) << "the next news adds to the stored count";
     EXPECT_EQ(foundation::UserDefaults::standard().objectForKey("unReadBlogCount"), Value("3"));
 
     // The circle tab has cleared it: no dot at the next start.
@@ -184,7 +184,7 @@ TEST_F(ServerPushTest, RecallsRemoveNoticesAndPostsClearTheirMarksAndShowTheirTo
     push(604, Value::array({notice(11, 1, "2016-05-01 08:00:00"), notice(12, 2, "2016-05-01 08:01:00"),
                             notice(13, 2, "2016-05-01 08:02:00")}));
     // 13 has been opened; post 77 is in both circle tables; chat message 55 is stored.
-    user->uRdHnt.set("13", 0);
+    user->unread().uRdHnt.set("13", 0);
     exec("INSERT INTO NewSubMenu (msgid,category) VALUES (?,?)", {11, 1});
     exec("INSERT INTO Blog (postId,uid) VALUES (?,?)", {77, 2001});
     exec("INSERT INTO personalBlog (postId,uid) VALUES (?,?)", {77, 2001});
@@ -205,10 +205,10 @@ TEST_F(ServerPushTest, RecallsRemoveNoticesAndPostsClearTheirMarksAndShowTheirTo
     EXPECT_TRUE(rows("SELECT postId FROM personalBlog").empty());
     EXPECT_EQ(rows("SELECT msgid FROM Msg").size(), 1u) << "a recalled chat message stays";
 
-    EXPECT_EQ(user->uRdHnt["11"], Value(0));
-    EXPECT_EQ(user->uRdHnt["12"], Value(1));
-    EXPECT_EQ(user->uRdHnt["13"], Value(0));
-    EXPECT_EQ(user->unReadPullCount, 1u);
+    EXPECT_EQ(user->unread().uRdHnt["11"], Value(0));
+    EXPECT_EQ(user->unread().uRdHnt["12"], Value(1));
+    EXPECT_EQ(user->unread().uRdHnt["13"], Value(0));
+    EXPECT_EQ(user->unread().unReadPullCount, 1u);
     EXPECT_TRUE(dotShown(0));
     std::map<std::int64_t, std::int64_t> marks;
     for (const Value& row : rows("SELECT msgid, account FROM UnreadPullMsg"))
@@ -234,7 +234,7 @@ TEST_F(ServerPushTest, RecallsRemoveNoticesAndPostsClearTheirMarksAndShowTheirTo
 
     // The last unread notice recalled: the dot goes.
     push(606, Value::array({Value::object({{"id", 12}, {"category", 1}, {"message", "撤回"}})}));
-    EXPECT_EQ(user->unReadPullCount, 0u);
+    EXPECT_EQ(user->unread().unReadPullCount, 0u);
     EXPECT_FALSE(dotShown(0));
 }
 

@@ -138,7 +138,7 @@ TEST_F(SubPageTest, PullsAskTwoSecondsLaterForWhatIsNewerOrOlderThanTheRowsShown
 
 TEST_F(SubPageTest, OfflineThePageKeepsItsCacheAndAsksForNothing) {
     cache(noticeDict(11, 2, "2016-05-01 08:00:00"));
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     auto page = openCategory(2);
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->isFirstLoad());
@@ -182,7 +182,7 @@ TEST_F(SubPageTest, OpeningARowMarksItReadAndMayRemoveIt) {
                     Value::object({{"open", Value::object({{"ui", "chat.contact.newFriend"}})}}), 2),
          noticeDict(23, 7, "2016-05-01 10:00:00")});
     for (const char* id : {"21", "22"})
-        user->uRdHnt.set(id, Value(1));
+        user->unread().uRdHnt.set(id, Value(1));
     auto page = openCategory(1);
     ASSERT_TRUE(page);
     EXPECT_EQ(shownIds(*page), (std::vector<std::string>{"21", "22"})) << "category 7 is kept but not shown";
@@ -194,7 +194,7 @@ TEST_F(SubPageTest, OpeningARowMarksItReadAndMayRemoveIt) {
     EXPECT_EQ(shownIds(*page), std::vector<std::string>{"22"});
     EXPECT_TRUE(cachedIds(1) == std::vector<std::string>{"22"});
     EXPECT_TRUE(rows("SELECT msgid FROM NewMenu WHERE msgid=21").empty());
-    EXPECT_EQ(user->uRdHnt["21"], Value(0));
+    EXPECT_EQ(user->unread().uRdHnt["21"], Value(0));
     EXPECT_TRUE(dotShown(0)) << "22 is still unread";
 
     // The category pages' own key of the new-friends screen.
@@ -203,7 +203,7 @@ TEST_F(SubPageTest, OpeningARowMarksItReadAndMayRemoveIt) {
     EXPECT_EQ(screens.calls(), std::vector<std::string>{"friendRequests()"});
     EXPECT_EQ(screens.openings().back().nav.lock(), page->navigationController());
     EXPECT_FALSE(dotShown(0));
-    EXPECT_EQ(user->unReadPullCount, 0u);
+    EXPECT_EQ(user->unread().unReadPullCount, 0u);
 }
 
 } // namespace

@@ -256,7 +256,7 @@ TEST_P(UnreadPullTable, StoresCountsAcknowledgesAndPages) {
     EXPECT_EQ(acks, c.acks);
 
     std::map<std::string, std::int64_t> counts;
-    for (const auto& [key, count] : user->uRdCnt.dict())
+    for (const auto& [key, count] : user->unread().uRdCnt.dict())
         counts[key] = count.integerValue();
     EXPECT_EQ(counts, c.counts);
     std::map<std::string, std::int64_t> storedCounts;
@@ -266,7 +266,7 @@ TEST_P(UnreadPullTable, StoresCountsAcknowledgesAndPages) {
     const std::uint64_t total = std::accumulate(
         c.counts.begin(), c.counts.end(), std::uint64_t{0},
         [](std::uint64_t s, const auto& e) { return s + static_cast<std::uint64_t>(e.second); });
-    EXPECT_EQ(user->unreadCount, total);
+    EXPECT_EQ(user->unread().unreadCount, total);
     EXPECT_EQ(chatBadge(), c.badge);
 
     std::vector<std::int64_t> announcedIds;
@@ -313,7 +313,8 @@ TEST_F(UnreadPullTest, ShowTimeFollowsTheConversationsLatestMessage) {
     foundation::NotificationCenter::defaultCenter().addObserver(
         observer, "receivedAMsg", [&](const foundation::Notification& n) {
             const auto found = rows("SELECT msgid FROM Msg WHERE msgid=?", {n.userInfo["msgId"]});
-            rowsBeforeAnnouncement = rowsBeforeAnnouncement && found.size() == 1 && user->unreadCount > 0;
+            rowsBeforeAnnouncement =
+                rowsBeforeAnnouncement && found.size() == 1 && user->unread().unreadCount > 0;
         });
     takeWritten();
 
@@ -343,8 +344,8 @@ TEST_F(UnreadPullTest, ShowTimeFollowsTheConversationsLatestMessage) {
         ASSERT_EQ(found.size(), 1u) << msgid;
         EXPECT_EQ(found[0]["showTime"].stringValue(), showTime) << msgid;
     }
-    EXPECT_EQ(user->lastTime, "05-01 08:04");
-    EXPECT_EQ(user->lastMsgContent, "秘密-21");
+    EXPECT_EQ(user->unread().lastTime, "05-01 08:04");
+    EXPECT_EQ(user->unread().lastMsgContent, "秘密-21");
     EXPECT_TRUE(rowsBeforeAnnouncement) << "rows and counts are written before each announcement";
 
     // One row in full, and its announcement: the item with the pass's destination type.
@@ -409,7 +410,7 @@ TEST_F(UnreadPullTest, WhatAFailedWriteLeftComesWithTheNextPull) {
     answer(201, -1, page);
     EXPECT_TRUE(takeWritten().empty()) << "no acknowledgement, no next page";
     EXPECT_TRUE(announced.empty());
-    EXPECT_EQ(user->unreadCount, 0u);
+    EXPECT_EQ(user->unread().unreadCount, 0u);
 
     exec("DROP TRIGGER fullDisk", {});
     foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
@@ -420,7 +421,7 @@ TEST_F(UnreadPullTest, WhatAFailedWriteLeftComesWithTheNextPull) {
     EXPECT_EQ(sent[1].payload["list"], Value::array({1, 2}));
     EXPECT_EQ(rows("SELECT msgid FROM Msg").size(), 2u);
     EXPECT_EQ(announced.size(), 2u);
-    EXPECT_EQ(user->unreadCount, 2u);
+    EXPECT_EQ(user->unread().unreadCount, 2u);
 }
 
 // A server that answers full pages for ever would keep the phone busy: the pull stops after a
@@ -520,9 +521,9 @@ TEST_F(UnreadPullTest, WithoutANetworkOrASessionTheHomeShowsTheStoredTotalAndAsk
     } cases[] = {{0, "ssid-of-the-session", 100, "99+"}, {2, "", 3, "3"}, {0, "", 0, std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.network);
-        user->networkStatus = c.network;
+        user->connection().networkStatus = c.network;
         user->setSsid(c.ssid);
-        user->unreadCount = c.stored;
+        user->unread().unreadCount = c.stored;
         start();
         EXPECT_TRUE(fake->written().empty());
         EXPECT_EQ(chatBadge(), c.badge);

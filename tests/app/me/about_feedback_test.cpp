@@ -148,7 +148,7 @@ TEST_F(Feedback, ARefusalAFailureAndNoNetworkKeepTheTextAndTheForm) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.value_or("transport failure"));
         answer("/v2/feedback", c.answer);
-        user->networkStatus = c.network;
+        user->connection().networkStatus = c.network;
         http->clearRequests();
         form->textfield()->setText(text);
         send();

@@ -18,10 +18,10 @@ protected:
     void SetUp() override {
         MeTest::SetUp();
         user->setIcon("icon-old");
-        user->sjhm = "13900000001";
-        user->xbm = "1";
-        user->chatPersonIconPath = foundation::Paths::documentsDirectory() + "/icon_uid.plist";
-        user->chatPersonIconDic = Value::object({});
+        user->identity().sjhm = "13900000001";
+        user->identity().xbm = "1";
+        user->paths().chatPersonIconPath = foundation::Paths::documentsDirectory() + "/icon_uid.plist";
+        user->contacts().chatPersonIconDic = Value::object({});
         auto db = foundation::Database::open(foundation::Paths::documentsDirectory() + "/user.db");
         ASSERT_TRUE(db);
         user->db = *db;

@@ -99,7 +99,7 @@ TEST_F(FieldEditors, TheNicknameIsCollapsedAndCheckedAsSent) {
 
 TEST_F(FieldEditors, TheFullNameFollowsItsPattern) {
     answer("/v2/UpdateUser", R"({"err":5})");
-    user->utype = Value(1);
+    user->identity().utype = Value(1);
     auto editor = open<EditXmViewController>(Value::object({{"xm", "刘洋"}}));
     const std::string kRule = "请输入有效的真实姓名，长度为2～16个汉字或2～32个字母";
     const std::vector<TextCase> cases = {
@@ -129,16 +129,18 @@ TEST_F(FieldEditors, TextEditorsSendTheirKeysAndApplyOnlyWhatTheServiceTook) {
         posted.clear();
         std::shared_ptr<EditTextViewController> editor;
         if (c.nick)
-            editor = open<EditNickViewControlle>(Value::object({{"nick", user->nickname}}));
+            editor = open<EditNickViewControlle>(Value::object({{"nick", user->identity().nickname}}));
         else
-            editor = open<EditXmViewController>(Value::object({{"xm", user->xm}}));
+            editor = open<EditXmViewController>(Value::object({{"xm", user->identity().xm}}));
         const std::string value = c.nick ? "新昵称" : "新名字";
         http->hold("/v2/UpdateUser");
         submit(*editor, value);
-        Value expected = Value::object(
-            {{"icon", "icon-old"}, {"sjhm", "13900000001"}, {"nick", user->nickname}, {"xm", user->xm}});
-        const std::string oldNick = user->nickname;
-        const std::string oldXm = user->xm;
+        Value expected = Value::object({{"icon", "icon-old"},
+                                        {"sjhm", "13900000001"},
+                                        {"nick", user->identity().nickname},
+                                        {"xm", user->identity().xm}});
+        const std::string oldNick = user->identity().nickname;
+        const std::string oldXm = user->identity().xm;
         if (c.nick) {
             expected.set("nick", value);
             expected.set("xbm", "1");
@@ -155,8 +157,8 @@ TEST_F(FieldEditors, TextEditorsSendTheirKeysAndApplyOnlyWhatTheServiceTook) {
             EXPECT_EQ(nav->topViewController(), editor) << "the editor stays";
             EXPECT_EQ(toastsOver(*editor->view()),
                       c.toast ? std::vector<std::string>{c.toast} : std::vector<std::string>{});
-            EXPECT_EQ(user->nickname, oldNick);
-            EXPECT_EQ(user->xm, oldXm);
+            EXPECT_EQ(user->identity().nickname, oldNick);
+            EXPECT_EQ(user->identity().xm, oldXm);
             EXPECT_TRUE(posted.empty());
             EXPECT_EQ(column("Blog", "nick"), (std::vector<std::string>{"2001=旧昵称", "3001=旧昵称"}));
             EXPECT_EQ(column("Blog", "xm"), (std::vector<std::string>{"2001=旧名", "3001=旧名"}));
@@ -167,13 +169,13 @@ TEST_F(FieldEditors, TextEditorsSendTheirKeysAndApplyOnlyWhatTheServiceTook) {
         EXPECT_NE(nav->topViewController(), editor) << "the editor has gone back";
         EXPECT_EQ(toasts(), std::vector<std::string>{"修改成功"});
         if (c.nick) {
-            EXPECT_EQ(user->nickname, value);
+            EXPECT_EQ(user->identity().nickname, value);
             EXPECT_EQ(column("Blog", "nick"), (std::vector<std::string>{"2001=新昵称", "3001=旧昵称"}));
             EXPECT_EQ(column("PingLunList", "nick"),
                       (std::vector<std::string>{"2001=新昵称", "3001=旧昵称"}));
             EXPECT_EQ(posted, (std::vector<std::string>{"editInfoReloadData", "updateDatasource"}));
         } else {
-            EXPECT_EQ(user->xm, value);
+            EXPECT_EQ(user->identity().xm, value);
             EXPECT_EQ(column("Blog", "xm"), (std::vector<std::string>{"2001=新名字", "3001=旧名"}));
             EXPECT_EQ(posted, std::vector<std::string>{"editInfoReloadData"});
         }
@@ -183,12 +185,12 @@ TEST_F(FieldEditors, TextEditorsSendTheirKeysAndApplyOnlyWhatTheServiceTook) {
 
 TEST_F(FieldEditors, OfflineOrWithoutAValueTheEditorsSayWhy) {
     auto nick = open<EditNickViewControlle>(Value::object({{"nick", "洋洋妈"}}));
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     submit(*nick, "新昵称");
     EXPECT_EQ(alertText(), "|无法连接到网络，请稍后再试");
     EXPECT_EQ(driver->alertButtonTitles(), std::vector<std::string>{"确定"});
     ASSERT_TRUE(driver->pressAlertButton(0));
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     user->setSsid("");
     auto xm = open<EditXmViewController>(Value::object({{"xm", "刘洋"}}));
     submit(*xm, "新名字");
@@ -198,7 +200,7 @@ TEST_F(FieldEditors, OfflineOrWithoutAValueTheEditorsSayWhy) {
 
     // A value the session lacks is left out alone; the others still go.
     user->setSsid(kSsid);
-    user->sjhm = "";
+    user->identity().sjhm = "";
     answer("/v2/UpdateUser", R"({"err":0})");
     nick = open<EditNickViewControlle>(Value::object({{"nick", "洋洋妈"}}));
     submit(*nick, "新昵称");
@@ -234,7 +236,7 @@ TEST_F(FieldEditors, TheGenderIsSentOnATapAndStoredWhenTaken) {
         http->release();
         driver->settle();
         EXPECT_FALSE(editor->HUD());
-        EXPECT_EQ(user->xbm, c.stored ? "2" : "1");
+        EXPECT_EQ(user->identity().xbm, c.stored ? "2" : "1");
         if (!c.stored) {
             EXPECT_EQ(toastsOver(*editor->view()), c.answer ? std::vector<std::string>{"本次操作失败，请重试"}
                                                             : std::vector<std::string>{});
@@ -251,16 +253,20 @@ TEST_F(FieldEditors, TheGenderIsSentOnATapAndStoredWhenTaken) {
 
 TEST_F(FieldEditors, TheGenderEditorRefusesWithoutEveryOtherValue) {
     const std::function<void()> lacks[] = {
-        [this] { user->networkStatus = 0; }, [this] { user->setSsid(""); },   [this] { user->setIcon(""); },
-        [this] { user->sjhm = ""; },         [this] { user->nickname = ""; }, [this] { user->xm = ""; },
+        [this] { user->connection().networkStatus = 0; },
+        [this] { user->setSsid(""); },
+        [this] { user->setIcon(""); },
+        [this] { user->identity().sjhm = ""; },
+        [this] { user->identity().nickname = ""; },
+        [this] { user->identity().xm = ""; },
     };
     for (const auto& lack : lacks) {
-        user->networkStatus = 2;
+        user->connection().networkStatus = 2;
         user->setSsid(kSsid);
         user->setIcon("icon-old");
-        user->sjhm = "13900000001";
-        user->nickname = "洋洋妈";
-        user->xm = "刘洋";
+        user->identity().sjhm = "13900000001";
+        user->identity().nickname = "洋洋妈";
+        user->identity().xm = "刘洋";
         http->clearRequests();
         driver ? driver->advance(2) : void();
         lack();

@@ -18,8 +18,9 @@ protected:
     void SetUp() override {
         LoginTest::SetUp();
         foundation::NotificationCenter::defaultCenter().addObserver(
-            observer, "LogOut",
-            [this](const foundation::Notification&) { logInFlagAtLogOut.push_back(user->isLogining); });
+            observer, "LogOut", [this](const foundation::Notification&) {
+                logInFlagAtLogOut.push_back(user->connection().isLogining);
+            });
     }
     void logIn() {
         showLoginScreen();
@@ -46,9 +47,9 @@ TEST_F(ForcedLogOut, EveryRoadEndsAtTheLogInScreen) {
                 http->setResponder([inner](const net::FakeHttpTransport::Request& r) {
                     return r.path() == "/v2/logout" ? net::FakeHttpTransport::transportFailure() : inner(r);
                 });
-            if (road == Road::Offline) user->networkStatus = 0;
+            if (road == Road::Offline) user->connection().networkStatus = 0;
             // A silent re-login marked as running would make the log-out handler refuse.
-            user->isLogining = loggingIn;
+            user->connection().isLogining = loggingIn;
 
             forcedLogOut();
             settle();
@@ -59,7 +60,7 @@ TEST_F(ForcedLogOut, EveryRoadEndsAtTheLogInScreen) {
             // Ours and the log-out handler's when the network is there.
             EXPECT_EQ(http->count("/v2/logout"), road == Road::Offline ? 0u : 2u);
             driver->advance(3);
-            user->networkStatus = 2;
+            user->connection().networkStatus = 2;
         }
     }
 }
@@ -68,7 +69,7 @@ TEST_F(ForcedLogOut, ALateReLoginAnswerDoesNotBringTheSessionBack) {
     logIn();
     http->hold("/v2/login");
     login->reLogin();
-    ASSERT_TRUE(user->isLogining);
+    ASSERT_TRUE(user->connection().isLogining);
     forcedLogOut();
     settle();
     driver->advance(0.4);
@@ -77,7 +78,7 @@ TEST_F(ForcedLogOut, ALateReLoginAnswerDoesNotBringTheSessionBack) {
     http->release();
     settle();
     EXPECT_TRUE(user->ssid().empty());
-    EXPECT_FALSE(user->isLogining) << "a new log-in is not refused";
+    EXPECT_FALSE(user->connection().isLogining) << "a new log-in is not refused";
     EXPECT_EQ(http->count("/v2/login"), 1u);
 }
 

@@ -50,15 +50,15 @@ protected:
             return net::FakeHttpTransport::jsonText(*it->second);
         });
         user = Util::getCurrentUserInfo();
-        user->account = "13900000001";
-        user->uid = "2001";
+        user->identity().account = "13900000001";
+        user->identity().uid = "2001";
         user->setSsid(kSsid);
         user->setPassword(md5HexDigest(kPassword));
-        user->nickname = "洋洋妈";
-        user->xm = "刘洋";
-        user->utype = Value(1);
-        user->networkStatus = 2;
-        user->settingPath = foundation::Paths::documentsDirectory() + "/setting.plist";
+        user->identity().nickname = "洋洋妈";
+        user->identity().xm = "刘洋";
+        user->identity().utype = Value(1);
+        user->connection().networkStatus = 2;
+        user->paths().settingPath = foundation::Paths::documentsDirectory() + "/setting.plist";
         user->settingDic = Value::object({{"s1", "YES"},
                                           {"s2", "YES"},
                                           {"s3", "NO"},
@@ -106,7 +106,7 @@ protected:
         return out;
     }
     Value settingsFile() const {
-        return foundation::PropertyList::readFile(user->settingPath).valueOr(Value());
+        return foundation::PropertyList::readFile(user->paths().settingPath).valueOr(Value());
     }
 
     std::shared_ptr<UserData> user;

@@ -34,7 +34,7 @@ protected:
     std::shared_ptr<MeMainViewController> showMeTab(const DemoAccount& account) {
         // Out of the session before, so that the log-in screen comes back empty.
         if (window && mainTabBar()) {
-            user->isLogining = false;
+            user->connection().isLogining = false;
             foundation::NotificationCenter::defaultCenter().post("LogOut");
             driver->advance(3);
         }

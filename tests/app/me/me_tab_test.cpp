@@ -28,7 +28,7 @@ namespace {
 class MeTab : public MeTest {
 protected:
     void open(int utype) {
-        user->utype = Value(utype);
+        user->identity().utype = Value(utype);
         me = std::make_shared<MeMainViewController>();
         show(me);
     }
@@ -110,7 +110,7 @@ TEST_F(MeTab, RowsIconsAndBadgesFollowTheUserType) {
 }
 
 TEST_F(MeTab, ALongNicknameIsCutWithinItsLineAndAMissingPictureShowsThePlaceholder) {
-    user->nickname = std::string(60, 'W');
+    user->identity().nickname = std::string(60, 'W');
     open(2);
     auto header = cell(0, 0);
     ASSERT_TRUE(header);
@@ -139,7 +139,7 @@ TEST_F(MeTab, HeadersScrollAwayByTheTopInset) {
 
 TEST_F(MeTab, OnASmallScreenTheLogOutRowScrollsClearOfTheRaisedCentreTab) {
     ui::Screen::main().setSize({320, 568});
-    user->utype = Value(7); // the longest list of rows
+    user->identity().utype = Value(7); // the longest list of rows
     me = std::make_shared<MeMainViewController>();
     // The main tab bar's five stacks, the centre one with the tall picture, "me" the last.
     auto tabs = std::make_shared<KRTabBarController>();
@@ -219,7 +219,7 @@ TEST_F(MeTab, TheBindingAndHelpRowsOpenOtherFeaturesThroughTheSeam) {
 }
 
 TEST_F(MeTab, BindingWithoutANetworkShowsTheToastAndLeavesTheTableUsable) {
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     open(1);
     ASSERT_TRUE(tapRow(1, 2));
     EXPECT_EQ(toasts(), std::vector<std::string>{"无法连接到服务器"});
@@ -239,7 +239,7 @@ TEST_F(MeTab, TheLogOutConfirmationPostsLogOutOnceAfterTheLogInFlagIsDown) {
     auto observer = std::make_shared<int>(0);
     foundation::NotificationCenter::defaultCenter().addObserver(
         observer, "LogOut",
-        [&](const foundation::Notification&) { logInFlagAtPost.push_back(user->isLogining); });
+        [&](const foundation::Notification&) { logInFlagAtPost.push_back(user->connection().isLogining); });
     open(4);
 
     // Cancel: nothing happens, the row and the table take touches again.
@@ -256,7 +256,7 @@ TEST_F(MeTab, TheLogOutConfirmationPostsLogOutOnceAfterTheLogInFlagIsDown) {
     EXPECT_TRUE(cell(4, 0)->isUserInteractionEnabled());
 
     // "确定", while a log-in is marked as running: the flag goes down first.
-    user->isLogining = true;
+    user->connection().isLogining = true;
     ASSERT_TRUE(tapRow(4, 0));
     ASSERT_TRUE(driver->pressAlertButton("确定"));
     EXPECT_EQ(logInFlagAtPost, std::vector<bool>{false});

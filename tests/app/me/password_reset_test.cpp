@@ -160,7 +160,7 @@ TEST_F(ResetTest, NextTwiceGoesOnOnceAndComingBackEmptiesTheCode) {
     EXPECT_TRUE(screen->isNext());
 
     // Without a network: the alert, nothing more.
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     screen->authcodeTF()->setText("1234");
     next();
     EXPECT_EQ(alertText(), "|网络无法连接，无法完成本操作");
@@ -261,7 +261,7 @@ TEST_F(NewPasswordStep, SuccessEmptiesThePadAndGoesBackToTheRoot) {
     // Without a network: the alert, and no request.
     http->clearRequests();
     screen = push<ChangePwdViewController>();
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     type("secret12", "secret12");
     submit();
     EXPECT_EQ(alertText(), "|网络无法连接，无法完成本操作");

@@ -17,8 +17,9 @@ protected:
         screen = std::make_shared<changePswViewController>();
         show(screen);
         foundation::NotificationCenter::defaultCenter().addObserver(
-            observer, "LogOut",
-            [this](const foundation::Notification&) { logInFlagAtLogOut.push_back(user->isLogining); });
+            observer, "LogOut", [this](const foundation::Notification&) {
+                logInFlagAtLogOut.push_back(user->connection().isLogining);
+            });
     }
     void enter(const std::string& oldPassword, const std::string& newPassword) {
         const std::pair<std::shared_ptr<ui::TextField>, std::string> fields[] = {
@@ -61,7 +62,7 @@ TEST_F(PasswordChange, ChecksComeInTheirOrderAndAFailedOneSendsNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alert + std::string(" for ") + c.newPassword);
-        user->networkStatus = c.network;
+        user->connection().networkStatus = c.network;
         user->setSsid(c.ssid);
         enter(c.oldPassword, c.newPassword);
         ASSERT_TRUE(driver->tap(screen->commitBtn()));
@@ -130,7 +131,7 @@ TEST_F(PasswordChange, TheAnswerDecidesByState) {
         }
     }
     // The success alert's button ends the session: "/logout", then "LogOut".
-    user->isLogining = true;
+    user->connection().isLogining = true;
     answer("/v2/logout", R"({"err":0})");
     http->hold("/v2/logout");
     ASSERT_TRUE(driver->pressAlertButton("确定"));

@@ -30,7 +30,7 @@ using graphics::Image;
 class PersonalCentre : public CentreTest {
 protected:
     void open(int utype) {
-        user->utype = Value(utype);
+        user->identity().utype = Value(utype);
         centre = std::make_shared<userCenterViewController>();
         // Pushed over the "me" tab's place, so that the user can leave it.
         show(std::make_shared<ui::ViewController>());
@@ -139,13 +139,13 @@ TEST_F(PersonalCentre, RowsArrowsAndTapsFollowTheUserType) {
 
 TEST_F(PersonalCentre, DetailsComeFromTheSessionAndEditorsGetTheCurrentValues) {
     answer("/v2/GetWantUser", std::nullopt);
-    user->nickname = "";
-    user->xm = "";
-    user->sjhm = "";
+    user->identity().nickname = "";
+    user->identity().xm = "";
+    user->identity().sjhm = "";
     const std::pair<const char*, const char*> genders[] = {
         {"1", "男"}, {"2", "女"}, {"0", ""}, {"x", ""}, {"", "未设置"}};
     for (const auto& [xbm, shown] : genders) {
-        user->xbm = xbm;
+        user->identity().xbm = xbm;
         open(1);
         EXPECT_EQ(detail(2), shown) << xbm;
     }
@@ -154,9 +154,9 @@ TEST_F(PersonalCentre, DetailsComeFromTheSessionAndEditorsGetTheCurrentValues) {
     EXPECT_EQ(detail(3), "未设置");
     EXPECT_TRUE(cell(0, 0)->detailTextLabel()->text().empty());
 
-    user->nickname = "洋洋妈";
-    user->xm = "刘洋";
-    user->xbm = "2";
+    user->identity().nickname = "洋洋妈";
+    user->identity().xm = "刘洋";
+    user->identity().xbm = "2";
     center().post("editInfoReloadData");
     EXPECT_EQ(detail(0), "洋洋妈") << "an editor's notification redraws the rows";
     EXPECT_EQ(detail(2), "女");
@@ -199,7 +199,7 @@ TEST_F(PersonalCentre, ThePersonRecordGivesOnlyTheClassName) {
         SCOPED_TRACE(c.answer.value_or("failure"));
         answer("/v2/GetWantUser", c.answer);
         http->clearRequests();
-        user->networkStatus = c.network;
+        user->connection().networkStatus = c.network;
         http->hold("/v2/GetWantUser");
         open(4);
         EXPECT_EQ(detail(3), "无") << "until the record has come";
@@ -405,10 +405,11 @@ TEST_F(PersonalCentre, AStoredHeadPictureReachesTheSessionTheMapTheOwnPostsAndTh
     auto shown = user->iconImageView()->image();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->pixelWidth(), 270);
-    EXPECT_EQ(user->chatPersonIconDic["2001"].stringValue(), "icon-new");
-    EXPECT_EQ(
-        foundation::PropertyList::readFile(user->chatPersonIconPath).valueOr(Value())["2001"].stringValue(),
-        "icon-new");
+    EXPECT_EQ(user->contacts().chatPersonIconDic["2001"].stringValue(), "icon-new");
+    EXPECT_EQ(foundation::PropertyList::readFile(user->paths().chatPersonIconPath)
+                  .valueOr(Value())["2001"]
+                  .stringValue(),
+              "icon-new");
     EXPECT_EQ(column("Blog", "icon"), (std::vector<std::string>{"2001=icon-new", "3001=icon-old"}));
     EXPECT_EQ(posted, std::vector<std::string>{"updataDatasourceNotification changIcon icon-new"});
     EXPECT_TRUE(loggedStartingWith("图片KEY：icon-new"));

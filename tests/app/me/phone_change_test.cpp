@@ -122,7 +122,7 @@ TEST_F(PhoneChange, CodeAnswersSpeakAndTheCountdownRunsOn) {
         EXPECT_TRUE(codeEnabled());
     }
 
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     http->clearRequests();
     askForCode();
     EXPECT_EQ(alertText(), "|网络无法连接，无法完成本操作");
@@ -144,7 +144,7 @@ TEST_F(PhoneChange, ConfirmChecksTheNumberTheCodeAndTheNetwork) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alert);
-        user->networkStatus = c.network;
+        user->connection().networkStatus = c.network;
         enter(screen->phoneNumTF(), c.phone);
         enter(screen->authcodeTF(), c.code);
         confirm();
@@ -187,7 +187,7 @@ TEST_F(PhoneChange, ARefusedOrFailedChangeKeepsTheNumber) {
             ASSERT_TRUE(driver->pressAlertButton(0));
         }
         driver->advance(0.5);
-        EXPECT_EQ(user->sjhm, "13900000001");
+        EXPECT_EQ(user->identity().sjhm, "13900000001");
         EXPECT_TRUE(posted.empty());
         EXPECT_EQ(nav->topViewController(), screen);
     }
@@ -207,7 +207,7 @@ TEST_F(PhoneChange, AChangeStoresTheNumberAndEndsTheSession) {
     answer("/v2/logout", R"({"err":0})");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        user->sjhm = "13900000001";
+        user->identity().sjhm = "13900000001";
         posted.clear();
         http->clearRequests();
         answer("/v2/updateUserPhone", c.answer);
@@ -215,7 +215,7 @@ TEST_F(PhoneChange, AChangeStoresTheNumberAndEndsTheSession) {
         enter(screen->authcodeTF(), "8642");
         confirm();
         driver->settle();
-        EXPECT_EQ(user->sjhm, "13800000009");
+        EXPECT_EQ(user->identity().sjhm, "13800000009");
         EXPECT_EQ(alertText(), std::string("更换成功|") + c.message);
         EXPECT_EQ(posted, std::vector<std::string>{"editInfoReloadData"});
         ASSERT_TRUE(driver->pressAlertButton("确定"));

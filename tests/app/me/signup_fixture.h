@@ -19,8 +19,8 @@ protected:
         MeTest::SetUp();
         // Before the sign-up nobody is signed in.
         user->setSsid("");
-        user->uid.clear();
-        user->account.clear();
+        user->identity().uid.clear();
+        user->identity().account.clear();
         show(std::make_shared<ui::ViewController>());
     }
 

@@ -267,8 +267,8 @@ TEST_F(PasswordStep, SuccessOpensTheSessionWithTheDigestAndPushesTheFinish) {
     send("secret12");
     driver->settle();
     EXPECT_EQ(user->ssid(), kNewSsid);
-    EXPECT_EQ(user->account, "20240401");
-    EXPECT_EQ(user->uid, "10205");
+    EXPECT_EQ(user->identity().account, "20240401");
+    EXPECT_EQ(user->identity().uid, "10205");
     EXPECT_EQ(user->password(), md5HexDigest("secret12")) << "as the log-in keeps it";
     EXPECT_TRUE(top<RegFinishViewController>());
     EXPECT_TRUE(screen->commitBtn()->isEnabled());
@@ -374,7 +374,7 @@ TEST_F(PhoneStep, TheCodeIsSentAfterTheConfirmationAndAnswersSpeak) {
     }
 
     // Without a network: the alert, and nothing asked.
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     http->clearRequests();
     ASSERT_TRUE(driver->tap(screen->authcodeBtn()));
     EXPECT_EQ(alertText(), "|网络无法连接，无法完成本操作");
@@ -439,7 +439,7 @@ TEST_F(PhoneStep, TheChecksComeInOrderAfterHalfASecond) {
 TEST_F(PhoneStep, NoNetworkStopsTheSendAtTheAlert) {
     open(2);
     fill("13912345678", "secret12", "246810");
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     ASSERT_TRUE(driver->tap(screen->continueBtn()));
     EXPECT_EQ(alertText(), "|网络无法连接，无法完成本操作");
     dismissAlert();
@@ -553,9 +553,10 @@ protected:
     void SetUp() override {
         SignUpTest::SetUp();
         user->setSsid(kNewSsid);
-        user->uid = "10205";
-        user->AccountUidInfoDic = Value::object({{"13900000001", "10101"}});
-        user->AccountUidInfoDicPath = foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
+        user->identity().uid = "10205";
+        user->contacts().AccountUidInfoDic = Value::object({{"13900000001", "10101"}});
+        user->paths().AccountUidInfoDicPath =
+            foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist";
     }
 };
 
@@ -586,12 +587,12 @@ TEST_F(FinishStep, EnteringFillsTheSessionAndTheAccountMap) {
     scanned(4);
     auto screen = push<RegFinishViewController>();
 
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     ASSERT_TRUE(driver->tap(screen->logAppBtn()));
     EXPECT_EQ(alertText(), "网络无法连接|请检查网络设置后重试");
     dismissAlert();
     EXPECT_EQ(http->count("/v2/GetUserByUid"), 0u);
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
 
     const struct {
         std::optional<std::string> answer;
@@ -620,14 +621,15 @@ TEST_F(FinishStep, EnteringFillsTheSessionAndTheAccountMap) {
     driver->settle();
     EXPECT_EQ(http->bodies("/v2/GetUserByUid").back(),
               Value::object({{"ssid", kNewSsid}, {"data", Value::object({{"uid", "10205"}})}}));
-    EXPECT_EQ(user->xm, "孙小雨");
-    EXPECT_EQ(user->nickname, "小雨");
+    EXPECT_EQ(user->identity().xm, "孙小雨");
+    EXPECT_EQ(user->identity().nickname, "小雨");
     EXPECT_EQ(user->icon(), "head/abc");
-    EXPECT_EQ(user->utype, Value(4));
+    EXPECT_EQ(user->identity().utype, Value(4));
     // Keyed by the pad's account (the person number), not the answer's.
-    EXPECT_EQ(user->AccountUidInfoDic, Value::object({{"13900000001", "10101"}, {"20240401", "10205"}}));
-    EXPECT_EQ(foundation::PropertyList::readFile(user->AccountUidInfoDicPath).valueOr(Value()),
-              user->AccountUidInfoDic);
+    EXPECT_EQ(user->contacts().AccountUidInfoDic,
+              Value::object({{"13900000001", "10101"}, {"20240401", "10205"}}));
+    EXPECT_EQ(foundation::PropertyList::readFile(user->paths().AccountUidInfoDicPath).valueOr(Value()),
+              user->contacts().AccountUidInfoDic);
     EXPECT_EQ(screens.calls(), std::vector<std::string>{"mainTabBar()"});
     EXPECT_EQ(screens.openings().back().nav.lock(), nav);
 }

@@ -303,10 +303,10 @@ TEST(GuideZipArchive, DamagedArchiveLeavesNoFolder) {
 
 TEST_F(GuideTest, DatabaseOpensAtLaunchAndANewVersionStartsWithoutPages) {
     auto user = Util::getCurrentUserInfo();
-    EXPECT_EQ(user->HtmldbDir, documents() + "/htmlDatabase");
-    EXPECT_EQ(user->HtmldbPath, documents() + "/htmlDatabase/htmlDatabase.db");
-    ASSERT_TRUE(user->Htmldb && user->Htmldb->isOpen());
-    EXPECT_TRUE(logged("tabBar--数据库文件位置：" + user->HtmldbPath));
+    EXPECT_EQ(user->paths().HtmldbDir, documents() + "/htmlDatabase");
+    EXPECT_EQ(user->paths().HtmldbPath, documents() + "/htmlDatabase/htmlDatabase.db");
+    ASSERT_TRUE(user->web().Htmldb && user->web().Htmldb->isOpen());
+    EXPECT_TRUE(logged("tabBar--数据库文件位置：" + user->paths().HtmldbPath));
     EXPECT_TRUE(logged("HTML--打开了数据库："));
     auto columns = db()->query("PRAGMA table_info(htmlInfo)");
     ASSERT_TRUE(columns);
@@ -321,8 +321,8 @@ TEST_F(GuideTest, DatabaseOpensAtLaunchAndANewVersionStartsWithoutPages) {
     writeFile("4_1.partial/index.html", "half");
     writeFile("1234/user.db", "a user's folder");
     writeFile("AccountUidInfo.plist", "map");
-    user->Htmldb->close();
-    user->Htmldb.reset();
+    user->web().Htmldb->close();
+    user->web().Htmldb.reset();
     HtmlDatabase::removeAllGuidePages();
     EXPECT_EQ(foundation::FileManager::contentsOfDirectory(documents()).valueOr({}),
               (std::vector<std::string>{"1234", "AccountUidInfo.plist"}));

@@ -54,10 +54,10 @@ TEST_F(MainTabBar, TabsHaveTheirPicturesAndTheMessageHomeIsSelected) {
     EXPECT_EQ(tabs->viewControllers()[2], tabs->mainNav(4)) << "the apps stack stands in the middle";
     EXPECT_EQ(tabs->viewControllers()[3], tabs->mainNav(3));
     EXPECT_EQ(tabs->selectedIndex(), 0);
-    EXPECT_TRUE(user->isKeepOnline);
+    EXPECT_TRUE(user->connection().isKeepOnline);
     // Loaded for the user: settings with their defaults, empty name maps.
     EXPECT_EQ(user->settingDic["s3"], Value("NO"));
-    EXPECT_TRUE(foundation::FileManager::exists(user->dbDir + "/UidXmInfo.plist"));
+    EXPECT_TRUE(foundation::FileManager::exists(user->paths().dbDir + "/UidXmInfo.plist"));
 }
 
 TEST_F(MainTabBar, ChatBadgeAndTheDotsShowOnTheirTabs) {
@@ -85,7 +85,7 @@ TEST_F(MainTabBar, ChatBadgeAndTheDotsShowOnTheirTabs) {
 }
 
 TEST_F(MainTabBar, LogOutIsRefusedWhileALogInRuns) {
-    user->isLogining = true;
+    user->connection().isLogining = true;
     logOut();
     EXPECT_EQ(mainTabBar(), tabs);
     EXPECT_FALSE(user->ssid().empty());
@@ -94,23 +94,23 @@ TEST_F(MainTabBar, LogOutIsRefusedWhileALogInRuns) {
 
 TEST_F(MainTabBar, LogOutClearsTheSessionKeepsTheRestAndReturnsToAnEmptyLogInScreen) {
     // What the session holds after a while.
-    user->unreadCount = 7;
-    user->unReadPullCount = 2;
-    user->unReadBlogCount = 4;
-    user->uRdCnt = Value::object({{"5", 7}});
-    user->uRdHnt = Value::object({{"77", 1}});
-    user->lastMsgID = "321";
-    user->UidXmInfoDic = Value::object({{"9", "陈静"}});
+    user->unread().unreadCount = 7;
+    user->unread().unReadPullCount = 2;
+    user->unread().unReadBlogCount = 4;
+    user->unread().uRdCnt = Value::object({{"5", 7}});
+    user->unread().uRdHnt = Value::object({{"77", 1}});
+    user->unread().lastMsgID = "321";
+    user->contacts().UidXmInfoDic = Value::object({{"9", "陈静"}});
     user->emojiDic = Value::object({{"[微笑]", "☺️"}});
-    user->AccountUidInfoDic.set("lastLogin", "3001");
+    user->contacts().AccountUidInfoDic.set("lastLogin", "3001");
     const std::string ssid = user->ssid();
-    const std::string dbPath = user->dbPath;
+    const std::string dbPath = user->paths().dbPath;
     const Value settings = user->settingDic;
     ASSERT_TRUE(fake);
     (void)fake->connectToHost("127.0.0.1", 8007, core::seconds(2));
     fake->acceptConnect();
 
-    user->isLogining = false; // as the "me" tab does before it posts
+    user->connection().isLogining = false; // as the "me" tab does before it posts
     logOut();
 
     ASSERT_EQ(service.count("/v2/logout"), 1u);
@@ -118,29 +118,29 @@ TEST_F(MainTabBar, LogOutClearsTheSessionKeepsTheRestAndReturnsToAnEmptyLogInScr
     EXPECT_EQ(tabs->tmpSsid(), ssid);
     // Cleared.
     EXPECT_TRUE(user->ssid().empty());
-    EXPECT_TRUE(user->account.empty());
+    EXPECT_TRUE(user->identity().account.empty());
     EXPECT_TRUE(user->password().empty());
-    EXPECT_TRUE(user->uid.empty());
+    EXPECT_TRUE(user->identity().uid.empty());
     EXPECT_FALSE(user->db);
-    EXPECT_TRUE(user->dbPath.empty());
-    EXPECT_TRUE(user->nickname.empty());
-    EXPECT_TRUE(user->utype.isNil());
+    EXPECT_TRUE(user->paths().dbPath.empty());
+    EXPECT_TRUE(user->identity().nickname.empty());
+    EXPECT_TRUE(user->identity().utype.isNil());
     EXPECT_TRUE(user->coverImag().empty());
-    EXPECT_EQ(user->unreadCount, 0u);
-    EXPECT_EQ(user->unReadPullCount, 0u);
-    EXPECT_TRUE(user->uRdCnt.empty());
-    EXPECT_TRUE(user->uRdHnt.empty());
-    EXPECT_TRUE(user->lastMsgID.empty());
-    EXPECT_FALSE(user->isKeepOnline);
-    EXPECT_FALSE(user->AccountUidInfoDic.contains("lastLogin"));
-    EXPECT_TRUE(user->AccountUidInfoDic.contains(kTeacher.account));
+    EXPECT_EQ(user->unread().unreadCount, 0u);
+    EXPECT_EQ(user->unread().unReadPullCount, 0u);
+    EXPECT_TRUE(user->unread().uRdCnt.empty());
+    EXPECT_TRUE(user->unread().uRdHnt.empty());
+    EXPECT_TRUE(user->unread().lastMsgID.empty());
+    EXPECT_FALSE(user->connection().isKeepOnline);
+    EXPECT_FALSE(user->contacts().AccountUidInfoDic.contains("lastLogin"));
+    EXPECT_TRUE(user->contacts().AccountUidInfoDic.contains(kTeacher.account));
     EXPECT_TRUE(foundation::UserDefaults::standard().objectForKey(LastLoginRecord::kDefaultsKey).isNil());
     // Kept until the next log-in.
     EXPECT_EQ(user->settingDic, settings);
-    EXPECT_EQ(user->xm, kTeacher.xm);
+    EXPECT_EQ(user->identity().xm, kTeacher.xm);
     EXPECT_FALSE(user->icon().empty());
-    EXPECT_EQ(user->unReadBlogCount, 4u);
-    EXPECT_EQ(user->UidXmInfoDic, Value::object({{"9", "陈静"}}));
+    EXPECT_EQ(user->unread().unReadBlogCount, 4u);
+    EXPECT_EQ(user->contacts().UidXmInfoDic, Value::object({{"9", "陈静"}}));
     EXPECT_FALSE(user->emojiDic.empty());
     EXPECT_TRUE(foundation::FileManager::exists(dbPath)) << "the database stays on disk";
     // The connection is dropped, and the log-in screen is back, empty.
@@ -156,12 +156,12 @@ TEST_F(MainTabBar, LogOutClearsTheSessionKeepsTheRestAndReturnsToAnEmptyLogInScr
     tabs.reset();
     driver->advance(2.5);
     manualLogin(kTeacher);
-    EXPECT_EQ(user->dbPath, dbPath);
+    EXPECT_EQ(user->paths().dbPath, dbPath);
 }
 
 TEST_F(MainTabBar, LogOutWithoutANetworkSendsNothing) {
-    user->networkStatus = 0;
-    user->isLogining = false;
+    user->connection().networkStatus = 0;
+    user->connection().isLogining = false;
     logOut();
     EXPECT_EQ(service.count("/v2/logout"), 0u);
     EXPECT_TRUE(user->ssid().empty());
@@ -169,7 +169,7 @@ TEST_F(MainTabBar, LogOutWithoutANetworkSendsNothing) {
 }
 
 TEST_F(MainTabBar, LogInElsewhereLogsOutWithItsToast) {
-    user->isLogining = true; // a re-login was running: the log-out goes on all the same
+    user->connection().isLogining = true; // a re-login was running: the log-out goes on all the same
     (void)fake->connectToHost("127.0.0.1", 8007, core::seconds(2));
     fake->acceptConnect();
     foundation::NotificationCenter::defaultCenter().post("306loginedSomewhere");
@@ -190,12 +190,12 @@ TEST_F(MainTabBar, LogInElsewhereLogsOutWithItsToast) {
 TEST_F(MainTabBar, SessionExpiryStartsOneSilentReLogin) {
     service.setAnswer("/v2/login", R"({"state":0,"info":{"ssid":"ssid-renewed-24680","uid":3001}})");
     logLines.clear();
-    user->isLogining = false;
+    user->connection().isLogining = false;
     foundation::NotificationCenter::defaultCenter().post("relogin");
-    EXPECT_TRUE(user->isLogining);
+    EXPECT_TRUE(user->connection().isLogining);
     settle();
     ASSERT_EQ(user->ssid(), "ssid-renewed-24680");
-    EXPECT_TRUE(user->isLogining);
+    EXPECT_TRUE(user->connection().isLogining);
     const std::string digest = crypto::md5Hex(kTeacher.password);
     EXPECT_EQ(service.bodies("/v2/login"),
               (std::vector<Value>{Value::object({{"account", kTeacher.account}, {"password", digest}})}));

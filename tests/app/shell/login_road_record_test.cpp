@@ -56,15 +56,15 @@ TEST_F(LoginTest, ARecordOfAnotherUserIsRefused) {
         enterAndTapLogin(kStudent.account, kStudent.password);
         settle();
         driver->advance(0.4);
-        EXPECT_EQ(user->uid, "1001");
+        EXPECT_EQ(user->identity().uid, "1001");
         EXPECT_EQ(static_cast<bool>(mainTabBar()), c.taken);
         if (c.taken) {
             nav->popToRootViewController(false);
             continue;
         }
         EXPECT_EQ(toastsOn(*login->view()), std::vector<std::string>{"获取用户信息失败"});
-        EXPECT_NE(user->xm, "某人");
-        EXPECT_FALSE(user->chatPersonIconDic.contains("../../x"));
+        EXPECT_NE(user->identity().xm, "某人");
+        EXPECT_FALSE(user->contacts().chatPersonIconDic.contains("../../x"));
         EXPECT_TRUE(login->loginBtn()->isEnabled());
     }
 }
@@ -91,8 +91,8 @@ TEST_F(LoginTest, PictureMapsFollowTheRecordOnlineAndOffline) {
 
         EXPECT_EQ(user->icon(), icon);
         EXPECT_EQ(user->coverImag(), c.cover) << "no \"topIcon\": cleared";
-        EXPECT_EQ(user->chatPersonIconDic[uid], Value(icon));
-        EXPECT_EQ(user->chatPersonCoverImgDic[uid], Value(keptCover))
+        EXPECT_EQ(user->contacts().chatPersonIconDic[uid], Value(icon));
+        EXPECT_EQ(user->contacts().chatPersonCoverImgDic[uid], Value(keptCover))
             << "no \"topIcon\": the map keeps its entry";
         EXPECT_EQ(foundation::PropertyList::readFile(documents("icon_uid.plist")).valueOr(Value())[uid],
                   Value(icon));
@@ -111,7 +111,7 @@ TEST_F(LoginTest, PictureMapsFollowTheRecordOnlineAndOffline) {
         // Offline, the maps give the keys.
         nav->popToRootViewController(false);
         restartApp();
-        user->networkStatus = 0;
+        user->connection().networkStatus = 0;
         ASSERT_TRUE(foundation::UserDefaults::standard().removeObject(LastLoginRecord::kDefaultsKey));
         showLoginScreen();
         enterAndTapLogin(c.account->account, c.account->password);
@@ -151,13 +151,13 @@ TEST_F(LoginTest, UnreadSumsWrapAroundAsThirtyTwoBitOnes) {
             ASSERT_TRUE(user->db->run("INSERT INTO UnreadMsg VALUES (?, ?)", {Value(key), Value(count)}));
             ASSERT_TRUE(user->db->run("INSERT INTO UnreadPullMsg VALUES (?, ?)", {Value(key), Value(count)}));
         }
-        user->uRdCnt = Value(foundation::Dictionary{});
-        user->uRdHnt = Value(foundation::Dictionary{});
-        user->unreadCount = kUnset;
-        user->unReadPullCount = kUnset;
+        user->unread().uRdCnt = Value(foundation::Dictionary{});
+        user->unread().uRdHnt = Value(foundation::Dictionary{});
+        user->unread().unreadCount = kUnset;
+        user->unread().unReadPullCount = kUnset;
         login->selectUnreadMsg();
-        EXPECT_EQ(user->unreadCount, c.expected);
-        EXPECT_EQ(user->unReadPullCount, c.expected);
+        EXPECT_EQ(user->unread().unreadCount, c.expected);
+        EXPECT_EQ(user->unread().unReadPullCount, c.expected);
     }
 }
 

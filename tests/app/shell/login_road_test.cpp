@@ -60,16 +60,16 @@ TEST_F(LoginTest, ManualLogInReachesTheFiveTabsAndKeepsOnlyTheDigest) {
 
     // The session: who is logged in, with the digest and never the password.
     EXPECT_EQ(user->ssid(), FakeService::ssidOf(kStudent));
-    EXPECT_EQ(user->uid, "1001");
-    EXPECT_EQ(user->account, kStudent.account);
+    EXPECT_EQ(user->identity().uid, "1001");
+    EXPECT_EQ(user->identity().account, kStudent.account);
     EXPECT_EQ(user->password(), digest);
-    EXPECT_EQ(user->xm, kStudent.xm);
-    EXPECT_EQ(user->utype, Value(4));
-    EXPECT_FALSE(user->isLogining) << "cleared when the main tab bar loads";
-    EXPECT_TRUE(user->isKeepOnline);
+    EXPECT_EQ(user->identity().xm, kStudent.xm);
+    EXPECT_EQ(user->identity().utype, Value(4));
+    EXPECT_FALSE(user->connection().isLogining) << "cleared when the main tab bar loads";
+    EXPECT_TRUE(user->connection().isKeepOnline);
     EXPECT_EQ(posted->count("reconnectSocket"), 1u);
-    EXPECT_EQ(user->AccountUidInfoDic[kStudent.account], Value("1001"));
-    auto map = foundation::PropertyList::readFile(user->AccountUidInfoDicPath);
+    EXPECT_EQ(user->contacts().AccountUidInfoDic[kStudent.account], Value("1001"));
+    auto map = foundation::PropertyList::readFile(user->paths().AccountUidInfoDicPath);
     ASSERT_TRUE(map);
     EXPECT_EQ((*map)[kStudent.account], Value("1001"));
 
@@ -110,7 +110,7 @@ TEST_F(LoginTest, EachLogInStateShowsItsAlert) {
     showLoginScreen();
     for (const auto& c : cases) {
         service.setAnswer("/v2/login", c.answer);
-        user->isLogining = false;
+        user->connection().isLogining = false;
         enterAndTapLogin(kStudent.account, kStudent.password);
         settle();
         ASSERT_TRUE(driver->hasAlert()) << c.answer;
@@ -119,7 +119,7 @@ TEST_F(LoginTest, EachLogInStateShowsItsAlert) {
         EXPECT_EQ(alert->title(), "登录失败");
         EXPECT_EQ(alert->message(), c.message) << c.answer;
         EXPECT_EQ(driver->alertButtonTitles(), std::vector<std::string>{"确定"});
-        EXPECT_TRUE(user->isLogining) << "stays set after a refusal";
+        EXPECT_TRUE(user->connection().isLogining) << "stays set after a refusal";
         driver->advance(0.4);
         EXPECT_FALSE(login->waitView());
         EXPECT_TRUE(login->loginBtn()->isEnabled());
@@ -136,14 +136,14 @@ TEST_F(LoginTest, EachLogInStateShowsItsAlert) {
 TEST_F(LoginTest, TransportFailuresShowTheirToasts) {
     showLoginScreen();
     useUnreachableServer();
-    user->isLogining = true;
+    user->connection().isLogining = true;
     enterAndTapLogin(kStudent.account, kStudent.password);
     settle();
     ASSERT_TRUE(!toastsOn(*login->view()).empty());
     EXPECT_EQ(toastsOn(*login->view()), std::vector<std::string>{"登录失败，请重试"});
     const auto toast = Toast::toastsOn(*login->view()).front();
     EXPECT_DOUBLE_EQ(toast->center().y, login->view()->bounds().height() / 2 - 30) << "center";
-    EXPECT_FALSE(user->isLogining);
+    EXPECT_FALSE(user->connection().isLogining);
     EXPECT_TRUE(login->loginBtn()->isEnabled());
     EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(),
                             [](const std::string& l) { return l.rfind("Login Error: ", 0) == 0; }));
@@ -184,7 +184,7 @@ protected:
         manualLogin(kParent);
         nav->popToRootViewController(false);
         restartApp();
-        user->networkStatus = 0;
+        user->connection().networkStatus = 0;
         // No record: the screen waits for the user.
         ASSERT_TRUE(foundation::UserDefaults::standard().removeObject(LastLoginRecord::kDefaultsKey));
         showLoginScreen();
@@ -213,8 +213,8 @@ TEST_F(OfflineLogin, ChecksThePasswordAgainstTheLocalHash) {
             continue;
         }
         ASSERT_TRUE(mainTabBar());
-        EXPECT_EQ(user->uid, "2001");
-        EXPECT_EQ(user->xm, kParent.xm);
+        EXPECT_EQ(user->identity().uid, "2001");
+        EXPECT_EQ(user->identity().xm, kParent.xm);
         EXPECT_EQ(user->password(), crypto::md5Hex(kParent.password));
         EXPECT_TRUE(user->ssid().empty()) << "no session id offline";
         EXPECT_TRUE(logged("密码正确，进入主界面"));
@@ -228,21 +228,21 @@ TEST_F(LoginTest, SelectUnreadMsgRestoresTheCounters) {
     ASSERT_TRUE(user->db);
     ASSERT_TRUE(user->db->exec("INSERT INTO UnreadMsg VALUES (5, 2); INSERT INTO UnreadMsg VALUES (9, 3);"
                                "INSERT INTO UnreadPullMsg VALUES (77, 1)"));
-    user->uRdCnt = Value(foundation::Dictionary{});
-    user->unreadCount = 40;
+    user->unread().uRdCnt = Value(foundation::Dictionary{});
+    user->unread().unreadCount = 40;
     login->selectUnreadMsg();
-    EXPECT_EQ(user->uRdCnt, Value::object({{"5", 2}, {"9", 3}}));
-    EXPECT_EQ(user->unreadCount, 5u);
-    EXPECT_EQ(user->uRdHnt, Value::object({{"77", 1}}));
-    EXPECT_EQ(user->unReadPullCount, 1u);
+    EXPECT_EQ(user->unread().uRdCnt, Value::object({{"5", 2}, {"9", 3}}));
+    EXPECT_EQ(user->unread().unreadCount, 5u);
+    EXPECT_EQ(user->unread().uRdHnt, Value::object({{"77", 1}}));
+    EXPECT_EQ(user->unread().unReadPullCount, 1u);
 
     // Empty tables leave the counters as they are.
     ASSERT_TRUE(user->db->exec("DELETE FROM UnreadMsg; DELETE FROM UnreadPullMsg"));
-    user->uRdCnt = Value(foundation::Dictionary{});
-    user->uRdHnt = Value(foundation::Dictionary{});
+    user->unread().uRdCnt = Value(foundation::Dictionary{});
+    user->unread().uRdHnt = Value(foundation::Dictionary{});
     login->selectUnreadMsg();
-    EXPECT_EQ(user->unreadCount, 5u);
-    EXPECT_EQ(user->unReadPullCount, 1u);
+    EXPECT_EQ(user->unread().unreadCount, 5u);
+    EXPECT_EQ(user->unread().unReadPullCount, 1u);
 }
 
 TEST_F(LoginTest, AutomaticLogInFromTheLastRecordAfterARestart) {
@@ -324,7 +324,7 @@ TEST_F(LoginTest, OfflineThenOnlineLogInPushesTheMainTabBarOnce) {
     restartApp();
 
     // No network at the start, and a guide page on the screen.
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     window = std::make_shared<ui::Window>();
     login = std::make_shared<LoginViewController>();
     login->setIsHtmlEnd(false);
@@ -338,7 +338,7 @@ TEST_F(LoginTest, OfflineThenOnlineLogInPushesTheMainTabBarOnce) {
 
     // The network comes back: the version check lets the online log-in run as well. The
     // guide page ends while the user's record is on its way.
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     http->hold("/v2/GetUserByUid");
     foundation::NotificationCenter::defaultCenter().post("fillInLastLoginData");
     settle();
@@ -411,17 +411,17 @@ TEST_F(LoginTest, AuthenticationAnswerAndTheScreensReLogin) {
         {R"({"state":5})", "ssid-new-987654", true},
     };
     for (const auto& c : cases) {
-        user->AccountUidInfoDic.set("lastLogin", "1001");
+        user->contacts().AccountUidInfoDic.set("lastLogin", "1001");
         service.setAnswer("/v2/login", c.answer);
         const auto banners = posted->count("againGetBannerPic");
-        user->isLogining = false;
+        user->connection().isLogining = false;
         authenticationAnswer(99);
-        EXPECT_TRUE(user->isLogining);
+        EXPECT_TRUE(user->connection().isLogining);
         settle();
         ASSERT_TRUE(posted->count("againGetBannerPic") == banners + 1) << c.answer;
         EXPECT_EQ(user->ssid(), c.ssid) << c.answer;
-        EXPECT_EQ(user->AccountUidInfoDic.contains("lastLogin"), c.mapEntryKept) << c.answer;
-        EXPECT_TRUE(user->isLogining);
+        EXPECT_EQ(user->contacts().AccountUidInfoDic.contains("lastLogin"), c.mapEntryKept) << c.answer;
+        EXPECT_TRUE(user->connection().isLogining);
     }
     for (const auto& body : service.bodies("/v2/login"))
         EXPECT_EQ(body, Value::object({{"account", kStudent.account}, {"password", digest}}));
@@ -430,15 +430,15 @@ TEST_F(LoginTest, AuthenticationAnswerAndTheScreensReLogin) {
 
     // Without a network nothing is sent; a transport failure clears isLogining.
     service.clearRequests();
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     authenticationAnswer(99);
     loop.runUntilIdle();
     EXPECT_TRUE(service.requests().empty());
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     useUnreachableServer();
     authenticationAnswer(99);
     settle();
-    ASSERT_TRUE(!user->isLogining);
+    ASSERT_TRUE(!user->connection().isLogining);
 }
 
 } // namespace

@@ -99,8 +99,8 @@ TEST_F(LoginTest, KeyboardLiftsTheWholeScreenAndATouchOutsideLowersIt) {
 
 TEST_F(LoginTest, ScanButtonOpensTheScanScreenAndTheAccountComesBack) {
     rememberLogin(kStudent);
-    user->networkStatus = 0; // so that a new appearance would log in at once
-    user->AccountUidInfoDic.set(kStudent.account, "1001");
+    user->connection().networkStatus = 0; // so that a new appearance would log in at once
+    user->contacts().AccountUidInfoDic.set(kStudent.account, "1001");
     showLoginScreen();
     EXPECT_EQ(login->account()->text(), kStudent.account);
     driver->advance(1); // the offline log-in fails (no UserInfo row): the screen stays

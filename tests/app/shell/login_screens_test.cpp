@@ -35,7 +35,7 @@ protected:
         (void)foundation::UserDefaults::standard().removeObject(LastLoginRecord::kDefaultsKey);
         HtmlDatabase::openHtmlDatabase();
         HtmlDatabase::createDataTable();
-        ASSERT_TRUE(user->Htmldb->run("DELETE FROM htmlInfo"));
+        ASSERT_TRUE(user->web().Htmldb->run("DELETE FROM htmlInfo"));
         switch (screen.shows) {
         case Shows::Pager:
             showPager();

@@ -98,7 +98,7 @@ TEST_F(VersionCheck, TransportFailureGoesOnOnlyWithANetwork) {
     check("{}");
     EXPECT_EQ(posted->count("fillInLastLoginData"), 1u);
     posted->names.clear();
-    user->networkStatus = 0;
+    user->connection().networkStatus = 0;
     check("{}");
     EXPECT_TRUE(posted->names.empty());
 }
@@ -139,7 +139,7 @@ TEST_F(VersionCheck, DeviceBodyAndItsUploads) {
 
     // The upload after a log-in: its answers only reach the log.
     user->setSsid("ssid-upload-123456");
-    user->deviceToken = "ab12cd34";
+    user->connection().deviceToken = "ab12cd34";
     const struct {
         const char* answer;
         const char* line;

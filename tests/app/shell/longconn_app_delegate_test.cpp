@@ -35,13 +35,13 @@ protected:
 
 TEST_F(AppDelegateTest, ConnectsAndAuthenticatesWithTheSessionId) {
     user->setSsid("ssid-4f2a9c");
-    user->isOnline = false;
+    user->connection().isOnline = false;
     appDelegate->reconnectSocketService();
 
     EXPECT_EQ(fake->lastHost(), "127.0.0.1");
     EXPECT_EQ(fake->lastPort(), 8007);
     EXPECT_EQ(fake->lastConnectTimeout(), core::seconds(2));
-    EXPECT_TRUE(user->isOnline); // before the connection opens
+    EXPECT_TRUE(user->connection().isOnline); // before the connection opens
     ASSERT_EQ(fake->queuedWrites().size(), 1u);
     ASSERT_EQ(fake->armedReads().size(), 1u);
     EXPECT_EQ(fake->armedReads()[0].tag, 444);
@@ -75,11 +75,11 @@ TEST_F(AppDelegateTest, ConnectsWithoutWritingWhenThereIsNoSessionId) {
 }
 
 TEST_F(AppDelegateTest, AnAttemptThatCannotStartLeavesTheSessionOffline) {
-    user->isOnline = true;
+    user->connection().isOnline = true;
     fake->refuseNextConnect(
         net::makeSocketError(net::SocketError::InvalidHost, "Invalid host parameter (empty)"));
     appDelegate->reconnectSocketService();
-    EXPECT_FALSE(user->isOnline);
+    EXPECT_FALSE(user->connection().isOnline);
     EXPECT_TRUE(logged("ReconnectSocketService error: Invalid host parameter (empty)"));
 }
 
@@ -129,9 +129,9 @@ TEST_F(AppDelegateTest, HeartBeatEveryTenSeconds) {
         if (c.online) connect();
         fake->clearWritten();
         const int connectsBefore = fake->connectCount();
-        user->isOnline = c.online;
-        user->networkStatus = c.networkStatus;
-        user->isKeepOnline = c.keepOnline;
+        user->connection().isOnline = c.online;
+        user->connection().networkStatus = c.networkStatus;
+        user->connection().isKeepOnline = c.keepOnline;
         logLines.clear();
 
         loop.advance(core::seconds(9.9));
@@ -157,11 +157,11 @@ TEST_F(AppDelegateTest, HeartBeatEveryTenSeconds) {
 
 TEST_F(AppDelegateTest, TheHeartBeatReconnectsADroppedConnection) {
     user->setSsid("ssid-beat");
-    user->networkStatus = 2;
-    user->isKeepOnline = true;
+    user->connection().networkStatus = 2;
+    user->connection().isKeepOnline = true;
     connect();
     fake->closeFromPeer();
-    EXPECT_FALSE(user->isOnline);
+    EXPECT_FALSE(user->connection().isOnline);
 
     loop.advance(core::seconds(10));
     EXPECT_EQ(fake->connectCount(), 2);
@@ -198,11 +198,11 @@ TEST_F(AppDelegateTest, ANewConnectionStartsWithAnEmptyBuffer) {
         c.drop();
 
         notifications.names.clear();
-        user->err = Value();
+        user->connection().err = Value();
         connect();
         fake->receive(answer);
         EXPECT_EQ(notifications.count("444Authentication"), 1u);
-        EXPECT_EQ(user->err, Value(-1));
+        EXPECT_EQ(user->connection().err, Value(-1));
     }
 }
 
@@ -227,8 +227,8 @@ TEST_F(AppDelegateTest, AnUnansweredAuthenticationDropsTheConnectionWithinAHeart
         appDelegate = std::make_shared<AppDelegate>();
         appDelegate->startLongConnectionServices();
         user->setSsid("ssid-silent-peer");
-        user->networkStatus = 2;
-        user->isKeepOnline = true;
+        user->connection().networkStatus = 2;
+        user->connection().isKeepOnline = true;
         // Half a period into the heartbeat, so that its ticks and the wait do not meet.
         loop.advance(core::seconds(5));
         connect();
@@ -245,7 +245,7 @@ TEST_F(AppDelegateTest, AnUnansweredAuthenticationDropsTheConnectionWithinAHeart
         EXPECT_TRUE(fake->isConnected());
         loop.advance(core::seconds(0.02));
         EXPECT_EQ(fake->isDisconnected(), c.dropped);
-        EXPECT_EQ(user->isOnline, !c.dropped);
+        EXPECT_EQ(user->connection().isOnline, !c.dropped);
         EXPECT_EQ(logged("socketDelagate--the authentication got no answer, the connection is dropped"),
                   c.dropped);
         if (!c.dropped) continue;

@@ -47,21 +47,21 @@ protected:
 
     // A logged-in session whose connection came back, with nothing sent yet.
     void startFresh() {
-        user->account = "13800000001";
+        user->identity().account = "13800000001";
         user->setPassword(crypto::md5Hex(std::string("secret-pw")));
         user->setSsid("ssid-old-7731");
-        user->uid.clear();
-        user->isOnline = true;
-        user->isLogining = false;
-        user->didLogin = false;
-        user->AccountUidInfoDicPath = dataDir.file("AccountUidInfo.plist");
-        user->AccountUidInfoDic = Value::object({{"lastLogin", "1001"}, {"13800000001", "1001"}});
-        (void)foundation::FileManager::remove(user->AccountUidInfoDicPath);
+        user->identity().uid.clear();
+        user->connection().isOnline = true;
+        user->connection().isLogining = false;
+        user->connection().didLogin = false;
+        user->paths().AccountUidInfoDicPath = dataDir.file("AccountUidInfo.plist");
+        user->contacts().AccountUidInfoDic = Value::object({{"lastLogin", "1001"}, {"13800000001", "1001"}});
+        (void)foundation::FileManager::remove(user->paths().AccountUidInfoDicPath);
         if (fake) {
             fake->disconnect();
             fake->clearWritten();
         }
-        user->isOnline = true;
+        user->connection().isOnline = true;
         notifications.names.clear();
         logLines.clear();
     }
@@ -117,11 +117,11 @@ TEST_F(ReLoginTest, ActsOnTheAnswersState) {
         login.setAnswer(c.answer);
         reLoginAndAnswer();
 
-        EXPECT_TRUE(user->isLogining);
-        EXPECT_FALSE(user->didLogin);
+        EXPECT_TRUE(user->connection().isLogining);
+        EXPECT_FALSE(user->connection().didLogin);
         EXPECT_EQ(notifications.count("againGetBannerPic"), 1u);
         EXPECT_EQ(user->ssid(), c.newSession ? "ssid-new-5512" : "ssid-old-7731");
-        EXPECT_EQ(user->uid, c.newSession ? "1002" : "");
+        EXPECT_EQ(user->identity().uid, c.newSession ? "1002" : "");
         if (c.newSession) {
             ASSERT_EQ(fake->connectCount(), connectsBefore + 1);
             fake->acceptConnect();
@@ -132,8 +132,8 @@ TEST_F(ReLoginTest, ActsOnTheAnswersState) {
             EXPECT_TRUE(logged("重新登录成功！"));
             EXPECT_FALSE(anyLogContains("ssid-new-5512"));
         }
-        EXPECT_EQ(user->AccountUidInfoDic.contains("lastLogin"), !c.forgetsLastLogin);
-        const auto file = foundation::PropertyList::readFile(user->AccountUidInfoDicPath);
+        EXPECT_EQ(user->contacts().AccountUidInfoDic.contains("lastLogin"), !c.forgetsLastLogin);
+        const auto file = foundation::PropertyList::readFile(user->paths().AccountUidInfoDicPath);
         if (c.forgetsLastLogin) {
             ASSERT_TRUE(file);
             EXPECT_EQ(*file, Value::object({{"13800000001", "1001"}}));
@@ -144,27 +144,27 @@ TEST_F(ReLoginTest, ActsOnTheAnswersState) {
 TEST_F(ReLoginTest, ATransportFailureEndsTheLogIn) {
     useSecurityServer("http://127.0.0.1:1/v2");
     reLoginAndAnswer();
-    EXPECT_FALSE(user->isLogining);
-    EXPECT_TRUE(user->didLogin);
+    EXPECT_FALSE(user->connection().isLogining);
+    EXPECT_TRUE(user->connection().didLogin);
     EXPECT_EQ(notifications.count("againGetBannerPic"), 0u);
     EXPECT_TRUE(loggedStartingWith("Error: "));
 }
 
 TEST_F(ReLoginTest, RunsOnlyOnlineWithAnAccount) {
-    user->isOnline = false;
+    user->connection().isOnline = false;
     appDelegate->reLogin();
-    user->isOnline = true;
-    user->account.clear();
+    user->connection().isOnline = true;
+    user->identity().account.clear();
     appDelegate->reLogin();
     loop.runUntilIdle();
     EXPECT_TRUE(login.requests().empty());
-    EXPECT_FALSE(user->isLogining);
+    EXPECT_FALSE(user->connection().isLogining);
 }
 
 TEST_F(ReLoginTest, TheConnectionBackAfterTheNetworkReturnedLogsInAgainOnce) {
     login.setAnswer(R"({"state":9})");
-    user->isKeepOnline = true;
-    user->isOnline = false;
+    user->connection().isKeepOnline = true;
+    user->connection().isOnline = false;
     auto& center = foundation::NotificationCenter::defaultCenter();
     const auto observers = center.observerCount("didConnectToHost");
 
@@ -177,7 +177,7 @@ TEST_F(ReLoginTest, TheConnectionBackAfterTheNetworkReturnedLogsInAgainOnce) {
 
     fake->acceptConnect();
     loop.runUntilIdle();
-    EXPECT_TRUE(user->isOnline);
+    EXPECT_TRUE(user->connection().isOnline);
     EXPECT_EQ(login.requests().size(), 1u);
     EXPECT_EQ(center.observerCount("didConnectToHost"), observers);
 

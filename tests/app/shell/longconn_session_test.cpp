@@ -132,7 +132,7 @@ TEST_F(SessionTest, AnEndedSessionIsAuthenticatedAgainOnTheSameConnection) {
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ((*rows)[0]["content"], Value("放学了吗"));
-    EXPECT_EQ(user->unreadCount, 1u);
+    EXPECT_EQ(user->unread().unreadCount, 1u);
 }
 
 TEST_F(SessionTest, WhatTheSessionHearsBeforeTheMainTabBarReachesIt) {
@@ -199,7 +199,7 @@ TEST_F(SessionTest, WhatTheSessionHearsBeforeTheMainTabBarReachesIt) {
 }
 
 TEST_F(SessionTest, NoLineOfTheLongConnectionShowsASecret) {
-    user->networkStatus = 2;
+    user->connection().networkStatus = 2;
     logInAndAuthenticate();
     const std::string firstSsid = FakeService::ssidOf(kStudent);
     driver->advance(AppDelegate::kHeartBeatInterval);

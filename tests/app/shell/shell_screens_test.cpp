@@ -31,8 +31,8 @@ class ShellScreensTest : public test::AppTest {
 protected:
     ShellScreensTest() {
         auto user = Util::getCurrentUserInfo();
-        user->uid = "1001";
-        user->networkStatus = 0; // the screens opened send nothing
+        user->identity().uid = "1001";
+        user->connection().networkStatus = 0; // the screens opened send nothing
         window = std::make_shared<ui::Window>();
         nav = std::make_shared<mainNavViewController>(std::make_shared<ui::ViewController>());
         window->setRootViewController(nav);

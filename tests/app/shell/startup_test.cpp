@@ -88,7 +88,7 @@ TEST_F(StartupTest, SameVersionShowsTheLogInScreenAndAKeyWindow) {
     EXPECT_FALSE(foundation::UserDefaults::standard().objectForKey("heartbeat").isNil());
     ASSERT_TRUE(fake);
     EXPECT_EQ(fake->connectCount(), 0);
-    EXPECT_FALSE(user->isKeepOnline);
+    EXPECT_FALSE(user->connection().isKeepOnline);
     EXPECT_TRUE(delegate->reachability()->isNotifying());
 }
 
@@ -96,9 +96,10 @@ TEST_F(StartupTest, TheSameVersionChecksItAndOpensTheGuidePageDatabase) {
     (void)foundation::UserDefaults::standard().setObject("oldVersion", AppDelegate::shortVersion());
     launch();
     EXPECT_EQ(versionChecksAnswered(), 1);
-    ASSERT_TRUE(user->Htmldb && user->Htmldb->isOpen());
-    EXPECT_EQ(user->HtmldbPath, foundation::Paths::documentsDirectory() + "/htmlDatabase/htmlDatabase.db");
-    EXPECT_TRUE(user->Htmldb->query("SELECT * FROM htmlInfo"));
+    ASSERT_TRUE(user->web().Htmldb && user->web().Htmldb->isOpen());
+    EXPECT_EQ(user->paths().HtmldbPath,
+              foundation::Paths::documentsDirectory() + "/htmlDatabase/htmlDatabase.db");
+    EXPECT_TRUE(user->web().Htmldb->query("SELECT * FROM htmlInfo"));
 }
 
 TEST_F(StartupTest, AGuidePageDueAtStartShowsOverTheLogInScreen) {
@@ -108,7 +109,7 @@ TEST_F(StartupTest, AGuidePageDueAtStartShowsOverTheLogInScreen) {
     HtmlDatabase::createDataTable();
     guide_test::storeGuidePage(7, 1, "2000-01-01 00:00:00", "2099-12-31 23:59:59", 3,
                                "<html><body>开学啦</body></html>");
-    user->Htmldb.reset();
+    user->web().Htmldb.reset();
 
     launch();
     ui::test::Driver driver(delegate->window());
@@ -190,14 +191,14 @@ TEST_F(StartupTest, NewVersionClearsCachesButKeepsEveryUsersFiles) {
     EXPECT_EQ(foundation::UserDefaults::standard().stringForKey("oldVersion"), AppDelegate::shortVersion());
     EXPECT_FALSE(foundation::FileManager::exists(caches + "/picture"));
     EXPECT_FALSE(foundation::FileManager::exists(docs + "/7_3")) << "guide pages go with the old version";
-    ASSERT_TRUE(user->Htmldb && user->Htmldb->isOpen()) << "the guide-page database opens anew";
+    ASSERT_TRUE(user->web().Htmldb && user->web().Htmldb->isOpen()) << "the guide-page database opens anew";
     EXPECT_TRUE(foundation::FileManager::isDirectory(docs + "/42"));
-    EXPECT_EQ(user->AccountUidInfoDic["20230101"].stringValue(), "42");
+    EXPECT_EQ(user->contacts().AccountUidInfoDic["20230101"].stringValue(), "42");
 }
 
 TEST_F(StartupTest, AMissingAccountMapIsWrittenEmpty) {
     launch();
-    EXPECT_TRUE(user->AccountUidInfoDic.isDictionary());
+    EXPECT_TRUE(user->contacts().AccountUidInfoDic.isDictionary());
     EXPECT_TRUE(
         foundation::FileManager::exists(foundation::Paths::documentsDirectory() + "/AccountUidInfo.plist"));
 }
@@ -227,7 +228,7 @@ TEST_F(StartupTest, AnUnreadableAccountMapIsKeptAsideAndTheLaunchGoesOn) {
         launch();
         EXPECT_EQ(foundation::FileManager::readTextFile(c.aside).valueOr(""), c.bytes);
         EXPECT_TRUE(logged("AccountUidInfo.plist unreadable, kept as " + c.aside));
-        EXPECT_EQ(user->AccountUidInfoDic, foundation::Value::object({}));
+        EXPECT_EQ(user->contacts().AccountUidInfoDic, foundation::Value::object({}));
         EXPECT_EQ(foundation::PropertyList::readFile(map).valueOr(foundation::Value()),
                   foundation::Value::object({}));
     }
@@ -237,20 +238,20 @@ TEST_F(StartupTest, AnUnreadableAccountMapIsKeptAsideAndTheLaunchGoesOn) {
 
 TEST_F(StartupTest, TheDeviceTokenIsMadeOnceAndKeptUnderTheDataRoot) {
     launch();
-    const std::string first = user->deviceToken;
+    const std::string first = user->connection().deviceToken;
     EXPECT_EQ(first.size(), 64u);
     EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_TRUE(ui::Application::shared().isRegisteredForRemoteNotifications());
 
     restartApp();
     launch();
-    EXPECT_EQ(user->deviceToken, first);
+    EXPECT_EQ(user->connection().deviceToken, first);
 }
 
 TEST_F(StartupTest, TheTokensTextFormLosesBracketsAndBlanks) {
     launch();
     delegate->didRegisterForRemoteNotificationsWithDeviceToken("<0a1b2c3d 4e5f6071 8293a4b5>");
-    EXPECT_EQ(user->deviceToken, "0a1b2c3d4e5f60718293a4b5");
+    EXPECT_EQ(user->connection().deviceToken, "0a1b2c3d4e5f60718293a4b5");
 }
 
 TEST_F(StartupTest, ARemoteNotificationIsAnnouncedOnlyWhileActiveAndAlwaysCompleted) {
@@ -286,11 +287,11 @@ TEST_F(StartupTest, LostNetworkDisconnectsAndReturningReconnectsWhileKeepOnline)
     reach->setStatusForTesting(net::Reachability::ReachableViaWiFi);
     loop.runUntilIdle();
 
-    user->isOnline = true;
+    user->connection().isOnline = true;
     reach->setStatusForTesting(net::Reachability::NotReachable);
     loop.runUntilIdle();
-    EXPECT_FALSE(user->isOnline);
-    EXPECT_EQ(user->networkStatus, 0);
+    EXPECT_FALSE(user->connection().isOnline);
+    EXPECT_EQ(user->connection().networkStatus, 0);
     EXPECT_TRUE(shows("无法连接网络"));
 
     // Back without keep-online: no connection.
@@ -302,11 +303,11 @@ TEST_F(StartupTest, LostNetworkDisconnectsAndReturningReconnectsWhileKeepOnline)
 
     reach->setStatusForTesting(net::Reachability::NotReachable);
     loop.runUntilIdle();
-    user->isKeepOnline = true;
+    user->connection().isKeepOnline = true;
     reach->setStatusForTesting(net::Reachability::ReachableViaWiFi);
     loop.runUntilIdle();
     EXPECT_EQ(fake->connectCount(), before + 1);
-    EXPECT_EQ(user->networkStatus, 2);
+    EXPECT_EQ(user->connection().networkStatus, 2);
     EXPECT_TRUE(shows("正在重新连接"));
 }
 
@@ -323,7 +324,7 @@ TEST_F(StartupTest, ResignActiveSetsTheBadgeFromTheUnreadCounts) {
         {foundation::Value(), 0},
     };
     for (const auto& c : cases) {
-        user->uRdCnt = c.counts;
+        user->unread().uRdCnt = c.counts;
         ui::Application::shared().setApplicationIconBadgeNumber(7);
         delegate->willResignActive(ui::Application::shared());
         EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), c.badge);
@@ -353,7 +354,7 @@ TEST_F(StartupTest, ForegroundReconnectsOnlyWithAnAccount) {
     delegate->willEnterForeground(ui::Application::shared());
     EXPECT_EQ(fake->connectCount(), before);
 
-    user->account = "20230101";
+    user->identity().account = "20230101";
     delegate->willEnterForeground(ui::Application::shared());
     EXPECT_EQ(fake->connectCount(), before + 1);
     EXPECT_EQ(names.size(), 2u);
