@@ -186,6 +186,15 @@ TEST_F(UnreadE2E, FiveThousandQueuedMessagesArePulledEachStoredOnce) {
 TEST_F(UnreadE2E, AFullDiskAcknowledgesNothingAndTheMessagesComeOnceThereIsRoom) {
     constexpr int kQueued = 800;
     logInReceiver();
+    // The log-in's own pull ends (both passes answered, nothing waiting) before the disk fills
+    // and the messages queue: answered later, it would take them and fail once more.
+    const auto pagesRead = [&] {
+        std::lock_guard lock(logMutex);
+        return std::count_if(logLines.begin(), logLines.end(), [](const std::string& line) {
+            return line.starts_with("message--201getUnreadMsgSuc信息字典");
+        });
+    };
+    ASSERT_TRUE(loop.runUntil([&] { return pagesRead() >= 2; }, kWait)) << pagesRead() << " pages";
     auto pages = user->db->query("PRAGMA page_count");
     ASSERT_TRUE(pages && !pages->empty());
     ASSERT_TRUE(user->db->exec("PRAGMA max_page_count = " +
@@ -202,8 +211,7 @@ TEST_F(UnreadE2E, AFullDiskAcknowledgesNothingAndTheMessagesComeOnceThereIsRoom)
     // whatever the first one sent.
     for (long pulls : {1, 2}) {
         foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
-        // 800 queued messages: a loaded machine can take longer than the usual wait.
-        ASSERT_TRUE(loop.runUntil([&] { return failures() == pulls; }, 4 * kWait))
+        ASSERT_TRUE(loop.runUntil([&] { return failures() == pulls; }, kWait))
             << failures() << " failed pulls";
     }
     EXPECT_EQ(undelivered(), kQueued) << "nothing acknowledged";
@@ -212,8 +220,7 @@ TEST_F(UnreadE2E, AFullDiskAcknowledgesNothingAndTheMessagesComeOnceThereIsRoom)
 
     ASSERT_TRUE(user->db->exec("PRAGMA max_page_count = 1073741823"));
     foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
-    ASSERT_TRUE(
-        loop.runUntil([&] { return undelivered() == 0 && storedCount() == kQueued; }, core::seconds(60)))
+    ASSERT_TRUE(loop.runUntil([&] { return undelivered() == 0 && storedCount() == kQueued; }, kWait))
         << "stored " << storedCount() << ", still waiting " << undelivered();
     EXPECT_EQ(announced().size(), static_cast<std::size_t>(kQueued));
 }
