@@ -188,12 +188,7 @@ TEST_F(UnreadE2E, AFullDiskAcknowledgesNothingAndTheMessagesComeOnceThereIsRoom)
     logInReceiver();
     // The log-in's own pull ends (both passes answered, nothing waiting) before the disk fills
     // and the messages queue: answered later, it would take them and fail once more.
-    const auto pagesRead = [&] {
-        std::lock_guard lock(logMutex);
-        return std::count_if(logLines.begin(), logLines.end(), [](const std::string& line) {
-            return line.starts_with("message--201getUnreadMsgSuc信息字典");
-        });
-    };
+    const auto pagesRead = [&] { return logCountStartingWith("message--201getUnreadMsgSuc信息字典"); };
     ASSERT_TRUE(loop.runUntil([&] { return pagesRead() >= 2; }, kWait)) << pagesRead() << " pages";
     auto pages = user->db->query("PRAGMA page_count");
     ASSERT_TRUE(pages && !pages->empty());
@@ -201,15 +196,10 @@ TEST_F(UnreadE2E, AFullDiskAcknowledgesNothingAndTheMessagesComeOnceThereIsRoom)
                                std::to_string((*pages)[0]["page_count"].integerValue())));
     ASSERT_NO_FATAL_FAILURE(queue(kQueued, "满盘"));
 
-    const auto failures = [&] {
-        std::lock_guard lock(logMutex);
-        return std::count_if(logLines.begin(), logLines.end(), [](const std::string& line) {
-            return line.starts_with("message--未读消息未能写入，拉取停止：");
-        });
-    };
+    const auto failures = [&] { return logCountStartingWith("message--未读消息未能写入，拉取停止："); };
     // As after each authentication. The second pull's answer comes after the service has taken
     // whatever the first one sent.
-    for (long pulls : {1, 2}) {
+    for (std::size_t pulls : {1u, 2u}) {
         foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
         ASSERT_TRUE(loop.runUntil([&] { return failures() == pulls; }, kWait))
             << failures() << " failed pulls";

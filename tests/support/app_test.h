@@ -70,6 +70,11 @@ protected:
         return std::any_of(logLines.begin(), logLines.end(),
                            [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     }
+    std::size_t logCountStartingWith(std::string_view prefix) const {
+        std::lock_guard lock(logMutex);
+        return static_cast<std::size_t>(std::count_if(
+            logLines.begin(), logLines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
+    }
     bool anyLogContains(std::string_view text) const {
         std::lock_guard lock(logMutex);
         return std::any_of(logLines.begin(), logLines.end(),

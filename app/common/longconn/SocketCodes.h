@@ -146,12 +146,9 @@ const char* notificationForSocketCode(int code);
 template <class Code, class T>
 [[nodiscard]] Subscription observeCode(std::type_identity_t<std::weak_ptr<T>> target,
                                        void (T::*method)(const Code&)) {
-    auto token = std::make_shared<int>(0);
-    foundation::NotificationCenter::defaultCenter().addObserver(
-        token, Code::kNotification, [target, method](const foundation::Notification& note) {
-            if (auto t = target.lock()) ((*t).*method)(Code::read(note.object));
-        });
-    return Subscription(std::move(token));
+    return subscribe(Code::kNotification, [target, method](const foundation::Notification& note) {
+        if (auto t = target.lock()) ((*t).*method)(Code::read(note.object));
+    });
 }
 
 } // namespace school

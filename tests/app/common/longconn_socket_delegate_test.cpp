@@ -193,10 +193,7 @@ TEST_F(SocketDelegateTest, DropsFramesThatAreNotEnvelopesLoggingARunOnce) {
             fake->receive(block);
             EXPECT_TRUE(notifications.names.empty());
             EXPECT_EQ(user->connection().err, Value(-1));
-            const auto reasons = std::count_if(logLines.begin(), logLines.end(), [&](const std::string& l) {
-                return l.rfind(kind.logPrefix, 0) == 0;
-            });
-            EXPECT_EQ(reasons, 1) << "the first frame of the run only";
+            EXPECT_EQ(logCountStartingWith(kind.logPrefix), 1u) << "the first frame of the run only";
             EXPECT_LE(logLines.size(), 2u);
 
             if (c.end == End::GoodFrame) {

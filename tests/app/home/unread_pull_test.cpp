@@ -286,10 +286,7 @@ TEST_P(UnreadPullTable, StoresCountsAcknowledgesAndPages) {
     EXPECT_EQ(uidRows, c.uidRows);
 
     if (!c.logLine.empty()) {
-        EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
-                                [&](const std::string& l) { return l.starts_with(c.logLine); }),
-                  1)
-            << c.logLine;
+        EXPECT_EQ(logCountStartingWith(c.logLine), 1u) << c.logLine;
     }
     EXPECT_FALSE(anyLogContains("秘密")) << "message contents stay out of the log";
 }
