@@ -51,7 +51,7 @@ namespace {
 using foundation::Value;
 
 constexpr const char* kPassPhrase = "bench-login-pass-phrase-0123456789-abcdefghijklmnopq";
-constexpr const char* kAccount = "20230101";
+constexpr const char* kAccount = "202301010001";
 constexpr const char* kPassword = "stu0101";
 const core::Duration kWait = core::seconds(30);
 

@@ -33,7 +33,7 @@ TEST_F(LoginE2E, StudentParentAndTeacherReachTheFiveTabsAndLogOut) {
         const char* account;
         const char* password;
         int utype;
-    } people[] = {{"20230101", "stu0101", 4}, {"13900000001", "parent01", 1}, {"13800000001", "teach001", 2}};
+    } people[] = {{"202301010001", "stu0101", 4}, {"13900000001", "parent01", 1}, {"13800000001", "teach001", 2}};
     for (const auto& p : people) {
         logIn(p.account, p.password);
         auto tabs = mainTabBar();
@@ -106,7 +106,7 @@ TEST(LoginKilledClient, TheAccountMapIsWholeAfterAKillRightAfterTheLogIn) {
 
     std::ofstream(dir.file("login.txt"))
         << "swipe left\nswipe left\nswipe left\nswipe left\n"
-           "tap DRNewFeatureCell/Button\ntap 学籍号/手机号码\ntype 20230101\n"
+           "tap DRNewFeatureCell/Button\ntap 学籍号/手机号码\ntype 202301010001\n"
            "tap TextField[2]\ntype stu0101\ntap 登录\nexpect 我\nwait 600\n";
     test_support::ChildProcess client;
     ASSERT_TRUE(client.spawn({test_support::programNextToTest("client"), "--config",
@@ -124,7 +124,7 @@ TEST(LoginKilledClient, TheAccountMapIsWholeAfterAKillRightAfterTheLogIn) {
     const auto map = foundation::PropertyList::readFile(dir.file("client/Documents/AccountUidInfo.plist"));
     ASSERT_TRUE(map) << map.error().message;
     ASSERT_TRUE(map->isDictionary());
-    EXPECT_FALSE((*map)["20230101"].isNil()) << "the account's user id";
+    EXPECT_FALSE((*map)["202301010001"].isNil()) << "the account's user id";
 }
 
 } // namespace

@@ -196,7 +196,7 @@ TEST_F(MeE2E, AnOfflineLogInRightAfterAChangeTakesTheNewPassword) {
 }
 
 TEST_F(MeE2E, AFeedbackReachesTheAdminsList) {
-    logIn("20230101", "stu0101");
+    logIn("202301010001", "stu0101");
     auto me = meTab();
     ASSERT_TRUE(me);
     ASSERT_TRUE(tapRow(me, 2, 1)); // about
@@ -220,7 +220,7 @@ TEST_F(MeE2E, AFeedbackReachesTheAdminsList) {
         [&](const net::HttpResponse& response) { list = response.json["list"]; }, options);
     ASSERT_TRUE(loop.runUntil([&] { return !list.isNil(); }, kWait));
     ASSERT_EQ(list.items().size(), 1u);
-    EXPECT_EQ(list.items()[0]["account"], Value("20230101"));
+    EXPECT_EQ(list.items()[0]["account"], Value("202301010001"));
     EXPECT_EQ(list.items()[0]["content"], Value("作业提醒能再早一点吗"));
     EXPECT_EQ(list.items()[0]["hash"].stringValue().size(), 32u);
 }

@@ -25,7 +25,7 @@ class RosterE2E : public school::test::E2ETest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(E2ETest::SetUp());
-        ASSERT_NO_FATAL_FAILURE(logIn("20230101", "stu0101"));
+        ASSERT_NO_FATAL_FAILURE(logIn("202301010001", "stu0101"));
         mainTabBar()->setSelectedIndex(1);
         driver->settle();
     }

@@ -58,9 +58,9 @@ TEST_F(ScanE2E, AStudentsOwnCodeFillsTheLogInScreensAccount) {
 
     media::Camera::shared().setSource(codePicture("K9RW2HQ7TNXE"));
     ASSERT_TRUE(untilAfterFrame([&] { return nav->topViewController() == login; }));
-    EXPECT_EQ(login->account()->text(), "20230101");
+    EXPECT_EQ(login->account()->text(), "202301010001");
     // The student goes on to log in with it.
-    ASSERT_NO_FATAL_FAILURE(logIn("20230101", "stu0101"));
+    ASSERT_NO_FATAL_FAILURE(logIn("202301010001", "stu0101"));
 }
 
 TEST_F(ScanE2E, AParentReadsTheAccountCodeATeachersPhoneShows) {

@@ -114,7 +114,7 @@ TEST_F(SignUpE2E, AStudentSignsUpAndLogsInAgainByPersonNumber) {
     auto confirmation = scanForSignUp("我是学生", "S7YU2NQ4XKRD");
     ASSERT_TRUE(confirmation);
     EXPECT_EQ(confirmation->receiveDataArray(),
-              (std::vector<std::string>{"孙小雨", "女", "青山第二中学", "初一（4）班", "20240401"}));
+              (std::vector<std::string>{"孙小雨", "女", "青山第二中学", "初一（4）班", "202404010001"}));
     ASSERT_TRUE(driver->tap("'注册'"));
     driver->advance(0.5);
     auto step = top<RegSetPasswordViewController>();
@@ -122,12 +122,12 @@ TEST_F(SignUpE2E, AStudentSignsUpAndLogsInAgainByPersonNumber) {
     enter(step->passwordTF(), "xiaoyu88");
     ASSERT_TRUE(driver->tap(step->commitBtn()));
     ASSERT_NO_FATAL_FAILURE(enterTheApp());
-    EXPECT_EQ(user->identity().account, "20240401");
+    EXPECT_EQ(user->identity().account, "202404010001");
     EXPECT_EQ(user->identity().xm, "孙小雨");
-    EXPECT_EQ(user->contacts().AccountUidInfoDic["20240401"], Value("10205"));
+    EXPECT_EQ(user->contacts().AccountUidInfoDic["202404010001"], Value("10205"));
 
     ASSERT_NO_FATAL_FAILURE(logOut());
-    ASSERT_NO_FATAL_FAILURE(logIn("20240401", "xiaoyu88"));
+    ASSERT_NO_FATAL_FAILURE(logIn("202404010001", "xiaoyu88"));
     EXPECT_EQ(user->identity().uid, "10205");
 }
 

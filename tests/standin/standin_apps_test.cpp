@@ -35,7 +35,7 @@ TEST(StandinApps, EachUserTypeGetsItsAppsInOrderWithPicturesAndAddressesOfTheSer
     const Case cases[] = {
         {"13900000001", "parent01", {"作业本", "成绩单", "课程表", "请假条", "校园新闻", "家长课堂"}},
         {"13800000001", "teach001", {"作业本", "成绩单", "课程表", "请假条", "校园新闻", "班级管理"}},
-        {"20230101", "stu0101", {"作业本", "成绩单", "课程表", "校园新闻"}},
+        {"202301010001", "stu0101", {"作业本", "成绩单", "课程表", "校园新闻"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.account);

@@ -12,7 +12,7 @@ using foundation::Value;
 
 // The seeded posts in the order of their ids (1 to 8) and their audiences: 1 everyone,
 // 2 parents, 3 teachers, 4 students, 5 parents and teachers (by 13900000001), 6 parents and
-// students (by 20230101), 7 teachers and students, 8 everyone (150 comments).
+// students (by 202301010001), 7 teachers and students, 8 everyone (150 comments).
 std::vector<std::int64_t> postIds(const Value& answer) {
     std::vector<std::int64_t> out;
     for (const auto& item : answer["data"]["list"].items())
@@ -83,7 +83,7 @@ TEST(StandinCircle, EachUserSeesThePostsOfItsRolesAndItsOwnPageByPage) {
              [](const Value& a) {
                  EXPECT_EQ(postIds(a), (PostIds{8, 7, 5, 3, 1}));
              }},
-            {"a student's feed", "20230101", "stu0101", "/v2/blog/lookBlog", blogPage("", "-1", "-1"), 0,
+            {"a student's feed", "202301010001", "stu0101", "/v2/blog/lookBlog", blogPage("", "-1", "-1"), 0,
              [](const Value& a) {
                  EXPECT_EQ(postIds(a), (PostIds{8, 7, 6, 4, 1}));
              }},

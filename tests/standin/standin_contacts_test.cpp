@@ -113,7 +113,7 @@ TEST(StandinContacts, TheChatTabsListsOfFriendsGroupsAndBoundStudents) {
                       const Value& list = a["info"]["list"];
                       EXPECT_EQ(uids(list), (std::vector<std::int64_t>{10203, 10204}));
                       EXPECT_EQ(list[0]["xm"], Value("赵一鸣"));
-                      EXPECT_EQ(list[0]["xjh"], Value("20230201"));
+                      EXPECT_EQ(list[0]["xjh"], Value("202302010001"));
                       EXPECT_EQ(list[0]["relation"], Value("母亲"));
                   }},
                  {"no session", "/v2/get_stu_info", Value(), 30, nullptr, true},

@@ -233,7 +233,7 @@ TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOnAfterIt
         std::vector<int> fds = attack.start(s);
         ASSERT_FALSE(fds.empty());
         attack.check(s, fds);
-        EXPECT_TRUE(logsIn(s, "20230101", "stu0101"));
+        EXPECT_TRUE(logsIn(s, "202301010001", "stu0101"));
         closeAll(fds);
     }
 }

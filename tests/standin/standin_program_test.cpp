@@ -76,7 +76,7 @@ TEST(StandinProgram, StartsOnFreePortsAndWritesTheClientConfiguration) {
     https.set_read_timeout(10);
     const Answer a =
         postJson(https, "/v2/login",
-                 Value::object({{"account", "20230102"}, {"password", crypto::md5Hex("stu0102")}}));
+                 Value::object({{"account", "202301020001"}, {"password", crypto::md5Hex("stu0102")}}));
     EXPECT_EQ(a.body["state"], Value(0));
 
     EXPECT_EQ(child.stop(SIGTERM, 20000), 0);
@@ -268,7 +268,7 @@ TEST(StandinProgram, MemoryStaysBoundedUnderTheHeavyAttacks) {
         https.set_read_timeout(5);
         const Answer a =
             postJson(https, "/v2/login",
-                     Value::object({{"account", "20230102"}, {"password", crypto::md5Hex("stu0102")}}));
+                     Value::object({{"account", "202301020001"}, {"password", crypto::md5Hex("stu0102")}}));
         EXPECT_EQ(a.body["state"], Value(0));
     }
     const long peak = memoryKiB(child.pid, "VmHWM:");

@@ -53,7 +53,7 @@ Value data(std::initializer_list<std::pair<std::string, Value>> members) {
 }
 
 TEST(StandinRosters, AStudentsTeachersAndGuardians) {
-    const char* student = "20230101";
+    const char* student = "202301010001";
     run({
         {"the class's teachers with their courses", student, "stu0101", "/v2/GetTeachersByStudent",
          data({{"uid", 10201}}), 0,
@@ -142,7 +142,7 @@ TEST(StandinRosters, ActivationCodesAreLookedUpWithoutASession) {
                                                          {"xbm", 2},
                                                          {"xxmc", "阳光实验小学"},
                                                          {"bjmc", "三年级一班"},
-                                                         {"ryh", "20230102"}}));
+                                                         {"ryh", "202301020001"}}));
          },
          "state"},
         {"a withdrawn code", nullptr, nullptr, "/v2/bindinfo", lookup(1, "YBXX967U4FAV"), 10, nullptr,
@@ -179,7 +179,7 @@ TEST(StandinRosters, AStudentsOwnCodeStandsForTheStudentAlone) {
             {"a student's own code", nullptr, nullptr, "/v2/bindinfo", lookup(4, "K9RW2HQ7TNXE"), 0,
              [](const Value& a) {
                  EXPECT_EQ(a["info"]["type"], Value(4));
-                 EXPECT_EQ(a["info"]["data"]["ryh"], Value("20230101"));
+                 EXPECT_EQ(a["info"]["data"]["ryh"], Value("202301010001"));
                  EXPECT_EQ(a["info"]["data"]["xm"], Value("刘小洋"));
              },
              "state"},

@@ -19,7 +19,7 @@ TEST(StandinLogin, AnswersEachStateOfTheLogIn) {
     };
     const Case cases[] = {
         {"13800000001", "teach001", 0},  // teacher, mobile number
-        {"20230101", "stu0101", 0},      // student, student number
+        {"202301010001", "stu0101", 0},      // student, student number
         {"13800000001", "teach002", 9},  // wrong password
         {"13811112222", "teach001", 10}, // unknown account
         {"13900000009", "parent09", 11}, // disabled account, right password
@@ -76,7 +76,7 @@ TEST(StandinUser, GivesTheSeededRecordOfTheUser) {
 
 TEST(StandinUser, LeavesOutTheCoverOfAUserWithoutOneAndRefusesUnknownUsers) {
     auto& s = sharedStandin();
-    const auto session = s.login("20230101", "stu0101");
+    const auto session = s.login("202301010001", "stu0101");
     auto client = s.security();
     Answer a =
         postJson(*client, "/v2/GetUserByUid",
@@ -128,7 +128,7 @@ Value deviceFields(const std::string& token) {
 TEST(StandinDevice, RegistersTheDeviceForTheSessionsUserOnly) {
     auto& s = sharedStandin();
     const auto owner = s.login("13800000003", "teach003");
-    const auto other = s.login("20230201", "stu0201");
+    const auto other = s.login("202302010001", "stu0201");
     auto security = s.security();
     EXPECT_EQ(postJson(*security, "/v2/pushVersion",
                        Value::object({{"ssid", owner.ssid}, {"data", deviceFields("owner-token")}}))

@@ -55,16 +55,16 @@ protected:
 };
 
 TEST_F(StandinSignUp, AStudentsOwnCodeGivesTheStudentNumberAsAccountOnce) {
-    EXPECT_TRUE(s.login("20240401", "secret12").ssid.empty()) << "no account before the sign-up";
+    EXPECT_TRUE(s.login("202404010001", "secret12").ssid.empty()) << "no account before the sign-up";
     const Answer made = reg(4, "ignored", "secret12", kNewStudentCode);
     ASSERT_EQ(made.body["state"], Value(0)) << made.raw;
-    EXPECT_EQ(made.body["info"]["account"], Value("20240401"));
+    EXPECT_EQ(made.body["info"]["account"], Value("202404010001"));
     EXPECT_EQ(made.body["info"]["uid"], Value(10205));
     EXPECT_TRUE(s.service.store().sessionUser(made.body["info"]["ssid"].stringValue()));
-    EXPECT_FALSE(s.login("20240401", "secret12").ssid.empty());
+    EXPECT_FALSE(s.login("202404010001", "secret12").ssid.empty());
     // The code is used up; a registered student's own code refuses a second account.
-    EXPECT_EQ(reg(4, "20240401", "secret12", kNewStudentCode).body["state"], Value(5));
-    EXPECT_EQ(reg(4, "20230101", "secret12", "K9RW2HQ7TNXE").body["state"], Value(12));
+    EXPECT_EQ(reg(4, "202404010001", "secret12", kNewStudentCode).body["state"], Value(5));
+    EXPECT_EQ(reg(4, "202301010001", "secret12", "K9RW2HQ7TNXE").body["state"], Value(12));
     EXPECT_EQ(reg(2, "13811112222", "secret12", kNewStudentCode, "123456").body["state"], Value(5))
         << "a code serves its own user type only";
 }
@@ -108,10 +108,10 @@ TEST_F(StandinSignUp, TheResetCodeGoesOnlyToAnAccountsOrAParentsNumber) {
     EXPECT_EQ(sms(2, "13900000001", "13900000001", 1), 0);
     EXPECT_EQ(smsCode("13900000001").size(), 6u);
     EXPECT_EQ(sms(2, "13855554444", "13855554444", 1), 2);
-    EXPECT_EQ(sms(2, "13900000001", "20230101", 4), 0) << "a parent of the student";
-    EXPECT_EQ(sms(2, "13900000002", "20230101", 4), 7);
+    EXPECT_EQ(sms(2, "13900000001", "202301010001", 4), 0) << "a parent of the student";
+    EXPECT_EQ(sms(2, "13900000002", "202301010001", 4), 7);
     EXPECT_EQ(sms(2, "13900000001", "20999999", 4), 10);
-    EXPECT_EQ(sms(2, "13900000001", "20240401", 4), 10) << "no account yet";
+    EXPECT_EQ(sms(2, "13900000001", "202404010001", 4), 10) << "no account yet";
 }
 
 TEST_F(StandinSignUp, AResetChangesThePasswordWithTheNumbersCode) {
@@ -125,8 +125,8 @@ TEST_F(StandinSignUp, AResetChangesThePasswordWithTheNumbersCode) {
     const std::string code = smsCode("13900000001");
     EXPECT_EQ(find("13855554444", "13855554444", code), 2);
     EXPECT_EQ(find("20999999", "13900000001", code), 10);
-    EXPECT_EQ(find("20230101", "13855554444", code), 17);
-    EXPECT_EQ(find("20230101", "13900000002", code), 7);
+    EXPECT_EQ(find("202301010001", "13855554444", code), 17);
+    EXPECT_EQ(find("202301010001", "13900000002", code), 7);
     EXPECT_EQ(find("13900000001", "13900000001", code == "000000" ? "111111" : "000000"), 6);
     EXPECT_EQ(find("13900000001", "13900000001", code), 0);
     EXPECT_EQ(find("13900000001", "13900000001", code), 6) << "a code is used once";

@@ -55,7 +55,7 @@ struct DemoAccount {
     bool hasCover;
 };
 
-inline const DemoAccount kStudent{"20230101", "stu0101", 1001, 4, "小洋", "刘小洋", false};
+inline const DemoAccount kStudent{"202301010001", "stu0101", 1001, 4, "小洋", "刘小洋", false};
 inline const DemoAccount kParent{"13900000001", "parent01", 2001, 1, "洋洋妈", "刘洋", false};
 inline const DemoAccount kTeacher{"13800000001", "teach001", 3001, 2, "王老师", "王丽", true};
 

@@ -34,7 +34,7 @@ using namespace school;
 inline constexpr const char* kLookup = "/v2/bindinfo";
 
 // A "/bindinfo" answer that finds a person of that type.
-inline Value found(int type, const char* xm = "陈悦", const char* ryh = "20230102") {
+inline Value found(int type, const char* xm = "陈悦", const char* ryh = "202301020001") {
     return Value::object({{"state", 0},
                           {"info", Value::object({{"type", type},
                                                   {"data", Value::object({{"xm", xm},

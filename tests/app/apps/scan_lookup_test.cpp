@@ -13,7 +13,7 @@ using school::test::qrCode;
 class ScanLookupTest : public ScanFixture {};
 
 TEST_F(ScanLookupTest, ALogInCodeClosesTheScreenAndHandsOverThePersonNumber) {
-    lookupAnswer = found(4, "刘小洋", "20230101");
+    lookupAnswer = found(4, "刘小洋", "202301010001");
     open("isLogin");
     show(frameWith(*qrCode("4:K9RW2HQ7TNXE")));
     settle();
@@ -21,7 +21,7 @@ TEST_F(ScanLookupTest, ALogInCodeClosesTheScreenAndHandsOverThePersonNumber) {
               std::vector<Value>{Value::object({{"type", 4}, {"qcode", "K9RW2HQ7TNXE"}})});
     EXPECT_EQ(regInfo()["utype"], Value(4));
     EXPECT_FALSE(onStack(scan));
-    EXPECT_EQ(called, std::vector<std::string>{"20230101"});
+    EXPECT_EQ(called, std::vector<std::string>{"202301010001"});
     // The session learns nothing for a log-in.
     EXPECT_TRUE(user->scanAnswer.isNil());
 }
@@ -50,7 +50,7 @@ TEST_F(ScanLookupTest, SignUpOpensTheConfirmationWithTheRecordsType) {
         SCOPED_TRACE(type);
         screens.clear();
         regInfo() = Value::object({{"utype", type}});
-        lookupAnswer = found(type, "刘小洋", "20230101");
+        lookupAnswer = found(type, "刘小洋", "202301010001");
         open("isReg");
         show(frameWith(*qrCode(std::to_string(type) + ":CODE-" + std::to_string(type))));
         settle();
@@ -59,7 +59,7 @@ TEST_F(ScanLookupTest, SignUpOpensTheConfirmationWithTheRecordsType) {
         EXPECT_EQ(screens.openings().back().nav.lock(), stack);
         EXPECT_EQ(regInfo()["qcode"], Value("CODE-" + std::to_string(type)));
         EXPECT_EQ(user->scanAnswer["data"]["xm"], Value("刘小洋"));
-        EXPECT_EQ(regInfo()["account"], type == 4 ? Value("20230101") : Value());
+        EXPECT_EQ(regInfo()["account"], type == 4 ? Value("202301010001") : Value());
         EXPECT_TRUE(onStack(scan));
     }
 }
@@ -108,7 +108,7 @@ TEST_F(ScanLookupTest, WhatALookUpThatFindsNothingSaysAndScanningGoesOn) {
 TEST_F(ScanLookupTest, AnAnswerAfterTheUserLeftStillFillsThePadButOpensNothing) {
     regInfo() = Value::object({{"utype", 4}});
     http->hold(kLookup);
-    lookupAnswer = found(4, "刘小洋", "20230101");
+    lookupAnswer = found(4, "刘小洋", "202301010001");
     open("isReg");
     show(frameWith(*qrCode("4:K9RW2HQ7TNXE")));
     std::weak_ptr<VQSScanViewController> weak = scan;
@@ -119,7 +119,7 @@ TEST_F(ScanLookupTest, AnAnswerAfterTheUserLeftStillFillsThePadButOpensNothing) 
     ASSERT_FALSE(weak.expired());
     http->release();
     settle();
-    EXPECT_EQ(regInfo()["account"], Value("20230101"));
+    EXPECT_EQ(regInfo()["account"], Value("202301010001"));
     EXPECT_EQ(user->scanAnswer["type"], Value(4));
     EXPECT_EQ(stack->viewControllers().size(), 1u);
     EXPECT_TRUE(weak.expired());

@@ -44,8 +44,8 @@ TEST_F(ScanRulesTest, EveryTextAndPurposeHasOneOutcome) {
         {"isLogin", 0, "http://example.com/a,4:SA1", {}, {}, "", Then::Covered},
         {"isLogin", 0, "x:y:z", {}, {}, "", Then::Covered},
         {"isLogin", 0, "刘小洋 三年级一班", {}, {}, "", Then::Covered},
-        {"isLogin", 0, "card/school/20230101", {"20230101"}, {}, "", Then::Closed},
-        {"isLogin", 0, "card/20230101", {}, {}, "该二维码中没有可用的信息|我知道了", Then::Closed},
+        {"isLogin", 0, "card/school/202301010001", {"202301010001"}, {}, "", Then::Closed},
+        {"isLogin", 0, "card/202301010001", {}, {}, "该二维码中没有可用的信息|我知道了", Then::Closed},
         {"isLogin", 0, "card/school/", {}, {}, "该二维码中没有可用的信息|我知道了", Then::Closed},
         // Sign-up: a code of the pad's user type; an account goes to the caller, never as a code.
         {"isReg", 2, "2:TC1", {}, {ask(2, "TC1")}, "", Then::Waiting},

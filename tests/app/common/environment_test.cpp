@@ -31,7 +31,7 @@ class Environment : public school::test::AppTest {};
 
 TEST_F(Environment, AccessorsReachTheNewestEnvironmentAndTheOneBeforeComesBack) {
     auto user = Util::getCurrentUserInfo();
-    user->identity().account = "20230101";
+    user->identity().account = "202301010001";
     ui::Screen::main().setSize({375, 667});
     ASSERT_TRUE(foundation::UserDefaults::standard().setObject("k", "outer"));
     env().instance<Model>()->value = 7;

@@ -55,7 +55,7 @@ protected:
 
 TEST_F(Requests, EachGoesToItsServerWithItsBody) {
     const Value device = Value::object({{"version", 205}, {"type", 1}});
-    send(LoginRequest{"20230101", "d1g35t"}, {});
+    send(LoginRequest{"202301010001", "d1g35t"}, {});
     send(GetUserByUidRequest{"ssid-1", "1001"}, {});
     send(AppVersionRequest{device}, {});
     send(PutTokenRequest{device}, {});
@@ -70,7 +70,7 @@ TEST_F(Requests, EachGoesToItsServerWithItsBody) {
         Value body;
     } expected[] = {
         {"https://security.test:8090/v2/login",
-         Value::object({{"account", "20230101"}, {"password", "d1g35t"}})},
+         Value::object({{"account", "202301010001"}, {"password", "d1g35t"}})},
         {"https://security.test:8090/v2/GetUserByUid",
          Value::object({{"ssid", "ssid-1"}, {"data", Value::object({{"uid", "1001"}})}})},
         {"http://api.test/v2/app/version", device},

@@ -26,7 +26,7 @@ protected:
                                                                            {"xbm", "2"},
                                                                            {"xxmc", "实验小学"},
                                                                            {"bjmc", "三年级一班"},
-                                                                           {"ryh", "20230102"}})}})}});
+                                                                           {"ryh", "202301020001"}})}})}});
         recordNotifications({"reloadBindData", "removeOriginControls", "needRefreshGroupList"});
     }
     // The whole road: the bound students, the add row, a scanned parent's code.
@@ -54,7 +54,7 @@ TEST_F(BindingConfirmTest, TheStudentOfTheCodeShows) {
     EXPECT_EQ(screen->sexLab->text(), "女");
     EXPECT_EQ(screen->schoolLab->text(), "实验小学");
     EXPECT_EQ(screen->classLab->text(), "三年级一班");
-    EXPECT_EQ(screen->stuNumLab->text(), "20230102");
+    EXPECT_EQ(screen->stuNumLab->text(), "202301020001");
     EXPECT_TRUE(anyLogContains("DDDD: "));
     EXPECT_TRUE(driver->exists("'绑定'"));
 }

@@ -20,7 +20,7 @@ Value person(Value xbm) {
         {{"err", 0},
          {"data",
           Value::object(
-              {{"uid", 20230102},
+              {{"uid", 202301020001},
                {"utype", 4},
                {"info", Value::object(
                             {{"icon", "icon-s"},
@@ -33,7 +33,7 @@ Value person(Value xbm) {
 class BindingDetailTest : public BindingFixture {
 protected:
     BindingDetailTest() { recordNotifications({"reloadBindData", "needRefreshGroupList"}); }
-    std::shared_ptr<BindingStudentInfoViewController> openDetail(Value uid = Value(20230102)) {
+    std::shared_ptr<BindingStudentInfoViewController> openDetail(Value uid = Value(202301020001)) {
         auto screen = std::make_shared<BindingStudentInfoViewController>();
         screen->setStuInfo(student(std::move(uid), "陈悦"));
         return open(screen);
@@ -59,7 +59,7 @@ TEST_F(BindingDetailTest, EmptyUntilThePersonRecordComesThenFilled) {
     auto screen = openDetail();
     EXPECT_EQ(screen->title(), "学生详情");
     EXPECT_EQ(http->bodies(kPerson), std::vector<Value>{Value::object(
-                                         {{"ssid", kSsid}, {"data", Value::object({{"uid", 20230102}})}})});
+                                         {{"ssid", kSsid}, {"data", Value::object({{"uid", 202301020001}})}})});
     EXPECT_EQ(details(*screen), (std::vector<std::string>{"学校/", "班级/", "真实姓名/"}));
     EXPECT_EQ(genderIcon(*screen), BindingStudentInfoViewController::kManIcon);
     EXPECT_TRUE(driver->exists("'陈悦'"));
@@ -70,7 +70,7 @@ TEST_F(BindingDetailTest, EmptyUntilThePersonRecordComesThenFilled) {
     auto guardians = std::dynamic_pointer_cast<BindingStateViewController>(stack->topViewController());
     ASSERT_TRUE(guardians);
     EXPECT_EQ(guardians->stuName(), "");
-    EXPECT_EQ(guardians->stuID(), Value(20230102));
+    EXPECT_EQ(guardians->stuID(), Value(202301020001));
     stack->popViewController(false);
     settle();
 
@@ -112,7 +112,7 @@ TEST_F(BindingDetailTest, TheReleaseGoesAtOnceAndItsSuccessReloadsTheListsAndLea
         });
     ASSERT_TRUE(driver->tap("'解除绑定'"));
     EXPECT_EQ(http->bodies(kRelease),
-              std::vector<Value>{Value::object({{"ssid", kSsid}, {"uid", 20230102}})});
+              std::vector<Value>{Value::object({{"ssid", kSsid}, {"uid", 202301020001}})});
     EXPECT_TRUE(alertText().empty()) << "nobody is asked first";
     settle();
     EXPECT_EQ(posted, (std::vector<std::string>{"reloadBindData", "needRefreshGroupList"}));

@@ -92,7 +92,7 @@ TEST_F(BoundListTest, TheSheetOpensTheCardOrTheTeachersAndItsCancelNothing) {
     } cases[] = {{"学生的个人信息", "card"}, {"学生的教师信息", "teachers"}, {"取消", "nothing"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        auto screen = openList({student(20230102, "陈悦")});
+        auto screen = openList({student(202301020001, "陈悦")});
         ASSERT_TRUE(driver->tap(screen->table()->cellForRowAtIndexPath({0, 0})));
         auto sheet = screen->sheet();
         ASSERT_TRUE(sheet && sheet->isVisible());
@@ -106,11 +106,11 @@ TEST_F(BoundListTest, TheSheetOpensTheCardOrTheTeachersAndItsCancelNothing) {
         if (std::string(c.opens) == "card") {
             auto card = std::dynamic_pointer_cast<PersonDetailViewController>(top);
             ASSERT_TRUE(card);
-            EXPECT_EQ(card->uid(), "20230102");
+            EXPECT_EQ(card->uid(), "202301020001");
         } else if (std::string(c.opens) == "teachers") {
             auto teachers = std::dynamic_pointer_cast<stuTeacherListViewController>(top);
             ASSERT_TRUE(teachers);
-            EXPECT_EQ(teachers->gpid(), "20230102");
+            EXPECT_EQ(teachers->gpid(), "202301020001");
             EXPECT_TRUE(teachers->hidesBottomBarWhenPushed());
         } else {
             EXPECT_EQ(top, screen);

@@ -18,7 +18,7 @@ Value found(const char* xm) {
                                                                           {"xbm", 2},
                                                                           {"xxmc", "实验小学"},
                                                                           {"bjmc", "三年级一班"},
-                                                                          {"ryh", "20230102"}})}})}});
+                                                                          {"ryh", "202301020001"}})}})}});
 }
 
 class BindingScanTest : public BindingFixture {

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(BindingStudentsTest, TheFirstListPlacesTheTableAndTheNextReloadsIt) {
     answers[kStudentInfoPath] =
-        studentList({student(20230101, "刘小洋", "icon-1"), student("20230102", "陈悦", "icon-2")});
+        studentList({student(202301010001, "刘小洋", "icon-1"), student("202301020001", "陈悦", "icon-2")});
     auto screen = openList();
     EXPECT_EQ(screen->title(), "绑定学生");
     EXPECT_EQ(http->bodies(kStudentInfoPath), std::vector<Value>{Value::object({{"ssid", kSsid}})});
@@ -47,12 +47,12 @@ TEST_F(BindingStudentsTest, TheFirstListPlacesTheTableAndTheNextReloadsIt) {
     EXPECT_EQ(rows(*screen), (std::vector<std::string>{"刘小洋", "陈悦", "添加帐号"}));
     EXPECT_EQ(user->identity().bindStuArray.size(), 2u);
     // The names and pictures serve the chat tab, the full name as the nickname too.
-    EXPECT_EQ(readPlist(user->paths().UidXmInfoDicPath)["20230102"], Value("陈悦"));
-    EXPECT_EQ(readPlist(user->paths().UidNickInfoDicPath)["20230101"], Value("刘小洋"));
-    EXPECT_EQ(user->contacts().chatPersonIconDic["20230102"], Value("icon-2"));
+    EXPECT_EQ(readPlist(user->paths().UidXmInfoDicPath)["202301020001"], Value("陈悦"));
+    EXPECT_EQ(readPlist(user->paths().UidNickInfoDicPath)["202301010001"], Value("刘小洋"));
+    EXPECT_EQ(user->contacts().chatPersonIconDic["202301020001"], Value("icon-2"));
 
     // "reloadBindData" loads again into the same table.
-    answers[kStudentInfoPath] = studentList({student(20230102, "陈悦")});
+    answers[kStudentInfoPath] = studentList({student(202301020001, "陈悦")});
     const auto table = screen->table();
     foundation::NotificationCenter::defaultCenter().post("reloadBindData");
     settle();
@@ -86,7 +86,7 @@ TEST_F(BindingStudentsTest, WhatEachAnswerLeaves) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         http->clearRequests();
-        user->identity().bindStuArray = Value::array({student(20230101, "刘小洋")});
+        user->identity().bindStuArray = Value::array({student(202301010001, "刘小洋")});
         user->connection().networkStatus = c.online ? 2 : 0;
         user->setSsid(c.session ? kSsid : "");
         answers[kStudentInfoPath] = c.answer;
@@ -105,7 +105,7 @@ TEST_F(BindingStudentsTest, WhatEachAnswerLeaves) {
 }
 
 TEST_F(BindingStudentsTest, APullAsksTwoSecondsLaterAndEndsWithoutWaitingForTheAnswer) {
-    answers[kStudentInfoPath] = studentList({student(20230101, "刘小洋")});
+    answers[kStudentInfoPath] = studentList({student(202301010001, "刘小洋")});
     auto screen = openList();
     ASSERT_TRUE(placed(*screen));
     http->hold(kStudentInfoPath);
@@ -130,7 +130,7 @@ TEST_F(BindingStudentsTest, APullAsksTwoSecondsLaterAndEndsWithoutWaitingForTheA
 }
 
 TEST_F(BindingStudentsTest, AStudentRowOpensItsDetail) {
-    answers[kStudentInfoPath] = studentList({student(20230101, "刘小洋"), student(20230102, "陈悦")});
+    answers[kStudentInfoPath] = studentList({student(202301010001, "刘小洋"), student(202301020001, "陈悦")});
     auto screen = openList();
     ASSERT_TRUE(driver->tap(screen->table()->cellForRowAtIndexPath({0, 1})));
     settle();

@@ -174,8 +174,8 @@ protected:
         ResetTest::SetUp();
         pad() = Value::object({{"utype", 4},
                                {"qcode", "QCODE12345"},
-                               {"account", "20240401"},
-                               {"Raccount", "20230101"},
+                               {"account", "202404010001"},
+                               {"Raccount", "202301010001"},
                                {"Rphone", "13900000001"},
                                {"Rcode", "482913"}});
         screen = push<ChangePwdViewController>();
@@ -189,7 +189,7 @@ protected:
 
 TEST_F(NewPasswordStep, ChecksComeBeforeTheRequestInOrder) {
     EXPECT_EQ(screen->title(), "修改密码");
-    EXPECT_EQ(screen->accountLb()->text(), "20230101");
+    EXPECT_EQ(screen->accountLb()->text(), "202301010001");
     const struct {
         const char* password;
         const char* again;
@@ -236,7 +236,7 @@ TEST_F(NewPasswordStep, SubmitTwiceSendsOnceAndEveryAnswerSpeaks) {
         driver->advance(ChangePwdViewController::kSubmitDelay);
         driver->settle();
         EXPECT_EQ(http->bodies(kFind),
-                  std::vector<Value>{Value::object({{"account", "20230101"},
+                  std::vector<Value>{Value::object({{"account", "202301010001"},
                                                     {"sjhm", "13900000001"},
                                                     {"smscode", "482913"},
                                                     {"password", md5HexDigest("secret12")}})});

@@ -35,8 +35,8 @@ protected:
                                                                   {"xbm", 2},
                                                                   {"xxmc", "青山第二中学"},
                                                                   {"bjmc", "初一（4）班"},
-                                                                  {"ryh", "20240401"}})}});
-        if (utype == 4) pad().set("account", "20240401");
+                                                                  {"ryh", "202404010001"}})}});
+        if (utype == 4) pad().set("account", "202404010001");
     }
 
     template <class T> std::shared_ptr<T> push() {

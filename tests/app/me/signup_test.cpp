@@ -35,7 +35,7 @@ constexpr const char* kSms = "/v2/sms";
 
 std::string regSuccess() {
     return std::string(R"({"state":0,"info":{"ssid":")") + kNewSsid +
-           R"(","account":"20240401","uid":10205}})";
+           R"(","account":"202404010001","uid":10205}})";
 }
 
 // --- The pad in the registration request
@@ -63,11 +63,11 @@ TEST(SignUpPad, TheRequestCarriesOnlyTheKeysOfItsUserType) {
     EXPECT_FALSE(RegRequest::fromRegInfo(pad).body().contains("xm"));
     // A student's after a parent's sign-up in the same run: none of the parent's keys.
     pad.set("utype", 4);
-    pad.set("account", "20240401");
+    pad.set("account", "202404010001");
     EXPECT_EQ(
         RegRequest::fromRegInfo(pad).body(),
         Value::object(
-            {{"utype", 4}, {"account", "20240401"}, {"password", md5HexDigest("secret1")}, {"qcode", "Q1"}}));
+            {{"utype", 4}, {"account", "202404010001"}, {"password", md5HexDigest("secret1")}, {"qcode", "Q1"}}));
     // Keys the pad lacks are left out rather than sent empty.
     EXPECT_EQ(RegRequest::fromRegInfo(Value::object({{"utype", 4}})).body(), Value::object({{"utype", 4}}));
 }
@@ -89,8 +89,8 @@ TEST_F(SignUpConfirmation, RowsFollowTheCodeAndValuesTheRoadsUserType) {
     const std::vector<std::string> five = {"姓　名:", "性　别:", "学　校:", "班　级:", "学籍号:"};
     const std::vector<std::string> four = {"姓　名:", "性　别:", "学　校:", "证件号:"};
     const std::vector<std::string> studentValues = {"孙小雨", "女", "青山第二中学", "初一（4）班",
-                                                    "20240401"};
-    const std::vector<std::string> teacherValues = {"孙小雨", "女", "青山第二中学", "20240401"};
+                                                    "202404010001"};
+    const std::vector<std::string> teacherValues = {"孙小雨", "女", "青山第二中学", "202404010001"};
     for (int statusType = 0; statusType <= 5; ++statusType) {
         for (int utype : {1, 2, 4}) {
             SCOPED_TRACE(std::to_string(statusType) + " " + std::to_string(utype));
@@ -267,7 +267,7 @@ TEST_F(PasswordStep, SuccessOpensTheSessionWithTheDigestAndPushesTheFinish) {
     send("secret12");
     driver->settle();
     EXPECT_EQ(user->ssid(), kNewSsid);
-    EXPECT_EQ(user->identity().account, "20240401");
+    EXPECT_EQ(user->identity().account, "202404010001");
     EXPECT_EQ(user->identity().uid, "10205");
     EXPECT_EQ(user->password(), md5HexDigest("secret12")) << "as the log-in keeps it";
     EXPECT_TRUE(top<RegFinishViewController>());
@@ -627,7 +627,7 @@ TEST_F(FinishStep, EnteringFillsTheSessionAndTheAccountMap) {
     EXPECT_EQ(user->identity().utype, Value(4));
     // Keyed by the pad's account (the person number), not the answer's.
     EXPECT_EQ(user->contacts().AccountUidInfoDic,
-              Value::object({{"13900000001", "10101"}, {"20240401", "10205"}}));
+              Value::object({{"13900000001", "10101"}, {"202404010001", "10205"}}));
     EXPECT_EQ(foundation::PropertyList::readFile(user->paths().AccountUidInfoDicPath).valueOr(Value()),
               user->contacts().AccountUidInfoDic);
     EXPECT_EQ(screens.calls(), std::vector<std::string>{"mainTabBar()"});

@@ -20,7 +20,7 @@ namespace {
 TEST_F(LoginTest, ManualLogInReachesTheFiveTabsAndKeepsOnlyTheDigest) {
     showLoginScreen();
     http->hold("/v2/login");
-    enterAndTapLogin("  20230101 ", kStudent.password);
+    enterAndTapLogin("  202301010001 ", kStudent.password);
     // The wait view covers the screen and the button waits; the request left after 0.5 s.
     ASSERT_TRUE(http->isHolding("/v2/login"));
     ASSERT_TRUE(login->waitView());

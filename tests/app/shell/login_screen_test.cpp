@@ -25,7 +25,7 @@ TEST_F(LoginTest, LogInButtonIsEnabledOnlyWhileBothFieldsHoldText) {
     EXPECT_TRUE(login->loginBtn()->isEnabled());
     ASSERT_TRUE(driver->deleteBackward());
     EXPECT_FALSE(login->loginBtn()->isEnabled()) << "account cleared";
-    ASSERT_TRUE(driver->type("20230101"));
+    ASSERT_TRUE(driver->type("202301010001"));
     EXPECT_TRUE(login->loginBtn()->isEnabled());
 
     // A disabled button takes no tap: nothing is sent.
@@ -131,8 +131,8 @@ TEST_F(LoginTest, ScanButtonOpensTheScanScreenAndTheAccountComesBack) {
     service.clearRequests();
     nav->popViewController(true);
     driver->advance(0.4);
-    scan->completionBlock()("20230102");
-    EXPECT_EQ(login->account()->text(), "20230102");
+    scan->completionBlock()("202301020001");
+    EXPECT_EQ(login->account()->text(), "202301020001");
     EXPECT_EQ(login->password()->text(), "");
     // No automatic log-in on the way back, record or not.
     EXPECT_FALSE(login->waitView());
@@ -170,8 +170,8 @@ TEST_F(LoginTest, SignUpSheetRecordsTheRoleAndOpensTheScanScreen) {
             ASSERT_TRUE(screens.scanStyle());
             EXPECT_EQ(screens.scanStyle()->cornerStyle, 2);
             // The text scanned goes into the account field.
-            screens.scanCompletion()("20230102");
-            EXPECT_EQ(login->account()->text(), "20230102");
+            screens.scanCompletion()("202301020001");
+            EXPECT_EQ(login->account()->text(), "202301020001");
         } else {
             EXPECT_TRUE(Util::getRegData()->regInfo.empty()) << "cancel changes nothing";
             EXPECT_TRUE(screens.calls().empty());

@@ -179,7 +179,7 @@ TEST_F(StartupTest, NewVersionClearsCachesButKeepsEveryUsersFiles) {
     const std::string docs = foundation::Paths::documentsDirectory();
     const std::string caches = foundation::Paths::cachesDirectory();
     ASSERT_TRUE(foundation::PropertyList::writeFile(docs + "/AccountUidInfo.plist",
-                                                    foundation::Value::object({{"20230101", "42"}})));
+                                                    foundation::Value::object({{"202301010001", "42"}})));
     ASSERT_TRUE(foundation::FileManager::createDirectories(docs + "/42"));
     ASSERT_TRUE(foundation::FileManager::writeFileAtomically(caches + "/picture", std::string_view("x")));
     ASSERT_TRUE(foundation::FileManager::createDirectories(docs + "/7_3"));
@@ -193,7 +193,7 @@ TEST_F(StartupTest, NewVersionClearsCachesButKeepsEveryUsersFiles) {
     EXPECT_FALSE(foundation::FileManager::exists(docs + "/7_3")) << "guide pages go with the old version";
     ASSERT_TRUE(user->web().Htmldb && user->web().Htmldb->isOpen()) << "the guide-page database opens anew";
     EXPECT_TRUE(foundation::FileManager::isDirectory(docs + "/42"));
-    EXPECT_EQ(user->contacts().AccountUidInfoDic["20230101"].stringValue(), "42");
+    EXPECT_EQ(user->contacts().AccountUidInfoDic["202301010001"].stringValue(), "42");
 }
 
 TEST_F(StartupTest, AMissingAccountMapIsWrittenEmpty) {
@@ -218,7 +218,7 @@ TEST_F(StartupTest, AnUnreadableAccountMapIsKeptAsideAndTheLaunchGoesOn) {
     };
     const Case cases[] = {
         {"damaged", "bplist00\x01\x02 cut off", map + ".unreadable"},
-        {"not a dictionary", xmlOf(foundation::Value::array({"20230101", "42"})), map + ".unreadable-2"},
+        {"not a dictionary", xmlOf(foundation::Value::array({"202301010001", "42"})), map + ".unreadable-2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,7 +354,7 @@ TEST_F(StartupTest, ForegroundReconnectsOnlyWithAnAccount) {
     delegate->willEnterForeground(ui::Application::shared());
     EXPECT_EQ(fake->connectCount(), before);
 
-    user->identity().account = "20230101";
+    user->identity().account = "202301010001";
     delegate->willEnterForeground(ui::Application::shared());
     EXPECT_EQ(fake->connectCount(), before + 1);
     EXPECT_EQ(names.size(), 2u);
