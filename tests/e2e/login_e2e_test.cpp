@@ -33,7 +33,8 @@ TEST_F(LoginE2E, StudentParentAndTeacherReachTheFiveTabsAndLogOut) {
         const char* account;
         const char* password;
         int utype;
-    } people[] = {{"202301010001", "stu0101", 4}, {"13900000001", "parent01", 1}, {"13800000001", "teach001", 2}};
+    } people[] = {
+        {"202301010001", "stu0101", 4}, {"13900000001", "parent01", 1}, {"13800000001", "teach001", 2}};
     for (const auto& p : people) {
         logIn(p.account, p.password);
         auto tabs = mainTabBar();

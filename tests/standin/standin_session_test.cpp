@@ -19,7 +19,7 @@ TEST(StandinLogin, AnswersEachStateOfTheLogIn) {
     };
     const Case cases[] = {
         {"13800000001", "teach001", 0},  // teacher, mobile number
-        {"202301010001", "stu0101", 0},      // student, student number
+        {"202301010001", "stu0101", 0},  // student, student number
         {"13800000001", "teach002", 9},  // wrong password
         {"13811112222", "teach001", 10}, // unknown account
         {"13900000009", "parent09", 11}, // disabled account, right password
