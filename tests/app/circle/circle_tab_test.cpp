@@ -7,6 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshControl.h"
 
@@ -196,6 +197,42 @@ TEST_F(CircleTabTest, AFailedPraiseOrCommentListEndsThePullAndTheWait) {
     settle();
     EXPECT_FALSE(page->tableView()->headerRefresh()->isRefreshing());
     EXPECT_FALSE(page->HUD());
+}
+
+TEST_F(CircleTabTest, OneTapOnAPictureOpensTheViewerAloneWhichPagesThroughThePostsPictures) {
+    Value item = feedItem(41, "2026-12-14 09:00:00");
+    item.set("files", Value::array({Value("pic-0"), Value("pic-1"), Value("pic-2")}));
+    CircleCache::current().storeFeedPost(item);
+    showCircle();
+    auto cell = cellAt(0);
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->imageArray().size(), 3u);
+
+    ASSERT_TRUE(driver->tap(cell->imageArray()[1]));
+    driver->advance(0.5);
+    auto browser = driver->findAs<ui::PhotoBrowser>("PhotoBrowser");
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(top(), page) << "the picture's tap is not the row's";
+    EXPECT_EQ(browser->currentPhotoIndex(), 1u);
+    EXPECT_TRUE(driver->exists("'2/3'"));
+
+    // A swipe turns the page; past the last one there is nothing more.
+    for (std::size_t expected : {2u, 2u}) {
+        ASSERT_TRUE(driver->pan(browser->photoView(), {-200, 0}));
+        driver->advance(0.5);
+        EXPECT_EQ(browser->currentPhotoIndex(), expected);
+    }
+    EXPECT_TRUE(driver->exists("'3/3'"));
+    ASSERT_TRUE(driver->pan(browser->photoView(), {200, 0}));
+    driver->advance(0.5);
+    EXPECT_EQ(browser->currentPhotoIndex(), 1u);
+    EXPECT_EQ(browser->photoView(), browser->pager()->subviews()[1]);
+
+    // A tap closes it, and the feed is as it was.
+    ASSERT_TRUE(driver->tap(browser->photoView()));
+    driver->advance(0.5);
+    EXPECT_FALSE(driver->exists("PhotoBrowser"));
+    EXPECT_EQ(top(), page);
 }
 
 } // namespace
