@@ -6,10 +6,14 @@
 #include "common/session/Notifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/Renderer.h"
 
 namespace circle_tab_test {
 namespace {
@@ -197,6 +201,42 @@ TEST_F(CircleTabTest, AFailedPraiseOrCommentListEndsThePullAndTheWait) {
     settle();
     EXPECT_FALSE(page->tableView()->headerRefresh()->isRefreshing());
     EXPECT_FALSE(page->HUD());
+}
+
+TEST_F(CircleTabTest, TheWaitShowsOnTheWhitePageAndTheHeaderKeepsItsPicturesWithoutTheUsersOwn) {
+    // The wait shows while the tab loads (and fades once the rows are there): as it stands
+    // at its full show, its panel stands out from the white page.
+    showCircle();
+    std::shared_ptr<ui::ProgressHUD> hud;
+    for (const auto& v : page->view()->subviews())
+        if (auto found = std::dynamic_pointer_cast<ui::ProgressHUD>(v)) hud = found;
+    ASSERT_TRUE(hud);
+    hud->setAlpha(1);
+    const auto snapshot = ui::Renderer::snapshot(*page->view())->toImage();
+    const ui::Rect panel = hud->convertRect(hud->panelFrame(), page->view().get());
+    const graphics::Color shown =
+        snapshot->pixelAt(static_cast<int>(panel.x() + 12), static_cast<int>(panel.y() + 12));
+    EXPECT_LT(shown.r + shown.g + shown.b, 3 * 0.8);
+
+    // A user without a head picture or a cover of their own (a new user): the header's
+    // silhouette and cover, not an empty square.
+    ASSERT_FALSE(user->iconImageView()->image());
+    EXPECT_TRUE(page->headerView()->iconBtn->backgroundImage(ui::ControlState::Normal));
+    EXPECT_TRUE(page->headerView()->backgroundView->image());
+}
+
+TEST_F(CircleTabTest, AfterTheComposePageTheFeedRestsAtItsTop) {
+    cachePost(41, "2026-12-14 09:00:00");
+    showCircle();
+    driver->advance(0.5);
+    ASSERT_TRUE(driver->tap("#" + std::to_string(NewFriendViewController::kAddPostTag)));
+    driver->advance(0.5);
+    ASSERT_TRUE(std::dynamic_pointer_cast<DeliverViewController>(top()));
+    ASSERT_TRUE(driver->tap(nav()->navigationBar()->backButton()));
+    driver->advance(0.5);
+    ASSERT_EQ(top(), page);
+    // Not 64 points down with the pull strip showing under the bar.
+    EXPECT_EQ(page->tableView()->contentOffset(), page->tableView()->minContentOffset());
 }
 
 TEST_F(CircleTabTest, OneTapOnAPictureOpensTheViewerAloneWhichPagesThroughThePostsPictures) {
