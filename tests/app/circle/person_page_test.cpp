@@ -209,8 +209,9 @@ TEST_F(PersonPageTest, TheOwnPageShowsTheOwnCoverWholeDayBadgesAndDrawnEmoticons
         SCOPED_TRACE(cell->dayLabel->text());
         EXPECT_FALSE(cell->dayLabel->layoutForBounds().truncated);
         EXPECT_LE(cell->dayLabel->frame().maxX(), cell->content()->frame().x());
-        if (!cell->monthlabel->text().empty())
+        if (!cell->monthlabel->text().empty()) {
             EXPECT_LE(cell->dayLabel->frame().maxX(), cell->monthlabel->frame().x());
+        }
     }
 
     // The emoticon is its picture, not its token.
