@@ -1,6 +1,8 @@
 #include "circle/CircleEmoticons.h"
 
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/RichTextLayout.h"
 
 #include <algorithm>
 #include <array>
@@ -26,6 +28,23 @@ std::shared_ptr<graphics::Image> CircleEmoticons::picture(std::string_view name)
     const auto it = std::find(kNames.begin(), kNames.end(), name);
     if (it == kNames.end()) return nullptr;
     return graphics::Image::named("emoticons/" + std::string(*it));
+}
+
+void CircleEmoticons::drawPictures(graphics::Painter& painter, const graphics::RichTextLayout& layout,
+                                   double width, const std::vector<std::string>& names,
+                                   graphics::Point origin, const Placement& placement) {
+    const auto& lines = layout.lines(width);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const double baseline = origin.y + layout.baseline(n);
+        for (const auto& box : layout.placeholdersOf(lines[n])) {
+            if (box.placeholder >= names.size()) continue;
+            // A name without a picture draws nothing; its room stays.
+            if (auto picture = CircleEmoticons::picture(names[box.placeholder]))
+                painter.drawImage(*picture, {origin.x + box.x + placement.inset,
+                                             baseline + placement.drop - placement.side, placement.side,
+                                             placement.side});
+        }
+    }
 }
 
 } // namespace school

@@ -185,7 +185,8 @@ void DetailViewController::praiseListAnswered(const net::HttpResponse& response)
         const std::int64_t own = foundation::integerValueOfText(currentUser()->identity().uid);
         for (const Value& p : entry.list.items()) {
             const std::string nick = p["nick"].stringValue(), uid = p["uid"].stringValue();
-            body.posterFavour->push_back(nick);
+            // As the feed has them: a praiser without a name counts but shows no name.
+            if (!nick.empty()) body.posterFavour->push_back(nick);
             body.favourUidArray->push_back(uid);
             if (foundation::integerValueOfText(uid) == own) body.isFavour = true;
             body.posterFavourInfo->push_back({nick, uid, p["xm"].stringValue(), entry.rateCnt.stringValue()});

@@ -68,7 +68,8 @@ void NewFriendViewController::nextPage() {
     });
     page->setHidesBottomBarWhenPushed(true);
     if (auto nav = navigationController()) nav->pushViewController(page, true);
-    m_tableView->setContentOffset({0, -64}, false);
+    // The new post lands at the top: the feed rests there, the pull strip out of sight.
+    m_tableView->setContentOffset(m_tableView->minContentOffset(), false);
 }
 
 void NewFriendViewController::deliverMessage(const WFMessageBody& body) {

@@ -144,8 +144,9 @@ void NewFriendViewController::viewWillAppear(bool animated) {
     }
     m_isPressed = false;
     auto user = currentUser();
-    m_header->backgroundView->setImage(user->coverImageView()->image());
-    m_header->iconBtn->setBackgroundImage(user->iconImageView()->image());
+    // A user without a cover or a head picture of their own keeps the header's pictures.
+    if (auto cover = user->coverImageView()->image()) m_header->backgroundView->setImage(cover);
+    if (auto head = user->iconImageView()->image()) m_header->iconBtn->setBackgroundImage(head);
     m_header->nameLb->setText(user->identity().nickname.empty() ? user->identity().xm
                                                                 : user->identity().nickname);
     startNetworkCheck();
@@ -392,7 +393,7 @@ void NewFriendViewController::waitViewShow() {
     if (m_HUD) return;
     m_HUD = ui::ProgressHUD::showHUDAddedTo(*view(), true);
     m_HUD->setLabelText("加载中...");
-    m_HUD->setColor(ui::Color::white().withAlpha(0.4));
+    m_HUD->setColor(ui::Color::black().withAlpha(0.4));
 }
 
 void NewFriendViewController::waitViewHide() {

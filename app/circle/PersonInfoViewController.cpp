@@ -4,11 +4,11 @@
 #include "circle/CirclePictures.h"
 #include "circle/CircleReach.h"
 #include "circle/DetailViewController.h"
+#include "circle/EmoticonLabel.h"
 #include "circle/LoadDataModel.h"
 #include "circle/LoadMessageModel.h"
 #include "circle/PostPhotos.h"
 #include "circle/STTableViewCell.h"
-#include "circle/UICustomizedLabel.h"
 #include "circle/YMTextData.h"
 #include "common/images/ImageDownloader.h"
 #include "common/navigation/Screens.h"
@@ -123,6 +123,9 @@ void PersonInfoViewController::viewDidLoad() {
 void PersonInfoViewController::readCover() {
     // Only a cached row replaces what the opener gave.
     if (auto cover = CircleCache::current().cachedCoverImage(m_uid)) m_coverImgUrl = std::move(*cover);
+    // The own page knows the own cover without a row: openers of a person give no cover.
+    const auto user = currentUser();
+    if (m_coverImgUrl.empty() && m_uid == user->identity().uid) m_coverImgUrl = user->coverImag();
 }
 
 void PersonInfoViewController::loadCover() {
@@ -135,7 +138,11 @@ void PersonInfoViewController::viewWillAppear(bool animated) {
     readCover();
     m_titleLabel->setText(m_titleNmae);
     m_headerView->nameLb->setText(m_titleNmae);
-    m_headerView->iconBtn->setBackgroundImage(m_headImage, ui::ControlState::Normal);
+    // An opener without the person's picture (one without a head picture of their own) leaves
+    // the silhouette.
+    m_headerView->iconBtn->setBackgroundImage(
+        m_headImage ? m_headImage : CirclePictures::named(CirclePictures::kHeadPlaceholder),
+        ui::ControlState::Normal);
     loadCover();
     view()->setUserInteractionEnabled(true);
     if (auto nav = navigationController()) nav->navigationBar()->setTranslucent(false);
@@ -284,7 +291,7 @@ PersonInfoViewController::cellForRowAtIndexPath(ui::TableView& tableView, const 
             tableView.dequeueReusableCellWithIdentifier(SCircleTableViewCell::kReuseIdentifier));
         if (!row) row = SCircleTableViewCell::create();
         row->picUrlArray = post.postFiles;
-        row->content->setText(post.postContent);
+        row->content->setRawText(post.postContent);
         row->dayLabel->setText(badge.day);
         row->monthLabel->setText(badge.month);
         row->delegate = self();
@@ -297,7 +304,7 @@ PersonInfoViewController::cellForRowAtIndexPath(ui::TableView& tableView, const 
         auto row = std::dynamic_pointer_cast<STTableViewCell>(
             tableView.dequeueReusableCellWithIdentifier(STTableViewCell::kReuseIdentifier));
         if (!row) row = STTableViewCell::create();
-        row->content()->setText(post.postContent);
+        row->content()->setRawText(post.postContent);
         row->dayLabel->setText(badge.day);
         row->monthlabel->setText(badge.month);
         row->dayLabel->setHidden(hide);

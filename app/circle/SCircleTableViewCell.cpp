@@ -1,8 +1,9 @@
 #include "circle/SCircleTableViewCell.h"
 
 #include "circle/CirclePictures.h"
+#include "circle/DayBadge.h"
+#include "circle/EmoticonLabel.h"
 #include "circle/PostPhotos.h"
-#include "circle/TimelineText.h"
 #include "common/images/ImageDownloader.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
@@ -21,24 +22,16 @@ double sCircleScale() {
     return ui::Screen::main().size().width / 320.0;
 }
 
-// The badge's two labels, shared by both timeline rows.
-std::shared_ptr<ui::Label> sCircleBadgeLabel(const ui::Rect& frame, double size, bool bold) {
-    auto label = ui::Label::create(frame);
-    label->setFont(bold ? graphics::Font::boldSystemFont(size) : graphics::Font::systemFont(size));
-    label->setTextColor(ui::Color::rgb(51, 51, 51));
-    return label;
-}
-
 } // namespace
 
 SCircleTableViewCell::SCircleTableViewCell()
     : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
     const double s = sCircleScale();
-    dayLabel = sCircleBadgeLabel({10, 5, 32, 30}, 22, true);
-    monthLabel = sCircleBadgeLabel({42, 14, 34, 16}, 11, false);
+    dayLabel = DayBadge::makeDayLabel();
+    monthLabel = DayBadge::makeMonthLabel();
     imageBtn = ui::Button::create(ui::ButtonType::Custom, {76, 5, kBlockSide * s, kBlockSide * s});
     imageBtn->setClipsToBounds(true);
-    content = ui::Label::create();
+    content = EmoticonLabel::create();
     content->setNumberOfLines(0);
     picCount = ui::Label::create();
     picCount->setFont(graphics::Font::systemFont(10));
@@ -63,8 +56,8 @@ float SCircleTableViewCell::capTextHeight(double measured) {
 }
 
 float SCircleTableViewCell::textHeight() const {
-    return capTextHeight(TimelineText::dynamicTextHightForString(
-        content->text(), static_cast<float>(content->frame().width()), 14.0f));
+    return capTextHeight(EmoticonLabel::heightOf(content->rawText(), graphics::Font::systemFont(14),
+                                                 static_cast<float>(content->frame().width())));
 }
 
 std::vector<ui::Rect> SCircleTableViewCell::thumbnailFrames(std::size_t n, double s) {
@@ -107,6 +100,7 @@ void SCircleTableViewCell::showDetail() {
 
 void SCircleTableViewCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
+    DayBadge::layout(*dayLabel, *monthLabel);
     const double s = sCircleScale();
     const double side = kBlockSide * s;
     imageBtn->setFrame({76, 5, side, side});

@@ -14,6 +14,8 @@ class Label;
 
 namespace school {
 
+class EmoticonLabel;
+
 // What a timeline picture row asks of its page.
 class SCircleCellDelegate {
 public:
@@ -44,11 +46,13 @@ public:
     std::vector<std::string> picUrlArray;
     std::shared_ptr<ui::Button> imageBtn;
     std::shared_ptr<ui::Label> picCount;
-    std::shared_ptr<ui::Label> content;
+    // The post text, set with setRawText(): its emoticons are drawn.
+    std::shared_ptr<EmoticonLabel> content;
     ui::IndexPath index;
     std::weak_ptr<SCircleCellDelegate> delegate;
 
-    // The text's height for the content's width, at most kContentLimit.
+    // The text's height (its emoticons taking their room) for the content's width, at most
+    // kContentLimit.
     float textHeight() const;
     static float capTextHeight(double measured);
     // The thumbnails' frames inside the block for n keys (the first four of them).

@@ -1,7 +1,7 @@
 #include "circle/STTableViewCell.h"
 
-#include "circle/TimelineText.h"
-#include "circle/UICustomizedLabel.h"
+#include "circle/DayBadge.h"
+#include "circle/EmoticonLabel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 
@@ -9,27 +9,16 @@
 
 namespace school {
 
-namespace {
-
-std::shared_ptr<ui::Label> stBadgeLabel(const ui::Rect& frame, double size, bool bold) {
-    auto label = ui::Label::create(frame);
-    label->setFont(bold ? graphics::Font::boldSystemFont(size) : graphics::Font::systemFont(size));
-    label->setTextColor(ui::Color::rgb(51, 51, 51));
-    return label;
-}
-
-} // namespace
-
 STTableViewCell::STTableViewCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
-    dayLabel = stBadgeLabel({10, 5, 32, 30}, 22, true);
-    monthlabel = stBadgeLabel({42, 14, 34, 16}, 11, false);
+    dayLabel = DayBadge::makeDayLabel();
+    monthlabel = DayBadge::makeMonthLabel();
     contentView()->addSubview(dayLabel);
     contentView()->addSubview(monthlabel);
 }
 
-std::shared_ptr<UICustomizedLabel> STTableViewCell::content() {
+std::shared_ptr<EmoticonLabel> STTableViewCell::content() {
     if (!m_content) {
-        m_content = UICustomizedLabel::create({76.0, 9.0, ui::Screen::main().size().width - 95.0, 20.0});
+        m_content = EmoticonLabel::create({76.0, 9.0, ui::Screen::main().size().width - 95.0, 20.0});
         m_content->setFont(graphics::Font::named("STHeitiSC-Light", 12.0));
         m_content->setEdgeInsets({5.0, 5.0, 5.0, 5.0});
         contentView()->addSubview(m_content);
@@ -44,12 +33,13 @@ float STTableViewCell::capTextHeight(double measured) {
 
 float STTableViewCell::textHeight() {
     auto label = content();
-    return capTextHeight(TimelineText::dynamicTextHightForString(
-        label->text(), static_cast<float>(label->frame().width()), 12.0f));
+    return capTextHeight(EmoticonLabel::heightOf(label->rawText(), graphics::Font::systemFont(12),
+                                                 static_cast<float>(label->frame().width())));
 }
 
 void STTableViewCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
+    DayBadge::layout(*dayLabel, *monthlabel);
     auto label = content();
     label->setNumberOfLines(0);
     const ui::Rect frame = label->frame();

@@ -10,7 +10,7 @@ class Label;
 
 namespace school {
 
-class UICustomizedLabel;
+class EmoticonLabel;
 
 // A row of one person's timeline for a post without pictures: the day badge at the left and
 // the text in a grey box, at most 62 points high. Built in code.
@@ -23,10 +23,12 @@ public:
 
     std::shared_ptr<ui::Label> dayLabel;
     std::shared_ptr<ui::Label> monthlabel;
-    // Made on first use, at (76, 9, W − 95, 20) with 5-point insets.
-    std::shared_ptr<UICustomizedLabel> content();
+    // Made on first use, at (76, 9, W − 95, 20) with 5-point insets; the post text is set with
+    // setRawText(), its emoticons drawn.
+    std::shared_ptr<EmoticonLabel> content();
 
-    // The text's height for the box's width plus its insets; past 55 it is 62.
+    // The text's height (its emoticons taking their room) for the box's width plus its insets;
+    // past 55 it is 62.
     float textHeight();
     static float capTextHeight(double measured);
 
@@ -34,7 +36,7 @@ public:
     std::string className() const override { return "STTableViewCell"; }
 
 private:
-    std::shared_ptr<UICustomizedLabel> m_content;
+    std::shared_ptr<EmoticonLabel> m_content;
 };
 
 } // namespace school

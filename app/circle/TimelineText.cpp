@@ -1,11 +1,8 @@
 #include "circle/TimelineText.h"
 
-#include "platform/graphics/Font.h"
-#include "platform/graphics/TextLayout.h"
-
 #include <array>
 #include <chrono>
-#include <limits>
+#include <cstdlib>
 
 namespace school {
 
@@ -18,12 +15,6 @@ std::string timelineDateOf(const std::string& postTime) {
 }
 
 } // namespace
-
-double TimelineText::dynamicTextHightForString(const std::string& text, float width, float fontSize) {
-    return graphics::TextLayout::boundingSize(text, graphics::Font::systemFont(fontSize),
-                                              {width, std::numeric_limits<float>::max()})
-        .height;
-}
 
 std::string TimelineText::stringOfDay(foundation::Date date) {
     return foundation::formatDate(date, "yyyy-MM-dd");

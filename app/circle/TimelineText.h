@@ -6,10 +6,8 @@
 
 namespace school {
 
-// The text measures and day texts of one person's timeline.
+// The day texts of one person's timeline.
 struct TimelineText {
-    // The height of the text in the system font of that size wrapped at the width, unrounded.
-    static double dynamicTextHightForString(const std::string& text, float width, float fontSize);
     // "yyyy-MM-dd" of the date in local time.
     static std::string stringOfDay(foundation::Date date);
 

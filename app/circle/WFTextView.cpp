@@ -131,17 +131,8 @@ void WFTextView::draw(graphics::Painter& painter) const {
     if (!m_hasLayout) return;
     const double width = bounds().width();
     m_layout.draw(painter, {0, 0}, width, Color::black(), m_colorRanges);
-    const auto& all = m_layout.lines(width);
-    for (std::size_t n = 0; n < all.size(); ++n) {
-        const double baseline = m_layout.baseline(n);
-        for (const auto& box : m_layout.placeholdersOf(all[n])) {
-            if (box.placeholder >= m_emotionNames.size()) continue;
-            // A name without a picture draws nothing; its room stays.
-            if (auto picture = getEmotionForKey(m_emotionNames[box.placeholder]))
-                painter.drawImage(*picture, {box.x + kEmoticonInset, baseline + kEmoticonDrop - kEmoticonSide,
-                                             kEmoticonSide, kEmoticonSide});
-        }
-    }
+    CircleEmoticons::drawPictures(painter, m_layout, width, m_emotionNames, {0, 0},
+                                  {kEmoticonSide, kEmoticonInset, kEmoticonDrop});
 }
 
 std::vector<std::string> WFTextView::texts() const {

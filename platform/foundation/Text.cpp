@@ -251,17 +251,29 @@ std::string toUtf8(std::u16string_view text) {
     return out;
 }
 
-std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
+namespace {
+
+enum class BreakKind { Grapheme, Line };
+
+// Byte offsets of the boundaries an ICU break iterator of that kind finds, from 0 to the
+// text's size; every code point's without ICU.
+std::vector<std::size_t> icuBoundaries(std::string_view text, BreakKind kind) {
     const Utf16Map map = mapToUtf16(text);
     if (map.units.size() > static_cast<std::size_t>(INT32_MAX)) return codePointBoundaries(text);
 
-    // Making a break iterator loads rule data; one per thread is kept for layout's sake.
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    // Making a break iterator loads rule data; one of each kind per thread is kept for
+    // layout's sake.
+    const auto make = [](BreakKind k) {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::BreakIterator> it(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+            k == BreakKind::Line
+                ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status)
+                : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         return U_SUCCESS(status) ? std::move(it) : nullptr;
-    }();
+    };
+    thread_local std::unique_ptr<icu::BreakIterator> graphemes = make(BreakKind::Grapheme);
+    thread_local std::unique_ptr<icu::BreakIterator> lines = make(BreakKind::Line);
+    icu::BreakIterator* iterator = kind == BreakKind::Line ? lines.get() : graphemes.get();
     if (!iterator) return codePointBoundaries(text);
 
     const icu::UnicodeString alias(false, map.units.data(), static_cast<int32_t>(map.units.size()));
@@ -274,6 +286,16 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
     iterator->setText(empty);
     if (out.empty() || out.back() != text.size()) out.push_back(text.size());
     return out;
+}
+
+} // namespace
+
+std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
+    return icuBoundaries(text, BreakKind::Grapheme);
+}
+
+std::vector<std::size_t> lineBreakBoundaries(std::string_view text) {
+    return icuBoundaries(text, BreakKind::Line);
 }
 
 std::size_t graphemeCount(std::string_view text) {

@@ -106,6 +106,9 @@ std::string toUtf8(std::u16string_view text);
 // a flag, a family emoji, a letter with its accents), from 0 to the text's size included.
 std::vector<std::size_t> graphemeBoundaries(std::string_view text);
 std::size_t graphemeCount(std::string_view text);
+// Byte offsets where a line may end (after them), as the Unicode line-breaking rules allow:
+// not inside a number or a word, not before closing punctuation; from 0 to the size.
+std::vector<std::size_t> lineBreakBoundaries(std::string_view text);
 
 // The text without the white space and line ends at either end, as the platform's
 // whitespace-and-newline set has them: the space separators (U+0020, U+00A0, U+3000 ...),

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
 #include <cstdlib>
 #include <filesystem>
 #include <unicode/uchar.h>
@@ -89,6 +90,13 @@ bool FontFile::openFallback(const std::string& path) {
     if (FT_New_Face(m_library, path.c_str(), 0, &face) != 0) return false;
     m_fallbackFace = face;
     m_fallbackPath = path;
+    // A face of bitmap strikes alone (the colour emoji font) reports no em size of its own,
+    // while its unscaled advances are in the units of its header's em.
+    m_fallbackUnitsPerEm = face->units_per_EM;
+    if (m_fallbackUnitsPerEm == 0)
+        if (const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD)))
+            m_fallbackUnitsPerEm = head->Units_Per_EM;
+    if (m_fallbackUnitsPerEm == 0) m_fallbackUnitsPerEm = m_unitsPerEm;
     // Colour emoji fonts hold bitmaps (or colour layers): cairo draws them in colour only
     // when asked to load colour glyphs.
     m_fallbackCairo = cairo_ft_font_face_create_for_ft_face(m_fallbackFace, FT_LOAD_COLOR);
@@ -117,8 +125,7 @@ const FontFile::Entry& FontFile::entry(char32_t codePoint) const {
             e.glyph == 0 && m_fallbackFace ? FT_Get_Char_Index(m_fallbackFace, codePoint) : 0;
         if (fallbackGlyph != 0 &&
             FT_Get_Advance(m_fallbackFace, fallbackGlyph, FT_LOAD_NO_SCALE, &advance) == 0) {
-            const int fallbackEm = m_fallbackFace->units_per_EM ? m_fallbackFace->units_per_EM : 1000;
-            e = {fallbackGlyph, static_cast<int>(advance * m_unitsPerEm / fallbackEm), true};
+            e = {fallbackGlyph, static_cast<int>(advance * m_unitsPerEm / m_fallbackUnitsPerEm), true};
         } else if (FT_Get_Advance(m_face, e.glyph, FT_LOAD_NO_SCALE, &advance) == 0) {
             e.advance = static_cast<int>(advance);
         }

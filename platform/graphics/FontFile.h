@@ -61,6 +61,7 @@ private:
 
     std::string m_fallbackPath;
     FT_Face m_fallbackFace = nullptr;
+    int m_fallbackUnitsPerEm = 1000;
     cairo_font_face_t* m_fallbackCairo = nullptr;
 
     struct Entry {

@@ -17,6 +17,10 @@ bool isLineEnd(char32_t c) {
     return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
 }
 
+bool isBlankCodePoint(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
+
 // Characters that never join a neighbour in a grapheme cluster: printable ASCII, the line
 // feed, CJK ideographs and the common CJK and full-width punctuation. A text made of these
 // alone (most of the circle's texts) is one cluster per character, without asking ICU.
@@ -56,7 +60,8 @@ RichTextLayout::RichTextLayout(std::string text, Style style, std::vector<RichTe
     std::size_t units = 0;
     std::size_t nextBoundary = 1;
     for (int32_t i = 0; i < size;) {
-        Cluster cluster{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(units), 0, -1, false};
+        Cluster cluster{
+            static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(units), 0, -1, false, false};
         const std::size_t end = simple ? 0 : boundaries[nextBoundary++];
         bool first = true;
         do {
@@ -66,8 +71,10 @@ RichTextLayout::RichTextLayout(std::string text, Style style, std::vector<RichTe
             while (nextBox < boxes.size() && boxes[nextBox].first < units)
                 ++nextBox; // a placeholder inside a surrogate pair stands for nothing
             if (first && isLineEnd(cp)) cluster.lineEnd = true;
+            if (first && isBlankCodePoint(cp)) cluster.blank = true;
             if (nextBox < boxes.size() && boxes[nextBox].first == units) {
                 cluster.placeholder = boxes[nextBox].second;
+                cluster.blank = false; // it stands for a picture
                 cluster.advance += m_placeholders[static_cast<std::size_t>(cluster.placeholder)].advance;
                 while (nextBox < boxes.size() && boxes[nextBox].first == units)
                     ++nextBox;
@@ -91,28 +98,79 @@ double RichTextLayout::descentOf(const Cluster& c) const {
                               : m_fontDescent;
 }
 
+bool RichTextLayout::breaksAfter(std::size_t cluster) const {
+    if (!m_haveBreaks) {
+        m_haveBreaks = true;
+        const auto boundaries = foundation::text::lineBreakBoundaries(m_text);
+        m_breakAfter.assign(m_clusters.size(), false);
+        std::size_t b = 0;
+        for (std::size_t k = 0; k < m_clusters.size(); ++k) {
+            const std::size_t end = byteEnd(k);
+            while (b < boundaries.size() && boundaries[b] < end)
+                ++b;
+            m_breakAfter[k] = b < boundaries.size() && boundaries[b] == end;
+        }
+        // A placeholder stands for a picture, which may start a line as an ideograph may (the
+        // rules see only the blank it replaces, which keeps to what is before it).
+        for (std::size_t k = 1; k < m_clusters.size(); ++k)
+            if (m_clusters[k].placeholder >= 0) m_breakAfter[k - 1] = true;
+    }
+    return m_breakAfter[cluster];
+}
+
 const std::vector<RichTextLine>& RichTextLayout::lines(double width) const {
     if (m_haveLines && m_linesWidth == width) return m_lines;
     m_haveLines = true;
     m_linesWidth = width;
     m_lines.clear();
     const std::size_t n = m_clusters.size();
+    double total = 0;
+    for (const Cluster& c : m_clusters)
+        total += c.advance;
+    // Where lines may break is asked of ICU only when some line has to: a text that fits
+    // ends its lines at its line ends alone.
+    const bool fits = total <= width + kWidthSlack;
+    const auto take = [this](RichTextLine& line, std::size_t k) {
+        const Cluster& c = m_clusters[k];
+        line.width += c.advance;
+        line.ascent = std::max(line.ascent, ascentOf(c));
+        line.descent = std::max(line.descent, descentOf(c));
+    };
     for (std::size_t i = 0; i < n;) {
         RichTextLine line;
         line.firstCluster = i;
-        while (i < n) {
-            const Cluster& c = m_clusters[i];
-            if (!c.lineEnd && i > line.firstCluster && line.width + c.advance > width + kWidthSlack) break;
-            line.width += c.advance;
-            line.ascent = std::max(line.ascent, ascentOf(c));
-            line.descent = std::max(line.descent, descentOf(c));
-            ++i;
-            if (c.lineEnd) break;
+        bool ended = false;
+        while (i < n && !ended) {
+            // The word from i: up to the next place a line may end (its blanks with it).
+            std::size_t end = i;
+            while (end + 1 < n && !m_clusters[end].lineEnd && (fits || !breaksAfter(end)))
+                ++end;
+            ++end;
+            ended = m_clusters[end - 1].lineEnd;
+            std::size_t inkEnd = ended ? end - 1 : end;
+            while (inkEnd > i && m_clusters[inkEnd - 1].blank)
+                --inkEnd;
+            double ink = 0;
+            for (std::size_t k = i; k < inkEnd; ++k)
+                ink += m_clusters[k].advance;
+            if (line.width + ink <= width + kWidthSlack) {
+                // The word fits; blanks after it stay on the line, past the width if need be.
+                for (; i < end; ++i)
+                    take(line, i);
+                continue;
+            }
+            ended = false;
+            if (i > line.firstCluster) break; // the word starts the next line
+            // A word wider than a whole line is cut between clusters, one at least a line.
+            while (i < inkEnd &&
+                   (i == line.firstCluster || line.width + m_clusters[i].advance <= width + kWidthSlack))
+                take(line, i++);
+            break;
         }
         line.endCluster = i;
         const std::size_t begin = m_clusters[line.firstCluster].unitBegin;
-        const std::size_t end = i < n ? m_clusters[i].unitBegin : m_length;
-        line.range = {begin, end - begin};
+        const std::size_t stop = i < n ? m_clusters[i].unitBegin : m_length;
+        line.range = {begin, stop - begin};
         m_lines.push_back(line);
     }
     return m_lines;

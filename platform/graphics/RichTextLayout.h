@@ -32,6 +32,7 @@ struct RichTextColorRange {
 struct RichTextLine {
     foundation::text::Range range; // UTF-16 units, the line end it stops at included
     double width = 0;              // typographic: every advance of the line, trailing blanks too
+                                   // (which may reach past the width)
     double ascent = 0;             // the tallest of its characters and placeholders
     double descent = 0;
     std::size_t firstCluster = 0; // the line's clusters, for the position look-ups
@@ -40,9 +41,11 @@ struct RichTextLine {
 
 // The one layout of a rich text (text, inline placeholders, colours) for measuring, drawing
 // and hit testing alike, so that what is measured is what is drawn and what a touch finds.
-// Lines are filled greedily by grapheme cluster, never by word: a line takes clusters while
-// they fit the width, and at least one. A line end ("\n", "\r", "\r\n", U+2028, U+2029)
-// ends its line and belongs to it; a text that ends with one has no empty line after it.
+// Lines are filled greedily by word: a line takes whole words (up to where the Unicode rules
+// let a line end, so a number or a word never splits) while their ink fits the width, the
+// blanks after a word staying with it; a word wider than a whole line is cut between grapheme
+// clusters, at least one a line. A line end ("\n", "\r", "\r\n", U+2028, U+2029) ends its
+// line and belongs to it; a text that ends with one has no empty line after it.
 // Lines stand at a fixed pitch, the first baseline a fixed distance below the top.
 class RichTextLayout {
 public:
@@ -92,10 +95,13 @@ private:
         double advance;
         std::int32_t placeholder; // index into m_placeholders, -1 for none
         bool lineEnd;
+        bool blank; // a space, which may hang past the width at a line's end
     };
     std::size_t byteEnd(std::size_t cluster) const {
         return cluster + 1 < m_clusters.size() ? m_clusters[cluster + 1].byteBegin : m_text.size();
     }
+    // Whether a line may end after the cluster (asked of ICU once, when some line has to).
+    bool breaksAfter(std::size_t cluster) const;
     double ascentOf(const Cluster& c) const;
     double descentOf(const Cluster& c) const;
 
@@ -109,6 +115,8 @@ private:
     mutable bool m_haveLines = false;
     mutable double m_linesWidth = 0;
     mutable std::vector<RichTextLine> m_lines;
+    mutable bool m_haveBreaks = false;
+    mutable std::vector<bool> m_breakAfter;
 };
 
 } // namespace graphics

@@ -2,9 +2,11 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 
@@ -46,25 +48,36 @@ void AlbumPickerController::viewDidLoad() {
     ViewController::viewDidLoad();
     const Size size = view()->bounds().size;
     view()->setBackgroundColor(Color::black());
-    auto bar = View::create({0, 0, size.width, kBarHeight});
-    bar->setBackgroundColor(Color::rgb(40, 40, 40));
-    auto titleLabel = Label::create({80, 20, size.width - 160, 44});
-    titleLabel->setText(title());
-    titleLabel->setTextColor(Color::white());
-    titleLabel->setTextAlignment(TextAlignment::Center);
-    bar->addSubview(titleLabel);
     std::weak_ptr<AlbumPickerController> weak = sharedAs<AlbumPickerController>();
-    auto cancelButton = albumBarButton("取消", {10, 20, 60, 44});
-    cancelButton->addTarget(weak, ControlEvent::TouchUpInside, [weak] {
+    const auto cancelAction = [weak] {
         if (auto self = weak.lock()) self->cancel();
-    });
-    bar->addSubview(cancelButton);
-    auto doneButton = albumBarButton("完成", {size.width - 70, 20, 60, 44});
-    doneButton->addTarget(weak, ControlEvent::TouchUpInside, [weak] {
+    };
+    const auto doneAction = [weak] {
         if (auto self = weak.lock()) self->done();
-    });
-    bar->addSubview(doneButton);
-    view()->addSubview(bar);
+    };
+    if (navigationController()) {
+        // Inside a navigation controller its bar lies over the top of the view: the buttons
+        // and the title go into that bar, where they can be reached.
+        navigationItem()->setLeftBarButtonItem(
+            BarButtonItem::withTitle(kCancelTitle, BarButtonItem::Style::Plain, weak, cancelAction));
+        navigationItem()->setRightBarButtonItem(
+            BarButtonItem::withTitle(kDoneTitle, BarButtonItem::Style::Done, weak, doneAction));
+    } else {
+        auto bar = View::create({0, 0, size.width, kBarHeight});
+        bar->setBackgroundColor(Color::rgb(40, 40, 40));
+        auto titleLabel = Label::create({80, 20, size.width - 160, 44});
+        titleLabel->setText(title());
+        titleLabel->setTextColor(Color::white());
+        titleLabel->setTextAlignment(TextAlignment::Center);
+        bar->addSubview(titleLabel);
+        auto cancelButton = albumBarButton(kCancelTitle, {10, 20, 60, 44});
+        cancelButton->addTarget(weak, ControlEvent::TouchUpInside, cancelAction);
+        bar->addSubview(cancelButton);
+        auto doneButton = albumBarButton(kDoneTitle, {size.width - 70, 20, 60, 44});
+        doneButton->addTarget(weak, ControlEvent::TouchUpInside, doneAction);
+        bar->addSubview(doneButton);
+        view()->addSubview(bar);
+    }
 
     auto& library = media::PhotoLibrary::shared();
     for (const auto& path : library.assets())

@@ -37,14 +37,16 @@ public:
 };
 
 // The multi-select picker over the photo album (media::PhotoLibrary): a grid of its photos and
-// then its videos under a bar with the title, "取消" and "完成". A tap ticks an item or unticks
-// it; no more than the maximum can be ticked, and "完成" hands over the ticked items only
-// when at least the minimum are. The presenter presents it (in a navigation controller or
-// alone); the delegate dismisses it.
+// then its videos under a bar with the title, "取消" and "完成" (the navigation bar when it is
+// presented in a navigation controller, else a bar of its own). A tap ticks an item or
+// unticks it; no more than the maximum can be ticked, and "完成" hands over the ticked items
+// only when at least the minimum are. The delegate dismisses it.
 class AlbumPickerController : public ViewController {
 public:
     static constexpr double kThumbnailSide = 75;
     static constexpr double kBarHeight = 64;
+    static constexpr const char* kCancelTitle = "取消";
+    static constexpr const char* kDoneTitle = "完成";
 
     std::size_t minimumNumberOfSelection = 1;
     std::size_t maximumNumberOfSelection = 9;

@@ -9,6 +9,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 namespace ui {
 
 namespace {
@@ -30,24 +34,41 @@ void PhotoBrowser::show() {
     if (!window || m_index >= m_photos.size()) return;
     const Rect bounds = window->bounds();
     setFrame(bounds);
-    const PhotoBrowserPhoto& photo = m_photos[m_index];
-
-    m_photoView = ImageView::create({0, 0, bounds.width(), bounds.height()});
-    m_photoView->setContentMode(ContentMode::ScaleAspectFit);
-    m_photoView->setUserInteractionEnabled(true);
-    std::shared_ptr<graphics::Image> placeholder;
-    if (auto source = photo.srcImageView.lock()) placeholder = source->image();
-    m_photoView->setImage(placeholder);
-    if (m_loader) m_loader(m_photoView, photo.url, placeholder);
-    auto tap = std::make_shared<TapGestureRecognizer>();
     std::weak_ptr<PhotoBrowser> weak = std::static_pointer_cast<PhotoBrowser>(shared());
-    tap->addTarget(weak, [weak](GestureRecognizer&) {
-        if (auto self = weak.lock()) self->tapped();
-    });
-    m_photoView->addGestureRecognizer(tap);
-    addSubview(m_photoView);
 
-    m_saveButton = Button::create(ButtonType::System, {bounds.width() - 70, bounds.height() - 54, 60, 44});
+    const double W = bounds.width(), H = bounds.height();
+    m_pager = std::make_shared<ScrollView>(Rect{0, 0, W, H});
+    m_pager->setPagingEnabled(true);
+    m_pager->setShowsHorizontalScrollIndicator(false);
+    m_pager->setContentSize({W * static_cast<double>(m_photos.size()), H});
+    m_pager->setDelegate(weak.lock());
+    for (std::size_t i = 0; i < m_photos.size(); ++i) {
+        auto page = ImageView::create({W * static_cast<double>(i), 0, W, H});
+        page->setContentMode(ContentMode::ScaleAspectFit);
+        page->setUserInteractionEnabled(true);
+        std::shared_ptr<graphics::Image> placeholder;
+        if (auto source = m_photos[i].srcImageView.lock()) placeholder = source->image();
+        page->setImage(placeholder);
+        if (m_loader) m_loader(page, m_photos[i].url, placeholder);
+        auto tap = std::make_shared<TapGestureRecognizer>();
+        tap->addTarget(weak, [weak](GestureRecognizer&) {
+            if (auto self = weak.lock()) self->tapped();
+        });
+        page->addGestureRecognizer(tap);
+        m_pager->addSubview(page);
+        m_pages.push_back(page);
+    }
+    m_pager->setContentOffset({W * static_cast<double>(m_index), 0});
+    addSubview(m_pager);
+
+    m_position = Label::create({W / 2 - 50, H - 54, 100, 44});
+    m_position->setTextColor(Color::white());
+    m_position->setTextAlignment(TextAlignment::Center);
+    m_position->setHidden(m_photos.size() < 2);
+    addSubview(m_position);
+    showPosition();
+
+    m_saveButton = Button::create(ButtonType::System, {W - 70, H - 54, 60, 44});
     m_saveButton->setTitle(std::string(kSaveTitle));
     m_saveButton->setTitleColor(Color::white());
     m_saveButton->addTarget(weak, ControlEvent::TouchUpInside, [weak] {
@@ -55,7 +76,7 @@ void PhotoBrowser::show() {
     });
     addSubview(m_saveButton);
 
-    m_status = Label::create({bounds.width() / 2 - 60, bounds.height() / 2 - 20, 120, 40});
+    m_status = Label::create({W / 2 - 60, H / 2 - 20, 120, 40});
     m_status->setTextColor(Color::white());
     m_status->setBackgroundColor(Color::white(0.2, 0.8));
     m_status->setTextAlignment(TextAlignment::Center);
@@ -64,6 +85,27 @@ void PhotoBrowser::show() {
     addSubview(m_status);
 
     window->addSubview(shared());
+}
+
+std::shared_ptr<ImageView> PhotoBrowser::photoView() const {
+    return m_index < m_pages.size() ? m_pages[m_index] : nullptr;
+}
+
+void PhotoBrowser::scrollViewDidEndDecelerating(ScrollView& scrollView) {
+    const double width = scrollView.bounds().width();
+    if (width <= 0 || m_pages.empty()) return;
+    const auto page =
+        static_cast<std::size_t>(std::max(0.0, std::round(scrollView.contentOffset().x / width)));
+    const std::size_t index = std::min(page, m_pages.size() - 1);
+    if (index == m_index) return;
+    // The page left goes back to its whole picture.
+    if (m_zoomed) toggleZoom();
+    m_index = index;
+    showPosition();
+}
+
+void PhotoBrowser::showPosition() {
+    if (m_position) m_position->setText(std::to_string(m_index + 1) + "/" + std::to_string(m_photos.size()));
 }
 
 void PhotoBrowser::hide() {
@@ -85,13 +127,15 @@ void PhotoBrowser::tapped() {
 }
 
 void PhotoBrowser::toggleZoom() {
-    if (!m_photoView) return;
+    auto view = photoView();
+    if (!view) return;
     m_zoomed = !m_zoomed;
-    m_photoView->setTransform(m_zoomed ? Transform::scale(kZoomScale, kZoomScale) : Transform::identity());
+    view->setTransform(m_zoomed ? Transform::scale(kZoomScale, kZoomScale) : Transform::identity());
 }
 
 void PhotoBrowser::savePhoto() {
-    const auto image = m_photoView ? m_photoView->image() : nullptr;
+    const auto view = photoView();
+    const auto image = view ? view->image() : nullptr;
     bool saved = false;
     if (image && !image->isPlaceholder()) {
         if (auto jpeg = image->jpegData(kJpegQuality)) {

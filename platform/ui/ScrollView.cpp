@@ -358,7 +358,9 @@ void ScrollView::touchesCancelled(const Touches& touches) {
         outer->touchesCancelled(touches);
         return;
     }
-    touchesEnded(touches);
+    // The scrolling settles as after a lift, but a subclass must not take the cancelled touch
+    // for one (a table would select the row a gesture took the touch from).
+    ScrollView::touchesEnded(touches);
 }
 
 void ScrollView::describeState(std::vector<std::string>& out) const {

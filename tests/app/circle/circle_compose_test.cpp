@@ -2,6 +2,7 @@
 
 #include "circle_tab_fixture.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/graphics/Painter.h"
 #include "platform/media/Camera.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/AlbumPickerController.h"
@@ -40,17 +41,22 @@ protected:
             foundation::FileManager::writeFileAtomically(folder + "/clip.mp4", std::string("not a picture")));
         media::PhotoLibrary::shared().setFolder(folder);
     }
-    // Picks album items (by their index in the grid) on a page.
-    void pickFromAlbum(DeliverViewController& compose, const std::vector<std::size_t>& items) {
-        compose.openPicLibrary();
+    // The album picker opened from the add button's sheet.
+    std::shared_ptr<ui::AlbumPickerController> openAlbum(DeliverViewController& compose) {
+        EXPECT_TRUE(driver->tap(compose.addImageBtn));
+        EXPECT_TRUE(driver->pressAlertButton("从相册选择"));
         driver->advance(0.5);
         auto presented = std::dynamic_pointer_cast<ui::NavigationController>(compose.picker());
-        ASSERT_TRUE(presented);
-        auto album = std::dynamic_pointer_cast<ui::AlbumPickerController>(presented->topViewController());
-        ASSERT_TRUE(album);
+        return presented
+                   ? std::dynamic_pointer_cast<ui::AlbumPickerController>(presented->topViewController())
+                   : nullptr;
+    }
+    // Picks album items (by their index in the grid) on a page with taps, and "完成".
+    void pickFromAlbum(DeliverViewController& compose, const std::vector<std::size_t>& items) {
+        ASSERT_TRUE(openAlbum(compose));
         for (std::size_t i : items)
-            album->toggleItemAtIndex(i);
-        album->done();
+            ASSERT_TRUE(driver->tap("ScrollView/Button#" + std::to_string(i + 1))) << i;
+        ASSERT_TRUE(driver->tap("'完成'"));
         driver->advance(0.5);
     }
 };
@@ -102,6 +108,13 @@ TEST_F(CircleComposeTest, AlbumPhotosFillTheSlotsInOrderAndVideosAreSkipped) {
     makeAlbum(3);
     auto compose = openCompose();
     ASSERT_TRUE(compose);
+    // "取消" and "完成" are the navigation bar's, where a finger reaches them.
+    ASSERT_TRUE(openAlbum(*compose));
+    ASSERT_TRUE(driver->tap("ScrollView/Button#1"));
+    ASSERT_TRUE(driver->tap("'取消'"));
+    driver->advance(0.5);
+    EXPECT_FALSE(compose->picker());
+    EXPECT_TRUE(compose->imagesArr().empty());
     // The video (after the photos in the grid) is ticked between two photos.
     pickFromAlbum(*compose, {2, 3, 0});
     ASSERT_EQ(compose->imagesArr().size(), 2u);
@@ -121,16 +134,13 @@ TEST_F(CircleComposeTest, NinePicturesAtMost) {
     auto compose = openCompose();
     ASSERT_TRUE(compose);
     pickFromAlbum(*compose, {0, 1, 2, 3, 4, 5, 6});
-    compose->openPicLibrary();
-    driver->advance(0.5);
-    auto presented = std::dynamic_pointer_cast<ui::NavigationController>(compose->picker());
-    ASSERT_TRUE(presented);
-    auto album = std::dynamic_pointer_cast<ui::AlbumPickerController>(presented->topViewController());
+    auto album = openAlbum(*compose);
+    ASSERT_TRUE(album);
     EXPECT_EQ(album->maximumNumberOfSelection, 2u);
-    for (std::size_t i : {0, 1, 2})
-        album->toggleItemAtIndex(i);
+    for (int tag : {1, 2, 3})
+        ASSERT_TRUE(driver->tap("ScrollView/Button#" + std::to_string(tag)));
     EXPECT_EQ(album->selection().size(), 2u);
-    album->done();
+    ASSERT_TRUE(driver->tap("'完成'"));
     settle();
     EXPECT_EQ(compose->imagesArr().size(), 9u);
     EXPECT_EQ(compose->addImageBtn->frame(), DeliverViewController::slotFrame(9, 320));
@@ -248,11 +258,28 @@ TEST_F(CircleComposeTest, TheComposePageNeedsANetworkAndOpensOnce) {
 }
 
 TEST_F(CircleComposeTest, ThumbnailsFillTheirSlotCentred) {
-    // A wide picture: its middle third fills a square.
-    auto wide = graphics::Image::create(90, 30, 1.0, graphics::Color::white());
-    auto thumb = DeliverViewController::imageCompressForSize(wide, {30, 30});
-    ASSERT_TRUE(thumb);
-    EXPECT_EQ(thumb->size(), (ui::Size{30, 30}));
+    // Pictures in three bands (red, green, blue) across their long side: a square thumbnail
+    // shows the middle band alone, scaled to fill it.
+    const auto banded = [](bool wide) {
+        const double band = 30;
+        graphics::Painter painter(wide ? ui::Size{3 * band, band} : ui::Size{band, 3 * band});
+        const graphics::Color colours[] = {graphics::Color::red(), graphics::Color::green(),
+                                           graphics::Color::blue()};
+        for (int i = 0; i < 3; ++i)
+            painter.fillRect(wide ? ui::Rect{band * i, 0, band, band} : ui::Rect{0, band * i, band, band},
+                             colours[i]);
+        return painter.toImage();
+    };
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide" : "tall");
+        auto thumb = DeliverViewController::imageCompressForSize(banded(wide), {60, 60});
+        ASSERT_TRUE(thumb);
+        EXPECT_EQ(thumb->size(), (ui::Size{60, 60}));
+        for (int at : {1, 30, 58}) {
+            EXPECT_EQ(thumb->pixelAt(at, at), graphics::Color::green()) << at;
+            EXPECT_EQ(thumb->pixelAt(wide ? at : 30, wide ? 30 : at), graphics::Color::green()) << at;
+        }
+    }
     EXPECT_EQ(DeliverViewController::slotFrame(5, 375), (ui::Rect{91.40625, 91.40625, 78.515625, 78.515625}));
 }
 

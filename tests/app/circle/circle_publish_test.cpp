@@ -41,6 +41,9 @@ protected:
 };
 
 TEST_F(CirclePublishTest, APostWithoutPicturesIsPublishedAtOnceAndTakesTheServersId) {
+    // 2026-12-15 12:34:56.789 in Shanghai: the time stamp "20263415123456789" (the minute where
+    // the month would be).
+    foundation::setCurrentDateForTesting(foundation::Date{} + std::chrono::milliseconds(1797309296789));
     showCircle();
     answers[kPublishPath] = published(501);
     answers[kLookBlogPath] = errAnswer(5);
@@ -56,7 +59,8 @@ TEST_F(CirclePublishTest, APostWithoutPicturesIsPublishedAtOnceAndTakesTheServer
     EXPECT_EQ(data["files"], Value::array({}));
     EXPECT_EQ(data["range"], Value::array({Value(1), Value(2), Value(4)}));
     EXPECT_EQ(data["content"], Value("运动会照片"));
-    EXPECT_EQ(data["hash"].text().size(), 32u);
+    // md5 of "(\n)" and the time stamp.
+    EXPECT_EQ(data["hash"], Value("8ac09699b92ffc2619a51ad1778135a2"));
     EXPECT_EQ(rowIds(), (std::vector<std::string>{"501", "41"}));
     EXPECT_EQ(stateOf("501"), "1");
     EXPECT_FALSE(page->isSending());

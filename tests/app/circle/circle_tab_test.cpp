@@ -6,9 +6,14 @@
 #include "common/session/Notifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/Renderer.h"
 
 namespace circle_tab_test {
 namespace {
@@ -196,6 +201,78 @@ TEST_F(CircleTabTest, AFailedPraiseOrCommentListEndsThePullAndTheWait) {
     settle();
     EXPECT_FALSE(page->tableView()->headerRefresh()->isRefreshing());
     EXPECT_FALSE(page->HUD());
+}
+
+TEST_F(CircleTabTest, TheWaitShowsOnTheWhitePageAndTheHeaderKeepsItsPicturesWithoutTheUsersOwn) {
+    // The wait shows while the tab loads (and fades once the rows are there): as it stands
+    // at its full show, its panel stands out from the white page.
+    showCircle();
+    std::shared_ptr<ui::ProgressHUD> hud;
+    for (const auto& v : page->view()->subviews())
+        if (auto found = std::dynamic_pointer_cast<ui::ProgressHUD>(v)) hud = found;
+    ASSERT_TRUE(hud);
+    hud->setAlpha(1);
+    const auto snapshot = ui::Renderer::snapshot(*page->view())->toImage();
+    const ui::Rect panel = hud->convertRect(hud->panelFrame(), page->view().get());
+    const graphics::Color shown =
+        snapshot->pixelAt(static_cast<int>(panel.x() + 12), static_cast<int>(panel.y() + 12));
+    EXPECT_LT(shown.r + shown.g + shown.b, 3 * 0.8);
+
+    // A user without a head picture or a cover of their own (a new user): the header's
+    // silhouette and cover, not an empty square.
+    ASSERT_FALSE(user->iconImageView()->image());
+    EXPECT_TRUE(page->headerView()->iconBtn->backgroundImage(ui::ControlState::Normal));
+    EXPECT_TRUE(page->headerView()->backgroundView->image());
+}
+
+TEST_F(CircleTabTest, AfterTheComposePageTheFeedRestsAtItsTop) {
+    cachePost(41, "2026-12-14 09:00:00");
+    showCircle();
+    driver->advance(0.5);
+    ASSERT_TRUE(driver->tap("#" + std::to_string(NewFriendViewController::kAddPostTag)));
+    driver->advance(0.5);
+    ASSERT_TRUE(std::dynamic_pointer_cast<DeliverViewController>(top()));
+    ASSERT_TRUE(driver->tap(nav()->navigationBar()->backButton()));
+    driver->advance(0.5);
+    ASSERT_EQ(top(), page);
+    // Not 64 points down with the pull strip showing under the bar.
+    EXPECT_EQ(page->tableView()->contentOffset(), page->tableView()->minContentOffset());
+}
+
+TEST_F(CircleTabTest, OneTapOnAPictureOpensTheViewerAloneWhichPagesThroughThePostsPictures) {
+    Value item = feedItem(41, "2026-12-14 09:00:00");
+    item.set("files", Value::array({Value("pic-0"), Value("pic-1"), Value("pic-2")}));
+    CircleCache::current().storeFeedPost(item);
+    showCircle();
+    auto cell = cellAt(0);
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->imageArray().size(), 3u);
+
+    ASSERT_TRUE(driver->tap(cell->imageArray()[1]));
+    driver->advance(0.5);
+    auto browser = driver->findAs<ui::PhotoBrowser>("PhotoBrowser");
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(top(), page) << "the picture's tap is not the row's";
+    EXPECT_EQ(browser->currentPhotoIndex(), 1u);
+    EXPECT_TRUE(driver->exists("'2/3'"));
+
+    // A swipe turns the page; past the last one there is nothing more.
+    for (std::size_t expected : {2u, 2u}) {
+        ASSERT_TRUE(driver->pan(browser->photoView(), {-200, 0}));
+        driver->advance(0.5);
+        EXPECT_EQ(browser->currentPhotoIndex(), expected);
+    }
+    EXPECT_TRUE(driver->exists("'3/3'"));
+    ASSERT_TRUE(driver->pan(browser->photoView(), {200, 0}));
+    driver->advance(0.5);
+    EXPECT_EQ(browser->currentPhotoIndex(), 1u);
+    EXPECT_EQ(browser->photoView(), browser->pager()->subviews()[1]);
+
+    // A tap closes it, and the feed is as it was.
+    ASSERT_TRUE(driver->tap(browser->photoView()));
+    driver->advance(0.5);
+    EXPECT_FALSE(driver->exists("PhotoBrowser"));
+    EXPECT_EQ(top(), page);
 }
 
 } // namespace

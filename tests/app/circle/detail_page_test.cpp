@@ -15,7 +15,8 @@
 namespace circle_pages_test {
 namespace {
 
-Value praisers(std::vector<std::pair<std::int64_t, std::string>> people, int postId = 12) {
+// The praise list's answer; a uid may come as a number or as a text.
+Value praisers(std::vector<std::pair<Value, std::string>> people, int postId = 12) {
     Value list = Value::array({});
     for (const auto& [uid, nick] : people)
         list.append(Value::object({{"uid", uid}, {"xm", "某某"}, {"nick", nick}}));
@@ -145,9 +146,19 @@ TEST_F(DetailPageTest, PraiseListAnswers) {
     EXPECT_EQ(http->bodies(kPraiseListPath).back()["data"]["list"][0]["postId"], Value(12));
 }
 
+TEST_F(DetailPageTest, ThePraiseLineKeepsEveryNamedPraiserPastOneWithoutAName) {
+    answers[kPraiseListPath] =
+        praisers({{7, "洋洋爸爸"}, {14, "小明妈妈"}, {15, "小明妈妈"}, {13, ""}, {10102, "静静"}});
+    open();
+    EXPECT_EQ(row->showFavour, "洋洋爸爸、小明妈妈、小明妈妈、静静");
+    // Each name opens its own praiser.
+    EXPECT_EQ(row->favourUidArray, (std::vector<std::string>{"7", "14", "15", "10102"}));
+    EXPECT_EQ(*row->messageBody().favourUidArray, (std::vector<std::string>{"7", "14", "15", "13", "10102"}));
+}
+
 TEST_F(DetailPageTest, WithdrawingPraiseRemovesOnlyTheOwnEntry) {
-    // Another praiser shares the user's nickname; the own id comes with leading zeros.
-    answers[kPraiseListPath] = praisers({{7, "洋洋爸爸"}, {10101, "洋洋爸爸"}, {8, "李雷"}});
+    // Another praiser shares the user's nickname; the own id (10101) comes with leading zeros.
+    answers[kPraiseListPath] = praisers({{7, "洋洋爸爸"}, {Value("0010101"), "洋洋爸爸"}, {8, "李雷"}});
     auto page = open();
     ASSERT_TRUE(row->messageBody().isFavour);
 

@@ -1,6 +1,7 @@
 // One person's posts: day badges, row heights, the rows the cache gives, opening a post and the
 // person, and how the wait indicator ends when there is nothing to show.
 
+#include "circle/EmoticonLabel.h"
 #include "circle/SCircleTableViewCell.h"
 #include "circle/STTableViewCell.h"
 #include "circle/UICustomizedLabel.h"
@@ -8,6 +9,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Renderer.h"
+
+#include <tuple>
 
 namespace circle_pages_test {
 namespace {
@@ -176,6 +180,55 @@ TEST_F(PersonPageTest, RowTapOpensTheDetailOfThatPostOnlyOnline) {
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->shuoshuo(), page->myTabelDataArray()[1]);
     EXPECT_EQ(detail->shuoshuo()->messageBody().postId, "1");
+}
+
+TEST_F(PersonPageTest, TheOwnPageShowsTheOwnCoverWholeDayBadgesAndDrawnEmoticons) {
+    offline();
+    user->setCoverImag("cover-own");
+    auto cache = CircleCache::current();
+    for (const auto& [id, time, content] :
+         std::vector<std::tuple<int, std::string, std::string>>{{3, "2026-03-10 08:00:00", "好[em:5:]"},
+                                                                {2, "2026-03-09 08:00:00", "昨天的"},
+                                                                {1, "2026-03-03 08:00:00", "三号的"}}) {
+        Value item = personItem(id, time, 0, content);
+        item.set("uid", Value(10101));
+        item.set("topIcon", Value(""));
+        cache.storePersonPost(item);
+    }
+    // The openers of a person give no cover: the own page takes the session's.
+    auto own = open(user->identity().uid);
+    EXPECT_EQ(own->coverImgUrl(), "cover-own");
+    ASSERT_EQ(own->tableView()->numberOfRowsInSection(0), 3);
+    driver->settle();
+
+    // "今天" and "昨天" show whole, where a day of the month leaves the month its room.
+    for (int row : {0, 1, 2}) {
+        auto cell =
+            std::dynamic_pointer_cast<STTableViewCell>(own->tableView()->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell);
+        SCOPED_TRACE(cell->dayLabel->text());
+        EXPECT_FALSE(cell->dayLabel->layoutForBounds().truncated);
+        EXPECT_LE(cell->dayLabel->frame().maxX(), cell->content()->frame().x());
+        if (!cell->monthlabel->text().empty()) {
+            EXPECT_LE(cell->dayLabel->frame().maxX(), cell->monthlabel->frame().x());
+        }
+    }
+
+    // The emoticon is its picture, not its token.
+    auto text = std::dynamic_pointer_cast<STTableViewCell>(own->tableView()->cellForRowAtIndexPath({0, 0}));
+    EXPECT_EQ(text->content()->text(), "好 ");
+    const auto drawn = ui::Renderer::snapshot(*text->content(), 2.0)->toImage();
+    int face = 0;
+    for (int y = 0; y < drawn->pixelHeight(); ++y)
+        for (int x = 0; x < drawn->pixelWidth(); ++x) {
+            const auto c = drawn->pixelAt(x, y);
+            if (c.r > 0.9 && c.g > 0.6 && c.b < 0.4) ++face;
+        }
+    EXPECT_GT(face, 20);
+
+    // Another person's page keeps what its opener gave.
+    auto other = open("10102");
+    EXPECT_EQ(other->coverImgUrl(), "");
 }
 
 TEST(TimelineCells, ThumbnailFramesByPictureCount) {

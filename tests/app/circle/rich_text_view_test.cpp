@@ -196,25 +196,27 @@ TEST_F(RichTextViewTest, ALongPressOffersCopy) {
 }
 
 TEST_F(RichTextViewTest, AFoldedTextClipsALinkAtTheFourthLine) {
-    // Lines of 70: three of five CJK characters, then "看看看http:" and the rest of the link.
-    const std::string text = "一二三四五六七八九十一二三四五看看看http://abc.cn 好";
-    const MatchedItems link{{"{18, 13}", "http://abc.cn"}};
+    // Lines of 70: three of five CJK characters, then "http://" (where a line may end in a
+    // link), the rest of the link and "好".
+    const std::string text = "一二三四五六七八九十一二三四五http://abcdefg.cn 好";
+    const MatchedItems link{{"{15, 17}", "http://abcdefg.cn"}};
     for (const bool fold : {true, false}) {
         auto view = show({text, text, link, {10, 100, 70, 120}, -1, {}, {}, true, fold});
-        EXPECT_EQ(view->getTextLines(), 5);
-        EXPECT_EQ(view->getTextHeight(), fold ? 96 : 120);
-        EXPECT_EQ(view->limitCharIndex(), 23u);
-        driver->tapAt(at(view, 50, 75));
+        EXPECT_EQ(view->getTextLines(), 6);
+        EXPECT_EQ(view->getTextHeight(), fold ? 96 : 144);
+        EXPECT_EQ(view->limitCharIndex(), 22u);
+        driver->tapAt(at(view, 20, 75));
         std::vector<Rect> selected;
         for (const auto& v : view->selectionsViews())
             selected.push_back(v->frame());
         if (fold)
-            EXPECT_EQ(selected, (std::vector<Rect>{{42, 72, 28, 16}}));
+            EXPECT_EQ(selected, (std::vector<Rect>{{0, 72, 38.5, 16}}));
         else
-            EXPECT_EQ(selected, (std::vector<Rect>{{42, 72, 28, 16}, {0, 96, 49, 16}}));
+            EXPECT_EQ(selected, (std::vector<Rect>{{0, 72, 38.5, 16}, {0, 96, 64.75, 16}}));
         view->removeFromSuperview();
     }
-    EXPECT_EQ(recorder->clicks, (Calls{{"http://abc.cn", -1}, {"", -1}, {"http://abc.cn", -1}, {"", -1}}));
+    EXPECT_EQ(recorder->clicks,
+              (Calls{{"http://abcdefg.cn", -1}, {"", -1}, {"http://abcdefg.cn", -1}, {"", -1}}));
 }
 
 TEST_F(RichTextViewTest, EmoticonsSitInTheirPlaceholders) {

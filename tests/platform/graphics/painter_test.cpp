@@ -140,23 +140,29 @@ TEST(PainterTest, EmojiComeFromTheColourFontMeasuredAsDrawnAndTheCjkFontStaysFir
     EXPECT_NE(file->glyphIndex(0x1F600), 0u);
 
     // Black text: whatever ink is not grey came from the colour font, and all of it lies in
-    // the measured box of the emoji (after the two ideographs).
+    // the measured box of the emoji (after the two ideographs), which it fills: the emoji's
+    // advance leaves no gap after it ("谢谢老师😊    电话").
     const Font font = Font::systemFont(20);
     const auto layout = TextLayout::layout("你好\U0001F600", font, {});
     const double emojiX = 10 + 2 * FontMetrics::current().advance(U'你', font);
+    const double emojiEnd = 10 + layout.size.width;
     Painter p({120, 50});
     p.drawText(layout, {10, 10});
     auto image = p.toImage();
     int coloured = 0, colouredOutside = 0;
+    double inkEnd = 0;
     for (int y = 0; y < image->pixelHeight(); ++y)
         for (int x = 0; x < image->pixelWidth(); ++x) {
             const Color c = image->pixelAt(x, y);
             if (c.a < 0.5 || std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 0.2) continue;
             ++coloured;
-            if (x + 0.5 < emojiX - 1 || x + 0.5 > 10 + layout.size.width + 1) ++colouredOutside;
+            inkEnd = std::max(inkEnd, x + 1.0);
+            if (x + 0.5 < emojiX - 1 || x + 0.5 > emojiEnd + 1) ++colouredOutside;
         }
     EXPECT_GT(coloured, 50);
     EXPECT_EQ(colouredOutside, 0);
+    EXPECT_GT(inkEnd, emojiEnd - 0.2 * font.size)
+        << "the emoji ends " << emojiEnd - inkEnd << " before its advance";
     FontMetrics::setCurrent(previous);
 }
 

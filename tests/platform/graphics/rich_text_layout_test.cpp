@@ -1,4 +1,4 @@
-// The rich text layout: lines by cluster at a width, placeholders, the positions a touch
+// The rich text layout: lines by word at a width, placeholders, the positions a touch
 // and a selection ask for, and drawing in the colours of its ranges.
 
 #include "platform/graphics/FontMetrics.h"
@@ -32,7 +32,7 @@ private:
     std::shared_ptr<const FontMetrics> m_previous;
 };
 
-TEST_F(RichTextLayoutTest, FillsLinesGreedilyByCluster) {
+TEST_F(RichTextLayoutTest, FillsLinesGreedilyByWord) {
     struct Case {
         const char* name;
         std::string text;
@@ -43,12 +43,20 @@ TEST_F(RichTextLayoutTest, FillsLinesGreedilyByCluster) {
     };
     const Case cases[] = {
         {"CJK two to a line", "你好世界", {}, 30, {{0, 2}, {2, 2}}, {28, 28}},
-        {"never by word: a word is cut where the width ends",
+        {"a word that does not fit starts the next line, the blank before it hanging",
          "ab cd",
          {},
          15,
-         {{0, 2}, {2, 2}, {4, 1}},
-         {14, 10.5, 7}},
+         {{0, 3}, {3, 2}},
+         {17.5, 14}},
+        {"a number stays whole", "电话13812345678", {}, 100, {{0, 2}, {2, 11}}, {28, 77}},
+        {"a word wider than the line is cut between clusters",
+         "abcdxy",
+         {},
+         20,
+         {{0, 2}, {2, 2}, {4, 2}},
+         {14, 14, 14}},
+        {"closing punctuation stays with what it closes", "你好。", {}, 28, {{0, 1}, {1, 2}}, {14, 28}},
         {"a blank at the end of a line stays on it", "ab cd", {}, 17.5, {{0, 3}, {3, 2}}, {17.5, 14}},
         {"\"\\n\" ends its line and belongs to it", "a\nb", {}, 100, {{0, 2}, {2, 1}}, {7, 7}},
         {"a text ending with \"\\n\" has no empty line after it", "a\n", {}, 100, {{0, 2}}, {7}},

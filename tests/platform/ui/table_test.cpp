@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
@@ -262,6 +263,18 @@ TEST_F(TableTest, TapSelectsAndTheDelegateHearsOfIt) {
     ASSERT_TRUE(driver.pan(table->cellForRowAtIndexPath({0, 5}), {0, -100}));
     EXPECT_TRUE(longer->told.empty());
     EXPECT_GT(table->contentOffset().y, 50);
+
+    // A tap that a gesture of a view in the row takes is the gesture's alone.
+    auto picture = View::create({10, 5, 30, 30});
+    auto tap = std::make_shared<TapGestureRecognizer>();
+    int taps = 0;
+    tap->addAction([&taps](GestureRecognizer&) { ++taps; });
+    picture->addGestureRecognizer(tap);
+    table->cellForRowAtIndexPath({0, 6})->contentView()->addSubview(picture);
+    ASSERT_TRUE(driver.tap(picture));
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(longer->told.empty());
+    EXPECT_FALSE(table->indexPathForSelectedRow().has_value());
 }
 
 TEST_F(TableTest, ReloadAndRowChangesAskForTheRightRows) {
