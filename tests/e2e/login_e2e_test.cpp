@@ -33,7 +33,8 @@ TEST_F(LoginE2E, StudentParentAndTeacherReachTheFiveTabsAndLogOut) {
         const char* account;
         const char* password;
         int utype;
-    } people[] = {{"202301010001", "stu0101", 4}, {"13900000001", "parent01", 1}, {"13800000001", "teach001", 2}};
+    } people[] = {
+        {"202301010001", "stu0101", 4}, {"13900000001", "parent01", 1}, {"13800000001", "teach001", 2}};
     for (const auto& p : people) {
         logIn(p.account, p.password);
         auto tabs = mainTabBar();
@@ -91,6 +92,46 @@ TEST_F(LoginE2E, ALogInElsewhereLogsTheFirstDeviceOutAndTheSecondStays) {
     // The first device's "/logout" ends only its own session: the second stays in.
     ASSERT_TRUE(loop.runUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }, kWait));
     EXPECT_TRUE(online(uid));
+}
+
+// An expiry of the session by the service reaches the client on its long connection at once:
+// the main tab bar logs in again and authenticates on the same connection without waiting for a
+// heartbeat (the manual clock stands still here), and a message sent meanwhile arrives.
+TEST_F(LoginE2E, AnExpiredSessionIsRenewedAtOnceAndNothingIsLost) {
+    listen({"201getUnreadMsgSuc", "202didReceiceUnreadMsgSuc"});
+    logIn("13900000001", "parent01");
+    // The log-in's unread pull has ended (both passes and every acknowledgement answered): the
+    // client sends nothing more until its next heartbeat, which the still clock never brings.
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            return count("201getUnreadMsgSuc") >= 2 &&
+                   logCountStartingWith("socketDelagate--已发送信息tag：201") ==
+                       count("201getUnreadMsgSuc") &&
+                   logCountStartingWith("socketDelagate--已发送信息tag：202") ==
+                       count("202didReceiceUnreadMsgSuc");
+        },
+        kWait));
+    const std::string expired = user->ssid();
+    const std::size_t authenticated = count("reloadUnreadMsg");
+    ASSERT_TRUE(service->longConnection()->expireSession(expired));
+    standin::ChatMessage message;
+    message.senderId = 10001;
+    message.destId = 10101;
+    message.content = "还在吗";
+    ASSERT_TRUE(service->longConnection()->sendChat(message));
+
+    ASSERT_TRUE(loop.runUntil([&] { return count("reloadUnreadMsg") > authenticated; }, kWait));
+    EXPECT_NE(user->ssid(), expired);
+    EXPECT_EQ(user->connection().err.intValue(), -1);
+    EXPECT_TRUE(mainTabBar()) << "still in the app";
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            const auto arrived = heard("receivedAMsg");
+            return std::any_of(arrived.begin(), arrived.end(), [](const foundation::Value& m) {
+                return m["content"].stringValue() == "还在吗";
+            });
+        },
+        kWait));
 }
 
 // The client program logs in and is killed (kill -9) the moment the tab bar shows: the account

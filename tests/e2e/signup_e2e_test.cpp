@@ -20,8 +20,10 @@
 #include "platform/ui/ScanCapture.h"
 #include "platform/ui/TextField.h"
 #include "standin/CodePictures.h"
+#include "standin/SmsOutbox.h"
 #include "standin/Store.h"
 #include "tests/support/e2e_fixture.h"
+#include "tests/support/standin_clock.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,6 +37,11 @@ using foundation::Value;
 
 class SignUpE2E : public school::test::E2ETest {
 protected:
+    // A number gets one code a minute: the tests move the stand-in's clock on between two.
+    void SetUp() override {
+        settings.now = standinClock.function();
+        E2ETest::SetUp();
+    }
     template <class T> std::shared_ptr<T> top() const {
         return std::dynamic_pointer_cast<T>(nav->topViewController());
     }
@@ -108,6 +115,8 @@ protected:
         ASSERT_TRUE(driver->tap(step->continueBtn()));
         driver->advance(RegSetPhoneNumViewController::kCommitDelay);
     }
+
+    test_support::StandinClock standinClock;
 };
 
 TEST_F(SignUpE2E, AStudentSignsUpAndLogsInAgainByPersonNumber) {
@@ -182,7 +191,8 @@ TEST_F(SignUpE2E, AParentSignsUpBoundToTheStudentAndResetsThePassword) {
         {parent->uid, "赵小敏", "妈妈"}));
     ASSERT_NO_FATAL_FAILURE(logOut());
 
-    // The reset, as the help page opens it for parents.
+    // The reset, as the help page opens it for parents, a while after the sign-up's code.
+    standinClock.advance(standin::SmsOutbox::kResendAfter);
     Util::getRegData()->regInfo.set("utype", 1);
     school::Screens::shared().passwordReset(nav, 1);
     driver->advance(0.5);
