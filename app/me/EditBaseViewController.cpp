@@ -1,7 +1,7 @@
 #include "me/EditBaseViewController.h"
 
+#include "common/widgets/AccountLook.h"
 #include "common/widgets/Toast.h"
-#include "me/AccountLook.h"
 #include "platform/ui/ProgressHUD.h"
 
 namespace school {

@@ -2,7 +2,7 @@
 
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "me/AccountLook.h"
+#include "common/widgets/AccountLook.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"

@@ -1,7 +1,7 @@
 #include "me/aboutViewController.h"
 
 #include "common/session/AppConfig.h"
-#include "me/AccountLook.h"
+#include "common/widgets/AccountLook.h"
 #include "me/reportViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"

@@ -5,7 +5,7 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "common/storage/UserDatabase.h"
-#include "me/AccountLook.h"
+#include "common/widgets/AccountLook.h"
 #include "me/ForcedLogOut.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"

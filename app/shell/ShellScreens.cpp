@@ -16,14 +16,14 @@
 #include "contacts/authInfoViewController.h"
 #include "contacts/gmlistViewController.h"
 #include "contacts/stuTeacherListViewController.h"
-#include "me/RPTPwdViewController.h"
-#include "me/RegMainInfoViewController.h"
 #include "me/reportViewController.h"
 #include "me/userCenterViewController.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/MainTabBarViewController.h"
+#include "signup/RPTPwdViewController.h"
+#include "signup/RegMainInfoViewController.h"
 
 namespace school {
 

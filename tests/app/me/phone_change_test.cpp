@@ -1,7 +1,7 @@
 // The change of phone number on the manual clock: the code button and its countdown, the
 // code request's answers, the confirm checks and the change's answers up to the log-out.
 
-#include "me/SmsCodeCountdown.h"
+#include "common/widgets/SmsCodeCountdown.h"
 #include "me/editsjhmViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -12,13 +12,13 @@
 #include "common/widgets/mainNavViewController.h"
 #include "contacts/BingNewStuViewController.h"
 #include "contacts/PersonDetailViewController.h"
-#include "me/RPTPwdViewController.h"
-#include "me/RegMainInfoViewController.h"
 #include "me/userCenterViewController.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Window.h"
 #include "shell/MainTabBarViewController.h"
 #include "shell/ShellScreens.h"
+#include "signup/RPTPwdViewController.h"
+#include "signup/RegMainInfoViewController.h"
 #include "tests/support/app_test.h"
 
 namespace shell_screens_test {

@@ -1,21 +1,21 @@
-#include "me/RegSetPhoneNumViewController.h"
+#include "signup/RegSetPhoneNumViewController.h"
 
 #include "common/requests/SmsRequest.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/AccountLook.h"
 #include "common/widgets/BlockAlerts.h"
+#include "common/widgets/SmsCodeCountdown.h"
 #include "common/widgets/Toast.h"
-#include "me/AccountLook.h"
-#include "me/RegAgreement.h"
-#include "me/RegRegistration.h"
-#include "me/SmsCodeCountdown.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "signup/RegAgreement.h"
+#include "signup/RegRegistration.h"
 
 namespace school {
 

@@ -1,10 +1,9 @@
-#include "me/RegSetParentRelationController.h"
+#include "signup/RegSetParentRelationController.h"
 
 #include "common/session/RegData.h"
 #include "common/session/Util.h"
+#include "common/widgets/AccountLook.h"
 #include "common/widgets/RelationPicker.h"
-#include "me/AccountLook.h"
-#include "me/RegSetPhoneNumViewController.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
+#include "signup/RegSetPhoneNumViewController.h"
 
 namespace school {
 

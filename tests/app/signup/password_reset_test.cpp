@@ -2,9 +2,7 @@
 // and checks), "下一步" and "提交" pressed twice, and "/find" with its answers up to the root.
 
 #include "common/requests/FindRequest.h"
-#include "me/ChangePwdViewController.h"
-#include "me/RPTPwdViewController.h"
-#include "me/SmsCodeCountdown.h"
+#include "common/widgets/SmsCodeCountdown.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -12,7 +10,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
-#include "tests/app/me/signup_fixture.h"
+#include "signup/ChangePwdViewController.h"
+#include "signup/RPTPwdViewController.h"
+#include "tests/app/signup/signup_fixture.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "me/AccountLook.h"
+#include "common/widgets/AccountLook.h"
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"

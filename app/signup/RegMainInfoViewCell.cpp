@@ -1,6 +1,6 @@
-#include "me/RegMainInfoViewCell.h"
+#include "signup/RegMainInfoViewCell.h"
 
-#include "me/AccountLook.h"
+#include "common/widgets/AccountLook.h"
 #include "platform/ui/Label.h"
 
 namespace school {

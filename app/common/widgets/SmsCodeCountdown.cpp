@@ -1,4 +1,4 @@
-#include "me/SmsCodeCountdown.h"
+#include "common/widgets/SmsCodeCountdown.h"
 
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"

@@ -1,11 +1,11 @@
-#include "me/ChangePwdViewController.h"
+#include "signup/ChangePwdViewController.h"
 
 #include "common/requests/FindRequest.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/AccountLook.h"
 #include "common/widgets/Toast.h"
-#include "me/AccountLook.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"

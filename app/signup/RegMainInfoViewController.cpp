@@ -1,19 +1,19 @@
-#include "me/RegMainInfoViewController.h"
+#include "signup/RegMainInfoViewController.h"
 
 #include "common/navigation/Screens.h"
 #include "common/session/AppConfig.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "me/AccountLook.h"
-#include "me/RegMainInfoViewCell.h"
-#include "me/RegSetParentRelationController.h"
-#include "me/RegSetPasswordViewController.h"
-#include "me/RegSetPhoneNumViewController.h"
+#include "common/widgets/AccountLook.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "signup/RegMainInfoViewCell.h"
+#include "signup/RegSetParentRelationController.h"
+#include "signup/RegSetPasswordViewController.h"
+#include "signup/RegSetPhoneNumViewController.h"
 
 namespace school {
 

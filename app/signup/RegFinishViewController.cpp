@@ -1,11 +1,11 @@
-#include "me/RegFinishViewController.h"
+#include "signup/RegFinishViewController.h"
 
 #include "common/navigation/Screens.h"
 #include "common/requests/GetUserByUidRequest.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "me/AccountLook.h"
+#include "common/widgets/AccountLook.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/PropertyList.h"

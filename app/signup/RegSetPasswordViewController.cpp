@@ -1,13 +1,13 @@
-#include "me/RegSetPasswordViewController.h"
+#include "signup/RegSetPasswordViewController.h"
 
 #include "common/session/RegData.h"
 #include "common/session/Util.h"
-#include "me/AccountLook.h"
-#include "me/RegAgreement.h"
-#include "me/RegRegistration.h"
+#include "common/widgets/AccountLook.h"
 #include "platform/core/Log.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "signup/RegAgreement.h"
+#include "signup/RegRegistration.h"
 
 namespace school {
 

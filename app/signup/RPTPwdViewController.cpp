@@ -1,13 +1,12 @@
-#include "me/RPTPwdViewController.h"
+#include "signup/RPTPwdViewController.h"
 
 #include "common/requests/SmsRequest.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/AccountLook.h"
+#include "common/widgets/SmsCodeCountdown.h"
 #include "common/widgets/Toast.h"
-#include "me/AccountLook.h"
-#include "me/ChangePwdViewController.h"
-#include "me/SmsCodeCountdown.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
+#include "signup/ChangePwdViewController.h"
 
 namespace school {
 

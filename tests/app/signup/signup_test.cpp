@@ -3,15 +3,9 @@
 // step, the parent's relation step and the finish step.
 
 #include "common/requests/RegRequest.h"
+#include "common/widgets/AccountLook.h"
 #include "common/widgets/RelationPicker.h"
-#include "me/AccountLook.h"
-#include "me/RegFinishViewController.h"
-#include "me/RegMainInfoViewCell.h"
-#include "me/RegMainInfoViewController.h"
-#include "me/RegSetParentRelationController.h"
-#include "me/RegSetPasswordViewController.h"
-#include "me/RegSetPhoneNumViewController.h"
-#include "me/SmsCodeCountdown.h"
+#include "common/widgets/SmsCodeCountdown.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -22,7 +16,13 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "tests/app/me/signup_fixture.h"
+#include "signup/RegFinishViewController.h"
+#include "signup/RegMainInfoViewCell.h"
+#include "signup/RegMainInfoViewController.h"
+#include "signup/RegSetParentRelationController.h"
+#include "signup/RegSetPasswordViewController.h"
+#include "signup/RegSetPhoneNumViewController.h"
+#include "tests/app/signup/signup_fixture.h"
 
 #include <cstdlib>
 #include <functional>
@@ -64,10 +64,10 @@ TEST(SignUpPad, TheRequestCarriesOnlyTheKeysOfItsUserType) {
     // A student's after a parent's sign-up in the same run: none of the parent's keys.
     pad.set("utype", 4);
     pad.set("account", "202404010001");
-    EXPECT_EQ(
-        RegRequest::fromRegInfo(pad).body(),
-        Value::object(
-            {{"utype", 4}, {"account", "202404010001"}, {"password", md5HexDigest("secret1")}, {"qcode", "Q1"}}));
+    EXPECT_EQ(RegRequest::fromRegInfo(pad).body(), Value::object({{"utype", 4},
+                                                                  {"account", "202404010001"},
+                                                                  {"password", md5HexDigest("secret1")},
+                                                                  {"qcode", "Q1"}}));
     // Keys the pad lacks are left out rather than sent empty.
     EXPECT_EQ(RegRequest::fromRegInfo(Value::object({{"utype", 4}})).body(), Value::object({{"utype", 4}}));
 }

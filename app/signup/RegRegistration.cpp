@@ -1,17 +1,17 @@
-#include "me/RegRegistration.h"
+#include "signup/RegRegistration.h"
 
 #include "common/longconn/StringMd5.h"
 #include "common/requests/RegRequest.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
-#include "me/AccountLook.h"
-#include "me/RegFinishViewController.h"
+#include "common/widgets/AccountLook.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "signup/RegFinishViewController.h"
 
 namespace school {
 

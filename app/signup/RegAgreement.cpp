@@ -1,4 +1,4 @@
-#include "me/RegAgreement.h"
+#include "signup/RegAgreement.h"
 
 #include "common/navigation/Screens.h"
 #include "common/session/AppConfig.h"
