@@ -72,6 +72,21 @@ protected:
         EXPECT_TRUE(loop.runUntil([&] { return done; }, kWait));
         return answer;
     }
+    // The change of number from the personal centre: the new number typed and its code asked for
+    // and read at the admin interface.
+    void askNumberCode(const std::string& phone, std::shared_ptr<editsjhmViewController>& screen,
+                       std::string& code) {
+        auto centre = openCentre();
+        ASSERT_TRUE(centre);
+        ASSERT_TRUE(tapRow(centre, 1, 3));
+        screen = std::dynamic_pointer_cast<editsjhmViewController>(meStack()->topViewController());
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(driver->tap(screen->phoneNumTF()));
+        ASSERT_TRUE(driver->type(phone));
+        ASSERT_TRUE(driver->tap(screen->smsCodeBtn()));
+        driver->advance(editsjhmViewController::kCheckDelay);
+        ASSERT_TRUE(loop.runUntil([&] { return !(code = smsCode(phone)).empty(); }, kWait));
+    }
     std::string smsCode(const std::string& phone) {
         net::HttpOptions options;
         options.headers.push_back({"X-Admin-Token", service->adminToken()});
@@ -146,17 +161,9 @@ TEST_F(CentreE2E, AnAlbumPictureLandsOnTheFileServerAndShowsAfterANewLogIn) {
 
 TEST_F(CentreE2E, ANewNumberProvedByItsCodeBecomesTheOnlyAccount) {
     logIn("13900000002", "parent02");
-    auto centre = openCentre();
-    ASSERT_TRUE(centre);
-    ASSERT_TRUE(tapRow(centre, 1, 3));
-    auto screen = std::dynamic_pointer_cast<editsjhmViewController>(meStack()->topViewController());
-    ASSERT_TRUE(screen);
-    ASSERT_TRUE(driver->tap(screen->phoneNumTF()));
-    ASSERT_TRUE(driver->type("13955556666"));
-    ASSERT_TRUE(driver->tap(screen->smsCodeBtn()));
-    driver->advance(editsjhmViewController::kCheckDelay);
+    std::shared_ptr<editsjhmViewController> screen;
     std::string code;
-    ASSERT_TRUE(loop.runUntil([&] { return !(code = smsCode("13955556666")).empty(); }, kWait));
+    ASSERT_NO_FATAL_FAILURE(askNumberCode("13955556666", screen, code));
     ASSERT_TRUE(driver->tap(screen->authcodeTF()));
     ASSERT_TRUE(driver->type(code));
     ASSERT_TRUE(driver->tap(screen->confirmBtn()));
@@ -183,18 +190,10 @@ TEST_F(CentreE2E, ANewNumberProvedByItsCodeBecomesTheOnlyAccount) {
 // number stays the old one. A new code within the minute is not sent.
 TEST_F(CentreE2E, GuessedNumberCodesAreRefusedAndTheTypedFieldsStay) {
     logIn("13900000002", "parent02");
-    auto centre = openCentre();
-    ASSERT_TRUE(centre);
-    ASSERT_TRUE(tapRow(centre, 1, 3));
-    auto screen = std::dynamic_pointer_cast<editsjhmViewController>(meStack()->topViewController());
-    ASSERT_TRUE(screen);
     const std::string phone = "13955556666";
-    ASSERT_TRUE(driver->tap(screen->phoneNumTF()));
-    ASSERT_TRUE(driver->type(phone));
-    ASSERT_TRUE(driver->tap(screen->smsCodeBtn()));
-    driver->advance(editsjhmViewController::kCheckDelay);
+    std::shared_ptr<editsjhmViewController> screen;
     std::string code;
-    ASSERT_TRUE(loop.runUntil([&] { return !(code = smsCode(phone)).empty(); }, kWait));
+    ASSERT_NO_FATAL_FAILURE(askNumberCode(phone, screen, code));
     const std::string wrong = code == "000000" ? "111111" : "000000";
     auto confirm = [&](const std::string& typed) {
         screen->authcodeTF()->setText("");

@@ -311,19 +311,18 @@ TEST_F(SignUpE2E, GuessedResetCodesAreRefusedAndTheTypedPasswordsStay) {
 // A sign-up's wrong codes are refused with the phone step's alerts, and what was typed stays: the
 // fifth kills the code, and the right one is then refused as no longer valid.
 TEST_F(SignUpE2E, GuessedSignUpCodesAreRefusedAndTheTypedFieldsStay) {
-    auto confirmation = scanForSignUp("我是教师", "T3HW9PMC5VLA");
-    ASSERT_TRUE(confirmation);
+    ASSERT_TRUE(scanForSignUp("我是教师", "T3HW9PMC5VLA"));
     ASSERT_TRUE(driver->tap("'注册'"));
     driver->advance(0.5);
     auto step = top<RegSetPhoneNumViewController>();
     ASSERT_TRUE(step);
     const std::string phone = "13811112222";
     enter(step->phoneNumTF(), phone);
+    enter(step->passwordTF(), "liqiang8");
     ASSERT_TRUE(driver->tap(step->authcodeBtn()));
     ASSERT_TRUE(driver->pressAlertButton("确定"));
     const std::string code = smsCode(phone);
     ASSERT_EQ(code.size(), 6u);
-    enter(step->passwordTF(), "liqiang8");
     auto send = [&](const std::string& typed) {
         enter(step->authcodeTF(), typed);
         EXPECT_TRUE(driver->tap(step->continueBtn()));
