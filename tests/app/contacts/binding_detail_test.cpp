@@ -58,8 +58,9 @@ TEST_F(BindingDetailTest, EmptyUntilThePersonRecordComesThenFilled) {
     http->hold(kPerson);
     auto screen = openDetail();
     EXPECT_EQ(screen->title(), "学生详情");
-    EXPECT_EQ(http->bodies(kPerson), std::vector<Value>{Value::object(
-                                         {{"ssid", kSsid}, {"data", Value::object({{"uid", 202301020001}})}})});
+    EXPECT_EQ(http->bodies(kPerson),
+              std::vector<Value>{
+                  Value::object({{"ssid", kSsid}, {"data", Value::object({{"uid", 202301020001}})}})});
     EXPECT_EQ(details(*screen), (std::vector<std::string>{"学校/", "班级/", "真实姓名/"}));
     EXPECT_EQ(genderIcon(*screen), BindingStudentInfoViewController::kManIcon);
     EXPECT_TRUE(driver->exists("'陈悦'"));
