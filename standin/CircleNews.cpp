@@ -11,10 +11,10 @@ using foundation::Value;
 namespace {
 
 constexpr int kCircleNewsCode = 605;
-constexpr int kNewPost = 1;
-constexpr int kOwnPostNews = 2;
+constexpr int kCircleNewPost = 1;
+constexpr int kCircleOwnPostNews = 2;
 
-void announce(LongConnectionAdmin& socket, std::int64_t uid, int type) {
+void announceCircleNews(LongConnectionAdmin& socket, std::int64_t uid, int type) {
     // Only a user online is reached; the others see the addition with their next pull.
     (void)socket.push(uid, kCircleNewsCode, Value::array({Value::object({{"type", type}})}));
 }
@@ -27,13 +27,13 @@ void CircleNews::newPost(const RouteContext& context, std::int64_t postId) {
     const auto poster = circle.posterOf(postId);
     for (const std::int64_t uid : context.socket->onlineUsers())
         if (uid != poster && circle.access(uid, postId) == Circle::Access::Visible)
-            announce(*context.socket, uid, kNewPost);
+            announceCircleNews(*context.socket, uid, kCircleNewPost);
 }
 
 void CircleNews::newReaction(const RouteContext& context, std::int64_t actor, std::int64_t postId) {
     if (!context.socket) return;
     const auto poster = Circle(context.store).posterOf(postId);
-    if (poster && *poster != actor) announce(*context.socket, *poster, kOwnPostNews);
+    if (poster && *poster != actor) announceCircleNews(*context.socket, *poster, kCircleOwnPostNews);
 }
 
 } // namespace standin

@@ -9,8 +9,8 @@ namespace standin {
 
 namespace {
 
-constexpr std::chrono::hours kOneDay{24};
-constexpr std::chrono::hours kOneHour{1};
+constexpr std::chrono::hours kSmsDay{24};
+constexpr std::chrono::hours kSmsHour{1};
 
 std::string newSmsCode() {
     const auto bytes = crypto::randomBytes(SmsOutbox::kDigits);
@@ -23,14 +23,14 @@ std::string newSmsCode() {
 } // namespace
 
 SmsOutbox::SmsOutbox(LimitClock now)
-    : m_now(now), m_perAddress({{kMostPerAddressAnHour, kOneHour}}, now),
-      m_perUser({{kMostPerUserAnHour, kOneHour}}, now) {}
+    : m_now(now), m_perAddress({{kMostPerAddressAnHour, kSmsHour}}, now),
+      m_perUser({{kMostPerUserAnHour, kSmsHour}}, now) {}
 
 SmsOutbox::Number* SmsOutbox::numberAt(const std::string& phone, TimePoint now) {
     auto it = m_numbers.find(phone);
     if (it == m_numbers.end()) return nullptr;
     auto& sent = it->second.sent;
-    while (!sent.empty() && sent.front().sentAt <= now - kOneDay)
+    while (!sent.empty() && sent.front().sentAt <= now - kSmsDay)
         sent.pop_front();
     if (sent.empty()) {
         m_numbers.erase(it);
@@ -48,7 +48,7 @@ SmsOutbox::Sending SmsOutbox::send(const std::string& phone, const Sender& sende
     const TimePoint now = m_now();
     // Numbers nobody wrote to for a day are forgotten.
     std::erase_if(m_numbers,
-                  [&](const auto& entry) { return entry.second.sent.back().sentAt <= now - kOneDay; });
+                  [&](const auto& entry) { return entry.second.sent.back().sentAt <= now - kSmsDay; });
     if (const Number* number = numberAt(phone, now)) {
         if (now - number->sent.back().sentAt < kResendAfter) return Sending::TooSoon;
         if (number->sent.size() >= kMostPerNumberADay) return Sending::TooMany;

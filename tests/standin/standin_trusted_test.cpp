@@ -23,8 +23,8 @@ using std::chrono::seconds;
 
 const httplib::Headers kTrustedAdmin{{"X-Admin-Token", kAdminToken}};
 // The lock's run of misses and its length, as the test settings leave them.
-constexpr int kMisses = 5;
-constexpr seconds kLockTime{300};
+constexpr int kTrustedMisses = 5;
+constexpr seconds kTrustedLockTime{300};
 
 // A stand-in of the row's own whose long connection speaks the fixture client's pass phrase.
 struct Trusted {
@@ -111,12 +111,12 @@ struct Trusted {
     core::RunLoop loop;
 };
 
-struct Row {
+struct TrustedRow {
     const char* name;
     std::function<void(Trusted&)> check;
 };
 
-void runRows(const std::vector<Row>& rows) {
+void runTrustedRows(const std::vector<TrustedRow>& rows) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Trusted t;
@@ -128,14 +128,14 @@ void runRows(const std::vector<Row>& rows) {
 // SMS codes: sent within bounds, single-use, short-lived, dead after five wrong tries, and
 // guessed only as fast as the locks of the number, the address and the user let a guesser.
 TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
-    runRows({
+    runTrustedRows({
         {"a reset code dies at its fifth wrong try; the misses lock the number until the lock "
          "runs out",
          [](Trusted& t) {
              const std::string phone = "13900000002";
              ASSERT_EQ(t.sms(2, phone, phone, 1), 0);
              const std::string code = t.smsCode(phone);
-             for (int i = 0; i < kMisses; ++i)
+             for (int i = 0; i < kTrustedMisses; ++i)
                  EXPECT_EQ(t.find(phone, phone, Trusted::wrong(code)), 6);
              EXPECT_EQ(t.find(phone, phone, code), 6) << "the right code, too late";
              t.s.clock.advance(SmsOutbox::kResendAfter);
@@ -143,7 +143,7 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
              EXPECT_EQ(t.find(phone, phone, t.smsCode(phone)), 6)
                  << "a fresh code while the number is locked";
              EXPECT_TRUE(t.logsIn(phone, "parent02"));
-             t.s.clock.advance(kLockTime);
+             t.s.clock.advance(kTrustedLockTime);
              ASSERT_EQ(t.sms(2, phone, phone, 1), 0);
              EXPECT_EQ(t.find(phone, phone, t.smsCode(phone)), 0);
              EXPECT_TRUE(t.logsIn(phone, "newpass1"));
@@ -187,7 +187,7 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
                  t.err(*t.security, parent.ssid, "/v2/sendUpdatePhoneSMS", Value::object({{"phone", taken}})),
                  0);
              const std::string code = t.smsCode(taken);
-             for (int i = 0; i < kMisses; ++i)
+             for (int i = 0; i < kTrustedMisses; ++i)
                  EXPECT_EQ(change(parent.ssid, taken, Trusted::wrong(code)), 14);
              EXPECT_EQ(change(parent.ssid, taken, code), 14) << "the right code, too late";
              EXPECT_TRUE(t.logsIn(taken, "teach003")) << "the teacher keeps her number";
@@ -220,7 +220,7 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
              };
              ASSERT_EQ(t.sms(1, phone, phone, 2), 0);
              const std::string code = t.smsCode(phone);
-             for (int i = 0; i < kMisses; ++i)
+             for (int i = 0; i < kTrustedMisses; ++i)
                  EXPECT_EQ(reg(Trusted::wrong(code)), 6);
              EXPECT_EQ(reg(code), 14);
              EXPECT_FALSE(t.logsIn(phone, "secret12"));
@@ -268,7 +268,7 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
          }},
         {"a sign-up's wrong activation codes lock the address as the look-up's do",
          [](Trusted& t) {
-             for (int i = 0; i < kMisses; ++i)
+             for (int i = 0; i < kTrustedMisses; ++i)
                  EXPECT_EQ(postJson(*t.security, "/v2/reg",
                                     Value::object({{"utype", 4},
                                                    {"account", "x"},
@@ -286,7 +286,7 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
 
 // A reset or an admin's expiry ends sessions at once, on the long connection too.
 TEST(StandinAsATrustedService, AnEndedSessionIsOverEverywhereAtOnce) {
-    runRows({
+    runTrustedRows({
         {"a reset by SMS code ends the sessions of whoever held the old password",
          [](Trusted& t) {
              const std::string phone = "13900000014";
@@ -323,7 +323,7 @@ TEST(StandinAsATrustedService, AnEndedSessionIsOverEverywhereAtOnce) {
 // an addition concerns.
 TEST(StandinAsATrustedService, TheCircleTakesWhatItsScreensSend) {
     const std::string png("\x89PNG\r\n\x1A\n", 8);
-    runRows({
+    runTrustedRows({
         {"a post carries nine of the poster's own pictures and 240 characters at most",
          [&](Trusted& t) {
              const auto parent = t.s.login("13900000001", "parent01");
@@ -427,7 +427,7 @@ TEST(StandinAsATrustedService, TheCircleTakesWhatItsScreensSend) {
 
 // Where the wire of the Parts asks more than the stand-in gave.
 TEST(StandinAsATrustedService, ARelationTheSignUpTakesBindsToo) {
-    runRows({
+    runTrustedRows({
         {"sixteen characters",
          [](Trusted& t) {
              const auto parent = t.s.login("13900000020", "parent20");
