@@ -4,6 +4,7 @@
 #include "platform/foundation/Json.h"
 #include "standin/ApiRoutes.h"
 #include "standin/Circle.h"
+#include "standin/CircleNews.h"
 #include "standin/Directory.h"
 #include "standin/Faults.h"
 #include "standin/JsonRoutes.h"
@@ -345,6 +346,7 @@ Answer adminCirclePost(const RouteContext& context, const Value& b) {
     auto id =
         Circle(context.store).addPost(*uid, *audience, b["content"].text(), files, b["time"].stringValue());
     if (!id) return refused(500, 99, id.error().message);
+    CircleNews::newPost(context, *id);
     return ok(Value::object({{"postId", *id}}));
 }
 
@@ -356,8 +358,10 @@ Answer adminCirclePraise(const RouteContext& context, const Value& b) {
     const Circle circle(context.store);
     if (!context.store.userByUid(*uid) || circle.access(*uid, *postId) == Circle::Access::Gone)
         return refused(409, 2, "no such user or post");
-    if (auto s = circle.setPraise(*uid, *postId, b["praised"].isNothing() || b["praised"].boolValue()); !s)
-        return refused(500, 99, s.error().message);
+    const bool praised = b["praised"].isNothing() || b["praised"].boolValue();
+    const bool isNew = praised && !circle.praisedBy(*uid, *postId);
+    if (auto s = circle.setPraise(*uid, *postId, praised); !s) return refused(500, 99, s.error().message);
+    if (isNew) CircleNews::newReaction(context, *uid, *postId);
     return ok();
 }
 
@@ -371,19 +375,20 @@ Answer adminCircleComment(const RouteContext& context, const Value& b) {
         return refused(409, 2, "no such user or post");
     auto id = circle.addComment(*uid, *postId, b["content"].text(), b["time"].stringValue());
     if (!id) return refused(500, 99, id.error().message);
+    CircleNews::newReaction(context, *uid, *postId);
     return ok(Value::object({{"commentId", *id}}));
 }
 
-// {"phone"} -> the codes sent to the number and not used, oldest first, and the newest as
-// "code"; 2 when there is none.
+// {"phone"} -> the code the number can use now as "code", and the codes sent to it within the
+// day, oldest first; 2 when no code can be used.
 Answer adminSms(const RouteContext& context, const Value& b) {
     if (!b["phone"].isText()) return bad("give \"phone\"");
-    const auto codes = context.sms.codes(b["phone"].text());
-    if (codes.empty()) return refused(404, 2, "no code for this number");
+    const auto code = context.sms.usableCode(b["phone"].text());
+    if (!code) return refused(404, 2, "no code for this number");
     Value list = Value::array({});
-    for (const auto& code : codes)
-        list.append(code);
-    return ok(Value::object({{"code", codes.back()}, {"codes", list}}));
+    for (const auto& sent : context.sms.codesOfTheDay(b["phone"].text()))
+        list.append(sent);
+    return ok(Value::object({{"code", *code}, {"codes", list}}));
 }
 
 // Every request: loopback only, the token, a JSON object; then the handler.

@@ -21,7 +21,6 @@ constexpr int kParentCode = 1;
 constexpr int kStudentCode = 4;
 // A teacher's own, to sign up.
 constexpr int kTeacherCode = 2;
-constexpr std::size_t kMaxRelationBytes = 30;
 
 // Wrong codes lock the address they came from and, with a session, its user: a run of misses
 // as long as the log-in's locks either for as long.
@@ -74,8 +73,7 @@ core::Result<Value> addbind(const Call& call) {
     const Value& qcode = call.body["qcode"];
     const Value& relation = call.body["relation"];
     if (!qcode.isText() || !relation.isText()) return badInput("give \"qcode\" and \"relation\" as texts");
-    if (relation.text().empty() || relation.text().size() > kMaxRelationBytes)
-        return refusedInput("the relation must be a few characters");
+    if (!isRelation(relation.text())) return refusedInput("the relation must be a few characters");
     LoginThrottle& throttle = call.context.codes;
     if (throttle.isLocked(addressKey(call)) || throttle.isLocked(userKey(call)))
         return Value::object({{"state", LoginThrottle::kLockedState}});

@@ -157,6 +157,10 @@ core::Status Circle::setPraise(std::int64_t uid, std::int64_t postId, bool prais
     return m_store.run("DELETE FROM postPraise WHERE postId = ? AND uid = ?", {postId, uid});
 }
 
+bool Circle::praisedBy(std::int64_t uid, std::int64_t postId) const {
+    return m_store.exists("SELECT 1 FROM postPraise WHERE postId = ? AND uid = ?", {postId, uid});
+}
+
 core::Result<std::int64_t> Circle::addPost(std::int64_t uid, int audience, const std::string& content,
                                            const std::vector<std::string>& files,
                                            const std::string& time) const {

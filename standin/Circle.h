@@ -49,6 +49,7 @@ public:
 
     // Praises a post, or withdraws the user's praise (a repeat changes nothing).
     core::Status setPraise(std::int64_t uid, std::int64_t postId, bool praised) const;
+    bool praisedBy(std::int64_t uid, std::int64_t postId) const;
 
     // What the admin and the seeded school add. A time of "" is now.
     core::Result<std::int64_t> addPost(std::int64_t uid, int audience, const std::string& content,

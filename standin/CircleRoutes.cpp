@@ -1,7 +1,10 @@
 #include "standin/CircleRoutes.h"
 
+#include "platform/foundation/Text.h"
 #include "standin/Circle.h"
+#include "standin/CircleNews.h"
 #include "standin/JsonRoutes.h"
+#include "standin/RateLimit.h"
 #include "standin/RouteContext.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
@@ -18,6 +21,19 @@ constexpr int kNoPosts = 5;
 constexpr int kPostGone = 5;
 constexpr int kCommentPostGone = 2;
 constexpr int kNotOwnPost = 1;
+// What the compose page and the comment bars let a user send: 240 characters (one that starts
+// before the end stays whole), nine pictures.
+constexpr std::size_t kMostCircleCharacters = 240;
+constexpr std::size_t kMostPostPictures = 9;
+
+bool fitsCircleText(const std::string& text) {
+    return foundation::text::graphemeCount(text) <= kMostCircleCharacters;
+}
+
+// A user's posts and comments together are bounded in time, so that no script fills the store.
+bool mayAddToCircle(const Call& call) {
+    return !call.context.circleAdditions.take("user " + std::to_string(call.uid));
+}
 
 // A paging id names a post when it is a positive id; "-1", "" and 0 name none.
 std::optional<std::int64_t> postIdIn(const Value& v) {
@@ -116,8 +132,8 @@ core::Result<Value> getMoreComment(const Call& call) {
 }
 
 // {"data": {"postId", "status": "true" | "false"}} -> {"err": 0, "data": {"status": 1 | 0,
-// "postId"}}: praises the post or withdraws the caller's praise; 5 a post that is gone, 1 one
-// the caller may not see.
+// "postId"}}: praises the post (news for its poster) or withdraws the caller's praise; 5 a post
+// that is gone, 1 one the caller may not see.
 core::Result<Value> praisePost(const Call& call) {
     const Value& data = call.body["data"];
     const auto id = readId(data["postId"]);
@@ -135,13 +151,16 @@ core::Result<Value> praisePost(const Call& call) {
         break;
     }
     const bool praised = status == "true";
+    const bool isNew = praised && !circle.praisedBy(call.uid, *id);
     if (auto s = circle.setPraise(call.uid, *id, praised); !s) return serverFailure(s.error().message);
+    if (isNew) CircleNews::newReaction(call.context, call.uid, *id);
     return errWith(0, "data", Value::object({{"status", praised ? 1 : 0}, {"postId", *id}}));
 }
 
 // {"data": {"range": [codes], "content", "files": [file keys], "hash"}} -> {"err": 0, "data":
-// {"postId", "sendTime"}}: a new post of the caller. A range of [0] is a post the poster alone
-// sees; every file must be one the file server holds; a post needs a text or a picture.
+// {"postId", "sendTime"}}: a new post of the caller, announced to its audience online. A range of
+// [0] is a post the poster alone sees; a post needs a text of at most 240 characters or a picture,
+// at most nine, each a picture the poster uploaded.
 core::Result<Value> publishBlog(const Call& call) {
     const Value& data = call.body["data"];
     const Value& range = data["range"];
@@ -158,21 +177,29 @@ core::Result<Value> publishBlog(const Call& call) {
     if (!data["hash"].isText()) return badInput("\"data\".\"hash\" must be a text");
     const Value& files = data["files"];
     if (!files.isArray()) return badInput("\"data\".\"files\" must be a list");
+    if (files.size() > kMostPostPictures) return refusedInput("a post carries nine pictures at most");
     std::vector<std::string> keys;
     for (const Value& key : files.items()) {
-        if (!key.isText() || !call.context.store.fileByKey(key.text())) return refusedInput("no such file");
+        const auto file = key.isText() ? call.context.store.fileByKey(key.text()) : std::nullopt;
+        // Only the poster's own pictures: another's chat picture or a voice file is no post's.
+        if (!file || file->ownerUid != call.uid || file->contentType.rfind("image/", 0) != 0)
+            return refusedInput("each file must be a picture the poster uploaded");
         keys.push_back(key.text());
     }
     if (keys.empty() && data["content"].text().empty()) return refusedInput("an empty post");
+    if (!fitsCircleText(data["content"].text()))
+        return refusedInput("a post's text is 240 characters at most");
+    if (!mayAddToCircle(call)) return refusedInput("too many posts and comments a minute");
     const std::string sendTime = Store::nowText();
     auto id = Circle(call.context.store).addPost(call.uid, audience, data["content"].text(), keys, sendTime);
     if (!id) return serverFailure(id.error().message);
+    CircleNews::newPost(call.context, *id);
     return errWith(0, "data", Value::object({{"postId", *id}, {"sendTime", sendTime}}));
 }
 
 // {"data": {"postId" number, "content", "hash"}} -> {"err": 0, "data": {"commentId", "postId",
-// "sendTime"}}: a comment of the caller on a post; 1 a post the caller may not see, 2 one that
-// is gone.
+// "sendTime"}}: a comment of the caller on a post (at most 240 characters), news for its poster;
+// 1 a post the caller may not see, 2 one that is gone.
 core::Result<Value> commentPost(const Call& call) {
     const Value& data = call.body["data"];
     const auto id = readId(data["postId"]);
@@ -189,9 +216,12 @@ core::Result<Value> commentPost(const Call& call) {
     case Circle::Access::Visible:
         break;
     }
+    if (!fitsCircleText(data["content"].text())) return refusedInput("a comment is 240 characters at most");
+    if (!mayAddToCircle(call)) return refusedInput("too many posts and comments a minute");
     const std::string time = Store::nowText();
     auto comment = circle.addComment(call.uid, *id, data["content"].text(), time);
     if (!comment) return serverFailure(comment.error().message);
+    CircleNews::newReaction(call.context, call.uid, *id);
     return errWith(0, "data", Value::object({{"commentId", *comment}, {"postId", *id}, {"sendTime", time}}));
 }
 

@@ -125,15 +125,19 @@ public:
     // Sends the bare signal 306 (logged in elsewhere), 445 (connect again) or 990 (re-arm
     // reading) with "err" 0 to the user's connection. An error when not online.
     virtual core::Status sendSignal(std::int64_t uid, int code) = 0;
-    // Expires the session in the directory and detaches the connections authenticated
-    // with it; later requests carrying it are answered with "err" 30.
+    // Expires the session in the directory and ends it on its connections (as sessionEnded);
+    // later requests carrying it are answered with "err" 30.
     virtual core::Status expireSession(const std::string& ssid) = 0;
     // Users who have an authenticated connection, in ascending order.
     virtual std::vector<std::int64_t> onlineUsers() = 0;
 
-    // Detaches the connections authenticated with a session that has already ended
-    // elsewhere (a log-out); the directory is not touched.
+    // A session that has already ended for its client elsewhere (an expiry, a change or reset
+    // of the password): each connection authenticated with it hears {"code": 444, "err": 30} at
+    // once, so that its client logs in again now, and is detached, with a fresh deadline to
+    // authenticate on it again. The directory is not touched.
     virtual void sessionEnded(const std::string& ssid) = 0;
+    // A session its own client ended (a log-out): its connections are detached without a word.
+    virtual void sessionLoggedOut(const std::string& ssid) = 0;
 
     virtual core::Status injectFault(const LongConnectionFault& fault) = 0;
     virtual void clearFaults() = 0;

@@ -91,8 +91,11 @@ void serveFile(const StoredFile& file, httplib::Response& res) {
     ss << in.rdbuf();
     std::string bytes = ss.str();
     std::string type = sniffedType(bytes);
+    // Voice goes as plain bytes: the web pages' voice download takes no audio type but WAV, and
+    // the chat's takes plain bytes as well.
+    if (type.empty() || type == "audio/amr") type = "application/octet-stream";
     res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_content(std::move(bytes), type.empty() ? "application/octet-stream" : type);
+    res.set_content(std::move(bytes), type);
 }
 
 void refuse(httplib::Response& res) {

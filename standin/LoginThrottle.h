@@ -1,7 +1,8 @@
 #pragma once
 
+#include "standin/LimitClock.h"
+
 #include <chrono>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,7 +15,7 @@ namespace standin {
 // right guess is refused. Thread-safe: the listeners' workers share it.
 class LoginThrottle {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Clock = LimitClock;
     // What a locked key's requests are answered with ("state"): the log-in's "account disabled",
     // so that the user learns that more than a typing slip is wrong, and a guesser learns
     // nothing of the guess.

@@ -618,13 +618,12 @@ core::Result<std::int64_t> ServerCore::sendChat(const ChatMessage& message) {
 
 void ServerCore::sessionKeyChanged(const std::string& ssid) {
     const auto session = m_directory->session(ssid);
-    for (auto& [id, conn] : m_connections)
-        if (conn->uid && conn->ssid == ssid) {
-            if (session)
-                conn->key = CipherKey::fromPayloadKey(session->payloadKey);
-            else
-                unbind(*conn);
-        }
+    for (const auto& conn : connectionsOf(ssid)) {
+        if (session)
+            conn->key = CipherKey::fromPayloadKey(session->payloadKey);
+        else
+            endSessionOn(conn);
+    }
 }
 
 core::Status ServerCore::sendSignal(std::int64_t uid, int code) {
@@ -643,8 +642,29 @@ core::Status ServerCore::expireSession(const std::string& ssid) {
 }
 
 void ServerCore::sessionEnded(const std::string& ssid) {
-    for (auto& [id, conn] : m_connections)
-        if (conn->uid && conn->ssid == ssid) unbind(*conn);
+    for (const auto& conn : connectionsOf(ssid))
+        endSessionOn(conn);
+}
+
+void ServerCore::sessionLoggedOut(const std::string& ssid) {
+    for (const auto& conn : connectionsOf(ssid))
+        unbind(*conn);
+}
+
+std::vector<ConnectionPtr> ServerCore::connectionsOf(const std::string& ssid) const {
+    std::vector<ConnectionPtr> out;
+    for (const auto& [id, conn] : m_connections)
+        if (conn->uid && conn->ssid == ssid) out.push_back(conn);
+    return out;
+}
+
+// The client hears it at once rather than at its next request or heartbeat, and logs in again
+// and authenticates on this same connection: its deadline to do so starts now, not when the
+// connection was opened.
+void ServerCore::endSessionOn(const ConnectionPtr& conn) {
+    unbind(*conn);
+    conn->openedAt = m_loop.now();
+    send(conn, envelope(kCodeAuthenticate, kErrSession));
 }
 
 core::Status ServerCore::injectFault(const LongConnectionFault& fault) {
@@ -741,6 +761,15 @@ void LongConnectionServer::sessionEnded(const std::string& ssid) {
     (void)m_impl->runOnLoop<bool>(
         [ssid](ServerCore& impl) {
             impl.sessionEnded(ssid);
+            return true;
+        },
+        false);
+}
+
+void LongConnectionServer::sessionLoggedOut(const std::string& ssid) {
+    (void)m_impl->runOnLoop<bool>(
+        [ssid](ServerCore& impl) {
+            impl.sessionLoggedOut(ssid);
             return true;
         },
         false);

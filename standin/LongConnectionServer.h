@@ -75,6 +75,7 @@ public:
     core::Status expireSession(const std::string& ssid) override;
     std::vector<std::int64_t> onlineUsers() override;
     void sessionEnded(const std::string& ssid) override;
+    void sessionLoggedOut(const std::string& ssid) override;
     core::Status injectFault(const LongConnectionFault& fault) override;
     void clearFaults() override;
 

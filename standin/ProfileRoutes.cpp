@@ -89,7 +89,8 @@ core::Result<Value> updateUserTopIcon(const Call& call) {
 }
 
 // {"ssid", "data": {"phone"}} -> "err" 0 and a code in the SMS outbox; 37 for the user's own
-// number.
+// number; 8 the number had a code within a minute, 16 it had ten today or the address or the user
+// their share of the hour.
 core::Result<Value> sendUpdatePhoneSMS(const Call& call) {
     const Value& phone = call.body["data"]["phone"];
     if (!phone.isText()) return badInput("\"data\".\"phone\" must be a text");
@@ -97,13 +98,13 @@ core::Result<Value> sendUpdatePhoneSMS(const Call& call) {
     const auto user = call.context.store.userByUid(call.uid);
     if (!user) return serverFailure("the session's user is gone");
     if (user->sjhm == phone.text()) return errOnly(kProfileCurrentNumber);
-    call.context.sms.send(phone.text());
-    return errOnly(0);
+    return errOnly(smsSendingAnswer(call.context.sms.send(phone.text(), {call.address, call.uid})));
 }
 
 // {"ssid", "data": {"phone", "smscode"}} -> the number becomes the user's mobile number and
 // account. A parent and a teacher may share a number: the teacher of the two then logs in
-// with "0" and the number.
+// with "0" and the number. A wrong code is a miss of the session's user and of the number: a
+// run of them locks both, and while either is locked every code is answered 14 unchecked.
 core::Result<Value> updateUserPhone(const Call& call) {
     const Value& phone = call.body["data"]["phone"];
     const Value& code = call.body["data"]["smscode"];
@@ -113,7 +114,10 @@ core::Result<Value> updateUserPhone(const Call& call) {
     if (!user) return serverFailure("the session's user is gone");
     if (!(user->utype & (kProfileParentBit | kProfileTeacherBit)))
         return refusedInput("only parents and teachers have numbers");
-    if (!isProfileMobileNumber(phone) || !call.context.sms.take(phone.text(), code.text()))
+    if (!isProfileMobileNumber(phone) ||
+        call.context.sms.take(phone.text(), code.text(), call.context.smsCodes,
+                              {"user " + std::to_string(call.uid), "number " + phone.text()}) !=
+            SmsOutbox::Checked::Right)
         return errOnly(kProfileWrongSmsCode);
     const std::string number = phone.text();
     auto holders = store.query("SELECT uid, utype FROM users WHERE uid<>? AND (account=? OR sjhm=?)",

@@ -12,6 +12,7 @@ class Faults;
 class LoginThrottle;
 class LongConnectionAdmin;
 class Notices;
+class RateLimit;
 class SmsOutbox;
 class Store;
 class VersionCheck;
@@ -28,11 +29,15 @@ struct RouteContext {
     Faults& faults;
     VersionCheck& version;
     Notices& notices;
-    // Wrong passwords lock an account; wrong activation codes lock an address and a user.
+    // Wrong passwords lock an account; wrong activation codes lock an address and a user;
+    // wrong SMS codes lock a number, an address and a user.
     LoginThrottle& passwords;
     LoginThrottle& codes;
+    LoginThrottle& smsCodes;
     // The codes of text messages, for the roads that prove a mobile number.
     SmsOutbox& sms;
+    // How many posts and comments a user adds to the circle in a while.
+    RateLimit& circleAdditions;
     // Null when no long connection runs.
     LongConnectionAdmin* socket = nullptr;
     std::string adminToken;

@@ -64,15 +64,14 @@ core::Result<Value> getUserByUid(const Call& call) {
                                 {"nick", user->nick},
                                 {"xm", user->xm},
                                 {"icon", user->icon}});
-    // A user without a cover has no "topIcon" at all, so the client keeps its cover map.
-    if (!user->topIcon.empty()) data.set("topIcon", user->topIcon);
+    data.set("topIcon", user->topIcon); // "" for a user without a cover
     data.set("utype", user->utype);
     return Value::object({{"err", 0}, {"data", data}});
 }
 
 core::Result<Value> logout(const Call& call) {
     call.context.store.endSession(call.ssid);
-    if (call.context.socket) call.context.socket->sessionEnded(call.ssid);
+    if (call.context.socket) call.context.socket->sessionLoggedOut(call.ssid);
     return Value::object({{"err", 0}});
 }
 

@@ -7,6 +7,7 @@
 #include "standin/JsonRoutes.h"
 #include "standin/LoginThrottle.h"
 #include "standin/Notices.h"
+#include "standin/RateLimit.h"
 #include "standin/RouteContext.h"
 #include "standin/Seeder.h"
 #include "standin/SmsOutbox.h"
@@ -30,6 +31,8 @@ namespace {
 
 // The admin interface never listens beyond loopback, whatever the other listeners do.
 constexpr const char* kAdminAddress = "127.0.0.1";
+// Posts and comments together: more than anyone types, far less than a script stores.
+constexpr std::size_t kCircleAdditionsAMinute = 10;
 
 core::Result<int> bindServer(httplib::Server& server, const std::string& address, int port,
                              const char* name) {
@@ -144,12 +147,17 @@ core::Status Service::start() {
                                       : m_settings.versionUrl);
     m_notices = std::make_unique<Notices>(*m_store, webServer());
     const auto lockTime = std::chrono::seconds(m_settings.loginLockSeconds);
-    m_passwordThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime);
-    m_codeThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime);
-    m_sms = std::make_unique<SmsOutbox>();
+    const LimitClock& now = m_settings.now;
+    m_passwordThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime, now);
+    m_codeThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime, now);
+    m_smsCodeThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime, now);
+    m_sms = std::make_unique<SmsOutbox>(now);
+    m_circleAdditions = std::make_unique<RateLimit>(
+        std::vector<RateLimit::Window>{{kCircleAdditionsAMinute, std::chrono::minutes(1)}}, now);
     m_routes.reset(new RouteContext{*m_security, *m_http, *m_files, *m_admin, *m_store, m_faults, *m_version,
-                                    *m_notices, *m_passwordThrottle, *m_codeThrottle, *m_sms,
-                                    longConnection(), m_adminToken, webServer(), fileServer()});
+                                    *m_notices, *m_passwordThrottle, *m_codeThrottle, *m_smsCodeThrottle,
+                                    *m_sms, *m_circleAdditions, longConnection(), m_adminToken, webServer(),
+                                    fileServer()});
     mountRouteGroups(*m_routes);
 
     for (HttpListener* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})

@@ -16,6 +16,7 @@ namespace standin {
 
 class HttpListener;
 class LoginThrottle;
+class RateLimit;
 class SmsOutbox;
 class LongConnectionAdmin;
 class Notices;
@@ -75,7 +76,9 @@ private:
     std::unique_ptr<Notices> m_notices;
     std::unique_ptr<LoginThrottle> m_passwordThrottle;
     std::unique_ptr<LoginThrottle> m_codeThrottle;
+    std::unique_ptr<LoginThrottle> m_smsCodeThrottle;
     std::unique_ptr<SmsOutbox> m_sms;
+    std::unique_ptr<RateLimit> m_circleAdditions;
     std::unique_ptr<HttpListener> m_security;
     std::unique_ptr<HttpListener> m_http;
     std::unique_ptr<HttpListener> m_files;

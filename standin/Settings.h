@@ -3,6 +3,7 @@
 #include "cmake/build_paths.h"
 #include "platform/core/Result.h"
 #include "platform/foundation/Value.h"
+#include "standin/LimitClock.h"
 
 #include <cstdint>
 #include <string>
@@ -41,6 +42,9 @@ struct Settings {
     // Wrong passwords in a row that lock an account, and for how long.
     int loginMaxFailures = 5;
     int loginLockSeconds = 300;
+    // The time the locks, the SMS codes and the bounds on sending and posting run on; only a
+    // test gives another than the steady clock.
+    LimitClock now = std::chrono::steady_clock::now;
     // HTTP: time for a request head (and between requests), time for a body, connections
     // waiting at once per listener.
     int httpHeadSeconds = 5;

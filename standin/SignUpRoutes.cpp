@@ -1,7 +1,9 @@
 #include "standin/SignUpRoutes.h"
 
 #include "platform/foundation/Database.h"
+#include "standin/Directory.h"
 #include "standin/JsonRoutes.h"
+#include "standin/LoginThrottle.h"
 #include "standin/RouteContext.h"
 #include "standin/SmsOutbox.h"
 #include "standin/Store.h"
@@ -53,6 +55,11 @@ Value signUpState(int state) {
     return Value::object({{"state", state}});
 }
 
+// Wrong SMS codes lock the number they were tried on and the address they came from.
+std::vector<std::string> smsLockKeys(const Call& call, const std::string& number) {
+    return {"number " + number, "address " + call.address};
+}
+
 // Whether an account or a mobile number of some user is the number.
 bool numberHeld(Store& store, const std::string& number) {
     return store.exists("SELECT 1 FROM users WHERE account=? OR sjhm=?", {number, number});
@@ -76,6 +83,8 @@ bool numberOfGuardian(Store& store, std::int64_t student, const std::string& num
 // 0 with "info" {"ssid", "account", "uid"}: a student's own code gives the student the account
 // of the student number, a teacher's own code gives the teacher the mobile number as account, a
 // parent's code makes a new parent bound to its student with the relation; the code is used up.
+// Wrong activation codes count into the address's lock of "/bindinfo" (11 while locked), wrong
+// SMS codes into the number's and the address's (14 while locked, as for a dead code).
 core::Result<Value> reg(const Call& call) {
     const Value& body = call.body;
     const auto utype = readNumber(body["utype"]);
@@ -85,14 +94,22 @@ core::Result<Value> reg(const Call& call) {
         return refusedInput("\"utype\" must be 1, 2 or 4");
     const bool parent = *utype == kSignUpParent;
     if (*utype != kSignUpStudent && !body["smscode"].isText()) return badInput("give \"smscode\"");
-    if (parent && (!body["relation"].isText() || !body["xm"].isText() || body["relation"].text().empty() ||
-                   body["xm"].text().empty()))
+    if (parent && (!body["relation"].isText() || !body["xm"].isText() || body["xm"].text().empty()))
         return badInput("a parent gives \"relation\" and \"xm\"");
+    if (parent && !isRelation(body["relation"].text()))
+        return refusedInput("the relation must be a few characters");
     Store& store = call.context.store;
+    // Activation codes are guessed here as at "/bindinfo": the same lock of the address.
+    LoginThrottle& codes = call.context.codes;
+    const std::string address = "address " + call.address;
+    if (codes.isLocked(address)) return signUpState(LoginThrottle::kLockedState);
     auto code = store.query("SELECT studentUid FROM activationCodes WHERE code=? AND valid=1 AND type=?",
                             {body["qcode"].text(), *utype});
     if (!code) return serverFailure(code.error().message);
-    if (code->empty()) return signUpState(kRegCodeInvalid);
+    if (code->empty()) {
+        codes.failed(address);
+        return signUpState(kRegCodeInvalid);
+    }
     const std::int64_t person = code->front()["studentUid"].integerValue();
     const auto record = store.userByUid(person);
     if (!record) return serverFailure("the code's person is gone");
@@ -106,9 +123,15 @@ core::Result<Value> reg(const Call& call) {
         if (!parent && !record->passwordHash.empty()) return signUpState(kRegAccountTaken);
         if (store.userByAccount(account)) return signUpState(kRegAccountTaken);
         if (numberHeld(store, account)) return signUpState(kRegNumberTaken);
-        SmsOutbox& sms = call.context.sms;
-        if (sms.codes(account).empty()) return signUpState(kRegNoSmsCode);
-        if (!sms.take(account, body["smscode"].text())) return signUpState(kRegWrongSmsCode);
+        switch (call.context.sms.take(account, body["smscode"].text(), call.context.smsCodes,
+                                      smsLockKeys(call, account))) {
+        case SmsOutbox::Checked::Dead:
+            return signUpState(kRegNoSmsCode);
+        case SmsOutbox::Checked::Wrong:
+            return signUpState(kRegWrongSmsCode);
+        case SmsOutbox::Checked::Right:
+            break;
+        }
     }
     const std::string record_ = store.passwordRecord(body["password"].text());
     std::int64_t uid = person;
@@ -149,7 +172,8 @@ core::Result<Value> reg(const Call& call) {
 // Flat {"type", "sjhm", "account", "utype"} -> "state" 0 and a new code for the number in the SMS
 // outbox. Type 1 (sign-up): 12 an account holds the number. Type 2 (reset): a parent's or a
 // teacher's account is the number (2 when none); a student's account is named, and the number must
-// be one of its parents' (10 no such student, 7 not a parent's).
+// be one of its parents' (10 no such student, 7 not a parent's). 8 the number had a code within a
+// minute, 16 it had ten today or the address its share of the hour.
 core::Result<Value> sms(const Call& call) {
     const Value& body = call.body;
     const auto type = readNumber(body["type"]);
@@ -173,13 +197,14 @@ core::Result<Value> sms(const Call& call) {
     } else {
         return refusedInput("\"type\" must be 1 or 2");
     }
-    call.context.sms.send(number);
-    return signUpState(0);
+    return signUpState(smsSendingAnswer(call.context.sms.send(number, {call.address, std::nullopt})));
 }
 
 // Flat {"account", "sjhm", "smscode", "password": MD5 hex} -> "state" 0, the account's new
-// password; 2 no account is that number, 10 no such student account, 17 no account holds the
-// student's parent number, 7 the number is not a parent's of the student, 6 a wrong or used code.
+// password, and every session of the account ends (whoever held the old password is out, on the
+// long connection too); 2 no account is that number, 10 no such student account, 17 no account
+// holds the student's parent number, 7 the number is not a parent's of the student, 6 a wrong,
+// used, old or dead code, and every code while the number or the address is locked by wrong ones.
 core::Result<Value> find(const Call& call) {
     const Value& body = call.body;
     if (!body["account"].isText() || !body["sjhm"].isText() || !body["smscode"].isText() ||
@@ -197,12 +222,14 @@ core::Result<Value> find(const Call& call) {
     } else if (number != user->account && number != user->sjhm) {
         return signUpState(kSmsNotBound);
     }
-    if (!call.context.sms.take(number, body["smscode"].text())) return signUpState(kFindWrongSmsCode);
-    const std::string record = store.passwordRecord(body["password"].text());
-    auto done = store.transaction([&](foundation::Database& db) -> core::Status {
-        return db.run("UPDATE users SET passwordHash=? WHERE uid=?", {record, user->uid});
-    });
-    if (!done) return serverFailure(done.error().message);
+    if (call.context.sms.take(number, body["smscode"].text(), call.context.smsCodes,
+                              smsLockKeys(call, number)) != SmsOutbox::Checked::Right)
+        return signUpState(kFindWrongSmsCode);
+    auto ended = store.changePassword(user->uid, {}, body["password"].text());
+    if (!ended) return serverFailure(ended.error().message);
+    if (LongConnectionAdmin* socket = call.context.socket)
+        for (const auto& ssid : *ended)
+            socket->sessionEnded(ssid);
     return signUpState(0);
 }
 

@@ -1,32 +1,123 @@
 #include "standin/SmsOutbox.h"
 
 #include "platform/crypto/Crypto.h"
+#include "standin/LoginThrottle.h"
+
+#include <algorithm>
 
 namespace standin {
 
-std::string SmsOutbox::send(const std::string& phone) {
-    const auto bytes = crypto::randomBytes(kDigits);
+namespace {
+
+constexpr std::chrono::hours kSmsDay{24};
+constexpr std::chrono::hours kSmsHour{1};
+
+std::string newSmsCode() {
+    const auto bytes = crypto::randomBytes(SmsOutbox::kDigits);
     std::string code;
-    for (int i = 0; i < kDigits; ++i)
+    for (int i = 0; i < SmsOutbox::kDigits; ++i)
         code.push_back(static_cast<char>('0' + bytes[static_cast<std::size_t>(i)] % 10));
-    std::lock_guard lock(m_mutex);
-    m_codes[phone].push_back(code);
     return code;
 }
 
-bool SmsOutbox::take(const std::string& phone, const std::string& code) {
-    std::lock_guard lock(m_mutex);
-    auto it = m_codes.find(phone);
-    if (it == m_codes.end() || it->second.empty()) return false;
-    if (!crypto::constantTimeEquals(it->second.back(), code)) return false;
-    m_codes.erase(it);
-    return true;
+} // namespace
+
+SmsOutbox::SmsOutbox(LimitClock now)
+    : m_now(now), m_perAddress({{kMostPerAddressAnHour, kSmsHour}}, now),
+      m_perUser({{kMostPerUserAnHour, kSmsHour}}, now) {}
+
+SmsOutbox::Number* SmsOutbox::numberAt(const std::string& phone, TimePoint now) {
+    auto it = m_numbers.find(phone);
+    if (it == m_numbers.end()) return nullptr;
+    auto& sent = it->second.sent;
+    while (!sent.empty() && sent.front().sentAt <= now - kSmsDay)
+        sent.pop_front();
+    if (sent.empty()) {
+        m_numbers.erase(it);
+        return nullptr;
+    }
+    return &it->second;
 }
 
-std::vector<std::string> SmsOutbox::codes(const std::string& phone) const {
+bool SmsOutbox::usable(const Number& number, TimePoint now) const {
+    return !number.used && number.wrongTries < kMostWrongTries && now - number.sent.back().sentAt < kLifetime;
+}
+
+SmsOutbox::Sending SmsOutbox::send(const std::string& phone, const Sender& sender) {
     std::lock_guard lock(m_mutex);
-    auto it = m_codes.find(phone);
-    return it == m_codes.end() ? std::vector<std::string>{} : it->second;
+    const TimePoint now = m_now();
+    // Numbers nobody wrote to for a day are forgotten.
+    std::erase_if(m_numbers,
+                  [&](const auto& entry) { return entry.second.sent.back().sentAt <= now - kSmsDay; });
+    if (const Number* number = numberAt(phone, now)) {
+        if (now - number->sent.back().sentAt < kResendAfter) return Sending::TooSoon;
+        if (number->sent.size() >= kMostPerNumberADay) return Sending::TooMany;
+    }
+    const std::string addressKey = "address " + sender.address;
+    const std::string userKey = sender.user ? "user " + std::to_string(*sender.user) : std::string();
+    if (m_perAddress.full(addressKey) || (sender.user && m_perUser.full(userKey))) return Sending::TooMany;
+    (void)m_perAddress.take(addressKey);
+    if (sender.user) (void)m_perUser.take(userKey);
+    Number& number = m_numbers[phone];
+    number.sent.push_back({newSmsCode(), now});
+    number.wrongTries = 0;
+    number.used = false;
+    return Sending::Sent;
+}
+
+SmsOutbox::Checked SmsOutbox::take(const std::string& phone, const std::string& code) {
+    std::lock_guard lock(m_mutex);
+    const TimePoint now = m_now();
+    Number* number = numberAt(phone, now);
+    if (!number || !usable(*number, now)) return Checked::Dead;
+    if (!crypto::constantTimeEquals(number->sent.back().code, code)) {
+        ++number->wrongTries;
+        return Checked::Wrong;
+    }
+    number->used = true;
+    return Checked::Right;
+}
+
+SmsOutbox::Checked SmsOutbox::take(const std::string& phone, const std::string& code, LoginThrottle& misses,
+                                   const std::vector<std::string>& keys) {
+    if (std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return misses.isLocked(key); }))
+        return Checked::Dead;
+    const Checked checked = take(phone, code);
+    if (checked != Checked::Right)
+        for (const auto& key : keys)
+            misses.failed(key);
+    return checked;
+}
+
+std::optional<std::string> SmsOutbox::usableCode(const std::string& phone) {
+    std::lock_guard lock(m_mutex);
+    const TimePoint now = m_now();
+    const Number* number = numberAt(phone, now);
+    if (!number || !usable(*number, now)) return std::nullopt;
+    return number->sent.back().code;
+}
+
+std::vector<std::string> SmsOutbox::codesOfTheDay(const std::string& phone) {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> out;
+    if (const Number* number = numberAt(phone, m_now()))
+        for (const Message& m : number->sent)
+            out.push_back(m.code);
+    return out;
+}
+
+int smsSendingAnswer(SmsOutbox::Sending sending) {
+    constexpr int kTooSoon = 8;
+    constexpr int kTooMany = 16;
+    switch (sending) {
+    case SmsOutbox::Sending::Sent:
+        return 0;
+    case SmsOutbox::Sending::TooSoon:
+        return kTooSoon;
+    case SmsOutbox::Sending::TooMany:
+        break;
+    }
+    return kTooMany;
 }
 
 } // namespace standin

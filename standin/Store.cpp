@@ -432,6 +432,7 @@ core::Result<StoredFile> Store::addFileIn(Database&, const std::string& location
     f.contentType = contentType;
     f.size = static_cast<std::int64_t>(bytes.size());
     f.path = filesDir() + "/" + f.key;
+    f.ownerUid = ownerUid;
     // Written under a temporary name first, so a half-written file is never served; owner-only
     // like the rest of the folder.
     const std::string tmp = f.path + ".part";
@@ -467,8 +468,9 @@ std::optional<StoredFile> Store::fileByKey(const std::string& key) {
     auto rows = query("SELECT * FROM files WHERE key=?", {key});
     if (!rows || rows->empty()) return std::nullopt;
     const Value& r = rows->front();
-    return StoredFile{r["key"].stringValue(), r["location"].stringValue(), r["contentType"].stringValue(),
-                      filesDir() + "/" + r["key"].stringValue(), r["size"].integerValue()};
+    return StoredFile{r["key"].stringValue(),         r["location"].stringValue(),
+                      r["contentType"].stringValue(), filesDir() + "/" + r["key"].stringValue(),
+                      r["size"].integerValue(),       r["ownerUid"].integerValue()};
 }
 
 std::vector<GuidePage> Store::guidePages() {

@@ -45,6 +45,7 @@ struct StoredFile {
     std::string contentType;
     std::string path; // where the bytes are, named by the key
     std::int64_t size = 0;
+    std::int64_t ownerUid = 0; // who uploaded it (0: the seeded school's own)
 };
 
 struct GuidePage {
@@ -107,8 +108,8 @@ public:
     std::optional<SessionInfo> session(const std::string& ssid);
     std::optional<std::int64_t> sessionUser(const std::string& ssid);
     // A new password digest for the user; the session that changed it takes the new payload
-    // key (its client now holds the new password), and the user's other sessions end. Gives
-    // the ended sessions.
+    // key (its client now holds the new password), and the user's other sessions end (all of
+    // them for an empty ssid: a reset by SMS code). Gives the ended sessions.
     core::Result<std::vector<std::string>> changePassword(std::int64_t uid, const std::string& ssid,
                                                           std::string_view digest);
     // Ends a session (log-out, or the admin expiring it). False when it was not valid.

@@ -1,5 +1,7 @@
 #include "standin/Wire.h"
 
+#include "platform/foundation/Text.h"
+
 #include <algorithm>
 
 namespace standin {
@@ -17,6 +19,11 @@ std::optional<std::int64_t> readId(const Value& v) {
 std::optional<std::int64_t> readNumber(const Value& v) {
     if (v.isInteger()) return v.integerValue();
     return std::nullopt;
+}
+
+bool isRelation(const std::string& text) {
+    constexpr std::size_t kMostRelationCharacters = 32;
+    return !text.empty() && foundation::text::graphemeCount(text) <= kMostRelationCharacters;
 }
 
 Value errOnly(int err) {

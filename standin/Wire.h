@@ -14,6 +14,10 @@ std::optional<std::int64_t> readId(const foundation::Value& v);
 // Only a whole JSON number.
 std::optional<std::int64_t> readNumber(const foundation::Value& v);
 
+// A guardian's relation to a student as people type it ("妈妈", "Grandma"): the sign-up and the
+// binding take the same, 1 to 32 characters as people see them (the forms ask for up to 16).
+bool isRelation(const std::string& text);
+
 // Answer helpers: {"err": code} and {"err": 0, key: value}.
 foundation::Value errOnly(int err);
 foundation::Value errWith(int err, const std::string& key, foundation::Value value);

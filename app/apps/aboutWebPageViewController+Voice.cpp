@@ -18,6 +18,7 @@
 #include "platform/media/AudioDevices.h"
 #include "platform/media/AudioRecorder.h"
 #include "platform/media/PcmAudio.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -25,11 +26,29 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
+#include <cctype>
+
 namespace school {
 
 using foundation::format;
 using foundation::Value;
 using Page = aboutWebPageViewController;
+
+namespace {
+
+// The types a page's voice download takes (its parameters aside); an answer of any other type,
+// or of none, fails as the download's own check would.
+bool isPageVoiceType(std::string type) {
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && type.back() == ' ')
+        type.pop_back();
+    for (char& c : type)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return type == "application/octet-stream" || type == "image/jpeg" || type == "application/json" ||
+           type == "audio/wav";
+}
+
+} // namespace
 
 // --- Recording
 
@@ -192,6 +211,8 @@ void Page::downloadWav(const std::string& url, const std::string& path, const st
                     page.callPageHandler(startMethod, Value(bridgeAnswer("failed", Value(path))));
                 };
                 if (!response.ok()) return failed(response.error);
+                if (!isPageVoiceType(net::headerValue(response.headers, "Content-Type").value_or("")))
+                    return failed("not a type the voice download takes");
                 // Only a whole AMR file of a voice message's length is converted.
                 const auto seconds = media::AmrConverter::durationOf(response.body);
                 if (!media::AmrConverter::isWhole(response.body) || !seconds ||

@@ -162,6 +162,7 @@ public:
     void sessionKeyChanged(const std::string& ssid);
     core::Status expireSession(const std::string& ssid);
     void sessionEnded(const std::string& ssid);
+    void sessionLoggedOut(const std::string& ssid);
     std::vector<std::int64_t> onlineUsers() const;
     core::Status injectFault(const LongConnectionFault& fault);
     void clearFaults() { m_faults.clear(); }
@@ -195,6 +196,10 @@ private:
                                                  std::optional<std::int64_t> uid);
     void pump(const ConnectionPtr& conn);
     void logRefusal(const std::string& what);
+    // The connections authenticated with the session.
+    std::vector<ConnectionPtr> connectionsOf(const std::string& ssid) const;
+    // Tells the connection that its session has ended and detaches it.
+    void endSessionOn(const ConnectionPtr& conn);
 
     core::RunLoop& m_loop;
     std::shared_ptr<Directory> m_directory;

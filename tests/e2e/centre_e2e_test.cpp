@@ -72,6 +72,21 @@ protected:
         EXPECT_TRUE(loop.runUntil([&] { return done; }, kWait));
         return answer;
     }
+    // The change of number from the personal centre: the new number typed and its code asked for
+    // and read at the admin interface.
+    void askNumberCode(const std::string& phone, std::shared_ptr<editsjhmViewController>& screen,
+                       std::string& code) {
+        auto centre = openCentre();
+        ASSERT_TRUE(centre);
+        ASSERT_TRUE(tapRow(centre, 1, 3));
+        screen = std::dynamic_pointer_cast<editsjhmViewController>(meStack()->topViewController());
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(driver->tap(screen->phoneNumTF()));
+        ASSERT_TRUE(driver->type(phone));
+        ASSERT_TRUE(driver->tap(screen->smsCodeBtn()));
+        driver->advance(editsjhmViewController::kCheckDelay);
+        ASSERT_TRUE(loop.runUntil([&] { return !(code = smsCode(phone)).empty(); }, kWait));
+    }
     std::string smsCode(const std::string& phone) {
         net::HttpOptions options;
         options.headers.push_back({"X-Admin-Token", service->adminToken()});
@@ -146,17 +161,9 @@ TEST_F(CentreE2E, AnAlbumPictureLandsOnTheFileServerAndShowsAfterANewLogIn) {
 
 TEST_F(CentreE2E, ANewNumberProvedByItsCodeBecomesTheOnlyAccount) {
     logIn("13900000002", "parent02");
-    auto centre = openCentre();
-    ASSERT_TRUE(centre);
-    ASSERT_TRUE(tapRow(centre, 1, 3));
-    auto screen = std::dynamic_pointer_cast<editsjhmViewController>(meStack()->topViewController());
-    ASSERT_TRUE(screen);
-    ASSERT_TRUE(driver->tap(screen->phoneNumTF()));
-    ASSERT_TRUE(driver->type("13955556666"));
-    ASSERT_TRUE(driver->tap(screen->smsCodeBtn()));
-    driver->advance(editsjhmViewController::kCheckDelay);
+    std::shared_ptr<editsjhmViewController> screen;
     std::string code;
-    ASSERT_TRUE(loop.runUntil([&] { return !(code = smsCode("13955556666")).empty(); }, kWait));
+    ASSERT_NO_FATAL_FAILURE(askNumberCode("13955556666", screen, code));
     ASSERT_TRUE(driver->tap(screen->authcodeTF()));
     ASSERT_TRUE(driver->type(code));
     ASSERT_TRUE(driver->tap(screen->confirmBtn()));
@@ -176,6 +183,45 @@ TEST_F(CentreE2E, ANewNumberProvedByItsCodeBecomesTheOnlyAccount) {
     EXPECT_EQ(refused["state"], Value(10)) << "the old number no longer logs in";
     logIn("13955556666", "parent02");
     EXPECT_EQ(user->identity().sjhm, "13955556666");
+}
+
+// Wrong codes for a new number are refused with the screen's alert, the screen stays with what was
+// typed; the fifth kills the code and locks the user, so that the right one fails too, and the
+// number stays the old one. A new code within the minute is not sent.
+TEST_F(CentreE2E, GuessedNumberCodesAreRefusedAndTheTypedFieldsStay) {
+    logIn("13900000002", "parent02");
+    const std::string phone = "13955556666";
+    std::shared_ptr<editsjhmViewController> screen;
+    std::string code;
+    ASSERT_NO_FATAL_FAILURE(askNumberCode(phone, screen, code));
+    const std::string wrong = code == "000000" ? "111111" : "000000";
+    auto confirm = [&](const std::string& typed) {
+        screen->authcodeTF()->setText("");
+        EXPECT_TRUE(driver->tap(screen->authcodeTF()));
+        EXPECT_TRUE(driver->type(typed));
+        EXPECT_TRUE(driver->tap(screen->confirmBtn()));
+        driver->advance(editsjhmViewController::kCheckDelay);
+        driver->advance(editsjhmViewController::kSendDelay);
+        EXPECT_TRUE(loop.runUntil([&] { return alert() != nullptr; }, kWait));
+        const std::string shown = alert() ? alert()->title() + "|" + alert()->message() : std::string();
+        EXPECT_TRUE(driver->pressAlertButton("确定"));
+        driver->advance(0.5);
+        EXPECT_EQ(meStack()->topViewController(), screen);
+        EXPECT_EQ(screen->phoneNumTF()->text(), phone);
+        EXPECT_EQ(screen->authcodeTF()->text(), typed);
+        return shown;
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(confirm(wrong), "更换失败|本次操作失败，请重试") << i;
+    EXPECT_EQ(confirm(code), "更换失败|本次操作失败，请重试") << "the right code, too late";
+    EXPECT_EQ(user->identity().sjhm, "13900000002");
+
+    driver->advance(61); // the countdown has run out; the stand-in's minute has not
+    ASSERT_TRUE(driver->tap(screen->smsCodeBtn()));
+    driver->advance(editsjhmViewController::kCheckDelay);
+    ASSERT_TRUE(loop.runUntil([&] { return alert() != nullptr; }, kWait));
+    EXPECT_EQ(alert()->title(), "温馨提示");
+    EXPECT_EQ(alert()->message(), "短信验证码发送失败，请重试");
 }
 
 } // namespace

@@ -94,6 +94,46 @@ TEST_F(LoginE2E, ALogInElsewhereLogsTheFirstDeviceOutAndTheSecondStays) {
     EXPECT_TRUE(online(uid));
 }
 
+// An expiry of the session by the service reaches the client on its long connection at once:
+// the main tab bar logs in again and authenticates on the same connection without waiting for a
+// heartbeat (the manual clock stands still here), and a message sent meanwhile arrives.
+TEST_F(LoginE2E, AnExpiredSessionIsRenewedAtOnceAndNothingIsLost) {
+    listen({"201getUnreadMsgSuc", "202didReceiceUnreadMsgSuc"});
+    logIn("13900000001", "parent01");
+    // The log-in's unread pull has ended (both passes and every acknowledgement answered): the
+    // client sends nothing more until its next heartbeat, which the still clock never brings.
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            return count("201getUnreadMsgSuc") >= 2 &&
+                   logCountStartingWith("socketDelagate--已发送信息tag：201") ==
+                       count("201getUnreadMsgSuc") &&
+                   logCountStartingWith("socketDelagate--已发送信息tag：202") ==
+                       count("202didReceiceUnreadMsgSuc");
+        },
+        kWait));
+    const std::string expired = user->ssid();
+    const std::size_t authenticated = count("reloadUnreadMsg");
+    ASSERT_TRUE(service->longConnection()->expireSession(expired));
+    standin::ChatMessage message;
+    message.senderId = 10001;
+    message.destId = 10101;
+    message.content = "还在吗";
+    ASSERT_TRUE(service->longConnection()->sendChat(message));
+
+    ASSERT_TRUE(loop.runUntil([&] { return count("reloadUnreadMsg") > authenticated; }, kWait));
+    EXPECT_NE(user->ssid(), expired);
+    EXPECT_EQ(user->connection().err.intValue(), -1);
+    EXPECT_TRUE(mainTabBar()) << "still in the app";
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            const auto arrived = heard("receivedAMsg");
+            return std::any_of(arrived.begin(), arrived.end(), [](const foundation::Value& m) {
+                return m["content"].stringValue() == "还在吗";
+            });
+        },
+        kWait));
+}
+
 // The client program logs in and is killed (kill -9) the moment the tab bar shows: the account
 // map, the one file of the log-in that holds something of the user's, is on disk whole.
 TEST(LoginKilledClient, TheAccountMapIsWholeAfterAKillRightAfterTheLogIn) {

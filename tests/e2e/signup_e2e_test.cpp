@@ -20,8 +20,10 @@
 #include "signup/RegSetPasswordViewController.h"
 #include "signup/RegSetPhoneNumViewController.h"
 #include "standin/CodePictures.h"
+#include "standin/SmsOutbox.h"
 #include "standin/Store.h"
 #include "tests/support/e2e_fixture.h"
+#include "tests/support/standin_clock.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,6 +37,11 @@ using foundation::Value;
 
 class SignUpE2E : public school::test::E2ETest {
 protected:
+    // A number gets one code a minute: the tests move the stand-in's clock on between two.
+    void SetUp() override {
+        settings.now = standinClock.function();
+        E2ETest::SetUp();
+    }
     template <class T> std::shared_ptr<T> top() const {
         return std::dynamic_pointer_cast<T>(nav->topViewController());
     }
@@ -108,6 +115,44 @@ protected:
         ASSERT_TRUE(driver->tap(step->continueBtn()));
         driver->advance(RegSetPhoneNumViewController::kCommitDelay);
     }
+
+    // The first reset step as the help page opens it for the user type; the code asked for.
+    std::shared_ptr<RPTPwdViewController> askResetCode(int utype, const std::string& account,
+                                                       const std::string& phone) {
+        Util::getRegData()->regInfo.set("utype", utype);
+        school::Screens::shared().passwordReset(nav, utype);
+        driver->advance(0.5);
+        auto reset = top<RPTPwdViewController>();
+        if (!reset) return nullptr;
+        if (reset->accountTF()) enter(reset->accountTF(), account);
+        enter(reset->phoneNumTF(), phone);
+        EXPECT_TRUE(driver->tap(reset->smsCodeBtn()));
+        return reset;
+    }
+    // "下一步" with the code typed, then the new password twice and "提交".
+    void submitReset(const std::shared_ptr<RPTPwdViewController>& reset, const std::string& code,
+                     const std::string& password) {
+        enter(reset->authcodeTF(), code);
+        ASSERT_TRUE(driver->tap("'下一步'"));
+        driver->advance(RPTPwdViewController::kNextDelay + 0.5);
+        auto change = top<ChangePwdViewController>();
+        ASSERT_TRUE(change);
+        change->changePwdTF()->setText(password);
+        change->confirmPwdTF()->setText(password);
+        ASSERT_TRUE(driver->tap("'提交'"));
+        driver->advance(ChangePwdViewController::kSubmitDelay);
+    }
+    // The alert that shows next, dismissed; its message.
+    std::string nextAlert() {
+        EXPECT_TRUE(loop.runUntil([&] { return !alertMessage().empty(); }, kWait));
+        const std::string message = alertMessage();
+        EXPECT_TRUE(driver->pressAlertButton(0));
+        driver->advance(0.5);
+        return message;
+    }
+    static std::string wrongCode(const std::string& code) { return code == "000000" ? "111111" : "000000"; }
+
+    test_support::StandinClock standinClock;
 };
 
 TEST_F(SignUpE2E, AStudentSignsUpAndLogsInAgainByPersonNumber) {
@@ -182,7 +227,8 @@ TEST_F(SignUpE2E, AParentSignsUpBoundToTheStudentAndResetsThePassword) {
         {parent->uid, "赵小敏", "妈妈"}));
     ASSERT_NO_FATAL_FAILURE(logOut());
 
-    // The reset, as the help page opens it for parents.
+    // The reset, as the help page opens it for parents, a while after the sign-up's code.
+    standinClock.advance(standin::SmsOutbox::kResendAfter);
     Util::getRegData()->regInfo.set("utype", 1);
     school::Screens::shared().passwordReset(nav, 1);
     driver->advance(0.5);
@@ -212,6 +258,87 @@ TEST_F(SignUpE2E, AParentSignsUpBoundToTheStudentAndResetsThePassword) {
     ASSERT_TRUE(driver->pressAlertButton(0));
     driver->advance(0.5);
     ASSERT_NO_FATAL_FAILURE(logIn("13877778888", "newpass9"));
+}
+
+// A seeded student's number passes the reset's rule on a student number, and a guardian's
+// number proves it: the new password logs in.
+TEST_F(SignUpE2E, ASeededStudentResetsThePasswordThroughAGuardiansNumber) {
+    auto reset = askResetCode(4, "202301010001", "13900000021");
+    ASSERT_TRUE(reset);
+    const std::string code = smsCode("13900000021");
+    ASSERT_EQ(code.size(), 6u);
+    ASSERT_NO_FATAL_FAILURE(submitReset(reset, code, "xiaoyang9"));
+    ASSERT_TRUE(loop.runUntil([&] { return nav->topViewController() == login; }, kWait));
+    driver->advance(1.5);
+    ASSERT_NO_FATAL_FAILURE(logIn("202301010001", "xiaoyang9"));
+}
+
+// Wrong reset codes are refused with the step's alert while the new password stays typed; at the
+// fifth the code is dead and the number locked, so that the right code is refused too, and a new
+// code within the minute is not sent. The old password still logs in.
+TEST_F(SignUpE2E, GuessedResetCodesAreRefusedAndTheTypedPasswordsStay) {
+    const std::string phone = "13900000001";
+    auto reset = askResetCode(1, phone, phone);
+    ASSERT_TRUE(reset);
+    const std::string code = smsCode(phone);
+    ASSERT_EQ(code.size(), 6u);
+    ASSERT_NO_FATAL_FAILURE(submitReset(reset, wrongCode(code), "newpass9"));
+    auto change = top<ChangePwdViewController>();
+    for (int tries = 1;; ++tries) {
+        EXPECT_EQ(nextAlert(), "短信验证码无效，请返回重试");
+        ASSERT_EQ(top<ChangePwdViewController>(), change);
+        EXPECT_EQ(change->changePwdTF()->text(), "newpass9");
+        EXPECT_EQ(change->confirmPwdTF()->text(), "newpass9");
+        if (tries == 5) break;
+        ASSERT_TRUE(driver->tap("'提交'"));
+        driver->advance(ChangePwdViewController::kSubmitDelay);
+    }
+    nav->popViewController(false);
+    driver->settle();
+    ASSERT_EQ(top<RPTPwdViewController>(), reset);
+    ASSERT_NO_FATAL_FAILURE(submitReset(reset, code, "newpass9"));
+    EXPECT_EQ(nextAlert(), "短信验证码无效，请返回重试") << "the right code, too late";
+
+    nav->popViewController(false);
+    driver->settle();
+    driver->advance(61); // the step's countdown has run out; the stand-in's minute has not
+    ASSERT_TRUE(driver->tap(reset->smsCodeBtn()));
+    EXPECT_EQ(nextAlert(), "操作失败，请重试");
+    EXPECT_EQ(reset->phoneNumTF()->text(), phone);
+    EXPECT_FALSE(sessionFor(phone, "parent01").ssid.empty()) << "the old password still logs in";
+}
+
+// A sign-up's wrong codes are refused with the phone step's alerts, and what was typed stays: the
+// fifth kills the code, and the right one is then refused as no longer valid.
+TEST_F(SignUpE2E, GuessedSignUpCodesAreRefusedAndTheTypedFieldsStay) {
+    ASSERT_TRUE(scanForSignUp("我是教师", "T3HW9PMC5VLA"));
+    ASSERT_TRUE(driver->tap("'注册'"));
+    driver->advance(0.5);
+    auto step = top<RegSetPhoneNumViewController>();
+    ASSERT_TRUE(step);
+    const std::string phone = "13811112222";
+    enter(step->phoneNumTF(), phone);
+    enter(step->passwordTF(), "liqiang8");
+    ASSERT_TRUE(driver->tap(step->authcodeBtn()));
+    ASSERT_TRUE(driver->pressAlertButton("确定"));
+    const std::string code = smsCode(phone);
+    ASSERT_EQ(code.size(), 6u);
+    auto send = [&](const std::string& typed) {
+        enter(step->authcodeTF(), typed);
+        EXPECT_TRUE(driver->tap(step->continueBtn()));
+        driver->advance(RegSetPhoneNumViewController::kCommitDelay);
+        const std::string message = nextAlert();
+        EXPECT_EQ(step->phoneNumTF()->text(), phone);
+        EXPECT_EQ(step->passwordTF()->text(), "liqiang8");
+        EXPECT_EQ(step->authcodeTF()->text(), typed);
+        EXPECT_TRUE(step->continueBtn()->isEnabled());
+        return message;
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(send(wrongCode(code)), "验证码不正确，请重新输入") << i;
+    EXPECT_EQ(send(code), "短信验证码无效");
+    EXPECT_EQ(top<RegSetPhoneNumViewController>(), step);
+    EXPECT_FALSE(service->store().userByAccount(phone)) << "no account was made";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/foundation/Json.h"
 #include "standin/Service.h"
 #include "standin/Store.h"
+#include "tests/support/standin_clock.h"
 
 #include <filesystem>
 #include <httplib.h>
@@ -44,6 +45,14 @@ inline Settings testSettings(const std::string& dataDir) {
     return s;
 }
 
+// The text that many times over ("爸" 33 times: a relation one character too long).
+inline std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 struct Answer {
     int status = 0; // 0: no answer (see error)
     httplib::Error error = httplib::Error::Success;
@@ -71,11 +80,12 @@ inline Answer postJson(httplib::Client& client, const std::string& path, const f
     return postJson(client, path, foundation::json::write(body).value(), headers);
 }
 
-// A stand-in running in this process on free ports, with clients for its listeners.
+// A stand-in running in this process on free ports, with clients for its listeners. Its locks,
+// codes and bounds run on `clock`, which the test moves on.
 class RunningStandin {
 public:
-    explicit RunningStandin(Settings settings) : service(std::move(settings)) {}
-    RunningStandin() : service(testSettings(dir.path)) {}
+    explicit RunningStandin(Settings settings) : service(onClock(std::move(settings))) {}
+    RunningStandin() : service(onClock(testSettings(dir.path))) {}
 
     core::Status start() { return service.start(); }
 
@@ -103,9 +113,14 @@ public:
     }
 
     TempDir dir; // declared first: it outlives the service that writes into it
+    test_support::StandinClock clock;
     Service service;
 
 private:
+    Settings onClock(Settings settings) {
+        settings.now = clock.function();
+        return settings;
+    }
     std::unique_ptr<httplib::Client> plain(int port) {
         return limited(std::make_unique<httplib::Client>("http://127.0.0.1:" + std::to_string(port)));
     }

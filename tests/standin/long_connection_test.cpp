@@ -456,9 +456,21 @@ TEST_F(LongConnectionTest, AdminPushesAndSignalsReachTheUser) {
     EXPECT_TRUE(*fromThread);
 }
 
-TEST_F(LongConnectionTest, ExpiredSessionIsAnswered30AndGoesOffline) {
+// The client hears of an ended session at once, not at its next request, and logs in again on
+// the same connection: its deadline to authenticate starts anew.
+TEST_F(LongConnectionTest, AnEndedSessionIsToldAtOnceAndTheConnectionMayAuthenticateAgain) {
+    auto* clock = dynamic_cast<core::ManualClock*>(&loop.clock());
+    ASSERT_NE(clock, nullptr);
+    auto later = [&](core::Duration d) {
+        clock->advance(d);
+        loop.runUntilIdle();
+    };
     auto ann = logIn(kAnn);
+    later(core::seconds(15)); // past the deadline to authenticate of the connection's start
     ASSERT_TRUE(server->expireSession(kAnn.ssid));
+    const Value told = ann->next();
+    EXPECT_EQ(told["code"].intValue(), 444);
+    EXPECT_EQ(told["err"].intValue(), 30);
     EXPECT_TRUE(server->onlineUsers().empty());
     EXPECT_FALSE(server->expireSession(kAnn.ssid));
 
@@ -468,12 +480,18 @@ TEST_F(LongConnectionTest, ExpiredSessionIsAnswered30AndGoesOffline) {
     EXPECT_EQ(answer["err"].intValue(), 30);
     ann->send(Client::authentication(kAnn.ssid));
     EXPECT_EQ(ann->next()["err"].intValue(), 30);
+    later(core::seconds(5));
+    ASSERT_FALSE(ann->closed());
+    ann->logIn("ssid-ann-second");
+    EXPECT_EQ(server->onlineUsers(), std::vector<std::int64_t>{kAnn.id});
 
-    // A session ended elsewhere (a log-out) only takes the connection off line.
+    // A session its own client ended (a log-out) only takes the connection off line.
     auto bob = logIn(kBob);
-    server->sessionEnded(kBob.ssid);
-    EXPECT_TRUE(server->onlineUsers().empty());
+    server->sessionLoggedOut(kBob.ssid);
+    EXPECT_EQ(server->onlineUsers(), std::vector<std::int64_t>{kAnn.id});
     EXPECT_TRUE(directory->session(kBob.ssid).has_value());
+    bob->send(Client::request(201, kBob, pull(0)));
+    EXPECT_EQ(bob->next()["code"].intValue(), 201) << "no word of the log-out before the answer";
 }
 
 TEST_F(LongConnectionTest, FaultsTouchOnlyTheMatchingAnswersAndEnd) {

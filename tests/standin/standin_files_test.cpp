@@ -106,7 +106,8 @@ TEST_F(StandinFiles, AVoiceFileIsFetchedAgainWithoutCredentialsFromWhereItsDownl
         ASSERT_TRUE(plain);
         EXPECT_EQ(plain->status, 200);
         EXPECT_EQ(plain->body, kAmr);
-        EXPECT_EQ(plain->get_header_value("Content-Type"), "audio/amr");
+        // Plain bytes, which every voice download of the client takes.
+        EXPECT_EQ(plain->get_header_value("Content-Type"), "application/octet-stream");
     }
     // Followed as the client's download follows it.
     files->set_follow_location(true);

@@ -2,6 +2,7 @@
 // of mobile number by an SMS code read at the admin interface.
 
 #include "StandinTestSupport.h"
+#include "standin/SmsOutbox.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,7 @@ TEST_F(StandinProfile, AParentAndATeacherMayShareANumber) {
     EXPECT_FALSE(s.login("013800000003", "teach003").ssid.empty());
 
     // Two parents never share one.
+    s.clock.advance(SmsOutbox::kResendAfter); // 13900000001 had a code a moment ago
     const auto another = s.login("13900000011", "parent11");
     EXPECT_EQ(changeNumber(another, "13900000001"), 36);
     EXPECT_FALSE(s.login("13900000011", "parent11").ssid.empty()) << "a refused change keeps the number";

@@ -159,9 +159,8 @@ TEST(StandinRosters, ActivationCodesAreLookedUpWithoutASession) {
         // Refused values are answered as the client reads them, not as malformed HTTP.
         {"binding without a relation", "13900000001", "parent01", "/v2/addbind",
          Value::object({{"qcode", "3Z7CTYTPJ738"}, {"relation", ""}}), 90, nullptr, "state"},
-        {"a relation over 30 bytes", "13900000001", "parent01", "/v2/addbind",
-         Value::object({{"qcode", "3Z7CTYTPJ738"}, {"relation", "外公外婆爷爷奶奶叔叔舅"}}), 90, nullptr,
-         "state"},
+        {"a relation over 32 characters", "13900000001", "parent01", "/v2/addbind",
+         Value::object({{"qcode", "3Z7CTYTPJ738"}, {"relation", repeated("爸", 33)}}), 90, nullptr, "state"},
         {"releasing a student not bound", "13900000001", "parent01", "/v2/removebind",
          Value::object({{"uid", 10202}}), 5, nullptr, "state"},
         {"binding without a session", nullptr, nullptr, "/v2/addbind",

@@ -74,7 +74,7 @@ TEST(StandinUser, GivesTheSeededRecordOfTheUser) {
     }
 }
 
-TEST(StandinUser, LeavesOutTheCoverOfAUserWithoutOneAndRefusesUnknownUsers) {
+TEST(StandinUser, GivesAnEmptyCoverForAUserWithoutOneAndRefusesUnknownUsers) {
     auto& s = sharedStandin();
     const auto session = s.login("202301010001", "stu0101");
     auto client = s.security();
@@ -83,7 +83,7 @@ TEST(StandinUser, LeavesOutTheCoverOfAUserWithoutOneAndRefusesUnknownUsers) {
                  Value::object({{"ssid", session.ssid}, {"data", Value::object({{"uid", session.uid}})}}));
     EXPECT_EQ(a.body["err"], Value(0));
     EXPECT_EQ(a.body["data"]["utype"], Value(4));
-    EXPECT_FALSE(a.body["data"].contains("topIcon"));
+    EXPECT_EQ(a.body["data"]["topIcon"], Value(""));
 
     a = postJson(*client, "/v2/GetUserByUid",
                  Value::object({{"ssid", session.ssid}, {"data", Value::object({{"uid", 1}})}}));

@@ -2,6 +2,7 @@
 // and the password reset ("/find"), with the codes read at the admin interface.
 
 #include "StandinTestSupport.h"
+#include "standin/SmsOutbox.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,13 @@ protected:
             body.set("xm", xm);
         }
         return postJson(*security, "/v2/reg", body);
+    }
+
+    int find(const std::string& account, const std::string& phone, const std::string& code) {
+        return state("/v2/find", Value::object({{"account", account},
+                                                {"sjhm", phone},
+                                                {"smscode", code},
+                                                {"password", crypto::md5Hex("newpass1")}}));
     }
 
     RunningStandin s;
@@ -108,6 +116,7 @@ TEST_F(StandinSignUp, TheResetCodeGoesOnlyToAnAccountsOrAParentsNumber) {
     EXPECT_EQ(sms(2, "13900000001", "13900000001", 1), 0);
     EXPECT_EQ(smsCode("13900000001").size(), 6u);
     EXPECT_EQ(sms(2, "13855554444", "13855554444", 1), 2);
+    s.clock.advance(SmsOutbox::kResendAfter); // a number gets one code a minute
     EXPECT_EQ(sms(2, "13900000001", "202301010001", 4), 0) << "a parent of the student";
     EXPECT_EQ(sms(2, "13900000002", "202301010001", 4), 7);
     EXPECT_EQ(sms(2, "13900000001", "20999999", 4), 10);
@@ -115,12 +124,6 @@ TEST_F(StandinSignUp, TheResetCodeGoesOnlyToAnAccountsOrAParentsNumber) {
 }
 
 TEST_F(StandinSignUp, AResetChangesThePasswordWithTheNumbersCode) {
-    const auto find = [&](const std::string& account, const std::string& phone, const std::string& code) {
-        return state("/v2/find", Value::object({{"account", account},
-                                                {"sjhm", phone},
-                                                {"smscode", code},
-                                                {"password", crypto::md5Hex("newpass1")}}));
-    };
     ASSERT_EQ(sms(2, "13900000001", "13900000001", 1), 0);
     const std::string code = smsCode("13900000001");
     EXPECT_EQ(find("13855554444", "13855554444", code), 2);
@@ -132,6 +135,15 @@ TEST_F(StandinSignUp, AResetChangesThePasswordWithTheNumbersCode) {
     EXPECT_EQ(find("13900000001", "13900000001", code), 6) << "a code is used once";
     EXPECT_TRUE(s.login("13900000001", "parent01").ssid.empty());
     EXPECT_FALSE(s.login("13900000001", "newpass1").ssid.empty());
+}
+
+// A seeded student's number passes every rule on a student number (the reset takes 11 to 21
+// digits), and a guardian's number proves it.
+TEST_F(StandinSignUp, ASeededStudentResetsThePasswordThroughAGuardiansNumber) {
+    ASSERT_EQ(sms(2, "13900000021", "202301010001", 4), 0);
+    EXPECT_EQ(find("202301010001", "13900000021", smsCode("13900000021")), 0);
+    EXPECT_TRUE(s.login("202301010001", "stu0101").ssid.empty());
+    EXPECT_FALSE(s.login("202301010001", "newpass1").ssid.empty());
 }
 
 } // namespace

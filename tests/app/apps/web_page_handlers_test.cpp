@@ -467,10 +467,15 @@ TEST_F(WebPageHandlers, APageVoicePlaysWithItsStartAndEndCallsAndItsFilesGoWithT
     const std::string amr = *media::AmrConverter::encode(tone);
     const std::string voice = "http://127.0.0.1:8999/voice.amr";
     const std::string cut = "http://127.0.0.1:8999/cut.amr";
+    const std::string typedAmr = "http://127.0.0.1:8999/typed.amr";
     net::HttpResponse whole;
     whole.status = 200;
+    whole.headers = {{"Content-Type", "application/octet-stream"}};
     whole.body = amr;
     replies[voice] = whole;
+    whole.headers = {{"Content-Type", "audio/amr"}};
+    replies[typedAmr] = whole;
+    whole.headers = {{"Content-Type", "application/octet-stream"}};
     whole.body = amr.substr(0, amr.size() - 7);
     replies[cut] = whole;
     open();
@@ -504,12 +509,16 @@ TEST_F(WebPageHandlers, APageVoicePlaysWithItsStartAndEndCallsAndItsFilesGoWithT
     EXPECT_EQ(calls[0], (std::pair<std::string, Value>{"onEnd", answer("success", voice)}));
     EXPECT_FALSE(media::AudioDevices::current().proximityMonitoringEnabled);
 
-    // A truncated file is refused before decoding.
-    calls = pageCalls(call(
-        "playVoice", Value::object({{"path", cut}, {"startMethod", "onStart"}, {"endMethod", "onEnd"}})));
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], (std::pair<std::string, Value>{"onStart", answer("failed", cut)}));
-    EXPECT_FALSE(page->player());
+    // A truncated file is refused before decoding, and so is an answer of a type the download
+    // does not take.
+    for (const std::string& refused : {cut, typedAmr}) {
+        calls = pageCalls(
+            call("playVoice",
+                 Value::object({{"path", refused}, {"startMethod", "onStart"}, {"endMethod", "onEnd"}})));
+        ASSERT_EQ(calls.size(), 1u) << refused;
+        EXPECT_EQ(calls[0], (std::pair<std::string, Value>{"onStart", answer("failed", refused)}));
+        EXPECT_FALSE(page->player());
+    }
 
     const auto stopped = call("stopVoice");
     ASSERT_EQ(stopped.size(), 1u);
