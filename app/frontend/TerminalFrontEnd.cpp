@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -83,13 +84,17 @@ std::string TerminalFrontEnd::helpText() {
            "                    waits up to 10 s for it to show\n"
            "  drag TEXT to TEXT hold a finger on the first, move it onto the second and let go\n"
            "  type TEXT         type TEXT into the focused input (tap the input first)\n"
-           "  key return        press the keyboard's return key in the focused input\n"
+           "  key return        press the keyboard's return key in the focused input (a number\n"
+           "                    pad has none)\n"
+           "  key backspace     press the keyboard's delete key: deletes the character before\n"
+           "                    the cursor in the focused input\n"
            "  hold TEXT SECONDS hold a finger on the view showing TEXT that long (hold to talk)\n"
            "  longpress TEXT    hold a finger on the view showing TEXT for a second (copy menus)\n"
            "  press N           press alert button N (0 is the first), or press TITLE\n"
-           "  swipe DIRECTION   drag a finger left, right, up or down across the middle of the\n"
-           "                    screen (swipe left turns to the next page)\n"
-           "  back              go back one screen\n"
+           "  swipe DIRECTION   drag a finger from the middle of the screen left, right, up or\n"
+           "                    down (swipe left turns to the next page); fails when nothing moved\n"
+           "  back              go back one screen (or close a presented one); does nothing on a\n"
+           "                    tab's first screen or the log-in screen\n"
            "  chat ID [TYPE]    open the conversation with user ID (TYPE 0) or group ID (TYPE 1)\n"
            "                    on the chat tab, as the chat tab's rows do\n"
            "  notifications on|off  allow or forbid the app's notifications in the system settings\n"
@@ -162,8 +167,17 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         return settleAndPrint();
     }
     if (command == "key") {
-        if (arg != "return") return fail("key takes return");
-        if (!m_driver.pressReturn()) return fail("no input has the focus: tap one first");
+        if (arg != "return" && arg != "backspace") return fail("key takes return or backspace");
+        if (m_driver.hasAlert()) return fail("an alert shows: press one of its buttons first");
+        auto* input = m_driver.focusedInput();
+        if (!input) return fail("no input has the focus: tap one first");
+        if (arg == "backspace") {
+            m_driver.deleteBackward();
+        } else {
+            if (!ui::hasReturnKey(input->keyboardType()))
+                return fail("the focused input's keyboard is a number pad, which has no return key");
+            m_driver.pressReturn();
+        }
         return settleAndPrint();
     }
     if (command == "longpress") {
@@ -277,7 +291,9 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::swipe(const std::string& direction) {
-    const ui::Rect bounds = m_driver.window().bounds();
+    auto& window = m_driver.window();
+    window.layoutIfNeeded();
+    const ui::Rect bounds = window.bounds();
     ui::Point translation;
     if (direction == "left")
         translation = {-bounds.width() * 0.6, 0};
@@ -289,9 +305,16 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::swipe(const std::string& direction) 
         translation = {0, bounds.height() * 0.5};
     else
         return fail("swipe needs a direction: left, right, up or down");
-    auto view = m_driver.window().hitTest({bounds.midX(), bounds.midY()});
-    if (!view || !m_driver.pan(view, translation))
-        return fail("nothing to swipe in the middle of the screen");
+    // A finger goes down in the middle of the screen, on whatever shows there, as a person's
+    // would; a swipe that changed nothing on the screen is no success.
+    const ui::Point start{bounds.midX(), bounds.midY()};
+    auto view = window.hitTest(start);
+    if (!view) return fail("nothing to swipe in the middle of the screen");
+    const std::string before = m_driver.dump();
+    m_driver.panAt(start, translation);
+    if (m_driver.dump() == before)
+        return fail("the swipe moved nothing: the " + view->className() +
+                    " in the middle of the screen kept the finger");
     return Outcome::Ok;
 }
 
@@ -425,6 +448,9 @@ std::shared_ptr<ui::ViewController> TerminalFrontEnd::shownController(Shown* sho
             continue;
         }
         if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(current)) {
+            // A tab's first screen has no way back: the stack under the tab bar is not this
+            // screen's to pop (it would leave for the log-in screen without a log-out).
+            found.poppable.reset();
             current = tabs->selectedViewController();
             continue;
         }
@@ -445,7 +471,9 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::back() {
         shown.presented->dismissViewController(true);
         return Outcome::Ok;
     }
-    return fail("nothing to go back from");
+    // As the window's Escape there: nothing happens, and that is no failure.
+    m_out << "nothing to go back from\n";
+    return Outcome::Ok;
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::scan(const std::string& text) {

@@ -18,9 +18,10 @@ namespace school {
 // screen after each step. Commands:
 //   tap TEXT | SELECTOR   tap a view by its text, else by a driver selector
 //   type TEXT             type into the focused input
+//   key return|backspace  press the return or the delete key of the keyboard
 //   press N | TITLE       press an alert button by index (or title)
-//   swipe DIRECTION       drag across the middle of the screen (left, right, up, down)
-//   back                  pop the frontmost navigation stack
+//   swipe DIRECTION       drag from the middle of the screen (left, right, up, down)
+//   back                  pop the frontmost navigation stack above the tab bar
 //   camera FILE|DIR|none  put a picture (or a folder of them) in front of the camera, or nothing
 //   scan TEXT             hold a QR code of the text in front of the camera
 //   wait [SECONDS]        run the real loop that long (without: until nothing is ready)

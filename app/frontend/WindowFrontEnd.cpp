@@ -7,6 +7,7 @@
 #include "platform/graphics/Painter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
 
 #define SDL_MAIN_HANDLED
@@ -91,8 +92,15 @@ struct WindowFrontEnd::Sdl {
         const double scale = std::max(1.0, target->w / points.width);
         auto painter = ui::Renderer::snapshot(appWindow, scale);
         // The screens make room for the phone's keyboard while it is up: show it there.
-        if (auto& keyboard = ui::Keyboard::shared(); keyboard.isVisible())
-            drawKeyboardPicture(*painter, keyboard.shownFrame());
+        if (auto& keyboard = ui::Keyboard::shared(); keyboard.isVisible()) {
+            // The keyboard the focused input asks for: the letters, or a number pad.
+            const auto focused = ui::Responder::currentFirstResponder();
+            if (const auto* input = dynamic_cast<const ui::TextInput*>(focused.get()))
+                drawKeyboardPicture(*painter, keyboard.shownFrame(), input->keyboardType(),
+                                    input->returnKeyType());
+            else
+                drawKeyboardPicture(*painter, keyboard.shownFrame());
+        }
         const auto image = painter->toImage();
         // Cairo's ARGB32 is a native-endian 32-bit word, as the library's ARGB8888 is.
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(image->mutableData(), image->pixelWidth(),

@@ -1,5 +1,7 @@
 #include "platform/ui/Control.h"
 
+#include "platform/ui/ScrollView.h"
+
 namespace ui {
 
 namespace {
@@ -101,9 +103,11 @@ bool Control::touchIsInside(const Touch& touch) const {
 }
 
 void Control::touchesBegan(const Touches& touches) {
+    m_dragTakenBy.reset();
     if (touches.empty()) return;
     auto self = sharedOrNull();
     const Touch& t = touches.front();
+    m_touchDown = t;
     m_touchInside = true;
     m_tracking = beginTracking(t);
     setHighlighted(true);
@@ -112,9 +116,23 @@ void Control::touchesBegan(const Touches& touches) {
 }
 
 void Control::touchesMoved(const Touches& touches) {
+    if (auto scroll = m_dragTakenBy.lock()) {
+        scroll->touchesMoved(touches);
+        return;
+    }
     if (touches.empty()) return;
     auto self = sharedOrNull();
     const Touch& t = touches.front();
+    // A button in a row does not keep a finger that scrolls the list.
+    const Point moved{t.windowLocation.x - m_touchDown.windowLocation.x,
+                      t.windowLocation.y - m_touchDown.windowLocation.y};
+    if (auto scroll = ScrollView::enclosing(*this); scroll && scroll->takesDrag(moved)) {
+        touchesCancelled(touches);
+        m_dragTakenBy = scroll;
+        scroll->touchesBegan({m_touchDown});
+        scroll->touchesMoved(touches);
+        return;
+    }
     const bool wasInside = m_touchInside;
     m_touchInside = touchIsInside(t);
     if (m_tracking) m_tracking = continueTracking(t);
@@ -126,6 +144,11 @@ void Control::touchesMoved(const Touches& touches) {
 }
 
 void Control::touchesEnded(const Touches& touches) {
+    if (auto scroll = m_dragTakenBy.lock()) {
+        m_dragTakenBy.reset();
+        scroll->touchesEnded(touches);
+        return;
+    }
     if (touches.empty()) return;
     auto self = sharedOrNull();
     const Touch& t = touches.front();
@@ -137,7 +160,12 @@ void Control::touchesEnded(const Touches& touches) {
     m_touchInside = false;
 }
 
-void Control::touchesCancelled(const Touches&) {
+void Control::touchesCancelled(const Touches& touches) {
+    if (auto scroll = m_dragTakenBy.lock()) {
+        m_dragTakenBy.reset();
+        scroll->touchesCancelled(touches);
+        return;
+    }
     auto self = sharedOrNull();
     if (m_tracking) cancelTracking();
     m_tracking = false;

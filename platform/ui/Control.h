@@ -41,7 +41,9 @@ enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };
 // A view that turns touches into target-actions: touch down, drags, touch up inside or
 // outside (inside means within 70 points of the bounds, as on the platform), value
 // changes and editing events. Targets are held weakly: the action of a target that is
-// gone is skipped.
+// gone is skipped. Inside a scroll view, a finger that moves along a direction the scroll
+// view scrolls is the scroll view's: the control gets a touch cancel and the scroll view the
+// touch, from where it went down.
 class Control : public View {
 public:
     using Action = std::function<void(Control& sender)>;
@@ -109,6 +111,9 @@ private:
     bool m_highlighted = false;
     bool m_tracking = false;
     bool m_touchInside = false;
+    // The touch as it went down, and the scroll view it went to once it moved as a drag.
+    Touch m_touchDown;
+    std::weak_ptr<View> m_dragTakenBy;
     ContentHorizontalAlignment m_hAlign = ContentHorizontalAlignment::Center;
     ContentVerticalAlignment m_vAlign = ContentVerticalAlignment::Center;
 };

@@ -300,17 +300,28 @@ void ScrollView::pullUp() {
 
 // --- Touches
 
-ScrollView* ScrollView::enclosingScrollView() const {
-    for (View* v = superview(); v; v = v->superview())
-        if (auto* scroll = dynamic_cast<ScrollView*>(v)) return scroll;
+std::shared_ptr<ScrollView> ScrollView::enclosing(const View& view) {
+    for (View* v = view.superview(); v; v = v->superview())
+        if (dynamic_cast<ScrollView*>(v)) return std::static_pointer_cast<ScrollView>(v->shared());
     return nullptr;
+}
+
+bool ScrollView::takesDrag(Point translation) const {
+    if (!canScrollHorizontally() && !canScrollVertically()) {
+        auto outer = enclosing(*this);
+        return outer && outer->takesDrag(translation);
+    }
+    if (!m_scrollEnabled) return false;
+    const double dx = canScrollHorizontally() ? translation.x : 0;
+    const double dy = canScrollVertically() ? translation.y : 0;
+    return std::hypot(dx, dy) >= kDragThreshold;
 }
 
 void ScrollView::touchesBegan(const Touches& touches) {
     m_touchForward.reset();
     if (!canScrollHorizontally() && !canScrollVertically()) {
-        if (auto* outer = enclosingScrollView()) {
-            m_touchForward = outer->shared();
+        if (auto outer = enclosing(*this)) {
+            m_touchForward = outer;
             outer->touchesBegan(touches);
             return;
         }

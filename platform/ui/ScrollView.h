@@ -34,7 +34,9 @@ public:
 // Zooming scales the delegate's zooming view between the minimum and the maximum zoom scale:
 // the view keeps its origin at the content's, and the content size follows its scaled size.
 // A touch on a scroll view that has nothing to scroll goes on to the scroll view around it,
-// so that a finger on a page of a pager turns the page.
+// so that a finger on a page of a pager turns the page. A control inside gives its touch up to
+// the scroll view once the finger moves along a direction it scrolls (see takesDrag), so that
+// a list scrolls under a finger that went down on a button in a row.
 class ScrollView : public View, public ScrollDriving {
 public:
     explicit ScrollView(const Rect& frame = {});
@@ -118,6 +120,12 @@ public:
     void touchesEnded(const Touches& touches) override;
     void touchesCancelled(const Touches& touches) override;
 
+    // The nearest scroll view around the view; null when there is none.
+    static std::shared_ptr<ScrollView> enclosing(const View& view);
+    // Whether a finger that went down inside this view and has moved by translation (window
+    // points) scrolls it, or, when it has nothing to scroll, the scroll view its touches go on to.
+    bool takesDrag(Point translation) const;
+
     static constexpr double kSettleDuration = 0.3;
 
 protected:
@@ -145,7 +153,6 @@ private:
     // Later by the settle time when animated (later true), else now; a newer animation or
     // drag drops it.
     void afterSettle(bool animated, std::function<void(ScrollView&, bool later)> step);
-    ScrollView* enclosingScrollView() const;
 
     Size m_contentSize;
     EdgeInsets m_contentInset;

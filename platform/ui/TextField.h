@@ -16,18 +16,6 @@ inline constexpr const char* kTextFieldTextDidChangeNotification = "UITextFieldT
 inline constexpr const char* kTextFieldTextDidEndEditingNotification =
     "UITextFieldTextDidEndEditingNotification";
 
-enum class KeyboardType {
-    Default,
-    ASCIICapable,
-    NumbersAndPunctuation,
-    URL,
-    NumberPad,
-    PhonePad,
-    NamePhonePad,
-    EmailAddress,
-    DecimalPad,
-};
-enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done };
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 
@@ -78,9 +66,9 @@ public:
     bool isSecureTextEntry() const { return m_secure; }
     // Secure entry draws bullets, and the field clears whenever editing begins.
     void setSecureTextEntry(bool secure) { m_secure = secure; }
-    KeyboardType keyboardType() const { return m_keyboardType; }
+    KeyboardType keyboardType() const override { return m_keyboardType; }
     void setKeyboardType(KeyboardType type) { m_keyboardType = type; }
-    ReturnKeyType returnKeyType() const { return m_returnKeyType; }
+    ReturnKeyType returnKeyType() const override { return m_returnKeyType; }
     void setReturnKeyType(ReturnKeyType type) { m_returnKeyType = type; }
     TextFieldViewMode clearButtonMode() const { return m_clearButtonMode; }
     void setClearButtonMode(TextFieldViewMode mode);

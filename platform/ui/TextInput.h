@@ -6,6 +6,25 @@
 
 namespace ui {
 
+enum class KeyboardType {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress,
+    DecimalPad,
+};
+enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done };
+
+// The phone's number pads have digits and a delete key, and no return key.
+inline bool hasReturnKey(KeyboardType type) {
+    return type != KeyboardType::NumberPad && type != KeyboardType::PhonePad &&
+           type != KeyboardType::DecimalPad;
+}
+
 // What the keyboard does to the focused text input. TextField and TextView implement it;
 // the test driver types through it, as a person on the keyboard would.
 class TextInput {
@@ -16,6 +35,9 @@ public:
     virtual void deleteBackward() = 0;
     // The return key.
     virtual void pressReturn() = 0;
+    // The keyboard the input asks for, and what its return key says.
+    virtual KeyboardType keyboardType() const = 0;
+    virtual ReturnKeyType returnKeyType() const = 0;
     // Text being composed by an input method: shown in place and replaced by the next
     // marked or inserted text; unmarkText() keeps it as typed.
     virtual void setMarkedText(const std::string& text) = 0;

@@ -233,20 +233,28 @@ void Driver::longPressAt(Point p, double seconds) {
 bool Driver::pan(const std::shared_ptr<View>& view, Point translation, int steps) {
     if (!view || !isVisible(*view)) return false;
     m_window->layoutIfNeeded();
-    const Point start = centerInWindow(*view);
+    panAt(centerInWindow(*view), translation, steps);
+    return true;
+}
+
+void Driver::panAt(Point start, Point translation, int steps) {
+    m_window->layoutIfNeeded();
     steps = std::max(1, steps);
     m_window->touchDown(start);
     for (int i = 1; i <= steps; ++i)
         m_window->touchMove({start.x + translation.x * i / steps, start.y + translation.y * i / steps});
     m_window->touchUp({start.x + translation.x, start.y + translation.y});
     settle();
-    return true;
 }
 
 // --- Keyboard
 
 std::shared_ptr<View> Driver::focusedView() const {
     return std::dynamic_pointer_cast<View>(Responder::currentFirstResponder());
+}
+
+TextInput* Driver::focusedInput() const {
+    return dynamic_cast<TextInput*>(Responder::currentFirstResponder().get());
 }
 
 bool Driver::keyboardVisible() const {
@@ -284,6 +292,7 @@ bool Driver::deleteBackward(int times) {
 }
 
 bool Driver::pressReturn() {
+    if (auto* input = focusedInput(); input && !hasReturnKey(input->keyboardType())) return false;
     return withInput([](TextInput& in) { in.pressReturn(); });
 }
 

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace ui {
+class TextInput;
+}
+
 namespace ui::test {
 
 // One step of a search: any of class name, tag and text (all given must match).
@@ -74,15 +78,20 @@ public:
     void longPressAt(Point windowPoint, double seconds = 1.0);
     // Drags from the view's centre by translation in steps moves.
     bool pan(const std::shared_ptr<View>& view, Point translation, int steps = 5);
+    // The same from a point of the window, whatever view is there.
+    void panAt(Point windowPoint, Point translation, int steps = 5);
 
     // --- Keyboard (the focused text input; false when there is none)
     std::shared_ptr<View> focusedView() const;
+    // The focused text input; null when there is none.
+    TextInput* focusedInput() const;
     bool keyboardVisible() const;
     // Types character by character (each asks the delegate).
     bool type(std::string_view text);
     // Inserts the whole text at once, as a paste does.
     bool paste(std::string_view text);
     bool deleteBackward(int times = 1);
+    // False also when the input's keyboard is a number pad, which has no return key.
     bool pressReturn();
     // Input-method composition: marked text, then the committed text replacing it.
     bool compose(std::string_view marked);

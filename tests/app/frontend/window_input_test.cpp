@@ -1,11 +1,13 @@
 #include "frontend/KeyboardPicture.h"
 #include "frontend/WindowInput.h"
+#include "platform/graphics/FontFile.h"
 #include "platform/graphics/Painter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/test/Driver.h"
+#include "tests/support/prerequisite.h"
 #include "tests/support/ui_fixture.h"
 
 #include <string>
@@ -131,6 +133,10 @@ TEST_F(WindowInputTest, KeysEditTheFocusedInput) {
     EXPECT_EQ(field->text(), "ab中");
     EXPECT_TRUE(input.handle({Kind::Return, {}, {}}));
     EXPECT_EQ(returns->returns, 1);
+    // A number pad has no return key: Enter does nothing there.
+    field->setKeyboardType(KeyboardType::NumberPad);
+    EXPECT_FALSE(input.handle({Kind::Return, {}, {}}));
+    EXPECT_EQ(returns->returns, 1);
 }
 
 TEST_F(WindowInputTest, EscapeGoesBackAsTheScreensBackButtonsDo) {
@@ -172,18 +178,38 @@ TEST_F(WindowInputTest, EscapeGoesBackAsTheScreensBackButtonsDo) {
     EXPECT_FALSE(root->presentedViewController());
 }
 
-TEST(KeyboardPictureTest, KeysAreDrawnInsideTheKeyboardsFrameOnly) {
+TEST(KeyboardPictureTest, TheKeysOfTheFocusedInputsKeyboardAreLabelled) {
+    SC_REQUIRE_PREREQUISITE(graphics::FontFile::shared(),
+                            "the CJK font (fonts-wqy-microhei) is not installed");
     const Rect frame{0, 352, 320, 216};
-    graphics::Painter painter({320, 568});
-    painter.fillRect({0, 0, 320, 568}, Color::black());
-    drawKeyboardPicture(painter, frame);
-    EXPECT_EQ(painter.pixelAt({160, 300}), Color::black()) << "above the keyboard nothing changes";
-    int keys = 0, background = 0;
-    for (double x = 0.5; x < 320; x += 1) {
-        const Color c = painter.pixelAt({x, 352 + 6 + 20});
-        keys += c == Color::white();
-        background += c == Color::rgb(209, 212, 217);
+    // Dark pixels (a label or a sign) inside the rectangle.
+    auto inked = [](const graphics::Painter& painter, const Rect& r) {
+        int dark = 0;
+        for (double y = r.minY() + 0.5; y < r.maxY(); y += 1)
+            for (double x = r.minX() + 0.5; x < r.maxX(); x += 1) {
+                const Color c = painter.pixelAt({x, y});
+                dark += c.r < 0.3 && c.g < 0.3 && c.b < 0.3;
+            }
+        return dark;
+    };
+    const struct {
+        KeyboardType type;
+        ReturnKeyType returnKey;
+        Rect labelled;     // inside a key (clear of its round corners) that must show its label
+        std::string title; // of the return key
+    } cases[] = {
+        // "q", the first letter key; the return key of a text view writes a new line.
+        {KeyboardType::Default, ReturnKeyType::Default, {10, 362, 17, 38}, "换行"},
+        {KeyboardType::Default, ReturnKeyType::Search, {10, 362, 17, 38}, "搜索"},
+        // "1" of the number pad, which has no return key.
+        {KeyboardType::NumberPad, ReturnKeyType::Default, {12, 362, 86, 38}, ""},
+    };
+    for (const auto& c : cases) {
+        graphics::Painter painter({320, 568});
+        painter.fillRect({0, 0, 320, 568}, Color::black());
+        drawKeyboardPicture(painter, frame, c.type, c.returnKey);
+        EXPECT_EQ(painter.pixelAt({160, 300}), Color::black()) << "above the keyboard nothing changes";
+        EXPECT_GT(inked(painter, c.labelled), 10) << c.title;
+        EXPECT_EQ(returnKeyTitle(c.type, c.returnKey), c.title);
     }
-    EXPECT_GT(keys, 200) << "the first row of keys";
-    EXPECT_GT(background, 40) << "the gaps between them";
 }

@@ -2,6 +2,7 @@
 #include "platform/graphics/Painter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "tests/support/ui_fixture.h"
@@ -26,7 +27,62 @@ struct ButtonTest : UiTest {
     }
 };
 
+// The button as a row of a long list, below a plain row and a text with tap and long-press
+// recognisers (as a post's name lies below its text in the circle feed).
+struct ButtonInListTest : ButtonTest {
+    std::shared_ptr<ScrollView> list = std::make_shared<ScrollView>(Rect(0, 0, 320, 568));
+
+    ButtonInListTest() {
+        list->setContentSize({320, 3000});
+        window->addSubview(list);
+        list->addSubview(View::create({0, 0, 320, 100}));
+        auto text = View::create({0, 100, 320, 100});
+        text->addGestureRecognizer(std::make_shared<TapGestureRecognizer>());
+        text->addGestureRecognizer(std::make_shared<LongPressGestureRecognizer>());
+        list->addSubview(text);
+        button->setFrame({100, 200, 120, 100});
+        list->addSubview(button);
+    }
+
+    // A finger from `from` by `by`, in five moves, as the driver and the window drag.
+    void drag(Point from, Point by) {
+        window->touchDown(from);
+        for (int i = 1; i <= 5; ++i)
+            window->touchMove({from.x + by.x * i / 5, from.y + by.y * i / 5});
+        window->touchUp({from.x + by.x, from.y + by.y});
+        loop.runUntilIdle();
+    }
+};
+
 } // namespace
+
+TEST_F(ButtonInListTest, AFingerScrollsTheListWhateverRowItWentDownOn) {
+    const struct {
+        const char* on;
+        double y;
+    } cases[] = {
+        {"a plain view", 50}, {"a text with tap and long-press recognisers", 150}, {"a button", 250}};
+    for (const auto& c : cases) {
+        list->setContentOffset({0, 0});
+        drag({160, c.y}, {0, -100});
+        EXPECT_EQ(list->contentOffset().y, 100) << c.on;
+        EXPECT_FALSE(list->isDragging()) << c.on;
+    }
+    // The button let the touch go: no action of a tap or a release fired.
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "cancel"}));
+    EXPECT_FALSE(button->isHighlighted());
+}
+
+TEST_F(ButtonInListTest, TheButtonKeepsATapAndADragAcrossAListThatOnlyScrollsDown) {
+    window->touchDown({160, 250});
+    window->touchUp({160, 250});
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up inside"}));
+
+    events.clear();
+    drag({160, 250}, {-150, 0});
+    EXPECT_EQ(list->contentOffset(), (Point{0, 0}));
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up outside"}));
+}
 
 TEST_F(ButtonTest, TouchesBecomeTargetActions) {
     struct Case {
