@@ -87,8 +87,9 @@ std::string TerminalFrontEnd::helpText() {
            "  hold TEXT SECONDS hold a finger on the view showing TEXT that long (hold to talk)\n"
            "  longpress TEXT    hold a finger on the view showing TEXT for a second (copy menus)\n"
            "  press N           press alert button N (0 is the first), or press TITLE\n"
-           "  swipe DIRECTION   drag a finger left, right, up or down across the middle of the\n"
-           "                    screen (swipe left turns to the next page)\n"
+           "  swipe DIRECTION [TEXT]  drag a finger left, right, up or down across the middle\n"
+           "                    of the screen, or from the view showing TEXT (swipe left turns\n"
+           "                    to the next page)\n"
            "  back              go back one screen\n"
            "  chat ID [TYPE]    open the conversation with user ID (TYPE 0) or group ID (TYPE 1)\n"
            "                    on the chat tab, as the chat tab's rows do\n"
@@ -189,7 +190,10 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         return settleAndPrint();
     }
     if (command == "swipe") {
-        if (auto outcome = swipe(arg); outcome != Outcome::Ok) return outcome;
+        const auto space = arg.find_first_of(" \t");
+        const std::string from =
+            space == std::string::npos ? std::string() : unquote(trim(arg.substr(space)));
+        if (auto outcome = swipe(arg.substr(0, space), from); outcome != Outcome::Ok) return outcome;
         return settleAndPrint();
     }
     if (command == "back") {
@@ -276,7 +280,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
     return fail("unknown command '" + command + "' (help lists them)");
 }
 
-TerminalFrontEnd::Outcome TerminalFrontEnd::swipe(const std::string& direction) {
+TerminalFrontEnd::Outcome TerminalFrontEnd::swipe(const std::string& direction, const std::string& from) {
     const ui::Rect bounds = m_driver.window().bounds();
     ui::Point translation;
     if (direction == "left")
@@ -289,6 +293,14 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::swipe(const std::string& direction) 
         translation = {0, bounds.height() * 0.5};
     else
         return fail("swipe needs a direction: left, right, up or down");
+    if (!from.empty()) {
+        // From a view the finger can start on where the middle holds a button (a button takes
+        // the drag, as the first row's name does at the top of the circle tab's list).
+        auto view = touchTarget(from);
+        if (!view) return Outcome::Failed;
+        if (!m_driver.pan(view, translation)) return fail("'" + from + "' cannot be swiped");
+        return Outcome::Ok;
+    }
     auto view = m_driver.window().hitTest({bounds.midX(), bounds.midY()});
     if (!view || !m_driver.pan(view, translation))
         return fail("nothing to swipe in the middle of the screen");

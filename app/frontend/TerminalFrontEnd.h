@@ -19,7 +19,8 @@ namespace school {
 //   tap TEXT | SELECTOR   tap a view by its text, else by a driver selector
 //   type TEXT             type into the focused input
 //   press N | TITLE       press an alert button by index (or title)
-//   swipe DIRECTION       drag across the middle of the screen (left, right, up, down)
+//   swipe DIRECTION [TEXT] drag across the middle of the screen (left, right, up, down), or
+//                         from the view showing TEXT
 //   back                  pop the frontmost navigation stack
 //   camera FILE|DIR|none  put a picture (or a folder of them) in front of the camera, or nothing
 //   scan TEXT             hold a QR code of the text in front of the camera
@@ -64,7 +65,7 @@ private:
     std::string explainMissing(const std::string& arg);
     // A finger held on the view for that many seconds of real time, then lifted.
     Outcome hold(const std::string& arg, double seconds);
-    Outcome swipe(const std::string& direction);
+    Outcome swipe(const std::string& direction, const std::string& from);
     // What shows: the top of the stacks and tabs from the window's root, through what is
     // presented; with the stack that can go back and the last presented controller.
     struct Shown {
