@@ -53,16 +53,6 @@ template <class Answer> std::optional<Answer> readAnswer(core::Result<Answer> an
     return std::move(answer).value();
 }
 
-LoadPraiseInfo praiseInfoOf(const Value& row) {
-    LoadPraiseInfo praiser;
-    praiser.postId = row["postId"].stringValue();
-    praiser.rateCnt = row["rateCnt"].stringValue();
-    praiser.nick = row["nick"].stringValue();
-    praiser.uid = row["uid"].stringValue();
-    praiser.xm = row["xm"].stringValue();
-    return praiser;
-}
-
 } // namespace
 
 std::shared_ptr<LoadMessageModel> LoadMessageModel::sharedModel() {
@@ -271,7 +261,7 @@ void LoadMessageModel::selectBlogDataWithUid(const std::string& uid) {
 void LoadMessageModel::selectZanData() {
     m_praiseArr.clear();
     for (const Value& row : CircleCache::current().feedPraisers())
-        m_praiseArr.push_back(praiseInfoOf(row));
+        m_praiseArr.push_back(LoadPraiseInfo::initWithDict(row));
 }
 
 void LoadMessageModel::selectPingLun() {
@@ -378,7 +368,7 @@ void LoadMessageModel::fetchAnswered(FeedFetch& fetch) {
     auto cache = CircleCache::current();
     for (const auto& postId : fetch.postIds)
         for (const Value& row : cache.praisersOf(postId))
-            m_praiseArr.push_back(praiseInfoOf(row));
+            m_praiseArr.push_back(LoadPraiseInfo::initWithDict(row));
     for (const auto& postId : fetch.postIds)
         selectPingLunFor(postId);
     tellLoaded(page);
