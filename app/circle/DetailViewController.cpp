@@ -3,6 +3,7 @@
 #include "circle/CircleReach.h"
 #include "circle/FavourBody.h"
 #include "circle/LoadMessageModel.h"
+#include "circle/PostNoticeInfo.h"
 #include "circle/YMButton.h"
 #include "circle/YMTableViewCell.h"
 #include "circle/YMTextData.h"
@@ -300,9 +301,10 @@ void DetailViewController::footerRereshing() {
 // --- The input bar
 
 void DetailViewController::inputViewinit() {
-    // One bar per page: a new bar for every answer would leave the older ones behind.
+    // The page's own bar, built once: a new bar for every answer would leave the older ones
+    // behind, and a bar shared with the next post's page would send for that page.
     if (m_bar) return;
-    m_bar = HcCustomKeyboard::customKeyboard();
+    m_bar = HcCustomKeyboard::create();
     m_bar->textViewShowView(self(), self());
 }
 
@@ -356,11 +358,11 @@ void DetailViewController::talkBtnClick(ui::TextView& textView) {
     request.content = content;
     request.hash = commentHash(typed);
     core::Log::line(format("发表评论：%@", request.body()));
-    m_transfers.push_back(
-        send(request, net::weakCompletion(self(), [content, typed](DetailViewController& page,
-                                                                   const net::HttpResponse& response) {
-                 page.commentAnswered(response, content, typed);
-             })));
+    // The answer keeps the page: a comment the server took is stored and shown on the other
+    // pages also when the user has gone back meanwhile.
+    m_transfers.push_back(send(request, [page = self(), content, typed](const net::HttpResponse& response) {
+        page->commentAnswered(response, content, typed);
+    }));
 }
 
 void DetailViewController::commentAnswered(const net::HttpResponse& response, const std::string& content,
@@ -412,17 +414,21 @@ void DetailViewController::putTextBack(const std::string& typed) {
 
 void DetailViewController::removePostAfterAlert(const char* message) {
     auto alert = std::make_shared<ui::AlertView>("", message, nullptr, "知道了");
-    std::weak_ptr<DetailViewController> weak = self();
-    AlertViewBlock::showWithBlock(*alert, [weak](int) {
-        auto page = weak.lock();
-        if (!page) return;
+    // Kept until the alert is answered, as the answer that raised it kept the page.
+    AlertViewBlock::showWithBlock(*alert, [page = self()](int) {
         const std::string postId = page->postIdText();
         CircleCache::current().deletePost(Value(postId));
         foundation::NotificationCenter::defaultCenter().post(
             Notifications::kUpdataDatasource, Value(),
             Value::object({{"notiType", "delete"}, {"notiId", postId}}), page.get());
-        if (auto nav = page->navigationController()) nav->popViewController(true);
+        page->popIfOnTop();
     });
+}
+
+void DetailViewController::popIfOnTop() {
+    // An answer that comes after the user has left the page closes nothing else.
+    auto nav = navigationController();
+    if (nav && nav->topViewController().get() == this) nav->popViewController(true);
 }
 
 void DetailViewController::YMReplyInputWithReply(const std::string& text, const Value& replyid,
@@ -440,7 +446,9 @@ void DetailViewController::YMReplyInputWithReply(const std::string& text, const 
         m_shuoshuo->calculateReplyHeightWithWidth(static_cast<float>(view()->frame().width()));
     foundation::NotificationCenter::defaultCenter().post(
         Notifications::kUpdataDatasource, Value(),
-        Value::object({{"notiType", "reply"}, {"notiId", postIdText()}}), this);
+        Value::object(
+            {{"notiType", "reply"}, {"notiId", postIdText()}, {"notiInfo", PostNoticeInfo::replies(body)}}),
+        this);
     setRow();
     m_table->reloadData();
 }
@@ -476,7 +484,7 @@ void DetailViewController::praiseAnswered(int err) {
             if (!page) return;
             foundation::NotificationCenter::defaultCenter().post(Notifications::kUpdateDatasource, Value(),
                                                                  Value(), page.get());
-            if (auto nav = page->navigationController()) nav->popViewController(true);
+            page->popIfOnTop();
         });
         return;
     }
@@ -511,7 +519,9 @@ void DetailViewController::praiseAnswered(int err) {
     m_table->reloadData();
     foundation::NotificationCenter::defaultCenter().post(
         Notifications::kUpdataDatasource, Value(),
-        Value::object({{"notiType", "praise"}, {"notiId", postIdText()}}), this);
+        Value::object(
+            {{"notiType", "praise"}, {"notiId", postIdText()}, {"notiInfo", PostNoticeInfo::praise(body)}}),
+        this);
 }
 
 // --- Deleting
@@ -532,11 +542,11 @@ void DetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertVie
 }
 
 void DetailViewController::deleteBlog() {
+    // The answer keeps the page: a post the server deleted leaves the cache and the other
+    // pages also when the user has gone back meanwhile.
     m_transfers.push_back(
         send(DeleBlogRequest{currentUser()->ssid(), postIdText()},
-             net::weakCompletion(self(), [](DetailViewController& page, const net::HttpResponse& response) {
-                 page.deleteAnswered(response);
-             })));
+             [page = self()](const net::HttpResponse& response) { page->deleteAnswered(response); }));
 }
 
 void DetailViewController::deleteAnswered(const net::HttpResponse& response) {
@@ -553,7 +563,7 @@ void DetailViewController::deleteAnswered(const net::HttpResponse& response) {
     center.post("updatePersonData", Value(), Value(), this);
     center.post(Notifications::kUpdataDatasource, Value(),
                 Value::object({{"notiType", "delete"}, {"notiId", postId}}), this);
-    if (auto nav = navigationController()) nav->popViewController(true);
+    popIfOnTop();
     Toast::makeToastOnKeyWindow("动态删除成功", 1.0, "center");
     core::Log::line("博文删除成功");
 }

@@ -27,7 +27,9 @@ class YMTextData;
 // copying a comment, paging the comments and sending one through the comment input bar. The
 // opener hands it the very layout record its own list holds (setShuoshuo) before the push, so
 // what the page changes shows in the opener's list too; the opener hears of it by
-// notification. Answers that come after the page has gone are dropped. Main thread only.
+// notification. A delete or a comment sent keeps the page until its answer, which is stored
+// and told to the other pages also after the user has gone back; the page's other answers
+// are dropped once it has gone. Main thread only.
 class DetailViewController : public ui::ViewController,
                              public ui::TableViewDataSource,
                              public ui::TableViewDelegate,
@@ -53,6 +55,8 @@ public:
     const std::string& currentLastAfterID() const { return m_currentLastAfterID; }
     const std::vector<std::string>& postIdArray() const { return m_postIdArray; }
     bool isFetchingComments() const { return m_fetching; }
+    // The page's comment input bar, once the first comment page has come.
+    const std::shared_ptr<HcCustomKeyboard>& inputBar() const { return m_bar; }
     // The row's height from its layout record.
     static float rowHeight(const YMTextData& row);
     // The content hash of a comment: MD5 hex of the text as typed and the local time
@@ -98,6 +102,7 @@ private:
     void commentAnswered(const net::HttpResponse& response, const std::string& content,
                          const std::string& typed);
     void removePostAfterAlert(const char* message);
+    void popIfOnTop();
     void putTextBack(const std::string& typed);
     void setRow();
     void endFooter();

@@ -27,11 +27,6 @@ double hcAppHeight() {
 
 } // namespace
 
-std::shared_ptr<HcCustomKeyboard> HcCustomKeyboard::customKeyboard() {
-    static const std::shared_ptr<HcCustomKeyboard> bar = std::make_shared<HcCustomKeyboard>();
-    return bar;
-}
-
 void HcCustomKeyboard::textViewShowView(const std::shared_ptr<ui::ViewController>& screen,
                                         std::weak_ptr<HcCustomKeyboardDelegate> delegate) {
     mViewController = screen;
@@ -80,13 +75,14 @@ void HcCustomKeyboard::textViewShowView(const std::shared_ptr<ui::ViewController
     });
     mBackView->addSubview(mTalkBtn);
 
-    // One set of observers for the process's one bar, whichever screen it was last built in.
+    // One set of observers per bar object, for the bar it built last.
     m_willShow = observe<HcCustomKeyboard>(weak, ui::kKeyboardWillShowNotification,
                                            &HcCustomKeyboard::keyboardWillShow);
     m_willHide = observe<HcCustomKeyboard>(weak, ui::kKeyboardWillHideNotification,
                                            &HcCustomKeyboard::keyboardWillHide);
+    // Its own text box only: another bar's text would resize this one away from its place.
     m_textChanged = observe<HcCustomKeyboard>(weak, ui::kTextViewTextDidChangeNotification,
-                                              &HcCustomKeyboard::textDidChanged);
+                                              &HcCustomKeyboard::textDidChanged, mTextView.get());
 }
 
 void HcCustomKeyboard::forTalk() {
@@ -106,6 +102,12 @@ void HcCustomKeyboard::hideView() {
 }
 
 void HcCustomKeyboard::keyboardWillShow(const foundation::Notification& note) {
+    // The keyboard of another text input (a bar of a screen further down the stack, a field
+    // pushed over this one) leaves this bar where it rests.
+    if (!mTextView || !mTextView->isFirstResponder()) {
+        if (isTop) moveDown(note);
+        return;
+    }
     isTop = true;
     auto screen = mViewController.lock();
     if (!screen || !mBackView) return;
@@ -137,6 +139,10 @@ void HcCustomKeyboard::keyboardWillShow(const foundation::Notification& note) {
 }
 
 void HcCustomKeyboard::keyboardWillHide(const foundation::Notification& note) {
+    if (isTop) moveDown(note);
+}
+
+void HcCustomKeyboard::moveDown(const foundation::Notification& note) {
     isTop = false;
     if (!mBackView) return;
     const double SW = hcScreenSize().width, AW = SW, AH = hcAppHeight();

@@ -24,8 +24,10 @@ public:
 // The circle's comment input bar: a one-line bar at the bottom of a screen with a rounded text
 // box and the "评论" button; it rises above the keyboard, dims the rest of the screen while the
 // keyboard is up, grows upward with the text (up to a content height of 140) and keeps the text
-// within 240 UTF-16 units. One bar object for the process drives the bar it last built; it
-// holds its screen and delegate weakly, so a closed screen is not kept. Main thread only.
+// within 240 UTF-16 units. Each screen that takes comments owns a bar of its own, so that a
+// screen further down the stack still sends for itself when the user comes back to it; a bar
+// follows the keyboard only while its own text box raised it. It holds its screen and
+// delegate weakly, so a closed screen is not kept. Main thread only.
 class HcCustomKeyboard : public ui::TextViewDelegate, public std::enable_shared_from_this<HcCustomKeyboard> {
 public:
     static constexpr double kBarHeight = 50;
@@ -35,7 +37,7 @@ public:
     static constexpr const char* kHideLog = "屏幕消失";
     static constexpr const char* kChangedLog = "文字改变";
 
-    static std::shared_ptr<HcCustomKeyboard> customKeyboard();
+    static std::shared_ptr<HcCustomKeyboard> create() { return std::make_shared<HcCustomKeyboard>(); }
 
     // Builds a bar at the bottom of the screen's view, for the delegate.
     void textViewShowView(const std::shared_ptr<ui::ViewController>& screen,
@@ -60,6 +62,7 @@ public:
 private:
     void keyboardWillShow(const foundation::Notification& note);
     void keyboardWillHide(const foundation::Notification& note);
+    void moveDown(const foundation::Notification& note);
     void textDidChanged();
 
     Subscription m_willShow;

@@ -8,31 +8,36 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 
 namespace school {
 
 namespace {
 
-// The records of each post id that is a number, in their order.
-template <class Record>
-std::unordered_map<std::int64_t, std::vector<const Record*>> byPostId(const std::vector<Record>& records) {
-    std::unordered_map<std::int64_t, std::vector<const Record*>> index;
-    for (const Record& record : records)
-        if (const auto id = numericId(record.postId)) index[*id].push_back(&record);
-    return index;
-}
+// The records of each post id that is a number, in their order: one sorted list of (id,
+// position) for the whole list instead of a list per post.
+template <class Record> class ByPostId {
+public:
+    explicit ByPostId(const std::vector<Record>& records) : m_records(records) {
+        m_index.reserve(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (const auto id = numericId(records[i].postId)) m_index.emplace_back(*id, i);
+        std::stable_sort(m_index.begin(), m_index.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    // Calls fn with each record of the post, in the records' order.
+    template <class Fn> void forEach(const std::string& postId, Fn&& fn) const {
+        const auto id = numericId(postId);
+        if (!id) return;
+        auto at = std::lower_bound(m_index.begin(), m_index.end(), *id,
+                                   [](const auto& entry, std::int64_t value) { return entry.first < value; });
+        for (; at != m_index.end() && at->first == *id; ++at)
+            fn(m_records[at->second]);
+    }
 
-template <class Record>
-const std::vector<const Record*>&
-recordsOf(const std::unordered_map<std::int64_t, std::vector<const Record*>>& index,
-          const std::string& postId) {
-    static const std::vector<const Record*> none;
-    const auto id = numericId(postId);
-    if (!id) return none;
-    const auto found = index.find(*id);
-    return found == index.end() ? none : found->second;
-}
+private:
+    const std::vector<Record>& m_records;
+    std::vector<std::pair<std::int64_t, std::size_t>> m_index;
+};
 
 } // namespace
 
@@ -44,13 +49,13 @@ LoadDataModel::Rows LoadDataModel::DataMessageArr(const std::vector<MessageDO>& 
                                                   const std::vector<LoadPraiseInfo>& praises,
                                                   const std::vector<LoadReplyDO>& replies) {
     // One index per list instead of a walk over both lists for every post.
-    const auto praisesOf = byPostId(praises);
-    const auto repliesOf = byPostId(replies);
+    const ByPostId praisesOf(praises);
+    const ByPostId repliesOf(replies);
     const auto session = currentUser();
     contentDataSource.clear();
     contentDataSource.reserve(messages.size());
     for (const MessageDO& message : messages) {
-        WFMessageBody body;
+        WFMessageBody& body = contentDataSource.emplace_back();
         *body.posterPostImgUrl = message.postFiles;
         body.postRange = message.postRange;
         body.posterImgstr = message.posterIcon;
@@ -58,26 +63,25 @@ LoadDataModel::Rows LoadDataModel::DataMessageArr(const std::vector<MessageDO>& 
         body.posterContent = message.postContent;
         body.postId = message.postId;
         body.isSuccess = message.isSuccess.value_or("");
-        for (const LoadPraiseInfo* praise : recordsOf(praisesOf, message.postId)) {
-            const bool own = sameNumericId(praise->uid, session->identity().uid);
+        praisesOf.forEach(message.postId, [&](const LoadPraiseInfo& praise) {
+            const bool own = sameNumericId(praise.uid, session->identity().uid);
             // The own praise shows the name the user has now, not the one it was given with.
-            FavourBody praiser{own ? session->identity().nickname : praise->nick, praise->uid, praise->xm,
-                               praise->rateCnt};
+            FavourBody praiser{own ? session->identity().nickname : praise.nick, praise.uid, praise.xm,
+                               praise.rateCnt};
             if (!praiser.favourNick.empty()) body.posterFavour->push_back(praiser.favourNick);
-            body.favourUidArray->push_back(praise->uid);
+            body.favourUidArray->push_back(praise.uid);
             body.posterFavourInfo->push_back(std::move(praiser));
             if (own) body.isFavour = true;
-        }
+        });
         body.posterUid = message.posterUid;
         body.posterNick = message.posterNick;
-        for (const LoadReplyDO* reply : recordsOf(repliesOf, message.postId)) {
-            if (!reply->content) continue;
-            body.posterReplies->push_back({reply->nick, reply->uid, reply->idNum, "", *reply->content});
-            body.repliesUidArray->push_back(reply->uid);
-        }
+        repliesOf.forEach(message.postId, [&](const LoadReplyDO& reply) {
+            if (!reply.content) return;
+            body.posterReplies->push_back({reply.nick, reply.uid, reply.idNum, "", *reply.content});
+            body.repliesUidArray->push_back(reply.uid);
+        });
         body.posterTime = message.postTime;
         body.posterPostImage->assign(message.postFiles.begin(), message.postFiles.end());
-        contentDataSource.push_back(std::move(body));
     }
     return loadTextData();
 }

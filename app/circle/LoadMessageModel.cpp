@@ -1,5 +1,6 @@
 #include "circle/LoadMessageModel.h"
 
+#include "circle/CircleIds.h"
 #include "circle/CircleNotifications.h"
 #include "circle/LoadDataDelegate.h"
 #include "common/environment/AppEnvironment.h"
@@ -26,6 +27,20 @@ namespace {
 bool canFetch() {
     const auto user = Util::getCurrentUserInfo();
     return user->connection().networkStatus != 0 && !user->ssid().empty();
+}
+
+// "/blog/lookBlog": no post in the page asked for.
+constexpr int kNoPosts = 5;
+
+// A send time in the one form whose text order is the cache's order of posts.
+bool isPlainSendTime(const std::string& time) {
+    if (time.size() != 19) return false;
+    for (std::size_t i = 0; i < time.size(); ++i) {
+        const char c = time[i];
+        const char separator = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : 0;
+        if (separator ? c != separator : (c < '0' || c > '9')) return false;
+    }
+    return true;
 }
 
 // The answer's result code, or nothing when the answer is unusable (logged).
@@ -61,9 +76,21 @@ void LoadMessageModel::tellLoadFailed() {
     if (auto delegate = m_delegate.lock()) delegate->loadCircleDataFile();
 }
 
-void LoadMessageModel::tellLoaded() {
+void LoadMessageModel::tellLoaded(std::optional<AppendedPage> page) {
+    m_appendedPage = page;
     if (auto delegate = m_delegate.lock()) delegate->loadCircleDataSucess();
+    m_appendedPage.reset();
 }
+
+// The praise lists and comments asked for after a read of the feed: of every post read, or
+// of a page added at the end of the lists. The delegate hears of it once both are answered
+// and the comments stored, so that the rows it builds hold the new praise too.
+struct LoadMessageModel::FeedFetch {
+    std::vector<std::string> postIds;
+    std::optional<AppendedPage> page;
+    int waiting = 2;
+    bool commentsStored = false;
+};
 
 net::HttpTransport::Completion LoadMessageModel::completion(Answered answered, Failed failed) {
     return [weak = weak_from_this(), answered = std::move(answered),
@@ -88,40 +115,96 @@ void LoadMessageModel::getBlogWithType(int type, const std::string& uid) {
     request.userType = user->identity().utype.stringValue();
     if (paging.before) request.beforeId = *paging.before;
     if (type != 0 && paging.after) request.afterId = *paging.after;
-    send(request,
-         completion([uid](LoadMessageModel& self, const Value& json) { self.lookBlogAnswered(json, uid); },
-                    [](LoadMessageModel& self, const std::string&) {
-                        self.post(CircleNotifications::kRequestFailed);
-                        self.tellLoadFailed();
-                    }));
+    send(request, completion([uid, type](LoadMessageModel& self,
+                                         const Value& json) { self.lookBlogAnswered(json, uid, type); },
+                             [](LoadMessageModel& self, const std::string&) {
+                                 self.post(CircleNotifications::kRequestFailed);
+                                 self.tellLoadFailed();
+                             }));
 }
 
-void LoadMessageModel::lookBlogAnswered(const Value& json, const std::string& uid) {
+void LoadMessageModel::lookBlogAnswered(const Value& json, const std::string& uid, int type) {
     core::Log::line(format("圈子 -- HTTPS Response: %@", json));
     const auto answer = readAnswer(LookBlogRequest::read(json));
-    if (!answer || answer->code.err != 0) {
+    // A refresh of the feed with no newer post on the server goes on as after an empty page:
+    // the posts shown still get the praise and comments given since.
+    const bool nothingNewer = answer && answer->code.err == kNoPosts && uid.empty() && type == 0;
+    if (!answer || (answer->code.err != 0 && !nothingNewer)) {
         post(CircleNotifications::kRequestFailed);
         tellLoadFailed();
         return;
     }
     if (!m_canReaload) return;
     auto cache = CircleCache::current();
+    std::vector<std::string> postIds;
     cache.batch([&] {
         for (const Value& item : answer->posts) {
             if (uid.empty())
                 cache.storeFeedPost(item);
             else
                 cache.storePersonPost(item);
+            postIds.push_back(item["postId"].stringValue());
         }
     });
     m_isnetData = true;
+    if (uid.empty() && type != 0 && appendFeedPage(postIds)) return;
     selectBlogDataWithUid(uid);
+}
+
+bool LoadMessageModel::appendFeedPage(const std::vector<std::string>& postIds) {
+    if (postIds.empty() || m_messageArr.empty()) return false;
+    // Older than every post listed, each once: else it is no page that follows the list.
+    const PagingIds paging = pagingIds("");
+    std::vector<std::int64_t> numbers;
+    for (const auto& id : postIds) {
+        const auto number = numericId(id);
+        if (!number || *number < 0 || !paging.after || *number >= *paging.after ||
+            std::find(numbers.begin(), numbers.end(), *number) != numbers.end())
+            return false;
+        numbers.push_back(*number);
+    }
+    auto cache = CircleCache::current();
+    std::vector<MessageDO> page;
+    for (const auto& id : postIds) {
+        const auto row = cache.feedPost(id);
+        if (!row) return false;
+        page.push_back(MessageDO::initWithDict(*row));
+        if (!isPlainSendTime(page.back().postTime)) return false;
+    }
+    // The cache's order: newest first. A page that reaches above the last post listed is
+    // placed by a whole read.
+    std::stable_sort(page.begin(), page.end(),
+                     [](const MessageDO& a, const MessageDO& b) { return a.postTime > b.postTime; });
+    const std::string& last = m_messageArr.back().postTime;
+    if (!isPlainSendTime(last) || page.front().postTime > last) return false;
+
+    const std::size_t from = m_messageArr.size();
+    for (MessageDO& post : page) {
+        if (m_feedReadLast) m_postIdArray.push_back(post.postId);
+        m_messageArr.push_back(std::move(post));
+    }
+    PagingIds grown = paging;
+    for (const std::int64_t number : numbers) {
+        grown.after = std::min(*grown.after, number);
+        grown.before = std::max(*grown.before, number);
+    }
+    m_paging[""] = grown;
+    if (!canFetch() || !m_isnetData) return true;
+    auto fetch = std::make_shared<FeedFetch>();
+    for (std::size_t i = from; i < m_messageArr.size(); ++i)
+        fetch->postIds.push_back(m_messageArr[i].postId);
+    fetch->page = AppendedPage{m_feedReads, from, 0, 0};
+    getZanList(fetch);
+    getPingLunList(fetch);
+    return true;
 }
 
 void LoadMessageModel::selectBlogDataWithUid(const std::string& uid) {
     const bool feed = uid.empty();
     auto cache = CircleCache::current();
     m_postIdArray.clear();
+    m_feedReadLast = feed;
+    if (feed) ++m_feedReads;
     auto& posts = feed ? m_messageArr : m_personMessageArr;
     posts.clear();
     for (const Value& row : feed ? cache.feedPosts() : cache.personPosts(uid)) {
@@ -167,22 +250,18 @@ void LoadMessageModel::selectBlogDataWithUid(const std::string& uid) {
         return;
     }
     if (canFetch() && m_isnetData) {
-        getZanList();
-        getPingLunList();
+        auto fetch = std::make_shared<FeedFetch>();
+        for (const auto& post : m_messageArr)
+            fetch->postIds.push_back(post.postId);
+        getZanList(fetch);
+        getPingLunList(fetch);
     }
 }
 
 void LoadMessageModel::selectZanData() {
     m_praiseArr.clear();
-    for (const Value& row : CircleCache::current().feedPraisers()) {
-        LoadPraiseInfo praiser;
-        praiser.postId = row["postId"].stringValue();
-        praiser.rateCnt = row["rateCnt"].stringValue();
-        praiser.nick = row["nick"].stringValue();
-        praiser.uid = row["uid"].stringValue();
-        praiser.xm = row["xm"].stringValue();
-        m_praiseArr.push_back(std::move(praiser));
-    }
+    for (const Value& row : CircleCache::current().feedPraisers())
+        m_praiseArr.push_back(LoadPraiseInfo::initWithDict(row));
 }
 
 void LoadMessageModel::selectPingLun() {
@@ -207,59 +286,93 @@ void LoadMessageModel::selectPingLunFor(const std::string& postId) {
     }
 }
 
-void LoadMessageModel::getZanList() {
-    if (!m_canReaload) return;
+void LoadMessageModel::getZanList(const std::shared_ptr<FeedFetch>& fetch) {
+    if (!m_canReaload) {
+        fetchAnswered(*fetch);
+        return;
+    }
     GetMorePraiseCommentRequest request;
     request.ssid = Util::getCurrentUserInfo()->ssid();
-    for (const auto& post : m_messageArr)
-        request.postIds.push_back(post.postId);
-    send(request, completion([](LoadMessageModel& self, const Value& json) { self.praiseListAnswered(json); },
-                             [](LoadMessageModel& self, const std::string&) {
+    for (const auto& postId : fetch->postIds)
+        request.postIds.push_back(postId);
+    send(request, completion([fetch](LoadMessageModel& self,
+                                     const Value& json) { self.praiseListAnswered(*fetch, json); },
+                             [fetch](LoadMessageModel& self, const std::string&) {
                                  self.post(CircleNotifications::kRequestTimedOut);
+                                 self.fetchAnswered(*fetch);
                              }));
 }
 
-void LoadMessageModel::praiseListAnswered(const Value& json) {
+void LoadMessageModel::praiseListAnswered(FeedFetch& fetch, const Value& json) {
     const auto answer = readAnswer(GetMorePraiseCommentRequest::read(json));
     if (!answer || answer->code.err != 0) {
         post(CircleNotifications::kRequestTimedOut);
-        return;
+    } else if (m_canReaload) {
+        auto cache = CircleCache::current();
+        cache.batch([&] {
+            for (const auto& entry : answer->entries)
+                cache.setPraise(entry.postId, entry.rateCnt, entry.list);
+        });
+        // A page's praisers join the list when its road ends.
+        if (!fetch.page) selectZanData();
     }
-    if (!m_canReaload) return;
-    auto cache = CircleCache::current();
-    cache.batch([&] {
-        for (const auto& entry : answer->entries)
-            cache.setPraise(entry.postId, entry.rateCnt, entry.list);
-    });
-    selectZanData();
+    fetchAnswered(fetch);
 }
 
-void LoadMessageModel::getPingLunList() {
-    if (!canFetch() || !m_canReaload) return;
+void LoadMessageModel::getPingLunList(const std::shared_ptr<FeedFetch>& fetch) {
+    if (!canFetch() || !m_canReaload) {
+        fetchAnswered(*fetch);
+        return;
+    }
     GetMoreCommentRequest request;
     request.ssid = Util::getCurrentUserInfo()->ssid();
-    for (const auto& post : m_messageArr)
-        request.posts.push_back({post.postId, post.postAfterId});
-    send(request, completion([](LoadMessageModel& self, const Value& json) { self.commentsAnswered(json); },
-                             [](LoadMessageModel& self, const std::string&) {
+    // Posts read from the cache carry no comment cursor: each asks for its newest comments.
+    for (const auto& postId : fetch->postIds)
+        request.posts.push_back({postId, ""});
+    send(request, completion([fetch](LoadMessageModel& self,
+                                     const Value& json) { self.commentsAnswered(*fetch, json); },
+                             [fetch](LoadMessageModel& self, const std::string&) {
                                  self.post(CircleNotifications::kRequestTimedOut);
+                                 self.fetchAnswered(*fetch);
                              }));
 }
 
-void LoadMessageModel::commentsAnswered(const Value& json) {
+void LoadMessageModel::commentsAnswered(FeedFetch& fetch, const Value& json) {
     const auto answer = readAnswer(GetMoreCommentRequest::read(json));
     if (!answer || answer->code.err != 0) {
         post(CircleNotifications::kRequestTimedOut);
+    } else if (m_canReaload) {
+        auto cache = CircleCache::current();
+        cache.batch([&] {
+            for (auto entry = answer->entries.rbegin(); entry != answer->entries.rend(); ++entry)
+                for (const Value& comment : entry->comments)
+                    cache.storeComment(entry->postId, comment);
+        });
+        fetch.commentsStored = true;
+    }
+    fetchAnswered(fetch);
+}
+
+void LoadMessageModel::fetchAnswered(FeedFetch& fetch) {
+    if (--fetch.waiting > 0 || !fetch.commentsStored) return;
+    // A page that no longer follows the lists (they were read whole meanwhile) ends as a
+    // whole read does.
+    if (!fetch.page || fetch.page->read != m_feedReads) {
+        if (fetch.page) selectZanData();
+        selectPingLun();
         return;
     }
-    if (!m_canReaload) return;
+    AppendedPage page = *fetch.page;
+    page.praisers = m_praiseArr.size();
+    page.replies = m_replyArr.size();
     auto cache = CircleCache::current();
-    cache.batch([&] {
-        for (auto entry = answer->entries.rbegin(); entry != answer->entries.rend(); ++entry)
-            for (const Value& comment : entry->comments)
-                cache.storeComment(entry->postId, comment);
-    });
-    selectPingLun();
+    for (const auto& postId : fetch.postIds)
+        for (const Value& row : cache.praisersOf(postId))
+            m_praiseArr.push_back(LoadPraiseInfo::initWithDict(row));
+    for (const auto& postId : fetch.postIds)
+        selectPingLunFor(postId);
+    tellLoaded(page);
+    m_isnetData = false;
 }
 
 void LoadMessageModel::praiseWFMessageBody(const WFMessageBody& body, bool /*isNeedNotification*/,

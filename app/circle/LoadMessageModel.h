@@ -25,6 +25,12 @@ class LoadDataDelegate;
 // circle tab hears of results through its delegate, one person's page through the
 // notifications of CircleNotifications. One instance per environment; main thread only.
 //
+// A page of older feed posts costs what its own posts cost: its posts are added at the end
+// of the lists and only their praise and comments are asked for (the delegate learns where
+// they begin from appendedPage()); the lists are read whole at the first display, at a
+// refresh and whenever a page does not simply follow them. A refresh asks again for the
+// praise and comments of every post shown, also when the server has no newer post.
+//
 // A user id of "" stands for the feed throughout.
 class LoadMessageModel : public std::enable_shared_from_this<LoadMessageModel> {
 public:
@@ -33,6 +39,15 @@ public:
         std::optional<std::int64_t> after;
         std::optional<std::int64_t> before;
         bool operator==(const PagingIds&) const = default;
+    };
+
+    // A page of the feed added at the end of the lists: its posts, praisers and comments are
+    // the lists' items from these positions on.
+    struct AppendedPage {
+        std::uint64_t read = 0; // the whole read of the feed's lists the page follows
+        std::size_t messages = 0;
+        std::size_t praisers = 0;
+        std::size_t replies = 0;
     };
 
     // The environment's one model.
@@ -51,10 +66,6 @@ public:
     void selectPingLun();
     // Appends a post's cached comments to the comment list.
     void selectPingLunFor(const std::string& postId);
-    // Asks for the praise lists of the feed's posts.
-    void getZanList();
-    // Asks for the newest comments of the feed's posts.
-    void getPingLunList();
     // Praises the post, or withdraws the user's praise when it has one; success hears the
     // answer's "err" (5: the post is gone, and it leaves the cache), failure the transport's
     // error. The flag is kept for callers and changes nothing.
@@ -70,6 +81,11 @@ public:
     const std::vector<std::string>& postIdArray() const { return m_postIdArray; }
     // The paging ids of a page ("" the feed); none before its first read that found posts.
     PagingIds pagingIds(const std::string& uid) const;
+    // While the delegate hears loadCircleDataSucess: the feed page just added at the end of
+    // the lists, or nothing when the lists were read whole.
+    const std::optional<AppendedPage>& appendedPage() const { return m_appendedPage; }
+    // How many times the feed's lists have been read whole.
+    std::uint64_t feedReads() const { return m_feedReads; }
 
     // While off, answers of the three fetches are dropped unread; the pages set it.
     bool canReaload() const { return m_canReaload; }
@@ -79,22 +95,35 @@ public:
     void setDelegate(std::weak_ptr<LoadDataDelegate> delegate) { m_delegate = std::move(delegate); }
 
 private:
+    struct FeedFetch;
     using Answered = std::function<void(LoadMessageModel& self, const foundation::Value& json)>;
     using Failed = std::function<void(LoadMessageModel& self, const std::string& error)>;
     // The completion of a request: a transport failure is logged and goes to `failed`, an
     // answer to `answered`; nothing once the model is gone.
     net::HttpTransport::Completion completion(Answered answered, Failed failed);
-    void lookBlogAnswered(const foundation::Value& json, const std::string& uid);
-    void praiseListAnswered(const foundation::Value& json);
-    void commentsAnswered(const foundation::Value& json);
+    void lookBlogAnswered(const foundation::Value& json, const std::string& uid, int type);
+    // Adds a page of older posts, just stored, at the end of the feed's lists; false when it
+    // does not simply follow them (the lists are then read whole).
+    bool appendFeedPage(const std::vector<std::string>& postIds);
+    // Asks for the praise lists and the newest comments of the fetch's posts.
+    void getZanList(const std::shared_ptr<FeedFetch>& fetch);
+    void getPingLunList(const std::shared_ptr<FeedFetch>& fetch);
+    void praiseListAnswered(FeedFetch& fetch, const foundation::Value& json);
+    void commentsAnswered(FeedFetch& fetch, const foundation::Value& json);
+    // One of the fetch's two answers has been handled; the road ends with the second.
+    void fetchAnswered(FeedFetch& fetch);
     void praiseAnswered(const foundation::Value& json, const WFMessageBody& body,
                         const std::function<void(int err)>& success,
                         const std::function<void(const std::string& error)>& failure);
     void post(const char* name);
     void tellLoadFailed();
-    void tellLoaded();
+    void tellLoaded(std::optional<AppendedPage> page = std::nullopt);
 
     std::vector<std::string> m_postIdArray;
+    // Whether the last cache read was the feed's (else a person's).
+    bool m_feedReadLast = false;
+    std::uint64_t m_feedReads = 0;
+    std::optional<AppendedPage> m_appendedPage;
     std::map<std::string, PagingIds> m_paging;
     bool m_isnetData = false;
     bool m_canReaload = false;

@@ -2,6 +2,7 @@
 // up and resending.
 #include "circle/DeliverViewController.h"
 #include "circle/NewFriendViewController.h"
+#include "circle/YMTableViewCell.h"
 #include "circle/YMTextData.h"
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
@@ -186,6 +187,9 @@ void NewFriendViewController::sendRequestOfDeliverMSG(const std::string& postId,
 void NewFriendViewController::publishAnswered(const std::string& temporaryId, std::vector<std::string> files,
                                               const std::string& postId, const std::string& sendTime) {
     m_attempts.erase(temporaryId);
+    // Shown sent under the server's id from now on: the deadline of the temporary one would
+    // give the post up a minute later.
+    YMTableViewCell::sendingEnded(temporaryId);
     if (auto row = rowOfPost(temporaryId)) {
         WFMessageBody& body = m_tableDataSource[*row]->messageBody();
         body.postId = postId;

@@ -2,6 +2,7 @@
 
 #include "circle/CircleIds.h"
 #include "circle/CirclePages.h"
+#include "circle/PostNoticeInfo.h"
 #include "circle/TableHeaderView.h"
 #include "circle/YMButton.h"
 #include "circle/YMTableViewCell.h"
@@ -42,6 +43,11 @@ constexpr double kFeedNavigationBar = 44;
 constexpr double kFeedStatusBar = 20;
 constexpr double kFeedTabBar = 49;
 constexpr int kFeedCircleTabIndex = 3;
+
+// The items of a list from a position on.
+template <class T> std::vector<T> tailOf(const std::vector<T>& list, std::size_t from) {
+    return {list.begin() + static_cast<std::ptrdiff_t>(std::min(from, list.size())), list.end()};
+}
 
 } // namespace
 
@@ -216,11 +222,21 @@ void NewFriendViewController::pullStep(bool header, int type) {
 
 void NewFriendViewController::loadCircleDataSucess() {
     auto model = LoadMessageModel::sharedModel();
-    m_messageArr = model->messageArr();
-    m_praiseArr = model->praiseArr();
-    m_replyArr = model->replyArr();
     if (!model->canReaload()) return;
-    m_tableDataSource = LoadDataModel::dataModel()->DataMessageArr(m_messageArr, m_praiseArr, m_replyArr);
+    auto builder = LoadDataModel::dataModel();
+    const auto& page = model->appendedPage();
+    // A page of older posts that follows the rows built so far adds its own rows only.
+    if (page && page->read == m_rowsRead && page->messages == m_postsTaken) {
+        const auto rows = builder->DataMessageArr(tailOf(model->messageArr(), page->messages),
+                                                  tailOf(model->praiseArr(), page->praisers),
+                                                  tailOf(model->replyArr(), page->replies));
+        m_tableDataSource.insert(m_tableDataSource.end(), rows.begin(), rows.end());
+    } else {
+        m_tableDataSource =
+            builder->DataMessageArr(model->messageArr(), model->praiseArr(), model->replyArr());
+        m_rowsRead = model->feedReads();
+    }
+    m_postsTaken = model->messageArr().size();
     core::Log::line("数据合并完成");
     waitViewHide();
     if (!m_tableView) return;
@@ -262,10 +278,13 @@ void NewFriendViewController::updataDatasourceNotification(const foundation::Not
                 body.posterNick = value;
         }
     } else if (type == "reply" || type == "praise") {
-        // The detail page changed the very row it was given: the row is measured again for
-        // its new praise and comments, and stays the object the page holds.
+        // The detail page changed the post it was given: this row itself when it was opened
+        // from here, else (opened from one person's page) a post of its own, which takes the
+        // praise or the comments the notice carries. Either way the row is measured again and
+        // stays the object a detail page may hold.
         if (auto row = rowOfPost(postId)) {
             YMTextData& data = *m_tableDataSource[*row];
+            PostNoticeInfo::apply(info["notiInfo"], data.messageBody());
             data.setMessageBody(data.messageBody());
             const auto width = static_cast<float>(ui::Screen::main().size().width);
             data.unFoldShuoHeight = data.calculateShuoshuoHeightWithWidth(width, true);

@@ -190,9 +190,10 @@ private:
     void stopCoverIndicator();
 
     LoadDataModel::Rows m_tableDataSource;
-    std::vector<MessageDO> m_messageArr;
-    std::vector<LoadPraiseInfo> m_praiseArr;
-    std::vector<LoadReplyDO> m_replyArr;
+    // The model's whole read of the feed the rows were last built from, and how many of its
+    // posts they have taken since: a page added after them adds its rows only.
+    std::uint64_t m_rowsRead = 0;
+    std::size_t m_postsTaken = 0;
     std::optional<ui::IndexPath> m_index;
     std::optional<ui::IndexPath> m_selectedIndexPath;
     std::optional<ui::IndexPath> m_deleteIndexPath;

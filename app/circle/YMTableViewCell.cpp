@@ -238,6 +238,10 @@ void YMTableViewCell::applySendState(const WFMessageBody& body) {
     }
 }
 
+void YMTableViewCell::sendingEnded(const std::string& postId) {
+    sendDeadlines().cancel(postId);
+}
+
 void YMTableViewCell::sending(const std::string& postId, const std::weak_ptr<cellDelegate>& reportTo,
                               YMTableViewCell* cell) {
     // The resend button only where the post is still shown: a cell since handed to another

@@ -56,6 +56,10 @@ public:
     YMTableViewCell(Made, ui::TableViewCellStyle style, const std::string& reuseIdentifier);
     ~YMTableViewCell() override;
 
+    // Ends the sending deadline of the post of that id: a published post is shown sent under
+    // the server's id, so the deadline armed under its temporary id ends here.
+    static void sendingEnded(const std::string& postId);
+
     // Shows the post: its praise and send state, head picture and name, then rebuilds the
     // text, picture, praise and comment views and lays every view out.
     void setYMViewWith(const std::shared_ptr<YMTextData>& data);

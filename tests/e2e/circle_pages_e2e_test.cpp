@@ -73,7 +73,8 @@ TEST_F(CirclePagesE2E, AParentPraisesAndCommentsATeachersPostAndTheTeacherSeesBo
     }
     EXPECT_EQ(praisers(*page), std::vector<std::string>{"洋洋爸爸"});
 
-    auto bar = HcCustomKeyboard::customKeyboard();
+    auto bar = page->inputBar();
+    ASSERT_TRUE(bar);
     ASSERT_TRUE(driver->tap(std::static_pointer_cast<ui::View>(bar->mTextView)));
     driver->settle();
     ASSERT_TRUE(driver->type("周五见"));

@@ -44,6 +44,20 @@ Value postDictionary(const Value& row, bool feed) {
     return dict;
 }
 
+// The praisers a row's list holds, each with the row's post id and praise count.
+void appendPraisers(const Value& row, std::vector<Value>& praisers) {
+    if (!row["list"].isData()) return;
+    const std::string postId = row["postId"].stringValue();
+    const std::string rateCnt = row["rateCnt"].stringValue();
+    const Value list = DataPacker::dataUnpack(row["list"].data());
+    for (const Value& entry : list.items())
+        praisers.push_back(Value::object({{"postId", postId},
+                                          {"rateCnt", rateCnt},
+                                          {"nick", entry["nick"].stringValue()},
+                                          {"uid", entry["uid"].stringValue()},
+                                          {"xm", entry["xm"].stringValue()}}));
+}
+
 } // namespace
 
 CircleCache CircleCache::current() {
@@ -79,8 +93,12 @@ void CircleCache::storeFeedPost(const Value& item) {
         "sendTime",
         {item["postId"], item["uid"], item["xm"], item["nick"], item["icon"], item["topIcon"], item["range"],
          item["content"], archived(item["files"]), "1", item["sendTime"]});
-    run("update Blog set nick=?, icon=?,coverImg=? WHERE uid =?",
-        {item["nick"], item["icon"], item["topIcon"], item["uid"]});
+    // Only the rows that differ: a page of a poster's posts would otherwise rewrite all the
+    // poster's others once per post.
+    run("update Blog set nick=?, icon=?,coverImg=? WHERE uid =? AND (nick IS NOT ? OR icon IS NOT ? OR "
+        "coverImg IS NOT ?)",
+        {item["nick"], item["icon"], item["topIcon"], item["uid"], item["nick"], item["icon"],
+         item["topIcon"]});
     run("INSERT OR REPLACE INTO coverImageBlog (uid,coverImg) VALUES (?,?)", {item["uid"], item["topIcon"]});
 }
 
@@ -184,21 +202,24 @@ std::vector<Value> CircleCache::personPosts(const std::string& uid) {
     return posts;
 }
 
+std::optional<Value> CircleCache::feedPost(const std::string& postId) {
+    const auto rows = query("SELECT * FROM Blog WHERE postId=?", {postId});
+    if (rows.empty()) return std::nullopt;
+    return postDictionary(rows.front(), true);
+}
+
 std::vector<Value> CircleCache::feedPraisers() {
     std::vector<Value> praisers;
     for (const Value& row :
-         query("SELECT postId,rateCnt,list FROM Blog ORDER BY DATE(sendTime) DESC, time(sendTime) DESC")) {
-        if (!row["list"].isData()) continue;
-        const std::string postId = row["postId"].stringValue();
-        const std::string rateCnt = row["rateCnt"].stringValue();
-        const Value list = DataPacker::dataUnpack(row["list"].data());
-        for (const Value& entry : list.items())
-            praisers.push_back(Value::object({{"postId", postId},
-                                              {"rateCnt", rateCnt},
-                                              {"nick", entry["nick"].stringValue()},
-                                              {"uid", entry["uid"].stringValue()},
-                                              {"xm", entry["xm"].stringValue()}}));
-    }
+         query("SELECT postId,rateCnt,list FROM Blog ORDER BY DATE(sendTime) DESC, time(sendTime) DESC"))
+        appendPraisers(row, praisers);
+    return praisers;
+}
+
+std::vector<Value> CircleCache::praisersOf(const std::string& postId) {
+    std::vector<Value> praisers;
+    for (const Value& row : query("SELECT postId,rateCnt,list FROM Blog WHERE postId=?", {postId}))
+        appendPraisers(row, praisers);
     return praisers;
 }
 

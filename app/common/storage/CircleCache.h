@@ -89,10 +89,14 @@ public:
     // "icon", "coverImg" (""), "sendTime", "range", "nick" (""), "xm", "isSuccess" (""),
     // "files" (the list of file keys); a key of a NULL column without a default is left out.
     std::vector<foundation::Value> feedPosts();
+    // The feed post of that id as feedPosts() gives it; nothing when the feed holds none.
+    std::optional<foundation::Value> feedPost(const std::string& postId);
     // One person's posts, the same without "coverImg" and "isSuccess".
     std::vector<foundation::Value> personPosts(const std::string& uid);
     // Every praiser of the feed's posts, post by post: {"postId", "rateCnt", "nick", "uid", "xm"}.
     std::vector<foundation::Value> feedPraisers();
+    // The praisers of one feed post, the same way.
+    std::vector<foundation::Value> praisersOf(const std::string& postId);
     // The newest 100 comments of a post: {"postId" (as asked), "content" (left out when the
     // row has none), "idNum", "nick" (""), "sendTime", "uid", "xm"}.
     std::vector<foundation::Value> comments(const std::string& postId);

@@ -99,6 +99,10 @@ bool UserDatabase::isUserDirectoryName(std::string_view uid) {
 const char* const UserDatabase::kMsgIndex =
     "CREATE INDEX IF NOT EXISTS MsgByConversation ON Msg (with, sendTime)";
 
+const std::array<const char*, 2> UserDatabase::kCircleIndexes = {
+    "CREATE INDEX IF NOT EXISTS BlogByPoster ON Blog (uid)",
+    "CREATE INDEX IF NOT EXISTS PingLunListByPost ON PingLunList (postId, sendTime)"};
+
 UserDatabase::UserDatabase(std::shared_ptr<UserData> user) : m_user(std::move(user)) {}
 
 bool UserDatabase::dataBase(Opener opener) {
@@ -163,6 +167,8 @@ void UserDatabase::createDBTable() {
         // The chat tab's newest message per conversation reads through it; made here, so that a
         // database made before it gets it at its next opening.
         core::Log::failed(db.exec(kMsgIndex));
+        for (const char* index : kCircleIndexes)
+            core::Log::failed(db.exec(index));
     });
 }
 

@@ -25,6 +25,10 @@ public:
     static const std::array<const char*, kTableCount>& schema();
     // The index of Msg by conversation and send time, made with the schema.
     static const char* const kMsgIndex;
+    // The circle cache's indexes, made with the schema: the feed's posts by poster (each
+    // stored post renames its poster's others) and comments by post and send time (each
+    // post's newest are read).
+    static const std::array<const char*, 2> kCircleIndexes;
     // The nine message settings of a new user, "s1" to "s9".
     static foundation::Value defaultSettings();
     // A user id names a directory only when it is a run of decimal digits.

@@ -1,10 +1,13 @@
 // What the user does with a post of the circle tab: praise, delete, people and copying.
 
+#include "circle/DetailViewController.h"
+#include "circle/HcCustomKeyboard.h"
 #include "circle/YMButton.h"
 #include "circle_tab_fixture.h"
 #include "common/session/Notifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/TextView.h"
 #include "tests/support/recording_screens.h"
 
 namespace circle_tab_test {
@@ -59,6 +62,56 @@ TEST_F(CircleActionsTest, PraisingTwiceWithdrawsTheFirstPraise) {
     const auto bodies = http->bodies(kPraisePath);
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0]["data"]["status"], Value("true"));
+    EXPECT_EQ(bodies[1]["data"]["status"], Value("false"));
+}
+
+// The detail page of a post, as one person's page opens it: with a post object of its own.
+std::shared_ptr<DetailViewController> openAsAPersonsPageDoes(const std::string& postId) {
+    WFMessageBody body;
+    body.postId = postId;
+    body.posterUid = "10102";
+    body.posterNick = "静静";
+    body.posterContent = "post " + postId;
+    auto detail = DetailViewController::create();
+    detail->setShuoshuo(LoadDataModel::measuredRow(body));
+    detail->setHidesBottomBarWhenPushed(true);
+    return detail;
+}
+
+TEST_F(CircleActionsTest, PraiseAndACommentGivenOnThePostFromElsewhereReachTheRowAtOnce) {
+    showThree();
+    auto detail = openAsAPersonsPageDoes("42");
+    nav()->pushViewController(detail, false);
+    settle();
+    answers[kPraisePath] = praised(1, 42);
+    detail->addPraise();
+    settle();
+    answers["/v2/blog/CommentBlog"] = Value::object(
+        {{"err", 0},
+         {"data", Value::object({{"commentId", 77}, {"postId", 42}, {"sendTime", "2026-12-15 09:00:00"}})}});
+    ASSERT_TRUE(detail->inputBar());
+    ASSERT_TRUE(driver->tap(std::static_pointer_cast<ui::View>(detail->inputBar()->mTextView)));
+    settle();
+    ASSERT_TRUE(driver->type("收到"));
+    ASSERT_TRUE(driver->tap(std::static_pointer_cast<ui::View>(detail->inputBar()->mTalkBtn)));
+    settle();
+    ASSERT_NE(page->tableDataSource()[1], detail->shuoshuo());
+    back();
+
+    const auto& row = *page->tableDataSource()[1];
+    EXPECT_EQ(praisers("42"), (std::vector<std::string>{"10101"}));
+    EXPECT_TRUE(row.messageBody().isFavour);
+    EXPECT_GT(row.favourHeight, 0);
+    ASSERT_FALSE(row.messageBody().posterReplies->empty());
+    EXPECT_EQ(row.messageBody().posterReplies->front().replyInfo, "收到");
+    EXPECT_GT(row.replyHeight, 0);
+    EXPECT_EQ(cellAt(1)->favourLbl->text(), "已赞");
+    // The row's own button now withdraws the praise rather than giving it twice.
+    answers[kPraisePath] = praised(0, 42);
+    ASSERT_TRUE(driver->tap(cellAt(1)->favourBtn));
+    settle();
+    const auto bodies = http->bodies(kPraisePath);
+    ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[1]["data"]["status"], Value("false"));
 }
 
@@ -132,6 +185,57 @@ TEST_F(CircleActionsTest, DeletingAPublishedPostAsksConfirmsAndFollowsTheAnswer)
     }
     EXPECT_EQ(cached("42", "postId"), "(no row)");
     EXPECT_FALSE(LoadMessageModel::sharedModel()->canReaload());
+}
+
+TEST_F(CircleActionsTest, AnswersToThePostsPageThatComeAfterTheUserWentBackStillCount) {
+    cachePost(41, "2026-12-14 09:00:00");
+    cachePost(42, "2026-12-14 10:00:00", 10101);
+    showCircle();
+    ASSERT_EQ(rowIds(), (std::vector<std::string>{"42", "41"}));
+
+    // A comment on 41, answered once the user is back on the tab.
+    page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath{0, 1});
+    driver->advance(0.5);
+    settle();
+    auto detail = std::dynamic_pointer_cast<DetailViewController>(top());
+    ASSERT_TRUE(detail && detail->inputBar());
+    http->hold("/v2/blog/CommentBlog");
+    answers["/v2/blog/CommentBlog"] = Value::object(
+        {{"err", 0},
+         {"data", Value::object({{"commentId", 78}, {"postId", 41}, {"sendTime", "2026-12-15 09:00:00"}})}});
+    ASSERT_TRUE(driver->tap(std::static_pointer_cast<ui::View>(detail->inputBar()->mTextView)));
+    settle();
+    ASSERT_TRUE(driver->type("晚到的评论"));
+    ASSERT_TRUE(driver->tap(std::static_pointer_cast<ui::View>(detail->inputBar()->mTalkBtn)));
+    settle();
+    back();
+    detail.reset();
+    http->release();
+    settle();
+    auto comments = user->db->query("SELECT content FROM PingLunList WHERE pinglunId = 78");
+    ASSERT_TRUE(comments && comments->size() == 1u);
+    EXPECT_EQ((*comments)[0]["content"].stringValue(), "晚到的评论");
+    ASSERT_FALSE(page->tableDataSource()[1]->messageBody().posterReplies->empty());
+    EXPECT_EQ(page->tableDataSource()[1]->messageBody().posterReplies->front().replyInfo, "晚到的评论");
+
+    // The own post 42 deleted, answered once the user is back on the tab.
+    page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath{0, 0});
+    driver->advance(0.5);
+    settle();
+    detail = std::dynamic_pointer_cast<DetailViewController>(top());
+    ASSERT_TRUE(detail);
+    http->hold(kDeletePath);
+    answers[kDeletePath] = errAnswer(0);
+    detail->deleteAction();
+    ASSERT_TRUE(driver->pressAlertButton("确定"));
+    settle();
+    back();
+    detail.reset();
+    http->release();
+    settle();
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"41"}));
+    EXPECT_EQ(cached("42", "postId"), "(no row)");
+    EXPECT_EQ(top(), page) << "the answer closes no other page";
 }
 
 TEST_F(CircleActionsTest, ADeleteIsOneAtATimeAndNeedsANetwork) {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,7 @@ protected:
             events.push_back(event);
             // What the tab would copy at that moment.
             praisersWhenLoaded.push_back(model->praiseArr().size());
+            if (event == "loaded") pagesWhenLoaded.push_back(model->appendedPage());
         });
         model->setDelegate(delegate);
         for (const char* name : {CircleNotifications::kRequestFailed, CircleNotifications::kRequestTimedOut,
@@ -119,6 +121,7 @@ protected:
     std::map<std::string, Value> answers;
     std::vector<std::string> events;
     std::vector<std::size_t> praisersWhenLoaded;
+    std::vector<std::optional<LoadMessageModel::AppendedPage>> pagesWhenLoaded;
 };
 
 } // namespace circle_test

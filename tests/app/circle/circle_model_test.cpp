@@ -6,6 +6,7 @@
 #include "tests/app/circle/circle_model_fixture.h"
 
 #include <cctype>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace circle_test {
@@ -300,7 +301,7 @@ TEST_F(CircleModelTest, AnswersAreDroppedWhileThePagesSayNotToReload) {
     EXPECT_TRUE(model->isnetData());
 }
 
-TEST_F(CircleModelTest, CommentsAnsweredBeforeThePraiseShowThePraiseOnlyAtTheNextRebuild) {
+TEST_F(CircleModelTest, CommentsAnsweredBeforeThePraiseWaitForIt) {
     answers = {
         {kLookBlog, blogPage({postItem(11, "2024-09-02 08:00:00"), postItem(12, "2024-09-02 10:00:00")})},
         {kPraiseList, kPraiseAnswer},
@@ -308,12 +309,12 @@ TEST_F(CircleModelTest, CommentsAnsweredBeforeThePraiseShowThePraiseOnlyAtTheNex
     http->hold(kPraiseList);
     openFeed();
     loop.runUntilIdle();
-    EXPECT_EQ(events, (Events{"loaded", "loaded"}));
-    EXPECT_EQ(praisersWhenLoaded, (std::vector<std::size_t>{0, 0}));
+    EXPECT_EQ(events, (Events{"loaded"})) << "the comments alone end nothing";
 
     http->release();
     loop.runUntilIdle();
-    EXPECT_EQ(events.size(), 2u) << "the praise answer tells no one";
+    EXPECT_EQ(events, (Events{"loaded", "loaded"}));
+    EXPECT_EQ(praisersWhenLoaded, (std::vector<std::size_t>{0, 2})) << "the rows get the new praise";
     ASSERT_EQ(model->praiseArr().size(), 2u);
     EXPECT_EQ(model->praiseArr()[0].postId, "12");
     EXPECT_EQ(model->praiseArr()[0].rateCnt, "2");
@@ -419,6 +420,138 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
         EXPECT_EQ((*rows)[0]["rateCnt"].stringValue(), c.rateCnt.stringValue());
         EXPECT_EQ(DataPacker::dataUnpack((*rows)[0]["list"].data()), c.stored);
     }
+}
+
+// A refresh of the feed asks again for the praise and comments of every post shown, also
+// when the server has no newer post; one person's page and a load-more take 5 as a failure.
+TEST_F(CircleModelTest, ARefreshRenewsThePraiseAndCommentsOfThePostsShown) {
+    auto cache = CircleCache::current();
+    cache.storeFeedPost(postItem(11, "2024-09-02 08:00:00"));
+    cache.storeFeedPost(postItem(12, "2024-09-02 10:00:00"));
+    cache.storePersonPost(postItem(12, "2024-09-02 10:00:00"));
+    openFeed();
+    answers = {
+        {kLookBlog, Value::object({{"err", 5}})}, {kPraiseList, kPraiseAnswer}, {kComments, kCommentsAnswer}};
+    events.clear();
+
+    model->getBlogWithType(0, "");
+    loop.runUntilIdle();
+    EXPECT_EQ(events, (Events{"loaded"}));
+    const auto praiseAsked = http->bodies(kPraiseList);
+    ASSERT_EQ(praiseAsked.size(), 1u);
+    EXPECT_EQ(praiseAsked[0]["data"]["list"],
+              Value::array({Value::object({{"postId", "12"}}), Value::object({{"postId", "11"}})}));
+    EXPECT_EQ(http->bodies(kComments).size(), 1u);
+    EXPECT_EQ(model->praiseArr().size(), 2u);
+    EXPECT_EQ(model->replyArr().size(), 1u);
+    EXPECT_FALSE(model->isnetData());
+
+    for (const auto& [type, uid] : {std::pair{1, std::string()}, std::pair{0, std::string("10102")}}) {
+        SCOPED_TRACE(uid.empty() ? "load more" : "a person's refresh");
+        events.clear();
+        http->clearRequests();
+        model->getBlogWithType(type, uid);
+        loop.runUntilIdle();
+        EXPECT_EQ(events, (Events{"requestFailed", "failed"}));
+        EXPECT_EQ(http->paths(), std::vector<std::string>{kLookBlog});
+    }
+}
+
+// A page of posts as the server lists them: newest first, ids and times falling together.
+std::vector<Value> olderPage(int first, int count) {
+    std::vector<Value> items;
+    for (int id = first; id > first - count; --id) {
+        char time[20];
+        std::snprintf(time, sizeof time, "2024-08-%02d %02d:00:00", 1 + id / 3, id % 3 * 5);
+        items.push_back(postItem(id, time, 10100 + id % 7));
+    }
+    return items;
+}
+
+Value praiseOf(const std::vector<Value>& posts) {
+    Value list = Value::array({});
+    for (const Value& post : posts)
+        list.append(Value::object(
+            {{"postId", post["postId"]},
+             {"rateCnt", 1},
+             {"list", Value::array({Value::object({{"uid", 10111}, {"xm", "唐明"}, {"nick", "Tom"}})})}}));
+    return Value::object({{"err", 0}, {"data", Value::object({{"list", list}})}});
+}
+
+Value commentsOf(const std::vector<Value>& posts) {
+    Value list = Value::array({});
+    for (const Value& post : posts)
+        list.append(Value::object(
+            {{"postId", post["postId"]},
+             {"list", Value::array({Value::object(
+                          {{"id", 1000 + post["postId"].integerValue()},
+                           {"uid", 10111},
+                           {"xm", "唐明"},
+                           {"nick", "Tom"},
+                           {"content", "好"},
+                           {"sendTime", "2024-09-02 09:" + post["postId"].stringValue() + ":00"}})})}}));
+    return Value::object({{"err", 0}, {"data", Value::object({{"list", list}})}});
+}
+
+// A page of older posts asks for its own praise and comments and joins the end of the lists;
+// one that reaches above the posts listed has them read whole.
+TEST_F(CircleModelTest, APageOfOlderPostsJoinsTheEndOfTheLists) {
+    auto cache = CircleCache::current();
+    const auto shown = blogPage(olderPage(49, 10))["data"]["list"].items();
+    for (const Value& item : shown)
+        cache.storeFeedPost(item);
+    answers = {{kLookBlog, Value::object({{"err", 5}})},
+               {kPraiseList, praiseOf(shown)},
+               {kComments, commentsOf(shown)}};
+    openFeed();
+    model->getBlogWithType(0, ""); // the posts shown get their praise and comments
+    loop.runUntilIdle();
+    ASSERT_EQ(model->messageArr().size(), 10u);
+    ASSERT_EQ(model->praiseArr().size(), 10u);
+    events.clear();
+    pagesWhenLoaded.clear();
+    http->clearRequests();
+
+    const auto page = olderPage(39, 10);
+    answers = {{kLookBlog, blogPage(page)}, {kPraiseList, praiseOf(page)}, {kComments, commentsOf(page)}};
+    model->getBlogWithType(1, "");
+    loop.runUntilIdle();
+    EXPECT_EQ(events, (Events{"loaded"}));
+    ASSERT_EQ(pagesWhenLoaded.size(), 1u);
+    ASSERT_TRUE(pagesWhenLoaded[0]);
+    EXPECT_EQ(pagesWhenLoaded[0]->messages, 10u);
+    EXPECT_EQ(pagesWhenLoaded[0]->praisers, 10u);
+    EXPECT_EQ(pagesWhenLoaded[0]->replies, 10u);
+    EXPECT_EQ(pagesWhenLoaded[0]->read, model->feedReads());
+    ASSERT_EQ(model->messageArr().size(), 20u);
+    EXPECT_EQ(model->praiseArr().size(), 20u);
+    EXPECT_EQ(model->replyArr().size(), 20u);
+    for (std::size_t i = 10; i < 20; ++i) {
+        EXPECT_EQ(model->messageArr()[i].postId, std::to_string(49 - i));
+        EXPECT_EQ(model->praiseArr()[i].postId, std::to_string(49 - i));
+    }
+    for (const char* path : {kPraiseList, kComments}) {
+        const auto asked = http->bodies(path);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0]["data"]["list"].size(), 10u) << path << ": the page's posts only";
+        EXPECT_EQ(asked[0]["data"]["list"][0]["postId"], Value("39"));
+    }
+    EXPECT_EQ(model->pagingIds(""), (LoadMessageModel::PagingIds{30, 49}));
+    EXPECT_FALSE(model->isnetData());
+
+    // A page with a post newer than the last listed one: the lists are read whole.
+    auto late = olderPage(29, 2);
+    late[1].set("sendTime", "2024-09-30 08:00:00");
+    answers = {{kLookBlog, blogPage(late)}, {kPraiseList, praiseOf(late)}, {kComments, commentsOf(late)}};
+    pagesWhenLoaded.clear();
+    http->clearRequests();
+    model->getBlogWithType(1, "");
+    loop.runUntilIdle();
+    ASSERT_EQ(pagesWhenLoaded.size(), 1u);
+    EXPECT_FALSE(pagesWhenLoaded[0]);
+    ASSERT_EQ(model->messageArr().size(), 22u);
+    EXPECT_EQ(model->messageArr().front().postId, "28");
+    EXPECT_EQ(http->bodies(kPraiseList).at(0)["data"]["list"].size(), 22u);
 }
 
 } // namespace

@@ -71,6 +71,14 @@ TEST_F(CirclePublishTest, APostWithoutPicturesIsPublishedAtOnceAndTakesTheServer
     EXPECT_EQ(http->count(kLookBlogPath), 1u) << "the newest posts are asked for";
     EXPECT_TRUE(LoadMessageModel::sharedModel()->canReaload());
     EXPECT_EQ(toasts(), (std::vector<std::string>{"发布成功"}));
+
+    // A pull that finds nothing newer, and a minute on: the post stays sent and nothing is
+    // given up under its temporary id.
+    ASSERT_TRUE(driver->pullDown(page->tableView()));
+    driver->advance(61);
+    settle();
+    EXPECT_EQ(stateOf("501"), "1");
+    EXPECT_FALSE(logged(YMTableViewCell::kSendFailedLog));
 }
 
 TEST_F(CirclePublishTest, AnEmptyAudienceIsPublishedAsZero) {
@@ -164,7 +172,8 @@ TEST_F(CirclePublishTest, AnUploadWithoutKeyNeverPublishesAndTheCellGivesUpAfter
     page->repeatActionWith(ui::IndexPath{0, 1});
     settle();
     EXPECT_EQ(uploads, 2);
-    EXPECT_EQ(rowIds(), (std::vector<std::string>{"504", "42", "41"}));
+    // Published, then placed by the server's time at the refresh that follows.
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"42", "504", "41"}));
     EXPECT_EQ(page->lastPostId(), "-4");
 }
 

@@ -154,6 +154,57 @@ TEST_F(CircleTabTest, APullClearsTheCircleDotAndAsksForTheNewestPostsAfterTwoSec
     EXPECT_FALSE(page->tableView()->headerRefresh()->isRefreshing());
 }
 
+Value listAnswer(Value list) {
+    return Value::object({{"err", 0}, {"data", Value::object({{"list", std::move(list)}})}});
+}
+
+TEST_F(CircleTabTest, APullRenewsThePraiseAndCommentsShownAndAPageAddsOnlyItsOwnRows) {
+    cachePost(41, "2026-12-14 09:00:00");
+    cachePost(42, "2026-12-14 10:00:00");
+    showCircle();
+    // Since then another parent praised 42 and commented on 41; no post is newer.
+    answers[kLookBlogPath] = errAnswer(5);
+    answers["/v2/blog/GetMorePraiseComment"] = listAnswer(Value::array({Value::object(
+        {{"postId", 42},
+         {"rateCnt", 1},
+         {"list", Value::array({Value::object({{"uid", 10102}, {"xm", "陈静"}, {"nick", "静静"}})})}})}));
+    answers["/v2/blog/GetMoreComment"] = listAnswer(Value::array(
+        {Value::object({{"postId", 41},
+                        {"list", Value::array({Value::object({{"id", 901},
+                                                              {"uid", 10102},
+                                                              {"xm", "陈静"},
+                                                              {"nick", "静静"},
+                                                              {"content", "收到"},
+                                                              {"sendTime", "2026-12-15 08:00:00"}})})}})}));
+    ASSERT_TRUE(driver->pullDown(page->tableView()));
+    driver->advance(2.1);
+    settle();
+    ASSERT_EQ(rowIds(), (std::vector<std::string>{"42", "41"}));
+    EXPECT_EQ(*page->tableDataSource()[0]->messageBody().posterFavour, std::vector<std::string>{"静静"});
+    ASSERT_EQ(page->tableDataSource()[1]->messageBody().posterReplies->size(), 1u);
+    EXPECT_EQ(page->tableDataSource()[1]->messageBody().posterReplies->front().replyInfo, "收到");
+    EXPECT_FALSE(page->tableView()->headerRefresh()->isRefreshing());
+
+    // A pull at the bottom brings a page of older posts: it asks for their praise and comments
+    // only, and the rows shown stay the objects they were.
+    const auto shown = page->tableDataSource();
+    answers[kLookBlogPath] =
+        listAnswer(Value::array({feedItem(40, "2026-12-13 10:00:00"), feedItem(39, "2026-12-13 09:00:00")}));
+    http->clearRequests();
+    ASSERT_TRUE(driver->pullUp(page->tableView()));
+    driver->advance(2.1);
+    settle();
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"42", "41", "40", "39"}));
+    EXPECT_EQ(page->tableDataSource()[0], shown[0]);
+    EXPECT_EQ(page->tableDataSource()[1], shown[1]);
+    const auto asked = http->bodies("/v2/blog/GetMorePraiseComment");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]["data"]["list"],
+              Value::array({Value::object({{"postId", "40"}}), Value::object({{"postId", "39"}})}));
+    EXPECT_EQ(http->bodies("/v2/blog/GetMoreComment").at(0)["data"]["list"].size(), 2u);
+    EXPECT_FALSE(page->tableView()->footerRefresh()->isRefreshing());
+}
+
 TEST_F(CircleTabTest, APullWhileAPostIsOnItsWayOnlyEndsTheControl) {
     cachePost(41, "2026-12-14 09:00:00");
     showCircle();

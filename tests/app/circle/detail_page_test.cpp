@@ -71,6 +71,7 @@ protected:
         auto page = DetailViewController::create();
         page->setShuoshuo(row);
         push(page);
+        opened = page;
         return page;
     }
     std::vector<std::string> replyIds() const {
@@ -83,7 +84,8 @@ protected:
         const auto bodies = http->bodies(kCommentsPath);
         return n < bodies.size() ? bodies[n]["data"]["list"][0]["afterId"] : Value();
     }
-    std::shared_ptr<HcCustomKeyboard> bar() const { return HcCustomKeyboard::customKeyboard(); }
+    // The input bar of the page opened last.
+    std::shared_ptr<HcCustomKeyboard> bar() const { return opened->inputBar(); }
     // Types the text into the bar and presses "评论" with the keyboard up.
     void send(const std::string& text) {
         ASSERT_TRUE(driver->tap(std::static_pointer_cast<ui::View>(bar()->mTextView)));
@@ -98,6 +100,7 @@ protected:
     }
 
     std::shared_ptr<YMTextData> row;
+    std::shared_ptr<DetailViewController> opened;
     std::shared_ptr<int> observer = std::make_shared<int>(0);
     std::vector<std::string> notices;
 };
@@ -299,6 +302,37 @@ TEST_F(DetailPageTest, OnePageHasOneInputBar) {
     EXPECT_EQ(bar()->mBackView->superview(), page->view().get());
     // The bar rests at the bottom.
     EXPECT_EQ(bar()->mBackView->frame(), ui::Rect(0, 518, 320, 50));
+}
+
+TEST_F(DetailPageTest, APageBackOnTopSendsForItsOwnPostThroughItsOwnBar) {
+    answers[kCommentPath] = circleAnswer(
+        0, Value::object({{"commentId", 31}, {"postId", 12}, {"sendTime", "2026-03-10 12:00:00"}}));
+    auto first = open(post("12"));
+    const auto firstRow = row;
+    // A second post's page over it, its own bar typed into and left; then back.
+    auto second = open(post("13"));
+    ASSERT_TRUE(second->inputBar());
+    ASSERT_TRUE(driver->tap(std::static_pointer_cast<ui::View>(second->inputBar()->mTextView)));
+    driver->settle();
+    ASSERT_TRUE(driver->type("不发"));
+    // The keyboard is the second page's: the first page's bar stays where it rests.
+    EXPECT_FALSE(first->inputBar()->isTop);
+    EXPECT_FALSE(first->inputBar()->mHiddeView);
+    EXPECT_EQ(first->inputBar()->mBackView->frame(), ui::Rect(0, 518, 320, 50));
+    stack->popViewController(false);
+    second.reset();
+    settle();
+
+    opened = first;
+    send("第一条的评论");
+    const auto sent = http->bodies(kCommentPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["data"]["postId"], Value(12));
+    EXPECT_EQ(sent[0]["data"]["content"], Value("第一条的评论"));
+    EXPECT_EQ(first->inputBar()->mTextView->text(), "");
+    EXPECT_FALSE(driver->keyboardVisible());
+    EXPECT_EQ(first->inputBar()->mBackView->frame(), ui::Rect(0, 518, 320, 50));
+    EXPECT_EQ(firstRow->messageBody().posterReplies->front().replyInfo, "第一条的评论");
 }
 
 TEST_F(DetailPageTest, SendingAComment) {

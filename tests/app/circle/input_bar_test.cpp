@@ -34,7 +34,7 @@ protected:
 
     std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
     std::shared_ptr<RecordingBarDelegate> delegate = std::make_shared<RecordingBarDelegate>();
-    std::shared_ptr<HcCustomKeyboard> bar = HcCustomKeyboard::customKeyboard();
+    std::shared_ptr<HcCustomKeyboard> bar = HcCustomKeyboard::create();
 };
 
 TEST_F(InputBarTest, RestsAtTheBottomAndRisesWithTheKeyboard) {
