@@ -2,6 +2,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Json.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/TextLayout.h"
@@ -311,13 +312,23 @@ void WebView::engineDidFailLoad(const core::Error& error) {
     if (auto d = delegate()) d->webViewDidFailLoad(*this, error);
 }
 
+void WebView::engineDidChangePicture() {
+    refreshDocument();
+}
+
 void WebView::refreshDocument() {
-    if (m_engine && !m_refreshing) refreshFromEngine();
+    if (!m_engine) return;
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
+    refreshFromEngine();
 }
 
 void WebView::refreshFromEngine() {
     const std::uint64_t refresh = ++m_refresh;
     m_refreshing = true;
+    m_refreshAgain = false;
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
     // The picture first, then the texts: once the text shows, so does the page it came from.
     m_engine->snapshot([weak, refresh](std::shared_ptr<graphics::Image> picture) {
@@ -336,6 +347,7 @@ void WebView::refreshFromEngine() {
                 self->m_document.text = text ? *text : std::string();
                 self->m_refreshing = false;
                 self->setNeedsDisplay();
+                if (self->m_refreshAgain) self->refreshFromEngine();
             });
         });
     });
@@ -375,6 +387,38 @@ void WebView::typeText(const std::string& text) {
     if (!m_engine) return;
     m_engine->typeText(text);
     refreshFromEngine();
+}
+
+void WebView::tapText(const std::string& text, std::function<void(bool tapped)> done) {
+    if (!m_engine) {
+        core::RunLoop::current().post([done = std::move(done)] { done(false); });
+        return;
+    }
+    // The element that shows the text and holds no other that does (the link, not the
+    // paragraph around it); links and buttons first.
+    static constexpr std::string_view kTapText =
+        "(function(t){function shown(e){return ((e.tagName=='INPUT'?e.value:e.innerText)||'')"
+        ".replace(/\\s+/g,' ').trim();}"
+        "function innermost(list){for(var i=0;i<list.length;i++){var e=list[i],inner=true;"
+        "for(var j=0;j<list.length;j++)if(j!=i&&e.contains(list[j]))inner=false;if(inner)return e;}"
+        "return null;}"
+        "function matching(selector){return Array.prototype.filter.call("
+        "document.querySelectorAll(selector),function(e){return shown(e)==t;});}"
+        "var e=innermost(matching('a,button,input,label,summary,[onclick],[role=button]'))||"
+        "innermost(matching('body *'));if(!e)return 'missing';"
+        "e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();"
+        "var o={bubbles:true,cancelable:true,clientX:r.left+r.width/2,clientY:r.top+r.height/2,"
+        "view:window};e.dispatchEvent(new MouseEvent('mousedown',o));if(e.focus)e.focus();"
+        "e.dispatchEvent(new MouseEvent('mouseup',o));e.click();return 'tapped';})";
+    // A JSON text is a script's string literal too.
+    const std::string literal = foundation::json::write(foundation::Value(text)).valueOr("\"\"");
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
+    m_engine->evaluate(std::string(kTapText) + "(" + literal + ");",
+                       [weak, done = std::move(done)](core::Result<std::string> result) {
+                           const bool tapped = result && *result == "tapped";
+                           if (auto self = weak.lock(); self && tapped) self->refreshDocument();
+                           done(tapped);
+                       });
 }
 
 core::Result<WebView::Response> WebView::readFile(const std::string& url) const {
