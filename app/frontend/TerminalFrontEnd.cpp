@@ -30,6 +30,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace school {
@@ -80,7 +81,8 @@ std::string TerminalFrontEnd::helpText() {
     return "Commands:\n"
            "  tap TEXT          tap the view showing TEXT, or a selector (Button'OK', #12,\n"
            "                    Class/Label~'part'); SELECTOR[N] taps the N-th match, from 1;\n"
-           "                    waits up to 10 s for it to show\n"
+           "                    waits up to 10 s for it to show; in a web page, the link or\n"
+           "                    button that reads TEXT\n"
            "  drag TEXT to TEXT hold a finger on the first, move it onto the second and let go\n"
            "  type TEXT         type TEXT into the focused input (tap the input first)\n"
            "  key return        press the keyboard's return key in the focused input\n"
@@ -120,7 +122,22 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::fail(const std::string& message) {
     return Outcome::Failed;
 }
 
+void TerminalFrontEnd::readWebPages() {
+    const auto pages = m_driver.findAll("WebView");
+    for (const auto& view : pages)
+        if (auto web = std::dynamic_pointer_cast<ui::WebView>(view)) web->refreshDocument();
+    m_loop.runUntil(
+        [&] {
+            return std::none_of(pages.begin(), pages.end(), [](const std::shared_ptr<ui::View>& view) {
+                auto web = std::dynamic_pointer_cast<ui::WebView>(view);
+                return web && web->isRefreshing();
+            });
+        },
+        core::seconds(kExpectTimeout));
+}
+
 void TerminalFrontEnd::printScreen() {
+    readWebPages();
     m_out << m_driver.dump() << std::flush;
 }
 
@@ -337,6 +354,18 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::drag(const std::string& arg, const s
 TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
     auto view = touchTarget(arg);
     if (!view) return Outcome::Failed;
+    // A text of a web page: the page's link or button that shows it, through the engine.
+    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && web->isBrowser()) {
+        const auto texts = web->texts();
+        if (std::find(texts.begin(), texts.end(), arg) != texts.end()) {
+            std::optional<bool> tapped;
+            web->tapText(arg, [&](bool t) { tapped = t; });
+            m_loop.runUntil([&] { return tapped.has_value(); }, core::seconds(kExpectTimeout));
+            if (!tapped.value_or(false))
+                return fail("the web page shows nothing to tap that reads '" + arg + "'");
+            return Outcome::Ok;
+        }
+    }
     if (!m_driver.tap(view)) return fail("'" + arg + "' is covered or does not take taps");
     return Outcome::Ok;
 }
@@ -620,8 +649,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::waitForRest() {
 TerminalFrontEnd::Outcome TerminalFrontEnd::printPage() {
     auto web = m_driver.findAs<ui::WebView>("WebView");
     if (!web) return fail("no web page shows");
-    web->refreshDocument();
-    m_loop.runUntil([&] { return !web->isRefreshing(); }, core::seconds(kExpectTimeout));
+    readWebPages();
     m_out << "title: " << web->title() << "\n" << web->document().text << "\n" << std::flush;
     return Outcome::Ok;
 }
