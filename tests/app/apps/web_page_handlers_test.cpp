@@ -12,6 +12,7 @@
 #include "platform/media/LocationManager.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/media/SoundSource.h"
+#include "platform/media/SystemSound.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/PopupMenu.h"
 #include "tests/app/apps/web_page_fixture.h"
+#include "tests/support/code_pictures.h"
 
 #include <functional>
 #include <typeinfo>
@@ -291,6 +293,23 @@ TEST_F(WebPageHandlers, EveryResultReachesTheCallThatAskedForIt) {
     ASSERT_EQ(uploaded.size(), 1u);
     EXPECT_EQ(uploaded[0]["responseId"], Value(posted));
     EXPECT_EQ(parsed(uploaded[0]), answer("success", Value::object({{"ok", 1}})));
+}
+
+// A camera held over the code: the page hears of it once, and the camera goes off.
+TEST_F(WebPageHandlers, AScanReadsTheCodeOnceThoughTheCameraKeepsShowingIt) {
+    ASSERT_NO_FATAL_FAILURE(school::test::holdInFrontOfTheCamera(
+        *school::test::frameWith(*school::test::qrCode("0:13800000001")), dataDir.file("film")));
+    open();
+    call("scanQRCode");
+    auto scan = std::dynamic_pointer_cast<VQSScanViewController>(nav->topViewController());
+    ASSERT_TRUE(scan);
+    media::SystemSound::clearRequests();
+    driver->advance(3);
+    const auto delivered = answers();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(parsed(delivered[0]), answer("success", "13800000001"));
+    EXPECT_EQ(media::SystemSound::requests().size(), 1u) << "one sound for one code";
+    EXPECT_FALSE(scan->isScanning());
 }
 
 // --- Menus
