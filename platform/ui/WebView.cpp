@@ -329,27 +329,38 @@ void WebView::refreshFromEngine() {
     const std::uint64_t refresh = ++m_refresh;
     m_refreshing = true;
     m_refreshAgain = false;
+    // The picture, the title and the text are asked for at once (each waited for in turn, the
+    // texts came a snapshot's time later, behind whatever else the page was given meanwhile)
+    // and shown together: once the text shows, so does the page it came from.
+    struct Reading {
+        std::shared_ptr<graphics::Image> picture;
+        std::optional<std::string> title;
+        std::optional<std::string> text;
+        int missing = 3;
+    };
+    auto reading = std::make_shared<Reading>();
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
-    // The picture first, then the texts: once the text shows, so does the page it came from.
-    m_engine->snapshot([weak, refresh](std::shared_ptr<graphics::Image> picture) {
+    auto arrived = [weak, refresh, reading] {
         auto self = weak.lock();
-        if (!self || refresh != self->m_refresh) return;
-        self->m_picture = std::move(picture);
+        if (!self || refresh != self->m_refresh || --reading->missing > 0) return;
+        self->m_picture = std::move(reading->picture);
+        self->m_document.title = reading->title.value_or(std::string());
+        self->m_document.text = reading->text.value_or(std::string());
+        self->m_refreshing = false;
         self->setNeedsDisplay();
-        self->m_engine->evaluate(std::string(kTitleScript), [weak, refresh](core::Result<std::string> title) {
-            auto self = weak.lock();
-            if (!self || refresh != self->m_refresh) return;
-            self->m_engine->evaluate(std::string(kTextScript), [weak, refresh, title = std::move(title)](
-                                                                   core::Result<std::string> text) {
-                auto self = weak.lock();
-                if (!self || refresh != self->m_refresh) return;
-                self->m_document.title = title ? *title : std::string();
-                self->m_document.text = text ? *text : std::string();
-                self->m_refreshing = false;
-                self->setNeedsDisplay();
-                if (self->m_refreshAgain) self->refreshFromEngine();
-            });
-        });
+        if (self->m_refreshAgain) self->refreshFromEngine();
+    };
+    m_engine->snapshot([reading, arrived](std::shared_ptr<graphics::Image> picture) {
+        reading->picture = std::move(picture);
+        arrived();
+    });
+    m_engine->evaluate(std::string(kTitleScript), [reading, arrived](core::Result<std::string> title) {
+        if (title) reading->title = std::move(title).value();
+        arrived();
+    });
+    m_engine->evaluate(std::string(kTextScript), [reading, arrived](core::Result<std::string> text) {
+        if (text) reading->text = std::move(text).value();
+        arrived();
     });
 }
 
