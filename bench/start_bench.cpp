@@ -4,6 +4,7 @@
 // client's own program without a browser engine (start_floor, bench/start_floor_engine.cpp),
 // which loads the same other libraries and shows the same screen. Each launch is a fresh
 // process; the resident memory at the first screen is kept as a counter (MiB).
+#include "ChildProgram.h"
 #include "Suite.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -11,15 +12,9 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <csignal>
 #include <fstream>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -46,42 +41,16 @@ std::optional<Launch> launch(const std::string& program) {
         return std::nullopt;
     // A data folder of its own each time: every launch is a first start of the day.
     foundation::TemporaryDirectory data;
-    int out[2];
-    if (::pipe(out) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string dataArg = data.path();
-    const char* argv[] = {program.c_str(), "--data-dir",   dataArg.c_str(),
-                          "--script",      script.c_str(), nullptr};
-    pid_t pid = 0;
     const auto start = std::chrono::steady_clock::now();
-    const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::optional<Launch> result;
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0) continue;
-        text.append(buffer, static_cast<std::size_t>(n));
-        // The first screen, printed whole before the script's first command.
-        if (text.find("Window (") != std::string::npos &&
-            text.find("\n", text.find("Window (")) != std::string::npos) {
-            result = Launch{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                            residentMiB(pid)};
-            break;
-        }
-    }
-    ::close(out[0]);
-    if (spawned == 0) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
-    return result;
+    bench::ChildProgram child({program, "--data-dir", data.path(), "--script", script});
+    // The first screen, printed whole before the script's first command.
+    const std::string& text = child.readUntil([](const std::string& out) {
+        const auto window = out.find("Window (");
+        return window != std::string::npos && out.find('\n', window) != std::string::npos;
+    });
+    if (text.find("Window (") == std::string::npos) return std::nullopt;
+    return Launch{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  residentMiB(child.pid())};
 }
 
 std::string programBeside(const char* self, const char* name) {

@@ -9,6 +9,7 @@
 // themselves), then again and again in this process with the engine running, each load in a
 // web view of its own. The engine's own load is the floor: the web view and the page must add
 // little to it.
+#include "ChildProgram.h"
 #include "StandinProcess.h"
 #include "Suite.h"
 #include "apps/aboutWebPageViewController.h"
@@ -34,11 +35,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace school;
 
@@ -237,29 +233,9 @@ public:
     // One child's figure; nothing when it failed.
     std::optional<double> measure(const std::string& kind) {
         if (m_configFile.empty()) return std::nullopt;
-        int out[2];
-        if (::pipe(out) != 0) return std::nullopt;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        const std::string kindArg = "--first=" + kind;
-        const std::string configArg = "--config=" + m_configFile;
-        const char* argv[] = {program().c_str(), kindArg.c_str(), configArg.c_str(), nullptr};
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, program().c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string text;
-        char buffer[64];
-        for (ssize_t n; spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) != 0;)
-            if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
-        ::close(out[0]);
-        int status = 0;
-        if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0)
-            return std::nullopt;
+        bench::ChildProgram child({program(), "--first=" + kind, "--config=" + m_configFile});
+        const std::string text = child.readUntil([](const std::string&) { return false; });
+        if (!child.finish(false)) return std::nullopt;
         const double ms = std::atof(text.c_str());
         if (ms <= 0) return std::nullopt;
         return ms;
