@@ -123,14 +123,19 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::fail(const std::string& message) {
 }
 
 void TerminalFrontEnd::readWebPages() {
-    const auto pages = m_driver.findAll("WebView");
-    for (const auto& view : pages)
-        if (auto web = std::dynamic_pointer_cast<ui::WebView>(view)) web->refreshDocument();
+    // Each page's reading asked for now; a page that keeps changing (an animation) is read
+    // again and again, and only this reading is waited for.
+    std::vector<std::pair<std::shared_ptr<ui::WebView>, std::uint64_t>> readings;
+    for (const auto& view : m_driver.findAll("WebView")) {
+        auto web = std::dynamic_pointer_cast<ui::WebView>(view);
+        if (!web || !web->isBrowser()) continue;
+        readings.emplace_back(web, web->readingsDone() + (web->isRefreshing() ? 2 : 1));
+        web->refreshDocument();
+    }
     m_loop.runUntil(
         [&] {
-            return std::none_of(pages.begin(), pages.end(), [](const std::shared_ptr<ui::View>& view) {
-                auto web = std::dynamic_pointer_cast<ui::WebView>(view);
-                return web && web->isRefreshing();
+            return std::all_of(readings.begin(), readings.end(), [](const auto& reading) {
+                return reading.first->readingsDone() >= reading.second;
             });
         },
         core::seconds(kExpectTimeout));

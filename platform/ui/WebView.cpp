@@ -347,6 +347,7 @@ void WebView::refreshFromEngine() {
         self->m_document.title = reading->title.value_or(std::string());
         self->m_document.text = reading->text.value_or(std::string());
         self->m_refreshing = false;
+        ++self->m_readingsDone;
         self->setNeedsDisplay();
         if (self->m_refreshAgain) self->refreshFromEngine();
     };

@@ -140,6 +140,9 @@ public:
     // after that one.
     void refreshDocument();
     bool isRefreshing() const { return m_refreshing; }
+    // How many readings of the page have ended: a reading asked for now has ended once this
+    // has grown by one, or by two while one was under way.
+    std::uint64_t readingsDone() const { return m_readingsDone; }
     std::string className() const override { return "WebView"; }
     std::vector<std::string> texts() const override;
     bool isOwnPart(const View& subview) const override;
@@ -177,6 +180,7 @@ private:
     bool m_refreshing = false;
     // A change came while reading: read again when this reading ends.
     bool m_refreshAgain = false;
+    std::uint64_t m_readingsDone = 0;
     Point m_touchStart;
     Point m_touchLast;
     bool m_dragged = false;
