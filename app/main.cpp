@@ -1,6 +1,8 @@
 // The client program: reads the configuration, launches the app and drives it through a
 // desktop window where there is a display, else from the terminal (a script or typed commands).
 #include "common/environment/AppEnvironment.h"
+#include "common/requests/HttpManager.h"
+#include "common/requests/WebLoading.h"
 #include "frontend/LogFile.h"
 #include "frontend/ProgramOptions.h"
 #include "frontend/SampleMedia.h"
@@ -17,7 +19,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
-#include "platform/webkit/WebKitRuntime.h"
+#include "platform/webkit/WebKitLoader.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
 
@@ -119,16 +121,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Web pages run in the browser engine where there is a display (started after the window,
-    // whose library must be the first to use the display); without one they are
-    // shown as their title and text. The engine ends before the environment's screens do.
-    std::unique_ptr<webkit::WebKitRuntime> webEngine;
-    if (auto started = webkit::WebKitRuntime::start(loop, {caFiles})) {
-        webEngine = std::move(started).value();
-        ui::WebView::setEngineFactory(webEngine->factory());
-    } else {
-        core::Log::line("web pages show as text: " + started.error().message);
-    }
+    // Web pages run in the browser engine where there is a display, loaded and started at the
+    // first web page (after the window, whose library must be the first to use the display);
+    // without one they are shown as their title and text, read through the app's HTTP client.
+    // The engine ends before the environment's screens do.
+    auto webEngine = std::make_unique<webkit::WebKitLoader>(
+        loop, webkit::WebKitLoader::Options{{caFiles, ui::Screen::main().scale()}, {}});
+    ui::WebView::setEngineFactory(webEngine->factory());
+    WebLoading::install(HttpManager::shared());
 
     // Sounds are heard where the machine has an output; otherwise they are recorded.
     auto sdlAudio = SdlAudio::install();
@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
     app.terminate();
     ui::WebView::setEngineFactory({});
     webEngine.reset();
+    WebLoading::uninstall();
     // The environment's end is the program's shutdown (see AppEnvironment).
     return status;
 }

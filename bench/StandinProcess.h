@@ -48,6 +48,13 @@ public:
         return std::move(config).value();
     }
 
+    // The same as the document the stand-in wrote (for a child process to read).
+    std::optional<foundation::Value> configDocument() const {
+        const auto doc = started();
+        if (!doc) return std::nullopt;
+        return (*doc)["config"];
+    }
+
     // The stand-in's data folder (its database is standin.db there); empty when it did not start.
     std::string dataDir() const {
         const auto doc = started();

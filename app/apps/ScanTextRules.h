@@ -25,7 +25,8 @@ struct ScanDecision {
         Alert,
         // The screen closes, then the callback gets the account `text`.
         CloseAndCall,
-        // The callback gets the account `text`; the screen stays and scans again.
+        // The callback gets the account `text`; the screen stays, its camera off, until it
+        // shows again.
         Call,
         // Nothing to say about the text: the screen scans again.
         ScanAgain,

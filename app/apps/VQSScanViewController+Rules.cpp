@@ -62,6 +62,13 @@ void VQSScanViewController::carryOut(const ScanDecision& d, const std::string& t
         getQcodeInfo();
         return;
     }
+    // The caller has the account and acts on it (a lookup, an answer to its page): the camera
+    // stays off and "请稍后" stays until the screen shows again, as a reader that kept reading
+    // would hand the same code over at every frame.
+    if (d.action == Action::Call) {
+        call(d.text);
+        return;
+    }
     if (m_qRScanView) m_qRScanView->hideBusy();
     switch (d.action) {
     case Action::ResultScreen: {
@@ -86,14 +93,11 @@ void VQSScanViewController::carryOut(const ScanDecision& d, const std::string& t
         closeScreen();
         call(d.text);
         break;
-    case Action::Call:
-        call(d.text);
-        restartScanning();
-        break;
     case Action::ScanAgain:
         restartScanning();
         break;
     case Action::Lookup:
+    case Action::Call:
         break;
     }
 }

@@ -72,8 +72,9 @@ std::optional<std::pair<std::string, std::string>> uploadTypeOf(const std::strin
     std::string extension = path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == "jpg" || extension == "jpeg") return std::pair{"upload.jpg", "image/jpeg"};
-    if (extension == "png") return std::pair{"upload.jpg", "image/png"};
+    // A photo goes as the service takes it: "upload.jpg" of type "image/png", whatever its own.
+    if (extension == "jpg" || extension == "jpeg" || extension == "png")
+        return std::pair{"upload.jpg", "image/png"};
     if (extension == "amr") return std::pair{"upload.amr", "audio/amr"};
     return std::nullopt;
 }
@@ -83,8 +84,18 @@ bool isWebAddress(const std::string& url) {
     return scheme == "http" || scheme == "https";
 }
 
-// The session's credentials go to the file server only.
-net::HttpOptions webPageTransferOptions(const std::string& url) {
+// An upload carries the session's credentials to the service's own origins (its servers and
+// the open platform), never to another site a page names.
+net::HttpOptions webPageUploadOptions(const std::string& url) {
+    net::HttpOptions options;
+    if (!isServiceURL(url) && !Page::isBridgeOrigin(url)) return options;
+    if (auto authorization = sessionBasicAuthorization())
+        options.headers.push_back({"Authorization", *authorization});
+    return options;
+}
+
+// A download carries them to the file server only.
+net::HttpOptions webPageDownloadOptions(const std::string& url) {
     net::HttpOptions options;
     if (auto authorization = sessionBasicAuthorizationForURL(url))
         options.headers.push_back({"Authorization", *authorization});
@@ -114,7 +125,11 @@ void Page::chooseImage(const Value&, const Respond& respond) {
                     return showWebPageAlert("无法使用相机", "请在设备的\"设置-隐私-相机\"中允许访问相机。",
                                             "确定");
                 case media::Camera::AuthorizationStatus::NotDetermined:
-                    core::Log::line("Not granted access to camera");
+                    // Asked now; the user chooses again once it is answered.
+                    media::Camera::shared().requestAccess([](bool granted) {
+                        core::Log::line(format(granted ? "Granted access to %@" : "Not granted access to %@",
+                                               std::string("camera")));
+                    });
                     return;
                 }
             } else if (!ui::ImagePickerController::isSourceTypeAvailable(
@@ -188,7 +203,7 @@ void Page::post(const Value& data, const Respond& respond) {
             core::Log::line(format("post failed: %@", response.error));
             respond(Value(bridgeAnswer("failed")));
         },
-        webPageTransferOptions(url)));
+        webPageUploadOptions(url)));
 }
 
 // --- Downloads
@@ -205,13 +220,25 @@ void Page::downloadFile(const Value& data, const Respond& respond) {
     // A file of that name is kept as it is.
     if (foundation::FileManager::exists(target)) return;
     std::erase_if(m_transfers, [](const net::HttpTask& t) { return !t.active(); });
-    // The transport writes a temporary file and renames it when whole: a cut download leaves
-    // nothing behind, and the next try starts afresh.
+    // Downloaded beside the documents and moved in when whole: a download cut short, even by
+    // the end of the program, leaves nothing in the documents, and the next try starts afresh.
+    const std::string folder = foundation::Paths::cachesDirectory() + "/web-downloads";
+    if (core::Log::failed(foundation::FileManager::createDirectories(folder))) {
+        respond(Value(bridgeAnswer("failed")));
+        return;
+    }
+    const std::string staging = folder + "/" + crypto::hex(crypto::randomBytes(8));
+    net::HttpOptions options = webPageDownloadOptions(url);
+    options.maxBytes = kLargestDownloadBytes;
     m_transfers.push_back(HttpManager::shared()->download(
-        url, target,
-        [respond, target](const net::HttpResponse& response) {
-            if (!response.ok()) {
-                core::Log::line(format("下载失败 %@", response.error));
+        url, staging,
+        [respond, target, staging](const net::HttpResponse& response) {
+            core::Status moved = response.ok() ? foundation::FileManager::move(staging, target)
+                                               : core::Status(core::makeError(response.error));
+            if (!moved) {
+                if (foundation::FileManager::exists(staging))
+                    core::Log::failed(foundation::FileManager::remove(staging));
+                core::Log::line(format("下载失败 %@", moved.error().message));
                 respond(Value(bridgeAnswer("failed")));
                 return;
             }
@@ -219,7 +246,7 @@ void Page::downloadFile(const Value& data, const Respond& respond) {
             respond(Value(bridgeAnswer("success", Value(target))));
             core::Log::line(target);
         },
-        webPageTransferOptions(url)));
+        options));
 }
 
 } // namespace school

@@ -23,6 +23,9 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace school {
 
 using foundation::format;
@@ -108,6 +111,12 @@ std::optional<std::string> Page::pathOfLocalFileKey(const std::string& key) {
 }
 
 bool Page::isSafeFileName(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // The app's own folders keep their names.
+    for (const char* own : {"library", "tmp", "documents"})
+        if (lower == own) return false;
     return !name.empty() && name != "." && name.find('/') == std::string::npos &&
            name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
            name.find('\0') == std::string::npos;
@@ -134,10 +143,11 @@ void Page::getVersion(const Value&, const Respond& respond) {
 }
 
 void Page::getNetworkType(const Value&, const Respond& respond) {
-    // 0 not reachable, 1 a mobile network, 2 Wi-Fi.
+    // 0 not reachable, 2 Wi-Fi; a mobile network (1) is answered without "data", as the
+    // service's pages know it.
     const std::int64_t status = Util::getCurrentUserInfo()->connection().networkStatus;
-    const std::int64_t known = status == 1 || status == 2 ? status : 0;
-    respond(Value(bridgeAnswer("success", Value(std::to_string(known)))));
+    if (status == 1) return respond(Value(bridgeAnswer("success")));
+    respond(Value(bridgeAnswer("success", Value(status == 2 ? "2" : "0"))));
 }
 
 // --- Pictures full screen

@@ -119,7 +119,7 @@ void Page::beginRecord() {
         return;
     }
     m_recorder = std::move(made).value();
-    m_voiceFiles.push_back(m_filePath);
+    keepVoiceFile(m_filePath);
     m_recorder->prepareToRecord();
     m_recorder->setMeteringEnabled(true);
     m_recorder->record();
@@ -127,11 +127,6 @@ void Page::beginRecord() {
 
 void Page::addSecd() {
     if (m_label) m_label->setText(format("%d\"", m_timeAccount));
-    // A recording ends by itself at the longest length, confirmed.
-    if (m_timeAccount >= kLongestRecording) {
-        sendRecord();
-        return;
-    }
     ++m_timeAccount;
 }
 
@@ -160,7 +155,7 @@ void Page::finishRecord() {
         return;
     }
     const std::string amrPath = m_filePath.substr(0, m_filePath.size() - 4) + ".amr";
-    m_voiceFiles.push_back(amrPath);
+    keepVoiceFile(amrPath);
     if (media::AmrConverter::wavToAmr(m_filePath.c_str(), amrPath.c_str()) != 0) {
         core::Log::line("the recording could not be converted");
         if (respond) respond(Value(bridgeAnswer("failed")));
@@ -197,38 +192,40 @@ void Page::playVoice(const Value& data, const Respond&) {
 
 void Page::downloadWav(const std::string& url, const std::string& path, const std::string& startMethod,
                        const std::string& endMethod) {
+    const std::string base =
+        format("%@/%@_%@", Util::getCurrentUserInfo()->paths().dbDir,
+               foundation::formatCurrentDate("yyyyMMddHHmmss"), crypto::hex(crypto::randomBytes(4)));
+    const std::string amr = base + ".amr";
+    const std::string wav = base + ".wav";
     net::HttpOptions options;
     if (auto authorization = sessionBasicAuthorizationForURL(url))
         options.headers.push_back({"Authorization", *authorization});
-    // One GET, following redirects to the file's final address.
-    m_transfers.push_back(HttpManager::shared()->get(
-        url,
+    // Cut at the longest voice's size; the transport follows redirects to the file's final
+    // address and leaves nothing of a failed download.
+    options.maxBytes = kLargestVoiceBytes;
+    m_transfers.push_back(HttpManager::shared()->download(
+        url, amr,
         net::weakCompletion(
             sharedAs<Page>(),
-            [path, startMethod, endMethod](Page& page, const net::HttpResponse& response) {
+            [path, startMethod, endMethod, amr, wav](Page& page, const net::HttpResponse& response) {
                 auto failed = [&](const std::string& why) {
                     core::Log::line(format("playVoice: %@", why));
                     page.callPageHandler(startMethod, Value(bridgeAnswer("failed", Value(path))));
                 };
                 if (!response.ok()) return failed(response.error);
-                if (!isPageVoiceType(net::headerValue(response.headers, "Content-Type").value_or("")))
+                if (!isPageVoiceType(net::headerValue(response.headers, "Content-Type").value_or(""))) {
+                    core::Log::failed(foundation::FileManager::remove(amr));
                     return failed("not a type the voice download takes");
-                // Only a whole AMR file of a voice message's length is converted.
-                const auto seconds = media::AmrConverter::durationOf(response.body);
-                if (!media::AmrConverter::isWhole(response.body) || !seconds ||
-                    *seconds > kLongestVoiceSeconds)
-                    return failed("not a whole voice file of a voice message's length");
-                const std::string base = format("%@/%@_%@", Util::getCurrentUserInfo()->paths().dbDir,
-                                                foundation::formatCurrentDate("yyyyMMddHHmmss"),
-                                                crypto::hex(crypto::randomBytes(4)));
-                const std::string amr = base + ".amr";
-                const std::string wav = base + ".wav";
-                // Downloaded again when lost: not flushed.
-                if (core::Log::failed(foundation::FileManager::writeFileAtomically(
-                        amr, response.body, 0644, foundation::FileManager::Durability::Unsynced)))
-                    return failed("cannot write the voice file");
-                page.m_voiceFiles.push_back(amr);
-                page.m_voiceFiles.push_back(wav);
+                }
+                // Only a whole AMR file of a voice's length is decoded.
+                const std::string bytes = foundation::FileManager::readTextFile(amr).valueOr("");
+                const auto seconds = media::AmrConverter::durationOf(bytes);
+                if (!media::AmrConverter::isWhole(bytes) || !seconds || *seconds > kLongestVoiceSeconds) {
+                    core::Log::failed(foundation::FileManager::remove(amr));
+                    return failed("not a whole voice file of a voice's length");
+                }
+                keepVoiceFile(amr);
+                keepVoiceFile(wav);
                 if (media::AmrConverter::amrToWav(amr.c_str(), wav.c_str()) != 1)
                     return failed("cannot convert");
                 page.m_callbackPath = path;
@@ -279,10 +276,8 @@ void Page::stopPlay() {
     stopPlayer();
 }
 
-void Page::removeVoiceFiles() {
-    for (const auto& path : m_voiceFiles)
-        if (foundation::FileManager::exists(path)) core::Log::failed(foundation::FileManager::remove(path));
-    m_voiceFiles.clear();
+void Page::keepVoiceFile(const std::string& path) {
+    Util::getCurrentUserInfo()->web().webVoiceFiles.push_back(path);
 }
 
 } // namespace school

@@ -26,6 +26,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace school {
 
 using foundation::format;
@@ -43,6 +46,24 @@ bool isSitePage(const std::string& url) {
          {"", "/phone/help/help.html", "/phone/fwxy/fwxy.html", "/loginProblem/problem.html"})
         if (url == site + path) return true;
     return false;
+}
+
+// The application package's folder as a base address: an HTML text's relative names (its
+// pictures) resolve inside it.
+std::string packageBaseURL() {
+    return ui::WebView::fileURL(graphics::Image::resourceDirectory()) + "/";
+}
+
+// Of the device's files, a page may open the package's only.
+bool isOpenableFile(const std::string& url) {
+    std::string scheme = WebAddress::of(url).scheme;
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "file") return true;
+    const std::string base = packageBaseURL();
+    if (url.rfind(base, 0) != 0) return false;
+    const std::string rest = url.substr(base.size());
+    return rest.find("..") == std::string::npos && rest.find('%') == std::string::npos;
 }
 
 bool sameOrigin(const std::string& url, const std::string& server) {
@@ -64,7 +85,6 @@ aboutWebPageViewController::~aboutWebPageViewController() {
     stopRecorder();
     stopPlayer();
     stopLocation();
-    removeVoiceFiles();
 }
 
 bool aboutWebPageViewController::isBridgeOrigin(const std::string& url) {
@@ -111,8 +131,8 @@ void aboutWebPageViewController::viewDidLoad() {
     m_progressView = std::make_shared<WebPageProgressView>(ui::Rect{0, barHeight - 2, bounds.width(), 2});
 
     if (m_url.empty()) {
-        // A notice's text: no base address for its relative links, and no bridge.
-        m_webView->loadHTMLString(m_htmlStr, {});
+        // A notice's text: its relative names resolve in the package's folder; no bridge.
+        m_webView->loadHTMLString(m_htmlStr, packageBaseURL());
     } else {
         loadPageWithUrl(m_url);
     }
@@ -249,8 +269,10 @@ void aboutWebPageViewController::webViewProgress(TQHWebViewProgress&, float valu
     m_isFailed = false;
 }
 
-bool aboutWebPageViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebRequest&) {
-    return true;
+bool aboutWebPageViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebRequest& request) {
+    if (isOpenableFile(request.url)) return true;
+    core::Log::line(format("not a file of the package, not opened: %@", request.url));
+    return false;
 }
 
 void aboutWebPageViewController::webViewDidStartLoad(ui::WebView&) {
@@ -296,7 +318,7 @@ void aboutWebPageViewController::reLoadView() {
         m_faileView.reset();
     }
     if (m_url.empty()) {
-        m_webView->loadHTMLString(m_htmlStr, {});
+        m_webView->loadHTMLString(m_htmlStr, packageBaseURL());
         return;
     }
     if (isSitePage(m_url)) {

@@ -8,6 +8,7 @@
 #include "platform/net/HttpTransport.h"
 #include "platform/ui/ViewController.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,14 +37,16 @@ class WebPageProgressView;
 // https address's certificate before the page loads, and serves the script bridge with the
 // native handlers on the service's own pages. Nothing loads before its view loads.
 //
-// An HTML text (a notice's) is shown without a base address and without the bridge.
+// An HTML text (a notice's) is shown with the package's folder as its base address, without the
+// bridge. Of the device's files a page opens the package's only.
 //
 // The native handlers (aboutWebPageViewController+Handlers.cpp, +Files.cpp, +Voice.cpp) answer
 // each call of the page with the pretty JSON text of {"status", "data"} ("data" left out when
 // empty); every call keeps its own answer, so a result never reaches another call's callback.
 // Photos and recordings are named to the page by random keys "dr://Documents/...", kept in the
 // session (UserData::webFileKeys). Position updates run from "getLocation" until a newer one or
-// until the page closes; the page's voice files are removed when it closes.
+// until the page closes; the voice files of the pages (recordings, voices played) stay until
+// the log-out (UserData::web().webVoiceFiles), so that a page opened later may still send one.
 class aboutWebPageViewController : public ui::ViewController,
                                    public ui::WebViewDelegate,
                                    public TQHWebViewProgressDelegate,
@@ -104,10 +107,14 @@ public:
     static constexpr int kRecordOverlayTag = 7106;
     static constexpr double kRecordStartDelay = 0.1;
     static constexpr double kShortestRecording = 1.0;
-    // A recording ends (confirmed) at this many seconds.
-    static constexpr int kLongestRecording = 60;
-    // A page's voice file longer than this is not converted (a WAV is ten times its AMR).
-    static constexpr double kLongestVoiceSeconds = 61.0;
+    // A page's voice file is played only when it is a whole AMR file of at most this length
+    // (half an hour: a voice of ten minutes and room beyond), so that a small file of tiny
+    // frames cannot decode into a WAV that fills the disk (a second of WAV is 16000 bytes).
+    static constexpr double kLongestVoiceSeconds = 30 * 60;
+    // ... and at most this many bytes (the length at 12.2 kbit/s, 1600 bytes a second).
+    static constexpr std::uint64_t kLargestVoiceBytes = 6 + 1600 * 30 * 60;
+    // A download a page asks for is cut at this many bytes.
+    static constexpr std::uint64_t kLargestDownloadBytes = 50ull * 1024 * 1024;
 
     // The answer text: pretty JSON of {"status": status, "data": data}, without "data" when
     // it is nothing or an empty text.
@@ -116,7 +123,8 @@ public:
     static std::string makeLocalFileKey(const std::string& path);
     // The file of a key of this session, if any.
     static std::optional<std::string> pathOfLocalFileKey(const std::string& key);
-    // A download's file name may name a file of the documents folder only.
+    // A download's file name may name a file of the documents folder only, and none of the
+    // app's own folders.
     static bool isSafeFileName(const std::string& name);
     // "makePhoneCall" takes a number of digits, "+", "*" and "#" only.
     static bool isDialableNumber(const std::string& number);
@@ -183,7 +191,8 @@ private:
                      const std::string& endMethod);
     void avPlay(const std::string& wavPath);
     void stopPlayer();
-    void removeVoiceFiles();
+    // The session keeps it until the log-out.
+    static void keepVoiceFile(const std::string& path);
     void stopLocation();
 
     std::optional<std::string> m_givenUrl;
@@ -225,8 +234,6 @@ private:
     std::shared_ptr<media::AudioPlayer> m_player;
     std::string m_callbackPath;
     std::string m_endVoiceFunc;
-    // Every voice file this page made, removed when it closes.
-    std::vector<std::string> m_voiceFiles;
 };
 
 } // namespace school

@@ -31,6 +31,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace school {
@@ -81,7 +82,8 @@ std::string TerminalFrontEnd::helpText() {
     return "Commands:\n"
            "  tap TEXT          tap the view showing TEXT, or a selector (Button'OK', #12,\n"
            "                    Class/Label~'part'); SELECTOR[N] taps the N-th match, from 1;\n"
-           "                    waits up to 10 s for it to show\n"
+           "                    waits up to 10 s for it to show; in a web page, the link or\n"
+           "                    button that reads TEXT\n"
            "  drag TEXT to TEXT hold a finger on the first, move it onto the second and let go\n"
            "  type TEXT         type TEXT into the focused input (tap the input first)\n"
            "  key return        press the keyboard's return key in the focused input (a number\n"
@@ -125,7 +127,27 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::fail(const std::string& message) {
     return Outcome::Failed;
 }
 
+void TerminalFrontEnd::readWebPages() {
+    // Each page's reading asked for now; a page that keeps changing (an animation) is read
+    // again and again, and only this reading is waited for.
+    std::vector<std::pair<std::shared_ptr<ui::WebView>, std::uint64_t>> readings;
+    for (const auto& view : m_driver.findAll("WebView")) {
+        auto web = std::dynamic_pointer_cast<ui::WebView>(view);
+        if (!web || !web->isBrowser()) continue;
+        readings.emplace_back(web, web->readingsDone() + (web->isRefreshing() ? 2 : 1));
+        web->refreshDocument();
+    }
+    m_loop.runUntil(
+        [&] {
+            return std::all_of(readings.begin(), readings.end(), [](const auto& reading) {
+                return reading.first->readingsDone() >= reading.second;
+            });
+        },
+        core::seconds(kExpectTimeout));
+}
+
 void TerminalFrontEnd::printScreen() {
+    readWebPages();
     m_out << m_driver.dump() << std::flush;
 }
 
@@ -360,6 +382,18 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::drag(const std::string& arg, const s
 TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
     auto view = touchTarget(arg);
     if (!view) return Outcome::Failed;
+    // A text of a web page: the page's link or button that shows it, through the engine.
+    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && web->isBrowser()) {
+        const auto texts = web->texts();
+        if (std::find(texts.begin(), texts.end(), arg) != texts.end()) {
+            std::optional<bool> tapped;
+            web->tapText(arg, [&](bool t) { tapped = t; });
+            m_loop.runUntil([&] { return tapped.has_value(); }, core::seconds(kExpectTimeout));
+            if (!tapped.value_or(false))
+                return fail("the web page shows nothing to tap that reads '" + arg + "'");
+            return Outcome::Ok;
+        }
+    }
     if (!m_driver.tap(view)) return fail("'" + arg + "' is covered or does not take taps");
     return Outcome::Ok;
 }
@@ -648,8 +682,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::waitForRest() {
 TerminalFrontEnd::Outcome TerminalFrontEnd::printPage() {
     auto web = m_driver.findAs<ui::WebView>("WebView");
     if (!web) return fail("no web page shows");
-    web->refreshDocument();
-    m_loop.runUntil([&] { return !web->isRefreshing(); }, core::seconds(kExpectTimeout));
+    readWebPages();
     m_out << "title: " << web->title() << "\n" << web->document().text << "\n" << std::flush;
     return Outcome::Ok;
 }

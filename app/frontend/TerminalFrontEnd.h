@@ -97,6 +97,9 @@ private:
     // Runs the loop until no push, pop, presentation or dismissal is under way, then (for a
     // while at most) until no view animation is in flight.
     Outcome waitForRest();
+    // Reads the web pages on show again (their script may have changed them), for a while at
+    // most, so that what is printed is what they show now.
+    void readWebPages();
     void printScreen();
     Outcome fail(const std::string& message);
 

@@ -14,6 +14,8 @@ namespace ui {
 namespace {
 
 constexpr double kSideMargin = 8;
+// Between the title and a side button.
+constexpr double kTitleGap = 4;
 constexpr double kArrowWidth = 13;
 constexpr double kArrowHeight = 21;
 
@@ -164,16 +166,19 @@ void NavigationBar::layoutSubviews() {
     };
     const double leftWidth = place(m_leftView, true);
     const double rightWidth = place(m_rightView, false);
-    // The title stays centred on the bar; it gives way to the side buttons.
-    const double side = std::max(leftWidth, rightWidth) + 4;
-    const double room = std::max(0.0, b.width() - 2 * side);
+    // The title stays centred on the bar while it fits there; a longer one takes the width the
+    // side buttons leave, moved off the centre as far as it must.
+    const double start = leftWidth + kTitleGap;
+    const double end = b.width() - rightWidth - kTitleGap;
+    const double room = std::max(0.0, end - start);
     if (m_titleView) {
         const Size s = m_titleView->frame().size;
         m_titleView->setFrame({(b.width() - s.width) / 2, (b.height() - s.height) / 2, s.width, s.height});
     } else {
         const Size fit = m_titleLabel->sizeThatFits({room, b.height()});
         const double w = std::min(fit.width, room);
-        m_titleLabel->setFrame({(b.width() - w) / 2, (b.height() - fit.height) / 2, w, fit.height});
+        const double x = std::clamp((b.width() - w) / 2, start, std::max(start, end - w));
+        m_titleLabel->setFrame({x, (b.height() - fit.height) / 2, w, fit.height});
     }
 }
 

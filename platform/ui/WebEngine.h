@@ -36,6 +36,9 @@ public:
     virtual void engineDidStartLoad() = 0;
     virtual void engineDidFinishLoad() = 0;
     virtual void engineDidFailLoad(const core::Error& error) = 0;
+    // What the page shows has changed (its script changed the document, an image arrived);
+    // several changes of a moment come as one call.
+    virtual void engineDidChangePicture() {}
 };
 
 // A browser engine behind one web view: real HTML, CSS and script. The program installs the

@@ -2,6 +2,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Json.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/TextLayout.h"
@@ -311,33 +312,56 @@ void WebView::engineDidFailLoad(const core::Error& error) {
     if (auto d = delegate()) d->webViewDidFailLoad(*this, error);
 }
 
+void WebView::engineDidChangePicture() {
+    refreshDocument();
+}
+
 void WebView::refreshDocument() {
-    if (m_engine && !m_refreshing) refreshFromEngine();
+    if (!m_engine) return;
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
+    refreshFromEngine();
 }
 
 void WebView::refreshFromEngine() {
     const std::uint64_t refresh = ++m_refresh;
     m_refreshing = true;
+    m_refreshAgain = false;
+    // The picture, the title and the text are asked for at once (each waited for in turn, the
+    // texts came a snapshot's time later, behind whatever else the page was given meanwhile)
+    // and shown together: once the text shows, so does the page it came from.
+    struct Reading {
+        std::shared_ptr<graphics::Image> picture;
+        std::optional<std::string> title;
+        std::optional<std::string> text;
+        int missing = 3;
+    };
+    auto reading = std::make_shared<Reading>();
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
-    // The picture first, then the texts: once the text shows, so does the page it came from.
-    m_engine->snapshot([weak, refresh](std::shared_ptr<graphics::Image> picture) {
+    auto arrived = [weak, refresh, reading] {
         auto self = weak.lock();
-        if (!self || refresh != self->m_refresh) return;
-        self->m_picture = std::move(picture);
+        if (!self || refresh != self->m_refresh || --reading->missing > 0) return;
+        self->m_picture = std::move(reading->picture);
+        self->m_document.title = reading->title.value_or(std::string());
+        self->m_document.text = reading->text.value_or(std::string());
+        self->m_refreshing = false;
+        ++self->m_readingsDone;
         self->setNeedsDisplay();
-        self->m_engine->evaluate(std::string(kTitleScript), [weak, refresh](core::Result<std::string> title) {
-            auto self = weak.lock();
-            if (!self || refresh != self->m_refresh) return;
-            self->m_engine->evaluate(std::string(kTextScript), [weak, refresh, title = std::move(title)](
-                                                                   core::Result<std::string> text) {
-                auto self = weak.lock();
-                if (!self || refresh != self->m_refresh) return;
-                self->m_document.title = title ? *title : std::string();
-                self->m_document.text = text ? *text : std::string();
-                self->m_refreshing = false;
-                self->setNeedsDisplay();
-            });
-        });
+        if (self->m_refreshAgain) self->refreshFromEngine();
+    };
+    m_engine->snapshot([reading, arrived](std::shared_ptr<graphics::Image> picture) {
+        reading->picture = std::move(picture);
+        arrived();
+    });
+    m_engine->evaluate(std::string(kTitleScript), [reading, arrived](core::Result<std::string> title) {
+        if (title) reading->title = std::move(title).value();
+        arrived();
+    });
+    m_engine->evaluate(std::string(kTextScript), [reading, arrived](core::Result<std::string> text) {
+        if (text) reading->text = std::move(text).value();
+        arrived();
     });
 }
 
@@ -375,6 +399,38 @@ void WebView::typeText(const std::string& text) {
     if (!m_engine) return;
     m_engine->typeText(text);
     refreshFromEngine();
+}
+
+void WebView::tapText(const std::string& text, std::function<void(bool tapped)> done) {
+    if (!m_engine) {
+        core::RunLoop::current().post([done = std::move(done)] { done(false); });
+        return;
+    }
+    // The element that shows the text and holds no other that does (the link, not the
+    // paragraph around it); links and buttons first.
+    static constexpr std::string_view kTapText =
+        "(function(t){function shown(e){return ((e.tagName=='INPUT'?e.value:e.innerText)||'')"
+        ".replace(/\\s+/g,' ').trim();}"
+        "function innermost(list){for(var i=0;i<list.length;i++){var e=list[i],inner=true;"
+        "for(var j=0;j<list.length;j++)if(j!=i&&e.contains(list[j]))inner=false;if(inner)return e;}"
+        "return null;}"
+        "function matching(selector){return Array.prototype.filter.call("
+        "document.querySelectorAll(selector),function(e){return shown(e)==t;});}"
+        "var e=innermost(matching('a,button,input,label,summary,[onclick],[role=button]'))||"
+        "innermost(matching('body *'));if(!e)return 'missing';"
+        "e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();"
+        "var o={bubbles:true,cancelable:true,clientX:r.left+r.width/2,clientY:r.top+r.height/2,"
+        "view:window};e.dispatchEvent(new MouseEvent('mousedown',o));if(e.focus)e.focus();"
+        "e.dispatchEvent(new MouseEvent('mouseup',o));e.click();return 'tapped';})";
+    // A JSON text is a script's string literal too.
+    const std::string literal = foundation::json::write(foundation::Value(text)).valueOr("\"\"");
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
+    m_engine->evaluate(std::string(kTapText) + "(" + literal + ");",
+                       [weak, done = std::move(done)](core::Result<std::string> result) {
+                           const bool tapped = result && *result == "tapped";
+                           if (auto self = weak.lock(); self && tapped) self->refreshDocument();
+                           done(tapped);
+                       });
 }
 
 core::Result<WebView::Response> WebView::readFile(const std::string& url) const {

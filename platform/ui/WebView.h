@@ -118,6 +118,9 @@ public:
     const WebDocument& document() const { return m_document; }
     const std::string& title() const { return m_document.title; }
 
+    // A browser view's last picture of its page (at the engine's scale); null before one.
+    const std::shared_ptr<graphics::Image>& picture() const { return m_picture; }
+
     // The scroller the page lies in.
     const std::shared_ptr<ScrollView>& scrollView() const { return m_scrollView; }
 
@@ -128,10 +131,18 @@ public:
     void touchesEnded(const Touches& touches) override;
     // Typed text goes to the page's focused field (browser views).
     void typeText(const std::string& text);
+    // Taps the link, button or other element of the page that shows exactly this text (the
+    // first one, scrolled into view), as a finger would; done hears whether there was one.
+    // A document view has none.
+    void tapText(const std::string& text, std::function<void(bool tapped)> done);
     // A browser view reads its page again (picture, title and text), as the page's script may
-    // have changed it since the load; nothing while a reading is under way.
+    // have changed it since the load; asked while a reading is under way, it reads again
+    // after that one.
     void refreshDocument();
     bool isRefreshing() const { return m_refreshing; }
+    // How many readings of the page have ended: a reading asked for now has ended once this
+    // has grown by one, or by two while one was under way.
+    std::uint64_t readingsDone() const { return m_readingsDone; }
     std::string className() const override { return "WebView"; }
     std::vector<std::string> texts() const override;
     bool isOwnPart(const View& subview) const override;
@@ -149,6 +160,7 @@ private:
     void engineDidStartLoad() override;
     void engineDidFinishLoad() override;
     void engineDidFailLoad(const core::Error& error) override;
+    void engineDidChangePicture() override;
     // Takes a new picture of the page and reads its title and text again.
     void refreshFromEngine();
 
@@ -166,6 +178,9 @@ private:
     // Counts refreshes, so that only the newest one's answers are kept.
     std::uint64_t m_refresh = 0;
     bool m_refreshing = false;
+    // A change came while reading: read again when this reading ends.
+    bool m_refreshAgain = false;
+    std::uint64_t m_readingsDone = 0;
     Point m_touchStart;
     Point m_touchLast;
     bool m_dragged = false;

@@ -6,6 +6,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/WebView.h"
+#include "platform/webkit/SanitizerSuppressions.h"
 
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/steady_timer.hpp>
@@ -151,14 +152,14 @@ ui::WebNavigationType navigationTypeOf(WebKitNavigationType type) {
     }
 }
 
-std::shared_ptr<graphics::Image> imageOf(cairo_surface_t* surface) {
+std::shared_ptr<graphics::Image> imageOf(cairo_surface_t* surface, double scale) {
     if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
     if (width <= 0 || height <= 0 || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
         return nullptr;
-    auto image = graphics::Image::create(width, height);
+    auto image = graphics::Image::create(width, height, scale);
     const unsigned char* source = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < height; ++y)
@@ -175,6 +176,8 @@ struct WebKitRuntime::Shared {
     std::unique_ptr<GlibPump> pump;
     WebKitWebContext* context = nullptr;
     std::vector<GTlsDatabase*> authorities;
+    // Pixels per point of the engine's pictures.
+    double scale = 1;
     bool ended = false;
 
     explicit Shared(core::RunLoop& l) : loop(l) {}
@@ -220,7 +223,13 @@ public:
         WebKitSettings* settings = webkit_web_view_get_settings(m_view);
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         webkit_settings_set_enable_developer_extras(settings, FALSE);
+        // The page is laid out in points and drawn at the screen's pixels, as on the device:
+        // a zoom of the scale in a view of the scale's size.
+        webkit_web_view_set_zoom_level(m_view, m_shared->scale);
         gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+        // The offscreen window tells of every change of what it shows: a page that changes
+        // after its load (a script filling it) is drawn again.
+        g_signal_connect(m_window, "damage-event", G_CALLBACK(&WebKitEngine::onDamage), this);
         g_signal_connect(m_view, "decide-policy", G_CALLBACK(&WebKitEngine::onDecidePolicy), this);
         g_signal_connect(m_view, "load-changed", G_CALLBACK(&WebKitEngine::onLoadChanged), this);
         g_signal_connect(m_view, "load-failed", G_CALLBACK(&WebKitEngine::onLoadFailed), this);
@@ -232,6 +241,7 @@ public:
     ~WebKitEngine() override {
         g_cancellable_cancel(m_cancellable);
         g_signal_handlers_disconnect_by_data(m_view, this);
+        g_signal_handlers_disconnect_by_data(m_window, this);
         gtk_widget_destroy(m_window);
         g_object_unref(m_cancellable);
         wake();
@@ -267,15 +277,15 @@ public:
     }
 
     void setSize(graphics::Size size) override {
-        const int width = std::max(1, static_cast<int>(size.width));
-        const int height = std::max(1, static_cast<int>(size.height));
+        const int width = std::max(1, static_cast<int>(size.width * m_shared->scale));
+        const int height = std::max(1, static_cast<int>(size.height * m_shared->scale));
         gtk_widget_set_size_request(GTK_WIDGET(m_view), width, height);
         gtk_window_resize(GTK_WINDOW(m_window), width, height);
         wake();
     }
 
     void snapshot(SnapshotCompletion done) override {
-        auto* call = new Call<SnapshotCompletion>{m_alive, std::move(done)};
+        auto* call = new Call<SnapshotCompletion>{m_alive, std::move(done), m_shared->scale};
         webkit_web_view_get_snapshot(m_view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
                                      m_cancellable, &WebKitEngine::onSnapshot, call);
         wake();
@@ -304,6 +314,7 @@ private:
     template <class F> struct Call {
         std::weak_ptr<int> alive;
         F done;
+        double scale = 1;
     };
 
     static void onEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
@@ -341,9 +352,22 @@ private:
         cairo_surface_t* surface =
             webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (error) g_error_free(error);
-        std::shared_ptr<graphics::Image> image = imageOf(surface);
+        std::shared_ptr<graphics::Image> image = imageOf(surface, call->scale);
         if (surface) cairo_surface_destroy(surface);
         if (!call->alive.expired()) call->done(std::move(image));
+    }
+
+    static gboolean onDamage(GtkWidget*, GdkEventExpose*, gpointer data) {
+        auto* self = static_cast<WebKitEngine*>(data);
+        // One word for all the damage of a turn.
+        if (!self->m_damageTold) {
+            self->m_damageTold = true;
+            self->tell([self](ui::WebEngineClient& client) {
+                self->m_damageTold = false;
+                client.engineDidChangePicture();
+            });
+        }
+        return FALSE;
     }
 
     // Decisions wait for the loop's next turn, so that the app answers outside the engine's
@@ -437,6 +461,7 @@ private:
     GCancellable* m_cancellable = nullptr;
     ui::WebEngineClient* m_client = nullptr;
     bool m_failed = false;
+    bool m_damageTold = false;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
@@ -456,6 +481,7 @@ core::Result<std::unique_ptr<WebKitRuntime>> WebKitRuntime::start(core::RunLoop&
     }
     if (!available) return core::makeError("the display cannot be opened");
     auto shared = std::make_shared<Shared>(loop);
+    shared->scale = options.scale > 0 ? options.scale : 1;
     shared->context = webkit_web_context_new_ephemeral();
     webkit_web_context_set_cache_model(shared->context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     for (const std::string& file : options.caFiles) {
@@ -492,30 +518,3 @@ ui::WebEngineFactory WebKitRuntime::factory() const {
 }
 
 } // namespace webkit
-
-// What the sanitizers are told of the libraries under the engine, in every program that links
-// it. The toolkit, GLib's types, fontconfig and the engine keep what they allocate until the
-// process ends, which is no leak of ours. The engine's script runtime synchronises its threads
-// with atomics and signals that ThreadSanitizer does not see in uninstrumented libraries, so it
-// reports races and lock misuse inside them (and in GLib and fontconfig, called from there)
-// even for a page that only shows its title; ours stay reported.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
-           "leak:libgio-2.0.so\nleak:libfontconfig.so\nleak:libwebkit2gtk-4.1.so\n"
-           "leak:libjavascriptcoregtk-4.1.so\nleak:libdbus-1.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0."
-           "so\n"
-           "leak:libatk-1.0.so\nleak:libatk-bridge-2.0.so\nleak:libepoxy.so\nleak:libharfbuzz.so\n"
-           "leak:libcairo.so\nleak:libX11.so\nleak:libgdk_pixbuf-2.0.so\nleak:libsoup-3.0.so\n";
-}
-
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libjavascriptcoregtk-4.1.so.0\ncalled_from_lib:libwebkit2gtk-4.1.so.0\n"
-           "called_from_lib:libfontconfig.so.1\n"
-           "race:libjavascriptcoregtk-4.1.so.0\nrace:libwebkit2gtk-4.1.so.0\nrace:libglib-2.0.so.0\n"
-           "race:libgio-2.0.so.0\nrace:libgobject-2.0.so.0\nrace:libfontconfig.so.1\nrace:libgtk-3.so.0\n"
-           "race:libgdk-3.so.0\nrace:libcairo.so.2\nrace:libpango-1.0.so.0\nrace:libharfbuzz.so.0\n"
-           "race:libfreetype.so.6\nrace:libpangoft2-1.0.so.0\n"
-           "mutex:libglib-2.0.so.0\ndeadlock:libglib-2.0.so.0\nsignal:libjavascriptcoregtk-4.1.so.0\n"
-           "mutex:libjavascriptcoregtk-4.1.so.0\nmutex:libwebkit2gtk-4.1.so.0\nthread:libjavascriptcoregtk-4."
-           "1.so.0\n";
-}

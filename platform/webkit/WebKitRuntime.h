@@ -23,6 +23,9 @@ public:
         // Certificates of authorities trusted beside the system's, for the service's own
         // https pages (the same files as the HTTP client's).
         std::vector<std::string> caFiles;
+        // Pixels per point of the pictures the engine draws (the screen's scale), so that a
+        // page is as sharp as the native text beside it.
+        double scale = 1;
     };
 
     // Fails, saying why, when there is no display to start on.

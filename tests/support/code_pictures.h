@@ -1,14 +1,17 @@
 #pragma once
 
 // Pictures for the camera: QR codes made by qrencode, put into 640 x 480 frames as a phone's
-// camera would see them (plain or on a busy background, turned, small), and frames with
-// nothing to read.
+// camera would see them (plain or on a busy background, turned, small), frames with nothing to
+// read, and a camera that keeps seeing one of them.
 
+#include "platform/foundation/FileManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Painter.h"
+#include "platform/media/Camera.h"
 #include "platform/media/QRCode.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -82,6 +85,15 @@ inline std::shared_ptr<graphics::Image> noiseFrame(graphics::Size size = kFrameS
 inline std::shared_ptr<graphics::Image> blankFrame(graphics::Size size = kFrameSize) {
     return graphics::Image::create(static_cast<int>(size.width), static_cast<int>(size.height), 1.0,
                                    graphics::Color::white());
+}
+
+// A camera that keeps seeing the same picture, as a phone held over a code does: a folder of two
+// files of it, which the camera shows in turn as a film, each frame a new one to read.
+inline void holdInFrontOfTheCamera(const graphics::Image& frame, const std::string& folder) {
+    ASSERT_TRUE(foundation::FileManager::createDirectories(folder));
+    for (const char* name : {"/1.png", "/2.png"})
+        ASSERT_TRUE(foundation::FileManager::writeFileAtomically(folder + name, *frame.pngData()));
+    media::Camera::shared().setSource(folder);
 }
 
 } // namespace school::test

@@ -102,6 +102,7 @@ TEST_F(WebPageEngineTest, TheHandlerPageGetsAPhotoUploadsItAndDownloadsAFile) {
     ASSERT_TRUE(
         album.save(*graphics::Image::create(800, 400, 1.0, graphics::Color::red())->jpegData(0.9), "jpg"));
     Util::getCurrentUserInfo()->connection().networkStatus = 2;
+    Util::getCurrentUserInfo()->setSsid("a-session-of-the-handler-page");
     ASSERT_NO_FATAL_FAILURE(open(config.webServer + "/apps/handlers/index.html", "客户端能力"));
     // The page makes its buttons once the bridge is ready, which can be after its title shows:
     // a tap waits for the button as a user would.
@@ -131,11 +132,11 @@ TEST_F(WebPageEngineTest, TheHandlerPageGetsAPhotoUploadsItAndDownloadsAFile) {
     ASSERT_NO_FATAL_FAILURE(tapInPage("post"));
     const std::string posted = shownOnceChanged("post", "上传：");
     EXPECT_NE(posted.find("\"fields\":{\"note\":\"今天的作业\"}"), std::string::npos) << posted;
-    EXPECT_NE(posted.find("\"name\":\"photo\",\"filename\":\"upload.jpg\",\"type\":\"image/jpeg\""),
+    EXPECT_NE(posted.find("\"name\":\"photo\",\"filename\":\"upload.jpg\",\"type\":\"image/png\""),
               std::string::npos)
         << posted;
-    EXPECT_NE(posted.find("\"authorization\":false"), std::string::npos)
-        << "no credentials off the file server";
+    EXPECT_NE(posted.find("\"authorization\":true"), std::string::npos)
+        << "the service's web site gets the session's credentials";
 
     ASSERT_NO_FATAL_FAILURE(tapInPage("downloadFile"));
     const std::string target = foundation::Paths::documentsDirectory() + "/handlers-notice.txt";

@@ -3,6 +3,7 @@
 #include "common/images/ImageLoading.h"
 #include "common/longconn/StringMd5.h"
 #include "platform/core/Log.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/PropertyList.h"
@@ -95,6 +96,9 @@ void UserData::clearForLogout() {
     link.receiveData = Value();
     scanAnswer = Value();
     m_web.webFileKeys = Value();
+    for (const std::string& path : m_web.webVoiceFiles)
+        if (foundation::FileManager::exists(path)) core::Log::failed(foundation::FileManager::remove(path));
+    m_web.webVoiceFiles.clear();
     m_ssid.clear();
     me.account.clear();
     m_password.clear();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 class ImageView;
@@ -113,6 +114,9 @@ public:
         // The pages' local file keys ("dr://Documents/..." of a photo or a recording) to
         // their files' paths: the session's own, so no other user's page can name them.
         Value webFileKeys;
+        // The pages' voice files (recordings and the voices they played): a page opened later
+        // in the session may still send a recording; removed at the log-out.
+        std::vector<std::string> webVoiceFiles;
     };
 
     UserData();

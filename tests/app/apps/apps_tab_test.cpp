@@ -15,7 +15,7 @@ using school::NewAppDO;
 
 class AppsTabTest : public AppsTabFixture {};
 
-TEST(AppEntryURLTest, TheSessionIdBecomesTheFirstParametersValueAndTheRestStays) {
+TEST(AppEntryURLTest, TheSessionIdBecomesTheFirstParametersValueOrEndsAnAddressWithoutOne) {
     struct Case {
         const char* openUrl;
         const char* entry;
@@ -25,7 +25,7 @@ TEST(AppEntryURLTest, TheSessionIdBecomesTheFirstParametersValueAndTheRestStays)
         {"http://h/app?token=", "http://h/app?token=S1D", "http://h/app?token"},
         {"http://h/app?token=old&x=1", "http://h/app?token=S1D&x=1", "http://h/app?token"},
         {"http://h/app?token=old#top", "http://h/app?token=S1D#top", "http://h/app?token"},
-        {"http://h/app", "http://h/app", "http://h/app"},
+        {"http://h/app?token", "http://h/app?token=S1D", "http://h/app?token"},
         {"", "", ""},
     };
     for (const Case& c : cases) {
@@ -177,7 +177,7 @@ TEST_F(AppsTabTest, ATileOpensItsAppWithTheSessionIdOnlyOnTheServicesOwnPages) {
     const Case cases[] = {
         {"作业本", site + "/apps/homework/index.html?ssid=" + kSsid},
         {"成绩单", site + "/web/scores?token=" + kSsid + "&class=3"},
-        {"课程表", site + "/web/timetable"},
+        {"课程表", site + "/web/timetable=" + kSsid},
         {"外部应用", "http://elsewhere.example/app?token="},
     };
     for (const Case& c : cases) {

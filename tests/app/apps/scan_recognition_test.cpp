@@ -29,14 +29,13 @@ TEST_F(ScanRecognitionTest, CodesAsACameraSeesThemAreRead) {
         {"on a busy background", frameWith(*code, Scene::Busy)},
         {"small and turned on a busy background", frameWith(*turned(*qrCode(kAccount, 120)), Scene::Busy)},
     };
-    open("isAddFriend");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        called.clear();
+        open("isAddFriend");
         show(c.picture);
         EXPECT_EQ(called, std::vector<std::string>{"13800000001"});
-        // The screen stays and scans on.
-        EXPECT_TRUE(scan->isScanning());
+        // The caller has it: the camera is off.
+        EXPECT_FALSE(scan->isScanning());
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 enum class Then {
     Scanning, // the scan screen shows and reads codes again
-    Waiting,  // a lookup is under way, "请稍后" over the frame
+    Waiting,  // a lookup or the caller is under way, "请稍后" over the frame, the camera off
     Closed,   // the scan screen has left its stack
     Covered,  // the result screen stands above it
 };
@@ -72,11 +72,11 @@ TEST_F(ScanRulesTest, EveryTextAndPurposeHasOneOutcome) {
         {"isBinding", 1, "0:13800000001", {}, {}, "该二维码中没有可用的激活码|知道了", Then::Scanning},
         {"isBinding", 1, "1:", {}, {}, "该二维码中没有可用的信息|知道了", Then::Scanning},
         // Adding a friend, and a caller without a purpose: the first account with a value.
-        {"isAddFriend", 0, "0:13800000001", {"13800000001"}, {}, "", Then::Scanning},
-        {"isAddFriend", 0, "0:,4:SA1,0:13800000002", {"13800000002"}, {}, "", Then::Scanning},
+        {"isAddFriend", 0, "0:13800000001", {"13800000001"}, {}, "", Then::Waiting},
+        {"isAddFriend", 0, "0:,4:SA1,0:13800000002", {"13800000002"}, {}, "", Then::Waiting},
         {"isAddFriend", 0, "0:", {}, {}, "", Then::Scanning},
         {"isAddFriend", 0, "4:SA1", {}, {}, "该二维码中没有可用的信息|知道了", Then::Scanning},
-        {"", 0, "0:13900000001", {"13900000001"}, {}, "", Then::Scanning},
+        {"", 0, "0:13900000001", {"13900000001"}, {}, "", Then::Waiting},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.purpose) + " " + c.text);

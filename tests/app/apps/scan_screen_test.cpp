@@ -145,6 +145,26 @@ TEST_F(ScanScreenTest, AnUnreadableCodeIsSaidAndScanningGoesOn) {
     EXPECT_TRUE(scan->scanImage());
 }
 
+// A camera sees the code in every frame for as long as it is held there: the account goes to
+// the caller once (who looks it up and opens a card above), not at every frame.
+TEST_F(ScanScreenTest, ACameraThatKeepsShowingTheCodeHandsItOverOnce) {
+    ASSERT_NO_FATAL_FAILURE(
+        school::test::holdInFrontOfTheCamera(*frameWith(*qrCode("0:13800000001")), dataDir.file("film")));
+    open("isAddFriend");
+    media::SystemSound::clearRequests();
+    driver->advance(3);
+    EXPECT_EQ(called, std::vector<std::string>{"13800000001"});
+    EXPECT_EQ(media::SystemSound::requests().size(), 1u) << "one sound for one code";
+    EXPECT_FALSE(scan->isScanning());
+    EXPECT_EQ(busyText(), "请稍后");
+
+    // Back from the card the caller opened, it reads again.
+    stack->pushViewController(std::make_shared<ui::ViewController>(), false);
+    stack->popViewController(false);
+    driver->advance(3);
+    EXPECT_EQ(called, (std::vector<std::string>{"13800000001", "13800000001"}));
+}
+
 TEST_F(ScanScreenTest, TheResultScreenWrapsALongText) {
     open("isLogin");
     const std::string longText(600, 'x');

@@ -12,6 +12,7 @@
 #include "platform/media/LocationManager.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/media/SoundSource.h"
+#include "platform/media/SystemSound.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/PopupMenu.h"
 #include "tests/app/apps/web_page_fixture.h"
+#include "tests/support/code_pictures.h"
 
 #include <functional>
 #include <typeinfo>
@@ -146,11 +148,13 @@ TEST_F(WebPageHandlers, EachHandlerLogsItsLineAndAnswersInItsForm) {
 
 TEST_F(WebPageHandlers, NetworkTypeNamesEveryKindOfNetwork) {
     open();
-    for (const int status : {0, 1, 2}) {
+    // A mobile network is the answer without "data".
+    const std::pair<int, Value> cases[] = {{0, Value("0")}, {1, Value()}, {2, Value("2")}};
+    for (const auto& [status, data] : cases) {
         user->connection().networkStatus = status;
         const auto delivered = call("getNetworkType");
         ASSERT_EQ(delivered.size(), 1u);
-        EXPECT_EQ(parsed(delivered[0]), answer("success", std::to_string(status)));
+        EXPECT_EQ(parsed(delivered[0]), answer("success", data));
     }
 }
 
@@ -293,6 +297,65 @@ TEST_F(WebPageHandlers, EveryResultReachesTheCallThatAskedForIt) {
     EXPECT_EQ(parsed(uploaded[0]), answer("success", Value::object({{"ok", 1}})));
 }
 
+// A camera held over the code: the page hears of it once, and the camera goes off.
+TEST_F(WebPageHandlers, AScanReadsTheCodeOnceThoughTheCameraKeepsShowingIt) {
+    ASSERT_NO_FATAL_FAILURE(school::test::holdInFrontOfTheCamera(
+        *school::test::frameWith(*school::test::qrCode("0:13800000001")), dataDir.file("film")));
+    open();
+    call("scanQRCode");
+    auto scan = std::dynamic_pointer_cast<VQSScanViewController>(nav->topViewController());
+    ASSERT_TRUE(scan);
+    media::SystemSound::clearRequests();
+    driver->advance(3);
+    const auto delivered = answers();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(parsed(delivered[0]), answer("success", "13800000001"));
+    EXPECT_EQ(media::SystemSound::requests().size(), 1u) << "one sound for one code";
+    EXPECT_FALSE(scan->isScanning());
+}
+
+// "拍照" by the camera's state: none, refused, not asked yet (asked now, the user chooses again),
+// allowed.
+TEST_F(WebPageHandlers, TakingAPhotoAsksForTheCameraWhenNobodyHasBeenAsked) {
+    open();
+    auto& camera = media::Camera::shared();
+    using Status = media::Camera::AuthorizationStatus;
+    auto takePhoto = [&] {
+        call("chooseImage");
+        EXPECT_TRUE(driver->pressAlertButton("拍照"));
+        driver->settle();
+    };
+    auto picker = [&] {
+        return std::dynamic_pointer_cast<ui::ImagePickerController>(nav->presentedViewController());
+    };
+
+    camera.setSource(dataDir.file("no-camera"));
+    takePhoto();
+    EXPECT_TRUE(driver->exists("'没有摄像头'"));
+    driver->pressAlertButton(0);
+
+    const std::string picture = dataDir.file("seen.png");
+    ASSERT_TRUE(foundation::FileManager::writeFileAtomically(
+        picture, *graphics::Image::create(64, 48, 1.0, graphics::Color::blue())->pngData()));
+    camera.setSource(picture);
+    camera.setAuthorizationStatus(Status::Denied);
+    takePhoto();
+    EXPECT_TRUE(driver->exists("'无法使用相机'"));
+    driver->pressAlertButton(0);
+    EXPECT_FALSE(picker());
+
+    camera.setAuthorizationStatus(Status::NotDetermined);
+    takePhoto();
+    EXPECT_EQ(camera.authorizationStatus(), Status::Authorized) << "asked";
+    EXPECT_TRUE(logged("Granted access to camera"));
+    EXPECT_FALSE(picker()) << "nothing opens until the user chooses again";
+    EXPECT_FALSE(driver->hasAlert());
+
+    takePhoto();
+    ASSERT_TRUE(picker());
+    EXPECT_EQ(picker()->sourceType(), ui::ImagePickerSourceType::Camera);
+}
+
 // --- Menus
 
 TEST_F(WebPageHandlers, MenusShowAsTheirEntriesAndCallTheirHandlers) {
@@ -340,7 +403,7 @@ TEST_F(WebPageHandlers, MenusShowAsTheirEntriesAndCallTheirHandlers) {
 
 // --- Uploads and downloads
 
-TEST_F(WebPageHandlers, PostSendsFieldsAndTypedFilesWithCredentialsOnlyToTheFileServer) {
+TEST_F(WebPageHandlers, PostSendsFieldsAndTypedFilesWithCredentialsOnlyToTheServicesOrigins) {
     open();
     const std::string documents = foundation::Paths::documentsDirectory();
     ASSERT_TRUE(foundation::FileManager::createDirectories(documents));
@@ -360,15 +423,19 @@ TEST_F(WebPageHandlers, PostSendsFieldsAndTypedFilesWithCredentialsOnlyToTheFile
                         {"value", Value::array({photo, "", picture, voice, other, "dr://Documents/x"})}})},
     });
     const std::string fileServer = "http://127.0.0.1:8999/page-upload";
-    const std::string elsewhere = "http://127.0.0.1:8080/api/form";
+    const std::string site = "http://127.0.0.1:8080/api/form";
+    const std::string elsewhere = "http://127.0.0.2:8080/api/form";
     replies[fileServer] = net::FakeHttpTransport::jsonText("not json");
+    replies[site] = net::FakeHttpTransport::json(Value::object({{"ok", 1}}));
     replies[elsewhere] = net::FakeHttpTransport::transportFailure("refused");
 
     EXPECT_EQ(parsed(call("post", Value::object({{"url", fileServer}, {"data", form}}))[0]),
               answer("success"));
+    EXPECT_EQ(parsed(call("post", Value::object({{"url", site}, {"data", form}}))[0]),
+              answer("success", Value::object({{"ok", 1}})));
     EXPECT_EQ(parsed(call("post", Value::object({{"url", elsewhere}, {"data", form}}))[0]), answer("failed"));
 
-    ASSERT_EQ(http->requests().size(), 2u);
+    ASSERT_EQ(http->requests().size(), 3u);
     for (const auto& request : http->requests()) {
         SCOPED_TRACE(request.url);
         ASSERT_TRUE(request.form);
@@ -378,7 +445,7 @@ TEST_F(WebPageHandlers, PostSendsFieldsAndTypedFilesWithCredentialsOnlyToTheFile
         parts.insert(parts.end(), request.form->moreFiles.begin(), request.form->moreFiles.end());
         ASSERT_EQ(parts.size(), 3u);
         const std::tuple<std::string, std::string, std::string> expected[] = {
-            {"upload.jpg", "image/jpeg", "jpeg bytes"},
+            {"upload.jpg", "image/png", "jpeg bytes"},
             {"upload.jpg", "image/png", "png bytes"},
             {"upload.amr", "audio/amr", "#!AMR\n"}};
         for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -388,7 +455,7 @@ TEST_F(WebPageHandlers, PostSendsFieldsAndTypedFilesWithCredentialsOnlyToTheFile
             EXPECT_EQ(std::string(parts[i].bytes.begin(), parts[i].bytes.end()), std::get<2>(expected[i]));
         }
         const bool credentials = net::headerValue(request.options.headers, "Authorization").has_value();
-        EXPECT_EQ(credentials, request.url == fileServer);
+        EXPECT_EQ(credentials, request.url != elsewhere);
     }
 
     // Another session's keys name nothing.
@@ -399,7 +466,7 @@ TEST_F(WebPageHandlers, PostSendsFieldsAndTypedFilesWithCredentialsOnlyToTheFile
 TEST_F(WebPageHandlers, DownloadRefusesNamesOutsideTheDocumentsAndLeavesNothingWhenCut) {
     open();
     const std::string source = "http://127.0.0.1:8999/notice.pdf";
-    for (const char* name : {"../x", "a/b", "", "a\\b", ".."}) {
+    for (const char* name : {"../x", "a/b", "", "a\\b", "..", "Library", "tmp", "TMP"}) {
         SCOPED_TRACE(name);
         const auto refused = call("downloadFile", Value::object({{"fileName", name}, {"filePath", source}}));
         ASSERT_EQ(refused.size(), 1u);
@@ -407,15 +474,24 @@ TEST_F(WebPageHandlers, DownloadRefusesNamesOutsideTheDocumentsAndLeavesNothingW
     }
     EXPECT_TRUE(http->requests().empty());
 
-    const std::string target = foundation::Paths::documentsDirectory() + "/notice.pdf";
-    replies[source] = net::FakeHttpTransport::transportFailure("connection reset");
-    const auto cut = call("downloadFile", Value::object({{"fileName", "notice.pdf"}, {"filePath", source}}));
-    ASSERT_EQ(cut.size(), 1u);
-    EXPECT_EQ(parsed(cut[0]), answer("failed"));
-    EXPECT_FALSE(foundation::FileManager::exists(target));
-
+    const std::string documents = foundation::Paths::documentsDirectory();
+    const std::string target = documents + "/notice.pdf";
+    // Cut off, and larger than a download may be: nothing lands in the documents, not even while
+    // it comes (a download the program's end cuts would stay there).
     net::HttpResponse whole;
     whole.status = 200;
+    whole.body = std::string(Page::kLargestDownloadBytes + 1, 'x');
+    replies[source] = net::FakeHttpTransport::transportFailure("connection reset");
+    for (int i = 0; i < 2; ++i) {
+        const auto cut =
+            call("downloadFile", Value::object({{"fileName", "notice.pdf"}, {"filePath", source}}));
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_EQ(parsed(cut[0]), answer("failed"));
+        EXPECT_EQ(http->requests().back().downloadPath.rfind(documents + "/", 0), std::string::npos);
+        EXPECT_TRUE(foundation::FileManager::contentsOfDirectory(documents).valueOr({"?"}).empty());
+        replies[source] = whole;
+    }
+
     whole.body = "%PDF-1.4";
     replies[source] = whole;
     const auto saved =
@@ -423,7 +499,6 @@ TEST_F(WebPageHandlers, DownloadRefusesNamesOutsideTheDocumentsAndLeavesNothingW
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(parsed(saved[0]), answer("success", target));
     EXPECT_EQ(foundation::FileManager::readTextFile(target).valueOr(""), "%PDF-1.4");
-    ASSERT_TRUE(http->requests().back().downloadPath == target);
     EXPECT_TRUE(net::headerValue(http->requests().back().options.headers, "Authorization"));
 }
 
@@ -454,20 +529,41 @@ TEST_F(WebPageHandlers, ARecordingUnderASecondGivesNothingALongerOneAKey) {
         ASSERT_TRUE(path);
         EXPECT_EQ(foundation::FileManager::readTextFile(*path).valueOr("").rfind("#!AMR\n", 0), 0u);
     }
-    // A recording ends by itself at a minute.
+    // No length ends a recording: one of ten minutes is recorded whole and answered.
     call("startRecord");
-    loop.advance(core::seconds(Page::kRecordStartDelay + Page::kLongestRecording + 0.5));
-    EXPECT_FALSE(page->isRecording());
-    EXPECT_EQ(answers().size(), 1u);
+    loop.advance(core::seconds(Page::kRecordStartDelay + 600.5));
+    ASSERT_TRUE(page->isRecording());
+    EXPECT_EQ(page->recordClock()->text(), "600\"");
+    ASSERT_TRUE(driver->tap("'确定'"));
+    const auto delivered = answers();
+    ASSERT_EQ(delivered.size(), 1u);
+    const auto path = Page::pathOfLocalFileKey(parsed(delivered[0])["data"].stringValue());
+    ASSERT_TRUE(path);
+    const auto seconds =
+        media::AmrConverter::durationOf(foundation::FileManager::readTextFile(*path).valueOr(""));
+    ASSERT_TRUE(seconds);
+    EXPECT_NEAR(*seconds, 600, 1);
 }
 
-TEST_F(WebPageHandlers, APageVoicePlaysWithItsStartAndEndCallsAndItsFilesGoWithThePage) {
-    media::PcmAudio tone;
-    tone.samples.assign(16000, 1000);
-    const std::string amr = *media::AmrConverter::encode(tone);
+// An AMR file of whole frames of one type: 12.2 kbit/s speech (31 bytes each) or "no data"
+// (none), each 20 ms long.
+std::string amrFrames(std::size_t count, bool speech = true) {
+    const std::string frame =
+        speech ? std::string(1, '\x3c') + std::string(31, '\0') : std::string(1, '\x7c');
+    std::string out = "#!AMR\n";
+    for (std::size_t i = 0; i < count; ++i)
+        out += frame;
+    return out;
+}
+
+TEST_F(WebPageHandlers, APageVoicePlaysWithItsStartAndEndCallsAndItsFilesStayUntilTheLogOut) {
+    // A voice of ten minutes.
+    const std::string amr = amrFrames(10 * 60 * 50);
     const std::string voice = "http://127.0.0.1:8999/voice.amr";
     const std::string cut = "http://127.0.0.1:8999/cut.amr";
     const std::string typedAmr = "http://127.0.0.1:8999/typed.amr";
+    const std::string bomb = "http://127.0.0.1:8999/bomb.amr";
+    const std::string huge = "http://127.0.0.1:8999/huge.amr";
     net::HttpResponse whole;
     whole.status = 200;
     whole.headers = {{"Content-Type", "application/octet-stream"}};
@@ -478,6 +574,11 @@ TEST_F(WebPageHandlers, APageVoicePlaysWithItsStartAndEndCallsAndItsFilesGoWithT
     whole.headers = {{"Content-Type", "application/octet-stream"}};
     whole.body = amr.substr(0, amr.size() - 7);
     replies[cut] = whole;
+    // Small, but hours of sound once decoded; and longer than the longest voice.
+    whole.body = amrFrames(6 * 3600 * 50, false);
+    replies[bomb] = whole;
+    whole.body = amrFrames(31 * 60 * 50);
+    replies[huge] = whole;
     open();
 
     auto pageCalls = [&](const std::vector<Value>& delivered) {
@@ -503,19 +604,22 @@ TEST_F(WebPageHandlers, APageVoicePlaysWithItsStartAndEndCallsAndItsFilesGoWithT
     loop.runUntilIdle();
     foundation::NotificationCenter::defaultCenter().post("stopPlay", {}, {}, other->webView().get());
     EXPECT_TRUE(page->player() && page->player()->isPlaying());
-    loop.advance(core::seconds(2.5));
+    loop.advance(core::seconds(599));
+    EXPECT_TRUE(answers().empty()) << "ten minutes play whole";
+    loop.advance(core::seconds(2));
     calls = pageCalls(answers());
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::pair<std::string, Value>{"onEnd", answer("success", voice)}));
     EXPECT_FALSE(media::AudioDevices::current().proximityMonitoringEnabled);
 
-    // A truncated file is refused before decoding, and so is an answer of a type the download
-    // does not take.
-    for (const std::string& refused : {cut, typedAmr}) {
+    // A truncated file, one that would decode into hours, one longer than the longest voice
+    // and an answer of a type the download does not take are refused before decoding.
+    for (const std::string& refused : {cut, bomb, huge, typedAmr}) {
+        SCOPED_TRACE(refused);
         calls = pageCalls(
             call("playVoice",
                  Value::object({{"path", refused}, {"startMethod", "onStart"}, {"endMethod", "onEnd"}})));
-        ASSERT_EQ(calls.size(), 1u) << refused;
+        ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0], (std::pair<std::string, Value>{"onStart", answer("failed", refused)}));
         EXPECT_FALSE(page->player());
     }
@@ -524,12 +628,21 @@ TEST_F(WebPageHandlers, APageVoicePlaysWithItsStartAndEndCallsAndItsFilesGoWithT
     ASSERT_EQ(stopped.size(), 1u);
     EXPECT_EQ(stopped[0]["responseData"], Value("1"));
 
-    std::size_t files = foundation::FileManager::contentsOfDirectory(user->paths().dbDir).valueOr({}).size();
-    EXPECT_GT(files, 0u);
+    // The voice files stay when the page closes (a page opened later may send a recording)
+    // and go at the log-out.
+    const std::string folder = user->paths().dbDir;
+    auto files = [&] {
+        std::vector<std::string> out;
+        for (const auto& name : foundation::FileManager::contentsOfDirectory(folder).valueOr({}))
+            if (name.ends_with(".amr") || name.ends_with(".wav")) out.push_back(name);
+        return out;
+    };
+    EXPECT_EQ(files().size(), 2u) << "the voice played, as AMR and WAV; nothing of the refused ones";
     close();
     page.reset();
-    files = foundation::FileManager::contentsOfDirectory(user->paths().dbDir).valueOr({}).size();
-    EXPECT_EQ(files, 0u) << "the page's voice files go with it";
+    EXPECT_EQ(files().size(), 2u);
+    user->clearForLogout();
+    EXPECT_TRUE(files().empty());
 }
 
 // --- Native screens

@@ -3,6 +3,7 @@
 #include "common/widgets/mainNavViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/FontMetrics.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
@@ -23,13 +24,25 @@ TEST_F(WebPageTest, AnAddressLoadsWithProgressTitleAndTheHandlersOnItsBridge) {
     ASSERT_TRUE(page->javascriptBridge());
 }
 
-TEST_F(WebPageTest, AnHtmlTextShowsWithoutBaseAndWithoutBridge) {
+TEST_F(WebPageTest, AnHtmlTextShowsInThePackagesFolderWithoutBridgeAndOpensNoOtherFile) {
     auto page = aboutWebPageViewController::initWithUrl(std::nullopt);
-    page->setHTMLStr("<p>放假通知</p>");
+    page->setHTMLStr("<p>放假通知</p><img src=\"ic_banner_bg.png\">");
     show(page);
-    EXPECT_EQ(engine->html, std::vector<std::string>{"<p>放假通知</p>"});
-    EXPECT_EQ(engine->current, "about:blank");
+    EXPECT_EQ(engine->html, std::vector<std::string>{"<p>放假通知</p><img src=\"ic_banner_bg.png\">"});
+    const std::string package = ui::WebView::fileURL(graphics::Image::resourceDirectory()) + "/";
+    EXPECT_EQ(engine->current, package) << "its pictures come from the package";
     EXPECT_FALSE(page->javascriptBridge());
+
+    // A link of the text may lead into the package, to no other file of the device.
+    auto& client = *engine->client;
+    EXPECT_TRUE(client.engineShouldStartLoad({package + "images/a.png", package}));
+    for (const std::string& url :
+         {std::string("file:///etc/passwd"), package + "../config/client.json", package + "%2e%2e/x"}) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(client.engineShouldStartLoad({url, url}));
+    }
+    EXPECT_TRUE(
+        client.engineShouldStartLoad({"http://127.0.0.1:8080/a.html", "http://127.0.0.1:8080/a.html"}));
 }
 
 TEST_F(WebPageTest, AnHttpsAddressLoadsOnlyOnceItsCertificateWasAccepted) {

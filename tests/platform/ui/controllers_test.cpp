@@ -187,6 +187,32 @@ TEST_F(ControllersTest, NavigationBarShowsTheTopItemAndItsBackArrowPops) {
     EXPECT_FALSE(driver.isVisible(*bar));
 }
 
+TEST_F(ControllersTest, ATitleTakesTheRoomTheSideButtonsLeave) {
+    auto page = screen("短");
+    auto nav = std::make_shared<NavigationController>(page);
+    window->setRootViewController(nav);
+    // A wide left item (a web page's back and close buttons) and none on the right.
+    page->navigationItem()->setLeftBarButtonItem(
+        BarButtonItem::withCustomView(std::make_shared<View>(Rect{0, 0, 100, 30})));
+    driver.settle();
+    auto bar = nav->navigationBar();
+    auto label = bar->titleLabel();
+    EXPECT_DOUBLE_EQ(label->frame().midX(), bar->bounds().midX()) << "a short title stays centred";
+
+    // Too long for the centre between two sides as wide as the left one, short enough for the
+    // room beside it: shown whole, off the centre.
+    page->setTitle("客户端能力的测试页");
+    driver.settle();
+    const double leftEnd = bar->leftView()->frame().maxX();
+    const double whole = label->sizeThatFits({1000, 44}).width;
+    ASSERT_GT(whole, bar->bounds().width() - 2 * leftEnd);
+    ASSERT_LT(whole, bar->bounds().width() - leftEnd - 16);
+    EXPECT_DOUBLE_EQ(label->frame().width(), whole);
+    EXPECT_GT(label->frame().minX(), leftEnd);
+    EXPECT_LE(label->frame().maxX(), bar->bounds().width());
+    EXPECT_EQ(driver.dump().find("truncated"), std::string::npos) << driver.dump();
+}
+
 TEST_F(ControllersTest, SetViewControllersReplacesTheStack) {
     auto a = screen("A"), b = screen("B"), c = screen("C");
     auto nav = std::make_shared<NavigationController>(a);

@@ -7,6 +7,7 @@
 #include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -29,7 +30,8 @@ struct WebKitEngineTest : ::testing::Test {
     std::unique_ptr<webkit::WebKitRuntime> runtime;
     void SetUp() override {
         SC_REQUIRE_PREREQUISITE(test_support::VirtualDisplay::ensure(), "Xvfb is not installed");
-        auto started = webkit::WebKitRuntime::start(loop, {});
+        // Pictures at the pixels of a screen of scale 2.
+        auto started = webkit::WebKitRuntime::start(loop, {{}, 2});
         ASSERT_TRUE(started) << started.error().message;
         runtime = std::move(started).value();
     }
@@ -45,9 +47,58 @@ TEST_F(WebKitEngineTest, AHiddenFrameSignalIsAskedAboutAndTheTitleAndPictureCome
         "f.src='psbscheme://__PSB_QUEUE_MESSAGE__';document.body.appendChild(f);</script></body></html>",
         "http://127.0.0.1:9/page.html");
     ASSERT_TRUE(loop.runUntil([&] { return events->finished > 0 && web->title() == "帮助中心"; }, 20s));
-    for (auto& r : events->requests)
-        std::cerr << r.url << " main " << r.mainDocumentURL << "\n";
     EXPECT_EQ(web->document().text, "你好");
+}
+
+// What the page's script shows after its load (a list it fills from the answers it gets) is
+// drawn and read without anybody touching the page; and it is drawn at the screen's pixels.
+TEST_F(WebKitEngineTest, APageChangedAfterItsLoadIsDrawnAgainAtTheScreensScale) {
+    auto web = ui::WebView::createWithEngine(runtime->factory()(), {0, 0, 200, 100});
+    auto events = std::make_shared<Events>();
+    web->setDelegate(events);
+    web->loadHTMLString("<html><body><p id='p'>等待</p><script>setTimeout(function () {"
+                        "document.getElementById('p').textContent = '已回答';"
+                        "document.body.style.background = 'rgb(0, 0, 255)'; }, 300);</script></body></html>",
+                        "http://127.0.0.1:9/page.html");
+    ASSERT_TRUE(loop.runUntil([&] { return events->finished > 0 && web->document().text == "等待"; }, 20s));
+    EXPECT_TRUE(loop.runUntil([&] { return web->document().text == "已回答"; }, 20s)) << web->document().text;
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            const auto& picture = web->picture();
+            return picture && picture->pixelAt(300, 150).b > 0.8;
+        },
+        20s))
+        << "the picture of the changed page";
+    EXPECT_EQ(web->picture()->pixelWidth(), 400);
+    EXPECT_EQ(web->picture()->pixelHeight(), 200);
+    EXPECT_DOUBLE_EQ(web->picture()->scale(), 2);
+}
+
+// A script taps what a person reads: the link showing a text, not the middle of the page.
+TEST_F(WebKitEngineTest, TappingATextTapsTheLinkThatShowsIt) {
+    auto web = ui::WebView::createWithEngine(runtime->factory()(), {0, 0, 320, 480});
+    auto events = std::make_shared<Events>();
+    web->setDelegate(events);
+    web->loadHTMLString(
+        "<html><body><p>忘记密码时，点下面的链接。</p><div style='height:2000px'></div>"
+        "<p><a href=\"javascript:document.getElementById('r').textContent='家长'\">家长找回密码</a>"
+        "</p><p><button onclick=\"document.getElementById('r').textContent='教师'\">教师找回密码"
+        "</button></p><p id='r'>未选</p></body></html>",
+        "http://127.0.0.1:9/help.html");
+    ASSERT_TRUE(loop.runUntil([&] { return events->finished > 0 && !web->isRefreshing(); }, 20s));
+    auto tap = [&](const std::string& text) {
+        std::optional<bool> tapped;
+        web->tapText(text, [&](bool t) { tapped = t; });
+        EXPECT_TRUE(loop.runUntil([&] { return tapped.has_value(); }, 20s));
+        return tapped.value_or(false);
+    };
+    EXPECT_TRUE(tap("家长找回密码"));
+    EXPECT_TRUE(loop.runUntil([&] { return web->document().text.find("\n家长") != std::string::npos; }, 20s))
+        << web->document().text;
+    EXPECT_TRUE(tap("教师找回密码"));
+    EXPECT_TRUE(loop.runUntil([&] { return web->document().text.find("\n教师") != std::string::npos; }, 20s))
+        << web->document().text;
+    EXPECT_FALSE(tap("学生找回密码"));
 }
 
 } // namespace

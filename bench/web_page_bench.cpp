@@ -1,0 +1,341 @@
+// The help page's load in the browser engine (on a virtual display of its own, the stand-in's
+// web site in a child process), three ways:
+// - the app's web page (aboutWebPageViewController pushed on a stack in a window) until its
+//   title shows in the bar and its text can be read;
+// - the platform's web view alone, until its title and text have been read after the load;
+// - the engine alone (its own view, no web view around it), until the load has finished.
+// Each first in a process of its own, the engine not yet started (as a person meets the first
+// web page: the app's page starts the engine when it asks for one, the floors start it
+// themselves), then again and again in this process with the engine running, each load in a
+// web view of its own. The engine's own load is the floor: the web view and the page must add
+// little to it.
+#include "ChildProgram.h"
+#include "StandinProcess.h"
+#include "Suite.h"
+#include "apps/aboutWebPageViewController.h"
+#include "cmake/build_paths.h"
+#include "common/environment/AppEnvironment.h"
+#include "common/session/AppConfig.h"
+#include "common/session/UserData.h"
+#include "common/session/Util.h"
+#include "common/widgets/mainNavViewController.h"
+#include "platform/core/RunLoop.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "platform/webkit/WebKitRuntime.h"
+#include "tests/support/xvfb.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace school;
+
+namespace {
+
+const core::Duration kWait = core::seconds(60);
+constexpr const char* kTitle = "使用帮助";
+constexpr const char* kHelpPath = "/phone/help/help.html";
+
+// What an engine tells about its load, for the engine alone.
+struct LoadEnd : ui::WebEngineClient {
+    bool finished = false;
+    bool failed = false;
+    bool engineShouldStartLoad(const ui::WebRequest&) override { return true; }
+    void engineDidStartLoad() override {}
+    void engineDidFinishLoad() override { finished = true; }
+    void engineDidFailLoad(const core::Error&) override { failed = true; }
+};
+
+class Bench {
+public:
+    // Made in main before the first thread: the stand-in's process is forked.
+    static void prepare() { standin(); }
+    static Bench& shared() {
+        if (!instance()) instance().reset(new Bench);
+        return *instance();
+    }
+    // Before main returns, so that the environment ends while the platform's statics live.
+    static void end() { instance().reset(); }
+
+    const std::string& error() const { return m_error; }
+    // The client's configuration for the stand-in, as JSON.
+    const std::string& configText() const { return m_configText; }
+
+    bool appPageOpens() {
+        auto page = aboutWebPageViewController::initWithUrl(m_url);
+        auto window = std::make_shared<ui::Window>();
+        auto nav = std::make_shared<mainNavViewController>(std::make_shared<ui::ViewController>());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        nav->pushViewController(page, false);
+        const bool opened = m_loop.runUntil(
+            [&] {
+                return page->title() == kTitle && page->webView() &&
+                       !page->webView()->document().text.empty();
+            },
+            kWait);
+        window->setRootViewController(nullptr);
+        return opened;
+    }
+
+    bool webViewLoads() {
+        auto web = ui::WebView::createWithEngine(m_runtime->factory()(), {0, 0, 320, 504});
+        web->loadRequest(m_url);
+        return m_loop.runUntil([&] { return web->title() == kTitle && !web->document().text.empty(); },
+                               kWait);
+    }
+
+    bool engineLoads() {
+        auto engine = m_runtime->factory()();
+        LoadEnd end;
+        engine->setClient(&end);
+        engine->setSize({320, 504});
+        engine->loadURL(m_url);
+        const bool loaded = m_loop.runUntil([&] { return end.finished || end.failed; }, kWait);
+        engine->setClient(nullptr);
+        return loaded && end.finished;
+    }
+
+    ~Bench() {
+        ui::WebView::setEngineFactory({});
+        m_runtime.reset();
+        m_env.reset();
+    }
+
+private:
+    static std::unique_ptr<Bench>& instance() {
+        static std::unique_ptr<Bench> bench;
+        return bench;
+    }
+    static bench::StandinProcess& standin() {
+        static bench::StandinProcess process("/dev/shm", "web-page-bench-pass-phrase-0123456789-abcdefghij");
+        return process;
+    }
+
+    Bench() {
+        if (!test_support::VirtualDisplay::ensure()) {
+            m_error = "Xvfb is not installed (scripts/setup installs it)";
+            return;
+        }
+        auto config = standin().config();
+        if (!config) {
+            m_error = "the stand-in did not start";
+            return;
+        }
+        m_configText = foundation::json::write(standin().configDocument().value_or(foundation::Value()))
+                           .valueOr(std::string());
+        graphics::Image::setResourceDirectory(std::string(SC_SOURCE_DIR) + "/resources");
+        AppEnvironment::Options options;
+        options.dataRoot = m_clientDir.path();
+        options.config = std::move(config).value();
+        m_env = std::make_unique<AppEnvironment>(std::move(options));
+        m_url = AppConfig::webServer() + kHelpPath;
+        auto started = webkit::WebKitRuntime::start(m_loop, {{}, ui::Screen::main().scale()});
+        if (!started) {
+            m_error = started.error().message;
+            return;
+        }
+        m_runtime = std::move(started).value();
+        ui::WebView::setEngineFactory(m_runtime->factory());
+        Util::getCurrentUserInfo()->connection().networkStatus = 2;
+    }
+
+    // The client's lines are not wanted.
+    core::Log::Scope m_quiet{core::Log::discard()};
+    core::RunLoop m_loop;
+    foundation::TemporaryDirectory m_clientDir;
+    std::unique_ptr<AppEnvironment> m_env;
+    std::unique_ptr<webkit::WebKitRuntime> m_runtime;
+    std::string m_url;
+    std::string m_error;
+    std::string m_configText;
+};
+
+// --- The first load, in a process of its own
+
+// What a child measures: from its open to the page shown, the engine started on the way.
+double firstLoadMs(const std::string& kind, const foundation::Config& config) {
+    core::Log::Scope quiet{core::Log::discard()};
+    core::RunLoop loop;
+    foundation::TemporaryDirectory dir;
+    graphics::Image::setResourceDirectory(std::string(SC_SOURCE_DIR) + "/resources");
+    AppEnvironment::Options options;
+    options.dataRoot = dir.path();
+    options.config = config;
+    AppEnvironment env(std::move(options));
+    Util::getCurrentUserInfo()->connection().networkStatus = 2;
+    const std::string url = AppConfig::webServer() + kHelpPath;
+    const webkit::WebKitRuntime::Options engineOptions{{}, ui::Screen::main().scale()};
+    std::unique_ptr<webkit::WebKitRuntime> runtime;
+    auto startEngine = [&] {
+        if (!runtime)
+            if (auto started = webkit::WebKitRuntime::start(loop, engineOptions))
+                runtime = std::move(started).value();
+        return runtime ? runtime->factory()() : nullptr;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    bool shown = false;
+    if (kind == "app") {
+        // The engine starts when the page asks for it, as the program's does.
+        ui::WebView::setEngineFactory(startEngine);
+        auto window = std::make_shared<ui::Window>();
+        auto nav = std::make_shared<mainNavViewController>(std::make_shared<ui::ViewController>());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        auto page = aboutWebPageViewController::initWithUrl(url);
+        nav->pushViewController(page, false);
+        shown = loop.runUntil(
+            [&] {
+                return page->title() == kTitle && page->webView() &&
+                       !page->webView()->document().text.empty();
+            },
+            kWait);
+        window->setRootViewController(nullptr);
+        ui::WebView::setEngineFactory({});
+    } else if (kind == "webview") {
+        auto engine = startEngine();
+        if (!engine) return -1;
+        auto web = ui::WebView::createWithEngine(std::move(engine), {0, 0, 320, 504});
+        web->loadRequest(url);
+        shown = loop.runUntil([&] { return web->title() == kTitle && !web->document().text.empty(); }, kWait);
+    } else {
+        auto engine = startEngine();
+        if (!engine) return -1;
+        LoadEnd end;
+        engine->setClient(&end);
+        engine->setSize({320, 504});
+        engine->loadURL(url);
+        shown = loop.runUntil([&] { return end.finished || end.failed; }, kWait) && end.finished;
+        engine->setClient(nullptr);
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    runtime.reset();
+    return shown ? ms : -1;
+}
+
+class FirstLoads {
+public:
+    static FirstLoads& shared() {
+        static FirstLoads loads;
+        return loads;
+    }
+    static void setProgram(std::string path) { program() = std::move(path); }
+
+    // One child's figure; nothing when it failed.
+    std::optional<double> measure(const std::string& kind) {
+        if (m_configFile.empty()) return std::nullopt;
+        bench::ChildProgram child({program(), "--first=" + kind, "--config=" + m_configFile});
+        const std::string text = child.readUntil([](const std::string&) { return false; });
+        if (!child.finish(false)) return std::nullopt;
+        const double ms = std::atof(text.c_str());
+        if (ms <= 0) return std::nullopt;
+        return ms;
+    }
+
+private:
+    static std::string& program() {
+        static std::string path;
+        return path;
+    }
+    FirstLoads() {
+        // The display and the stand-in are the parent's.
+        if (!test_support::VirtualDisplay::ensure() || Bench::shared().configText().empty()) return;
+        m_configFile = m_dir.file("config.json");
+        if (!foundation::FileManager::writeFileAtomically(m_configFile, Bench::shared().configText()))
+            m_configFile.clear();
+    }
+
+    foundation::TemporaryDirectory m_dir;
+    std::string m_configFile;
+};
+
+void runFirst(benchmark::State& state, const std::string& kind) {
+    for (auto _ : state) {
+        const auto ms = FirstLoads::shared().measure(kind);
+        if (!ms) return state.SkipWithError("the help page did not open in a process of its own");
+        state.SetIterationTime(*ms / 1000);
+    }
+}
+
+void BM_FirstAppPageOpens(benchmark::State& state) {
+    runFirst(state, "app");
+}
+void BM_FirstWebViewLoads(benchmark::State& state) {
+    runFirst(state, "webview");
+}
+void BM_FirstEngineLoads(benchmark::State& state) {
+    runFirst(state, "engine");
+}
+
+// --- Later loads, in this process with the engine running
+
+void run(benchmark::State& state, bool (Bench::*open)()) {
+    Bench& bench = Bench::shared();
+    if (!bench.error().empty()) return state.SkipWithError(bench.error().c_str());
+    for (auto _ : state)
+        if (!(bench.*open)()) return state.SkipWithError("the help page did not open");
+}
+
+void BM_AppPageOpens(benchmark::State& state) {
+    run(state, &Bench::appPageOpens);
+}
+void BM_WebViewLoads(benchmark::State& state) {
+    run(state, &Bench::webViewLoads);
+}
+void BM_EngineLoads(benchmark::State& state) {
+    run(state, &Bench::engineLoads);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A child of the first-load benchmarks: measures once, prints the milliseconds.
+    if (argc == 3 && std::strncmp(argv[1], "--first=", 8) == 0 &&
+        std::strncmp(argv[2], "--config=", 9) == 0) {
+        const auto text = foundation::FileManager::readTextFile(argv[2] + 9);
+        const auto doc =
+            text ? foundation::json::parse(*text) : core::Result<foundation::Value>(core::makeError(""));
+        const auto config = doc ? foundation::Config::fromValue(*doc, "bench")
+                                : core::Result<foundation::Config>(core::makeError(""));
+        if (!config) return 1;
+        const double ms = firstLoadMs(argv[1] + 8, *config);
+        if (ms < 0) return 1;
+        std::printf("%.3f\n", ms);
+        return 0;
+    }
+    FirstLoads::setProgram(argv[0]);
+    Bench::prepare();
+    bench::Suite suite;
+    const auto ms = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    const auto manual = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseManualTime();
+    };
+    suite.add("BM_FirstAppPageOpens", BM_FirstAppPageOpens, manual);
+    suite.add("BM_FirstWebViewLoads", BM_FirstWebViewLoads, manual);
+    suite.add("BM_FirstEngineLoads", BM_FirstEngineLoads, manual);
+    suite.add("BM_AppPageOpens", BM_AppPageOpens, ms);
+    suite.add("BM_WebViewLoads", BM_WebViewLoads, ms);
+    suite.add("BM_EngineLoads", BM_EngineLoads, ms);
+    suite.compare("first help page in the app's page / the engine's own first load", "BM_FirstAppPageOpens",
+                  "BM_FirstEngineLoads", 1.3, bench::Suite::Measure::Wall);
+    suite.compare("first help page in the web view / the engine's own first load", "BM_FirstWebViewLoads",
+                  "BM_FirstEngineLoads");
+    suite.compare("help page in the app's page / the engine's own load (engine running)", "BM_AppPageOpens",
+                  "BM_EngineLoads", 1.3, bench::Suite::Measure::Wall);
+    suite.compare("help page in the web view / the engine's own load (engine running)", "BM_WebViewLoads",
+                  "BM_EngineLoads");
+    const int status = suite.run(argc, argv);
+    Bench::end();
+    return status;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// What the sanitizers are told of the libraries under the engine. They read it from the
+// program itself when they start, before the engine's module is loaded, so this header is
+// included once by each program that may run the engine: by the engine's library (its tests
+// and benchmark link it) and by the loader of its module (the client).
+//
+// The toolkit, GLib's types, fontconfig and the engine keep what they allocate until the
+// process ends, which is no leak of ours. The engine's script runtime synchronises its threads
+// with atomics and signals that ThreadSanitizer does not see in uninstrumented libraries, so it
+// reports races and lock misuse inside them (and in GLib and fontconfig, called from there)
+// even for a page that only shows its title; ours stay reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
+           "leak:libgio-2.0.so\nleak:libfontconfig.so\nleak:libwebkit2gtk-4.1.so\n"
+           "leak:libjavascriptcoregtk-4.1.so\nleak:libdbus-1.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0."
+           "so\n"
+           "leak:libatk-1.0.so\nleak:libatk-bridge-2.0.so\nleak:libepoxy.so\nleak:libharfbuzz.so\n"
+           "leak:libcairo.so\nleak:libX11.so\nleak:libgdk_pixbuf-2.0.so\nleak:libsoup-3.0.so\n";
+}
+
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libjavascriptcoregtk-4.1.so.0\ncalled_from_lib:libwebkit2gtk-4.1.so.0\n"
+           "called_from_lib:libfontconfig.so.1\n"
+           "race:libjavascriptcoregtk-4.1.so.0\nrace:libwebkit2gtk-4.1.so.0\nrace:libglib-2.0.so.0\n"
+           "race:libgio-2.0.so.0\nrace:libgobject-2.0.so.0\nrace:libfontconfig.so.1\nrace:libgtk-3.so.0\n"
+           "race:libgdk-3.so.0\nrace:libcairo.so.2\nrace:libpango-1.0.so.0\nrace:libharfbuzz.so.0\n"
+           "race:libfreetype.so.6\nrace:libpangoft2-1.0.so.0\n"
+           "mutex:libglib-2.0.so.0\ndeadlock:libglib-2.0.so.0\nsignal:libjavascriptcoregtk-4.1.so.0\n"
+           "mutex:libjavascriptcoregtk-4.1.so.0\nmutex:libwebkit2gtk-4.1.so.0\nthread:libjavascriptcoregtk-4."
+           "1.so.0\n";
+}
