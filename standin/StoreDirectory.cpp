@@ -48,9 +48,9 @@ core::Result<std::int64_t> StoreDirectory::storeMessage(const ChatMessage& m,
         if (inserted->empty()) return core::makeError("no id for the message");
         id = inserted->front()["id"].integerValue();
         for (std::int64_t r : recipients)
-            if (auto row = m_store.run(
-                    "INSERT OR IGNORE INTO deliveries (messageId,recipient,delivered) VALUES (?,?,0)",
-                    {id, r});
+            if (auto row = m_store.run("INSERT OR IGNORE INTO deliveries "
+                                       "(messageId,recipient,delivered,destType) VALUES (?,?,0,?)",
+                                       {id, r, m.destType});
                 !row)
                 return row;
         return {};
@@ -99,7 +99,7 @@ core::Result<std::vector<ChatMessage>> StoreDirectory::undeliveredMessages(std::
         "SELECT m.id, m.sender, u.xm AS senderName, m.destId, m.destType, m.msgType, m.content, "
         "m.hash, m.sendTime FROM deliveries d JOIN messages m ON m.id = d.messageId "
         "LEFT JOIN users u ON u.uid = m.sender "
-        "WHERE d.recipient=? AND d.delivered=0 AND m.destType=? ORDER BY d.messageId LIMIT ?",
+        "WHERE d.recipient=? AND d.delivered=0 AND d.destType=? ORDER BY d.messageId LIMIT ?",
         {recipient, destType, static_cast<std::int64_t>(limit)});
     if (!rows) return rows.error();
     for (const auto& r : *rows)
