@@ -11,6 +11,7 @@
 #include "standin/Service.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,17 @@ public:
         const auto doc = started();
         if (!doc) return std::nullopt;
         return (*doc)["config"];
+    }
+
+    // The CPU time the stand-in's process has used so far, every thread, in seconds; 0 when it
+    // did not start.
+    double cpuSeconds() const {
+        clockid_t clock;
+        timespec t{};
+        if (m_process.pid() <= 0 || ::clock_getcpuclockid(m_process.pid(), &clock) != 0 ||
+            ::clock_gettime(clock, &t) != 0)
+            return 0;
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     }
 
     // The stand-in's data folder (its database is standin.db there); empty when it did not start.

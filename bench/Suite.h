@@ -5,7 +5,8 @@
 // floor, the same work done with the libraries alone) take turns under the same load of the
 // machine. After the rounds each comparison prints its ratio twice: the median of the
 // rounds' ratios and the ratio of the best times, for wall time and for the CPU time of every
-// thread of the process.
+// thread of the process. A growth prints, for one kind of work at growing sizes, how much each
+// size costs against the one before it, beside how much more work it is.
 //
 // `--rounds=N` (default 5) sets the number of rounds; every flag of Google Benchmark works as
 // usual (`--benchmark_min_time=0.01` for a quick run, `--benchmark_filter=...`).
@@ -44,6 +45,14 @@ public:
         m_comparisons.push_back({std::move(label), std::move(system), std::move(floor), goal, measure});
     }
 
+    // The benchmarks of one kind of work, each with the size of its work, smallest first; the
+    // growth of their wall and CPU times and of the named counters (a value per iteration,
+    // such as the CPU time of a server in a child process) from each size to the next.
+    void growth(std::string label, std::vector<std::pair<std::string, double>> sized,
+                std::vector<std::string> counters = {}) {
+        m_growths.push_back({std::move(label), std::move(sized), std::move(counters)});
+    }
+
     // Runs the rounds and prints the ratios; the program's exit status.
     int run(int argc, char** argv) {
         int rounds = 5;
@@ -70,6 +79,7 @@ public:
         Reporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         printRatios(reporter.times(), rounds);
+        printGrowths(reporter.times());
         benchmark::Shutdown();
         return 0;
     }
@@ -85,9 +95,15 @@ private:
         double goal;
         Measure measure;
     };
-    // Seconds per iteration of one run.
+    struct Growth {
+        std::string label;
+        std::vector<std::pair<std::string, double>> sized;
+        std::vector<std::string> counters;
+    };
+    // Seconds per iteration of one run, and its counters.
     struct Time {
         double wall = 0, cpu = 0;
+        std::map<std::string, double> counters;
     };
     using Times = std::map<std::string, std::map<int, Time>>; // by benchmark, by round
 
@@ -101,8 +117,11 @@ private:
                 const auto at = name.rfind("/round:");
                 if (at == std::string::npos) continue;
                 const double n = static_cast<double>(run.iterations);
-                m_times[name.substr(0, at)][std::atoi(name.c_str() + at + 7)] = {
-                    run.real_accumulated_time / n, run.cpu_accumulated_time / n};
+                Time& time = m_times[name.substr(0, at)][std::atoi(name.c_str() + at + 7)];
+                time.wall = run.real_accumulated_time / n;
+                time.cpu = run.cpu_accumulated_time / n;
+                for (const auto& [counter, value] : run.counters)
+                    time.counters[counter] = value.value;
             }
         }
         const Times& times() const { return m_times; }
@@ -121,14 +140,18 @@ private:
     // round in which both ran.
     static std::pair<double, double> ratios(const std::map<int, Time>& a, const std::map<int, Time>& b,
                                             double Time::*field) {
+        return ratios(a, b, [field](const Time& t) { return t.*field; });
+    }
+    static std::pair<double, double> ratios(const std::map<int, Time>& a, const std::map<int, Time>& b,
+                                            const std::function<double(const Time&)>& field) {
         std::vector<double> perRound;
         double bestA = 0, bestB = 0;
         for (const auto& [round, ta] : a) {
             const auto tb = b.find(round);
-            if (tb == b.end() || tb->second.*field <= 0) continue;
-            perRound.push_back(ta.*field / tb->second.*field);
-            bestA = perRound.size() == 1 ? ta.*field : std::min(bestA, ta.*field);
-            bestB = perRound.size() == 1 ? tb->second.*field : std::min(bestB, tb->second.*field);
+            if (tb == b.end() || field(tb->second) <= 0) continue;
+            perRound.push_back(field(ta) / field(tb->second));
+            bestA = perRound.size() == 1 ? field(ta) : std::min(bestA, field(ta));
+            bestB = perRound.size() == 1 ? field(tb->second) : std::min(bestB, field(tb->second));
         }
         if (perRound.empty()) return {0, 0};
         return {median(perRound), bestA / bestB};
@@ -162,8 +185,38 @@ private:
         }
     }
 
+    // Each step from one size to the next: the median of the rounds' ratios of wall time, CPU
+    // time and each counter.
+    void printGrowths(const Times& times) const {
+        for (const auto& g : m_growths) {
+            std::printf("growth of %s:", g.label.c_str());
+            for (std::size_t i = 1; i < g.sized.size(); ++i) {
+                const auto& [smaller, from] = g.sized[i - 1];
+                const auto& [larger, to] = g.sized[i];
+                const auto a = times.find(larger);
+                const auto b = times.find(smaller);
+                std::printf("%s %g -> %g (work x%.3g):", i == 1 ? "" : ";", from, to, to / from);
+                if (a == times.end() || b == times.end()) {
+                    std::printf(" not run");
+                    continue;
+                }
+                std::printf(" wall x%.2f, CPU x%.2f", ratios(a->second, b->second, &Time::wall).first,
+                            ratios(a->second, b->second, &Time::cpu).first);
+                for (const auto& counter : g.counters) {
+                    const auto value = [&counter](const Time& t) {
+                        const auto c = t.counters.find(counter);
+                        return c == t.counters.end() ? 0.0 : c->second;
+                    };
+                    std::printf(", %s x%.2f", counter.c_str(), ratios(a->second, b->second, value).first);
+                }
+            }
+            std::printf("\n");
+        }
+    }
+
     std::vector<Entry> m_benchmarks;
     std::vector<Comparison> m_comparisons;
+    std::vector<Growth> m_growths;
 };
 
 } // namespace bench

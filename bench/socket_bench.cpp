@@ -17,10 +17,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "shell/AppDelegate.h"
 
+#include <algorithm>
 #include <asio/connect.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -28,10 +30,14 @@
 #include <asio/write.hpp>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 using namespace school;
@@ -82,6 +88,7 @@ public:
         if (!loop().runUntil([&] { return m_auth > 0; }, kWait) || user->connection().err.intValue() != -1)
             return;
         m_parentUid = parent["uid"];
+        m_ssid = user->ssid();
         makeFrames();
         m_ready = true;
     }
@@ -111,6 +118,7 @@ public:
 
     bool ready() const { return m_ready; }
     const std::vector<Data>& frames() const { return m_frames; }
+    const std::string& ssid() const { return m_ssid; }
 
     // Writes every frame as the conversation window does and waits for all acknowledgements.
     bool roundTrip() {
@@ -146,6 +154,7 @@ private:
     std::shared_ptr<int> m_observer = std::make_shared<int>(0);
     std::vector<Data> m_frames;
     Value m_parentUid;
+    std::string m_ssid;
     std::size_t m_auth = 0;
     std::size_t m_acks = 0;
     std::size_t m_failures = 0;
@@ -283,9 +292,267 @@ private:
     bool m_connected = false;
 };
 
+// The cipher key of a secret as both sides make it: the 32 hex characters of its MD5, the first
+// 16 the key and the last 16 the initial vector.
+struct BareKey {
+    std::string key, iv;
+    static BareKey of(std::string_view hex) {
+        return {std::string(hex.substr(0, 16)), std::string(hex.substr(16))};
+    }
+};
+
+std::optional<std::string> bareDecipher(std::string_view base64, const BareKey& k) {
+    const auto bytes = foundation::base64::decode(base64);
+    if (!bytes) return std::nullopt;
+    const auto plain = crypto::AES128CBCOperation(crypto::Operation::Decrypt, *bytes, k.key, k.iv);
+    if (!plain) return std::nullopt;
+    return std::string(plain->begin(), plain->end());
+}
+
+std::string bareEncipher(const std::string& text, const BareKey& k) {
+    const auto sealed =
+        crypto::AES128CBCOperation(crypto::Operation::Encrypt, Data(text.begin(), text.end()), k.key, k.iv);
+    return sealed ? foundation::base64::encode(*sealed) : std::string();
+}
+
+// A bare server that does the stand-in's work for each chat frame with the libraries alone, on
+// the stand-in's own database (SQLite in WAL takes a second process): the frame deciphered and
+// read (OpenSSL, Base64, nlohmann's JSON), the session of the connection's authentication, the
+// payload deciphered and read, the sender and the recipient known (kept after their first read,
+// as the stand-in keeps its users), the resend look-up by sender and hash, the check that the
+// message fits an unread page, the message and its delivery stored in a savepoint, the
+// recipient's connection looked for, and the answer sealed: its payload and its envelope
+// written, enciphered and framed. Every read's frames are one transaction, and their answers
+// leave together once it is committed. One connection at a time, as the benchmark makes them.
+bench::ServerProcess::Started serveChatWork(const std::string& standinDataDir,
+                                            const std::string& passPhrase) {
+    auto io = std::make_shared<asio::io_context>();
+    auto acceptor = listenOnLoopback(io);
+    if (!acceptor || standinDataDir.empty()) return {};
+    sqlite3* db = nullptr;
+    if (sqlite3_open((standinDataDir + "/standin.db").c_str(), &db) != SQLITE_OK) return {};
+    sqlite3_busy_timeout(db, 5000);
+    const BareKey frameKey = BareKey::of(crypto::md5Hex(passPhrase));
+    std::thread([io, acceptor, db, frameKey] {
+        const auto prepare = [db](const char* sql) {
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+            return s;
+        };
+        sqlite3_stmt* begin = prepare("BEGIN IMMEDIATE");
+        sqlite3_stmt* commit = prepare("COMMIT");
+        sqlite3_stmt* savepoint = prepare("SAVEPOINT message");
+        sqlite3_stmt* release = prepare("RELEASE message");
+        sqlite3_stmt* session = prepare("SELECT uid, payloadKey FROM sessions WHERE ssid=? AND valid=1");
+        sqlite3_stmt* user = prepare("SELECT xm FROM users WHERE uid=?");
+        sqlite3_stmt* resend = prepare("SELECT id, sendTime FROM messages WHERE sender=? AND hash=? AND "
+                                       "storedAt>=? ORDER BY id DESC LIMIT 1");
+        sqlite3_stmt* message =
+            prepare("INSERT INTO messages (sender,destId,destType,msgType,content,hash,sendTime,"
+                    "storedAt) VALUES (?,?,?,?,?,?,?,?)");
+        sqlite3_stmt* delivery = prepare(
+            "INSERT OR IGNORE INTO deliveries (messageId,recipient,delivered,destType) VALUES (?,?,0,?)");
+        const auto done = [](sqlite3_stmt* st) {
+            const int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            return rc == SQLITE_DONE;
+        };
+        const auto text = [](sqlite3_stmt* st, int column) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+            return std::string(t ? t : "");
+        };
+        const auto bindText = [](sqlite3_stmt* st, int index, const std::string& t) {
+            sqlite3_bind_text(st, index, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        };
+        std::unordered_map<std::int64_t, std::string> names; // the users read so far
+        std::unordered_map<std::int64_t, int> online;        // uid to connection
+        const auto nameOf = [&](std::int64_t uid) -> const std::string* {
+            if (auto known = names.find(uid); known != names.end()) return &known->second;
+            sqlite3_bind_int64(user, 1, uid);
+            const bool found = sqlite3_step(user) == SQLITE_ROW;
+            std::string xm = found ? text(user, 0) : std::string();
+            sqlite3_reset(user);
+            return found ? &names.emplace(uid, std::move(xm)).first->second : nullptr;
+        };
+        const auto answer = [&](const nlohmann::json& envelope) {
+            std::string frame = bareEncipher(envelope.dump(), frameKey);
+            frame.push_back('\0');
+            return frame;
+        };
+        for (int connection = 1;; ++connection) {
+            asio::ip::tcp::socket peer(*io);
+            asio::error_code error;
+            acceptor->accept(peer, error);
+            if (error) return;
+            peer.set_option(asio::ip::tcp::no_delay(true), error);
+            std::optional<std::int64_t> uid;
+            std::string ssid;
+            BareKey payloadKey;
+            std::vector<char> buffer(64 * 1024);
+            std::string pending;
+            std::vector<std::string> answers;
+            const auto handle = [&](std::string_view frame) -> nlohmann::json {
+                const auto plain = frame.size() > 1 ? bareDecipher(frame.substr(1), frameKey) : std::nullopt;
+                const auto env = plain ? nlohmann::json::parse(*plain, nullptr, false) : nlohmann::json();
+                if (!env.is_object()) return {{"err", 90}};
+                const int code = env.value("code", 0);
+                if (code == 444) {
+                    ssid = env.value("ssid", std::string());
+                    bindText(session, 1, ssid);
+                    if (sqlite3_step(session) == SQLITE_ROW) {
+                        uid = sqlite3_column_int64(session, 0);
+                        payloadKey = BareKey::of(text(session, 1));
+                        online[*uid] = connection;
+                    }
+                    sqlite3_reset(session);
+                    return {{"code", 444}, {"err", uid ? -1 : 30}};
+                }
+                if (code != 200 || !uid || env.value("ssid", std::string()) != ssid)
+                    return {{"code", code}, {"err", 30}};
+                const auto opened = bareDecipher(env.value("data", std::string()), payloadKey);
+                const auto request =
+                    opened ? nlohmann::json::parse(*opened, nullptr, false) : nlohmann::json();
+                if (!request.is_object() || !request["destId"].is_number_integer() ||
+                    !request["destType"].is_number_integer() || !request["content"].is_string() ||
+                    !request["hash"].is_string())
+                    return {{"code", 200}, {"err", 90}};
+                const std::int64_t destId = request["destId"];
+                const int destType = request["destType"];
+                const int msgType = request.value("msgType", 0);
+                const std::string content = request["content"];
+                const std::string hash = request["hash"];
+                const std::string* sender = nameOf(*uid);
+                if (!sender || destType != 0 || !nameOf(destId)) return {{"code", 200}, {"err", 2}};
+                const auto now = static_cast<std::int64_t>(std::time(nullptr));
+                sqlite3_bind_int64(resend, 1, *uid);
+                bindText(resend, 2, hash);
+                sqlite3_bind_int64(resend, 3, now - 24 * 3600);
+                std::int64_t id = 0;
+                std::string sendTime;
+                if (sqlite3_step(resend) == SQLITE_ROW) {
+                    id = sqlite3_column_int64(resend, 0);
+                    sendTime = text(resend, 1);
+                }
+                sqlite3_reset(resend);
+                if (id == 0) {
+                    const std::time_t t = std::time(nullptr);
+                    std::tm tm{};
+                    localtime_r(&t, &tm);
+                    char when[32];
+                    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+                    sendTime = when;
+                    // The unread page that carries it must fit a frame.
+                    const nlohmann::json item = {
+                        {"msgId", 0},         {"uid", *uid},      {"xm", *sender},       {"content", content},
+                        {"msgType", msgType}, {"destId", destId}, {"sendTime", sendTime}};
+                    if (nlohmann::json({{"list", {item}}, {"destType", destType}}).dump().size() > (1u << 20))
+                        return {{"code", 200}, {"err", 90}};
+                    if (!done(savepoint)) return {{"code", 200}, {"err", 99}};
+                    sqlite3_bind_int64(message, 1, *uid);
+                    sqlite3_bind_int64(message, 2, destId);
+                    sqlite3_bind_int(message, 3, destType);
+                    sqlite3_bind_int(message, 4, msgType);
+                    bindText(message, 5, content);
+                    bindText(message, 6, hash);
+                    bindText(message, 7, sendTime);
+                    sqlite3_bind_int64(message, 8, now);
+                    const bool stored = done(message);
+                    id = sqlite3_last_insert_rowid(db);
+                    sqlite3_bind_int64(delivery, 1, id);
+                    sqlite3_bind_int64(delivery, 2, destId);
+                    sqlite3_bind_int(delivery, 3, destType);
+                    if (!stored || !done(delivery) || !done(release)) return {{"code", 200}, {"err", 99}};
+                    // The recipient would hear of it at once if online: with one connection
+                    // at a time, the benchmark's recipient never is; the look-up stays.
+                    benchmark::DoNotOptimize(online.find(destId));
+                }
+                const nlohmann::json reply = {{"hash", hash}, {"msgId", id}, {"sendTime", sendTime}};
+                return {{"code", 200}, {"err", -1}, {"data", bareEncipher(reply.dump(), payloadKey)}};
+            };
+            while (!error) {
+                const std::size_t n = peer.read_some(asio::buffer(buffer), error);
+                if (error) break;
+                pending.append(buffer.data(), n);
+                std::size_t from = 0;
+                answers.clear();
+                done(begin);
+                for (std::size_t end; (end = pending.find('\0', from)) != std::string::npos; from = end + 1)
+                    if (end > from)
+                        answers.push_back(answer(handle(std::string_view(pending).substr(from, end - from))));
+                done(commit);
+                pending.erase(0, from);
+                std::vector<asio::const_buffer> out;
+                for (const auto& a : answers)
+                    out.push_back(asio::buffer(a));
+                if (!out.empty()) asio::write(peer, out, error);
+            }
+            if (uid) online.erase(*uid);
+        }
+    }).detach();
+    return {std::to_string(acceptor->local_endpoint().port()), {}};
+}
+
+// The bare client of that server: it authenticates with the app's session, writes the app's
+// frames each as its own write, and reads every answer, deciphered and read as JSON.
+class BareChatClient {
+public:
+    BareChatClient(int port, const std::string& passPhrase, const std::string& ssid)
+        : m_frameKey(BareKey::of(crypto::md5Hex(passPhrase))) {
+        asio::error_code ec;
+        m_socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+        if (!ec) m_socket.set_option(asio::ip::tcp::no_delay(true), ec);
+        if (ec) return;
+        const nlohmann::json auth = {
+            {"code", 444}, {"ssid", ssid}, {"data", {{"system", {{"type", "iphone"}, {"version", 3}}}}}};
+        std::string frame = "\xFF" + bareEncipher(auth.dump(), m_frameKey);
+        frame.push_back('\0');
+        asio::write(m_socket, asio::buffer(frame), ec);
+        const auto answers = ec ? std::vector<nlohmann::json>{} : read(1);
+        m_ready = answers.size() == 1 && answers[0].value("err", 0) == -1;
+    }
+    bool ready() const { return m_ready; }
+
+    bool roundTrip(const std::vector<Data>& frames) {
+        asio::error_code ec;
+        for (const auto& frame : frames)
+            asio::write(m_socket, asio::buffer(frame), ec);
+        if (ec) return false;
+        const auto answers = read(frames.size());
+        return answers.size() == frames.size() &&
+               std::all_of(answers.begin(), answers.end(), [](const nlohmann::json& a) {
+                   return a.value("code", 0) == 200 && a.value("err", 0) == -1;
+               });
+    }
+
+private:
+    std::vector<nlohmann::json> read(std::size_t count) {
+        std::vector<nlohmann::json> answers;
+        asio::error_code ec;
+        while (answers.size() < count && !ec) {
+            std::size_t end;
+            while (answers.size() < count && (end = m_buffer.find('\0')) != std::string::npos) {
+                const auto text = bareDecipher(std::string_view(m_buffer).substr(0, end), m_frameKey);
+                answers.push_back(text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json());
+                m_buffer.erase(0, end + 1);
+            }
+            if (answers.size() == count) break;
+            char chunk[64 * 1024];
+            const std::size_t n = m_socket.read_some(asio::buffer(chunk), ec);
+            m_buffer.append(chunk, n);
+        }
+        return answers;
+    }
+
+    BareKey m_frameKey;
+    asio::io_context m_io;
+    asio::ip::tcp::socket m_socket{m_io};
+    std::string m_buffer;
+    bool m_ready = false;
+};
+
 struct Servers {
     std::unique_ptr<bench::StandinProcess> memory, disk;
-    std::unique_ptr<bench::ServerProcess> echo, storeMemory, storeDisk;
+    std::unique_ptr<bench::ServerProcess> echo, storeMemory, storeDisk, chatWorkMemory;
     // The frames the echo sends back: those of a client of the stand-in in memory.
     std::vector<Data> frames;
 };
@@ -302,6 +569,25 @@ void longConnection(benchmark::State& state, bench::StandinProcess& standin) {
         link.makeFrames();
         state.ResumeTiming();
         if (!link.roundTrip()) return state.SkipWithError("not every frame was acknowledged");
+    }
+}
+
+// The floor of the stand-in's work: the same frames, made by a logged-in client of the
+// stand-in in memory for each iteration, through the bare server working on the stand-in's
+// database.
+void bareChatWork(benchmark::State& state, bench::StandinProcess& standin, bench::ServerProcess& server) {
+    const auto config = standin.config();
+    const auto line = server.line();
+    if (!config || !line) return state.SkipWithError("the stand-in or the bare server did not start");
+    LongConnection link(*config);
+    if (!link.ready()) return state.SkipWithError("the app's client did not log in");
+    BareChatClient client(std::stoi(*line), kPassPhrase, link.ssid());
+    if (!client.ready()) return state.SkipWithError("the bare server did not take the session");
+    for (auto _ : state) {
+        state.PauseTiming();
+        link.makeFrames();
+        state.ResumeTiming();
+        if (!client.roundTrip(link.frames())) return state.SkipWithError("not every frame was answered");
     }
 }
 
@@ -327,6 +613,8 @@ int main(int argc, char** argv) {
     servers.echo = std::make_unique<bench::ServerProcess>(serveEcho);
     servers.storeMemory = std::make_unique<bench::ServerProcess>([] { return serveStore("/dev/shm"); });
     servers.storeDisk = std::make_unique<bench::ServerProcess>([] { return serveStore("/var/tmp"); });
+    servers.chatWorkMemory = std::make_unique<bench::ServerProcess>(
+        [dir = servers.memory->dataDir()] { return serveChatWork(dir, kPassPhrase); });
 
     const auto io = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -337,6 +625,9 @@ int main(int argc, char** argv) {
     suite.add(
         "BM_RawStore200Frames_Memory", [](auto& s) { echo(s, *servers.storeMemory, false); }, io);
     suite.add(
+        "BM_BareChatWork200Frames_Memory",
+        [](auto& s) { bareChatWork(s, *servers.memory, *servers.chatWorkMemory); }, io);
+    suite.add(
         "BM_RawEcho200Frames_Awaited", [](auto& s) { echo(s, *servers.echo, false); }, io);
     suite.add(
         "BM_RawEcho200Frames_Pipelined", [](auto& s) { echo(s, *servers.echo, true); }, io);
@@ -344,6 +635,9 @@ int main(int argc, char** argv) {
         "BM_LongConnection200Frames_Disk", [](auto& s) { longConnection(s, *servers.disk); }, io);
     suite.add(
         "BM_RawStore200Frames_Disk", [](auto& s) { echo(s, *servers.storeDisk, false); }, io);
+    suite.compare("long connection, data in memory / bare server doing the stand-in's work",
+                  "BM_LongConnection200Frames_Memory", "BM_BareChatWork200Frames_Memory", 1.3,
+                  bench::Suite::Measure::Wall);
     suite.compare("long connection, data in memory / bare storing server",
                   "BM_LongConnection200Frames_Memory", "BM_RawStore200Frames_Memory", 1.3,
                   bench::Suite::Measure::Wall);

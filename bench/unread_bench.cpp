@@ -113,7 +113,7 @@ public:
             m_db->prepare("INSERT INTO messages (sender,destId,destType,msgType,content,hash,sendTime) "
                           "VALUES (?,?,0,0,?,?,?)");
         auto delivery =
-            m_db->prepare("INSERT INTO deliveries (messageId,recipient,delivered) VALUES (?,?,0)");
+            m_db->prepare("INSERT INTO deliveries (messageId,recipient,delivered,destType) VALUES (?,?,0,0)");
         if (!message || !delivery || !m_db->exec("BEGIN IMMEDIATE")) return false;
         for (int i = 0; i < count; ++i) {
             const std::int64_t sender = senders[static_cast<std::size_t>(i) % senders.size()];
@@ -475,15 +475,21 @@ public:
     // One pull, until everything is stored and acknowledged with both passes ended. A page cut
     // short by the frame's size ends a pass early; the service sends the rest after the
     // acknowledgement and the client goes on with it, so the passes may end more than once.
+    // Each stored message is announced once: the announcements say when all are in, and the
+    // tables are counted once at the end (counting them at every end of a pass cost the client's
+    // side a scan of Msg per cut page).
     bool pull() {
         auto& model = *m_home->model();
+        const std::int64_t announced = m_announced;
         model.reloadUnreadMsg();
         return m_loop.runUntil(
                    [&] {
                        return model.destTypeFlag() == 1 && model.unreadMsgArray().empty() &&
-                              storedCount() == m_expected && m_standin.undelivered(m_receiverUid) == 0;
+                              m_announced - announced >= m_expected &&
+                              m_standin.undelivered(m_receiverUid) == 0;
                    },
                    kWait) &&
+               storedCount() == m_expected &&
                Util::getCurrentUserInfo()->unread().unreadCount == static_cast<std::uint64_t>(m_expected);
     }
 
@@ -534,6 +540,8 @@ private:
 
         foundation::NotificationCenter::defaultCenter().addObserver(
             m_observer, "444Authentication", [this](const foundation::Notification&) { ++m_auth; });
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            m_observer, "receivedAMsg", [this](const foundation::Notification&) { ++m_announced; });
         m_appDelegate = std::make_shared<AppDelegate>();
         m_appDelegate->startLongConnectionServices();
         m_appDelegate->reconnectSocketService();
@@ -566,7 +574,22 @@ private:
     std::unique_ptr<BarePull> m_bare;
     std::shared_ptr<int> m_observer = std::make_shared<int>(0);
     int m_auth = 0;
+    std::int64_t m_announced = 0;
     bool m_ready = false;
+};
+
+// The stand-in's CPU time over the timed part of each iteration, as a counter per iteration:
+// what the service spends on a pull grows with it as the client's does.
+class StandinCpu {
+public:
+    void start() { m_from = standinProcess()->cpuSeconds(); }
+    void stop() { m_total += standinProcess()->cpuSeconds() - m_from; }
+    void report(benchmark::State& state) const {
+        state.counters["standin_cpu"] = benchmark::Counter(m_total, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    double m_from = 0, m_total = 0;
 };
 
 // Pulls of `count` new messages, each round seeded afresh outside the timed part.
@@ -577,19 +600,23 @@ void pulls(benchmark::State& state, int count, bool shortContent, bool chatTabSh
         return;
     }
     pull.showChatTab(chatTabShown);
+    StandinCpu standin;
     for (auto _ : state) {
         state.PauseTiming();
         if (!pull.reset(count, shortContent)) {
             state.SkipWithError("the tables could not be emptied or seeded");
             return;
         }
+        standin.start();
         state.ResumeTiming();
         if (!pull.pull()) {
             state.SkipWithError("the pull did not store and acknowledge every message");
             return;
         }
+        standin.stop();
     }
     pull.showChatTab(false);
+    standin.report(state);
     state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -599,18 +626,22 @@ void barePulls(benchmark::State& state, int count) {
         state.SkipWithError("the stand-in or a client's connection did not start");
         return;
     }
+    StandinCpu standin;
     for (auto _ : state) {
         state.PauseTiming();
         if (!pull.resetBare(count)) {
             state.SkipWithError("the tables could not be emptied or seeded");
             return;
         }
+        standin.start();
         state.ResumeTiming();
         if (!pull.pullBare(count)) {
             state.SkipWithError("the bare pull did not store and acknowledge every message");
             return;
         }
+        standin.stop();
     }
+    standin.report(state);
     state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -703,6 +734,14 @@ int main(int argc, char** argv) {
         suite.compare("unread pull of " + n + " / bare client of the same frames", "BM_UnreadPullOf" + n,
                       "BM_BarePullOf" + n, 3.0);
     }
+    std::vector<std::pair<std::string, double>> app, bare;
+    for (const int count : {1000, kMessages, 50000}) {
+        app.emplace_back("BM_UnreadPullOf" + std::to_string(count), count);
+        bare.emplace_back("BM_BarePullOf" + std::to_string(count), count);
+    }
+    // CPU is the client's; standin_cpu the service's for the same pulls.
+    suite.growth("the unread pull with the messages", app, {"standin_cpu"});
+    suite.growth("the bare client's pull with the messages", bare, {"standin_cpu"});
     suite.compare("unread pull of 10000, chat tab shown / not shown", "BM_UnreadPullOf10000ChatTabShown",
                   "BM_UnreadPullOf10000", 1.2, bench::Suite::Measure::Wall);
     suite.compare("unread pull of 10000 / raw inserts of the same rows (information)", "BM_UnreadPullOf10000",

@@ -431,11 +431,15 @@ core::Result<std::string> ServerCore::encode(const Value& env) const {
 }
 
 std::size_t ServerCore::answerBytes(int code, std::size_t sealedBytes, std::size_t slashes) const {
-    Value env = envelope(code, kErrSuccess);
-    env.set("data", std::string());
-    const auto bare = foundation::json::write(env, foundation::json::Style::Pretty);
-    return bare ? sealedLength(bare->size() + sealedBytes + slashes)
-                : std::numeric_limits<std::size_t>::max();
+    auto known = m_bareAnswerBytes.find(code);
+    if (known == m_bareAnswerBytes.end()) {
+        Value env = envelope(code, kErrSuccess);
+        env.set("data", std::string());
+        const auto bare = foundation::json::write(env, foundation::json::Style::Pretty);
+        if (!bare) return std::numeric_limits<std::size_t>::max();
+        known = m_bareAnswerBytes.emplace(code, bare->size()).first;
+    }
+    return sealedLength(known->second + sealedBytes + slashes);
 }
 
 bool ServerCore::fitsAnswer(int code, std::string_view sealed) const {
@@ -445,6 +449,21 @@ bool ServerCore::fitsAnswer(int code, std::string_view sealed) const {
 }
 
 bool ServerCore::fitsEveryRecipient(const ChatMessage& message) const {
+    // A message far below the limit needs no writing out: its page at the longest it could be
+    // (every byte of its texts escaped as "\u00XX", each of its five numbers at twenty
+    // characters) fits, so the page itself does.
+    if (!m_barePageBytes) {
+        const auto bare = foundation::json::write(
+            Value::object({{"list", Value::array({unreadItem(ChatMessage{})})}, {"destType", 0}}),
+            foundation::json::Style::Pretty);
+        m_barePageBytes = bare ? bare->size() : std::numeric_limits<std::size_t>::max() / 2;
+    }
+    constexpr std::size_t kNumbers = 5, kLongestNumber = 20, kLongestEscape = 6;
+    const std::size_t longest =
+        *m_barePageBytes + kNumbers * (kLongestNumber - 1) +
+        kLongestEscape * (message.senderName.size() + message.content.size() + message.sendTime.size());
+    if (answerBytes(kCodeUnread, sealedLength(longest), sealedLength(longest)) <= m_options.maxAnswerBytes)
+        return true;
     // The enciphered data's length does not depend on the key; how many of its characters are
     // "/" does, and each of those is written "\/". The longest frame has only "/".
     const auto text = foundation::json::write(

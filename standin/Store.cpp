@@ -56,11 +56,10 @@ CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, sende
     destId INTEGER NOT NULL, destType INTEGER NOT NULL, msgType INTEGER NOT NULL, content TEXT NOT NULL,
     hash TEXT NOT NULL, sendTime TEXT NOT NULL, storedAt INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS messagesBySenderAndHash ON messages (sender, hash);
+-- destType is the message's: each recipient has a queue per destination type (below).
 CREATE TABLE IF NOT EXISTS deliveries (messageId INTEGER NOT NULL REFERENCES messages(id),
-    recipient INTEGER NOT NULL, delivered INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (messageId, recipient));
--- In id order, so that a page of undelivered messages stops at its LIMIT instead of sorting
--- the whole queue; it covers what the old (recipient, delivered) index served.
-CREATE INDEX IF NOT EXISTS deliveriesPendingInOrder ON deliveries (recipient, delivered, messageId);
+    recipient INTEGER NOT NULL, delivered INTEGER NOT NULL DEFAULT 0, destType INTEGER NOT NULL,
+    PRIMARY KEY (messageId, recipient));
 DROP INDEX IF EXISTS deliveriesPending;
 CREATE TABLE IF NOT EXISTS friendRequests (fromUid INTEGER NOT NULL REFERENCES users(uid),
     toUid INTEGER NOT NULL REFERENCES users(uid), authed INTEGER NOT NULL, time TEXT NOT NULL,
@@ -195,8 +194,24 @@ core::Status Store::createSchema() {
             !s)
             return s;
     if (!hasColumn(*m_db, "messages", "storedAt"))
-        return m_db->exec("ALTER TABLE messages ADD COLUMN storedAt INTEGER NOT NULL DEFAULT 0;");
-    return {};
+        if (auto s = m_db->exec("ALTER TABLE messages ADD COLUMN storedAt INTEGER NOT NULL DEFAULT 0;"); !s)
+            return s;
+    if (!hasColumn(*m_db, "deliveries", "destType"))
+        if (auto s = inTransaction([&] {
+                return m_db->exec(
+                    "ALTER TABLE deliveries ADD COLUMN destType INTEGER NOT NULL DEFAULT 0;"
+                    "UPDATE deliveries SET destType=(SELECT m.destType FROM messages m WHERE m.id=messageId) "
+                    "WHERE messageId IN (SELECT id FROM messages);");
+            });
+            !s)
+            return s;
+    // The waiting messages of each recipient by destination type, in id order: a page is a seek
+    // to the first of its type, read up to its LIMIT, so the group pass does not walk every
+    // friend message waiting before it finds none. Only waiting ones: a delivered message
+    // leaves it, and an acknowledgement marks its ids through the primary key.
+    return m_db->exec("CREATE INDEX IF NOT EXISTS deliveriesWaitingByType ON deliveries "
+                      "(recipient, destType, messageId) WHERE delivered=0;"
+                      "DROP INDEX IF EXISTS deliveriesPendingInOrder;");
 }
 
 // Data folders made before password records and session keys existed: each stored digest

@@ -87,7 +87,8 @@ public:
     // The same for callers that change the database only through this store's own methods,
     // which drop what they change: the long connection's batches of frames.
     core::Status batch(const std::function<core::Status()>& fn);
-    // Runs fn under the lock without a transaction (reads).
+    // Runs fn under the lock without a transaction of its own: reads, and the writes of a
+    // batch() (inside it) that need the connection's last row id or count of changes.
     template <class F> auto withDatabase(F&& fn) {
         std::lock_guard lock(m_mutex);
         return fn(*m_db);

@@ -38,19 +38,25 @@ core::Result<std::int64_t> StoreDirectory::storeMessage(const ChatMessage& m,
                                                         const std::vector<std::int64_t>& recipients) {
     std::int64_t id = 0;
     // Inside the server's batch this is a savepoint: one failing message leaves the others.
+    // The new id is the connection's last inserted row (under the store's lock): a RETURNING
+    // clause would buffer its one row in a table of its own for every message.
     auto done = m_store.batch([&]() -> core::Status {
-        auto inserted = m_store.query(
-            "INSERT INTO messages (sender,destId,destType,msgType,content,hash,sendTime,storedAt) "
-            "VALUES (?,?,?,?,?,?,?,?) RETURNING id",
-            {m.senderId, m.destId, m.destType, m.msgType, m.content, m.hash, m.sendTime,
-             static_cast<std::int64_t>(std::time(nullptr))});
-        if (!inserted) return inserted.error();
-        if (inserted->empty()) return core::makeError("no id for the message");
-        id = inserted->front()["id"].integerValue();
+        auto inserted = m_store.withDatabase([&](foundation::Database& db) -> core::Status {
+            if (auto s = db.runCached(
+                    "INSERT INTO messages (sender,destId,destType,msgType,content,hash,sendTime,storedAt) "
+                    "VALUES (?,?,?,?,?,?,?,?)",
+                    {m.senderId, m.destId, m.destType, m.msgType, m.content, m.hash, m.sendTime,
+                     static_cast<std::int64_t>(std::time(nullptr))});
+                !s)
+                return s;
+            id = db.lastInsertRowId();
+            return {};
+        });
+        if (!inserted) return inserted;
         for (std::int64_t r : recipients)
-            if (auto row = m_store.run(
-                    "INSERT OR IGNORE INTO deliveries (messageId,recipient,delivered) VALUES (?,?,0)",
-                    {id, r});
+            if (auto row = m_store.run("INSERT OR IGNORE INTO deliveries "
+                                       "(messageId,recipient,delivered,destType) VALUES (?,?,0,?)",
+                                       {id, r, m.destType});
                 !row)
                 return row;
         return {};
@@ -99,7 +105,7 @@ core::Result<std::vector<ChatMessage>> StoreDirectory::undeliveredMessages(std::
         "SELECT m.id, m.sender, u.xm AS senderName, m.destId, m.destType, m.msgType, m.content, "
         "m.hash, m.sendTime FROM deliveries d JOIN messages m ON m.id = d.messageId "
         "LEFT JOIN users u ON u.uid = m.sender "
-        "WHERE d.recipient=? AND d.delivered=0 AND m.destType=? ORDER BY d.messageId LIMIT ?",
+        "WHERE d.recipient=? AND d.delivered=0 AND d.destType=? ORDER BY d.messageId LIMIT ?",
         {recipient, destType, static_cast<std::int64_t>(limit)});
     if (!rows) return rows.error();
     for (const auto& r : *rows)
@@ -120,15 +126,19 @@ core::Result<std::size_t> StoreDirectory::markDelivered(std::int64_t recipient,
                 "UPDATE deliveries SET delivered=1 WHERE recipient=? AND delivered=0 AND messageId IN (?";
             for (std::size_t i = 1; i < n; ++i)
                 sql += ",?";
-            sql += ") RETURNING 1";
+            sql += ")";
             std::vector<Value> params;
             params.reserve(n + 1);
             params.emplace_back(recipient);
             for (std::size_t i = 0; i < n; ++i)
                 params.emplace_back(ids[from + i]);
-            auto rows = m_store.query(sql, params);
-            if (!rows) return rows.error();
-            changed += rows->size();
+            // The rows it changed, as the connection counts them (no RETURNING table per slice).
+            auto marked = m_store.withDatabase([&](foundation::Database& db) -> core::Result<std::size_t> {
+                if (auto s = db.runCached(sql, params); !s) return s.error();
+                return static_cast<std::size_t>(db.changes());
+            });
+            if (!marked) return marked.error();
+            changed += *marked;
         }
         return {};
     });

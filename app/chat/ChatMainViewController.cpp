@@ -131,14 +131,14 @@ void ChatMainViewController::selectLatest() {
     lastMsgTime.clear();
     sendState.clear();
     auto user = Util::getCurrentUserInfo();
-    for (const Value& row : MessageStore(user->db).latestOfEachConversation()) {
-        lastMsg.push_back(columnText(row["content"]));
-        lastMsgTime.push_back(columnText(row["sendTime"]));
-        chatIDArray.push_back(columnText(row["with"]));
-        chatDestTypeArray.push_back(columnText(row["destType"]));
-        msgTypeArray.push_back(columnText(row["msgType"]));
-        chatDestIdArray.push_back(columnText(row["destId"]));
-        sendState.push_back(columnText(row["isSuccess"]));
+    for (const ConversationHead& row : MessageStore(user->db).latestOfEachConversation()) {
+        lastMsg.push_back(columnText(row.content));
+        lastMsgTime.push_back(columnText(row.sendTime));
+        chatIDArray.push_back(columnText(row.with));
+        chatDestTypeArray.push_back(columnText(row.destType));
+        msgTypeArray.push_back(columnText(row.msgType));
+        chatDestIdArray.push_back(columnText(row.destId));
+        sendState.push_back(columnText(row.isSuccess));
     }
     if (user->i == 0) {
         for (std::size_t r = 0; r < chatIDArray.size(); ++r) {

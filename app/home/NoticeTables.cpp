@@ -12,8 +12,10 @@ using foundation::Value;
 
 namespace {
 
+// Every text here is fixed: each is prepared once per connection (a list of notices runs
+// one per row).
 void runNoticeStatement(std::string_view sql, const std::vector<Value>& values) {
-    if (auto db = currentUserDatabase()) (void)db->run(sql, values);
+    if (auto db = currentUserDatabase()) (void)db->runCached(sql, values);
 }
 
 } // namespace

@@ -76,7 +76,11 @@ bool HtmlDatabase::isPageFileName(std::string_view name) {
 }
 
 std::string HtmlDatabase::pagePath(const std::string& fileName) {
-    return foundation::Paths::documentsDirectory() + "/" + fileName;
+    return pagePath(foundation::Paths::documentsDirectory(), fileName);
+}
+
+std::string HtmlDatabase::pagePath(const std::string& documents, const std::string& fileName) {
+    return documents + "/" + fileName;
 }
 
 void HtmlDatabase::removeAllGuidePages() {

@@ -33,8 +33,10 @@ public:
     // "<digits>_<digits>": the only folder names guide pages may have. Checked before a name
     // read from the table or built from an answer becomes a path.
     static bool isPageFileName(std::string_view name);
-    // The documents directory joined with a page folder's name.
+    // The documents directory joined with a page folder's name; the second form takes the
+    // directory already asked for (a pass over many pages asks once).
     static std::string pagePath(const std::string& fileName);
+    static std::string pagePath(const std::string& documents, const std::string& fileName);
 
     // A new version of the program starts without guide pages: removes the database with
     // its directory and every page folder and archive (names "<id>_<version>" only). Before openHtmlDatabase;

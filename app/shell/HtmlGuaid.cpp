@@ -11,8 +11,11 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Paths.h"
 #include "shell/HtmlDatabase.h"
 #include "shell/ZipArchive.h"
+
+#include <algorithm>
 
 namespace school {
 
@@ -105,7 +108,15 @@ void HtmlGuaid::htmlInfoAnswered(const net::HttpResponse& response) {
                              item.showTime, fileName);
         Value entry = item.entry;
         entry.set("fileName", fileName);
-        newHtmlInfoArr.append(std::move(entry));
+        // A page listed by an earlier answer of the run takes the newer item in its place:
+        // the list holds each page once, and does not grow with every log-in.
+        auto& listed = newHtmlInfoArr.items();
+        const auto same = std::find_if(listed.begin(), listed.end(),
+                                       [&](const Value& e) { return e["fileName"].text() == fileName; });
+        if (same != listed.end())
+            *same = std::move(entry);
+        else
+            listed.push_back(std::move(entry));
     }
     downloadHtmlFile();
 }
@@ -122,11 +133,12 @@ void HtmlGuaid::inserthtmlInfoHtmlid(const Value& htmlId, const Value& url, cons
 }
 
 void HtmlGuaid::downloadHtmlFile() {
+    const std::string documents = foundation::Paths::documentsDirectory();
     for (const Value& entry : newHtmlInfoArr.items()) {
         const std::string fileName = entry["fileName"].stringValue();
         const std::string url = entry["url"].stringValue();
         if (!HtmlDatabase::isPageFileName(fileName) || !isServiceAddress(url)) continue;
-        const std::string dir = HtmlDatabase::pagePath(fileName);
+        const std::string dir = HtmlDatabase::pagePath(documents, fileName);
         if (FileManager::exists(dir) || m_downloading.count(fileName)) continue;
         const std::string zip = foundation::format("%@.zip", dir);
         m_downloading.insert(fileName);

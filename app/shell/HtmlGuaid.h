@@ -35,7 +35,8 @@ public:
 
     // The rows as they were before the latest fetch.
     Value HtmlInfoArr = Value::array({});
-    // The download list: every accepted item of this run's answers, with "fileName" added.
+    // The download list: every page accepted by this run's answers, with "fileName" added,
+    // once each (the latest item of the page).
     Value newHtmlInfoArr = Value::array({});
 
     // After each log-in: reads the rows, then asks for the list.

@@ -3,6 +3,7 @@
 #include "apps/appViewController.h"
 #include "chat/ChatMainViewController.h"
 #include "circle/NewFriendViewController.h"
+#include "common/environment/AppEnvironment.h"
 #include "common/longconn/SocketAuthentication.h"
 #include "common/longconn/SocketShared.h"
 #include "common/requests/LoginRequest.h"
@@ -46,6 +47,13 @@ std::shared_ptr<mainNavViewController> makeStack(const std::shared_ptr<ui::ViewC
     nav->tabBarItem()->setSelectedImage(graphics::Image::named(selectedImage));
     return nav;
 }
+
+// The emoticon archive of the program's resources, unpacked at the first log-in that finds it:
+// a later log-in of the run takes the same dictionary without reading and unpacking it again.
+struct UnpackedEmoticons {
+    std::string path;
+    Value dictionary;
+};
 
 } // namespace
 
@@ -156,9 +164,13 @@ void MainTabBarViewController::lastLogin() {
 
 void MainTabBarViewController::loadEmoticons() {
     auto user = Util::getCurrentUserInfo();
+    auto& unpacked = *AppEnvironment::current().instance<UnpackedEmoticons>();
     const std::string path = graphics::Image::resourceDirectory() + "/Emoji.data";
-    auto bytes = foundation::FileManager::readFile(path);
-    const Value emoticons = bytes ? DataPacker::dataUnpack(*bytes) : Value();
+    if (unpacked.path != path || !unpacked.dictionary.isDictionary()) {
+        auto bytes = foundation::FileManager::readFile(path);
+        unpacked = {path, bytes ? DataPacker::dataUnpack(*bytes) : Value()};
+    }
+    const Value& emoticons = unpacked.dictionary;
     if (!emoticons.isDictionary()) {
         user->emojiDic = Value(foundation::Dictionary{});
         return;

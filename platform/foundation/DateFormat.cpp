@@ -8,6 +8,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
+#include <unordered_map>
 
 namespace foundation {
 
@@ -185,8 +186,24 @@ std::optional<Date> DateFormatter::parse(std::string_view text) const {
     return fromUDate(d);
 }
 
+namespace {
+
+// Making an ICU formatter costs far more than using one (a list of notices read each one's
+// time): the free functions keep one per pattern, per thread, since a formatter serves one
+// thread at a time. The zone in force is applied at each use, as for any formatter.
+DateFormatter& keptFormatter(std::string pattern) {
+    constexpr std::size_t kMaxPatterns = 16;
+    thread_local std::unordered_map<std::string, DateFormatter> kept;
+    if (kept.size() >= kMaxPatterns && !kept.contains(pattern)) kept.clear();
+    auto it = kept.find(pattern);
+    if (it == kept.end()) it = kept.emplace(pattern, DateFormatter(pattern)).first;
+    return it->second;
+}
+
+} // namespace
+
 std::string formatDate(Date date, std::string pattern) {
-    return DateFormatter(std::move(pattern)).format(date);
+    return keptFormatter(std::move(pattern)).format(date);
 }
 
 std::string formatCurrentDate(std::string pattern) {
@@ -194,7 +211,7 @@ std::string formatCurrentDate(std::string pattern) {
 }
 
 std::optional<Date> parseDate(std::string_view text, std::string pattern) {
-    return DateFormatter(std::move(pattern)).parse(text);
+    return keptFormatter(std::move(pattern)).parse(text);
 }
 
 } // namespace foundation

@@ -49,6 +49,7 @@ core::Status UserDefaults::setObject(const std::string& key, Value value) {
     if (value.isNil()) return removeObject(key);
     // A value no property list can hold is refused before it reaches memory, so that what
     // is read always matches what the file will hold.
+    if (m_saved && m_values.contains(key) && m_values[key] == value) return {};
     if (auto bytes = PropertyList::serialize(value, PropertyList::Format::Binary); !bytes)
         return bytes.error();
     m_values.set(key, std::move(value));
@@ -85,10 +86,14 @@ core::Status UserDefaults::synchronize() {
 core::Status UserDefaults::save() {
     const auto slash = m_path.rfind('/');
     if (slash != std::string::npos && slash > 0) {
-        if (auto status = FileManager::createDirectories(m_path.substr(0, slash)); !status) return status;
+        if (auto status = FileManager::createDirectories(m_path.substr(0, slash)); !status) {
+            m_saved = false;
+            return status;
+        }
     }
     // Only the user may read it: the remembered log-in lives here.
     auto status = PropertyList::writeFile(m_path, m_values, PropertyList::Format::Xml, 0600);
+    m_saved = static_cast<bool>(status);
     if (!status) core::Log::line("user defaults: " + status.error().message);
     return status;
 }

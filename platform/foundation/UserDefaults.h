@@ -12,8 +12,9 @@ namespace foundation {
 
 // Small values kept across launches, in one property-list file. Reads see writes at once;
 // every write saves the whole file atomically, readable by the user only (it holds the
-// remembered log-in). A file that cannot be read is logged and treated as empty, and is
-// replaced at the next write.
+// remembered log-in). Storing the value a key already holds writes nothing once the file holds
+// it (a log-in of the same account again). A file that cannot be read is logged and treated as
+// empty, and is replaced at the next write.
 class UserDefaults {
 public:
     static constexpr const char* kFileName = "app.plist";
@@ -56,6 +57,9 @@ private:
 
     std::string m_path;
     Value m_values;
+    // Whether the file holds m_values: false after a save that failed, so that storing the
+    // same value again writes it.
+    bool m_saved = true;
 };
 
 } // namespace foundation

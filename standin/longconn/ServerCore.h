@@ -222,6 +222,11 @@ private:
     // While a batch of frames runs, answers wait here for its commit.
     bool m_inBatch = false;
     std::vector<Deferred> m_deferred;
+    // The JSON length of a success answer of each code with an empty "data" (answerBytes), and
+    // of a one-item page whose texts are empty and numbers 0 (fitsEveryRecipient): worked out
+    // at their first use on the loop's thread, they never change.
+    mutable std::map<int, std::size_t> m_bareAnswerBytes;
+    mutable std::optional<std::size_t> m_barePageBytes;
 };
 
 } // namespace standin::longconn

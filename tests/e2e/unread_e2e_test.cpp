@@ -82,8 +82,8 @@ protected:
             auto message =
                 db.prepare("INSERT INTO messages (sender,destId,destType,msgType,content,hash,sendTime) "
                            "VALUES (?,?,0,0,?,?,?)");
-            auto delivery =
-                db.prepare("INSERT INTO deliveries (messageId,recipient,delivered) VALUES (?,?,0)");
+            auto delivery = db.prepare(
+                "INSERT INTO deliveries (messageId,recipient,delivered,destType) VALUES (?,?,0,0)");
             if (!message) return message.error();
             if (!delivery) return delivery.error();
             for (int i = 0; i < n; ++i) {

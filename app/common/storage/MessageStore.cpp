@@ -140,18 +140,25 @@ std::vector<Value> MessageStore::conversation(std::int64_t me, std::int64_t dest
     return {};
 }
 
-std::vector<Value> MessageStore::latestOfEachConversation() {
-    if (!m_db) return {};
+std::vector<ConversationHead> MessageStore::latestOfEachConversation() {
+    std::vector<ConversationHead> heads;
+    if (!m_db) return heads;
     // The newest message of each conversation is the one with max(sendTime); of messages
-    // stored in the same second the one stored last (send times are "yyyy-MM-dd HH:mm:ss",
-    // so text order is time order).
-    return rowsOrNone(m_db->query(
-        "SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, Msg.destId, "
-        "Msg.isSuccess "
-        "FROM Msg JOIN (SELECT Msg.with AS w, max(Msg.rowid) AS r FROM Msg "
-        "JOIN (SELECT with AS w, max(sendTime) AS t FROM Msg GROUP BY with) newest "
-        "ON Msg.with=newest.w AND Msg.sendTime=newest.t GROUP BY Msg.with) pick ON Msg.rowid=pick.r "
-        "JOIN UID ON UID.uid=Msg.with ORDER BY Msg.sendTime DESC, Msg.rowid DESC"));
+    // stored in the same second the one stored last, max(rowid) (send times are
+    // "yyyy-MM-dd HH:mm:ss", so text order is time order). Each max is one seek in
+    // MsgByConversation (with, sendTime, rowid) per listed conversation: the list costs the
+    // number of conversations, not of messages. Its columns are read where they lie.
+    auto stmt =
+        m_db->prepare("SELECT Msg.content, Msg.sendTime, Msg.with, Msg.destType, Msg.msgType, Msg.destId, "
+                      "Msg.isSuccess FROM UID JOIN Msg ON Msg.rowid=(SELECT max(tie.rowid) FROM Msg tie "
+                      "WHERE tie.with=UID.uid AND tie.sendTime=(SELECT max(newest.sendTime) FROM Msg newest "
+                      "WHERE newest.with=UID.uid)) ORDER BY Msg.sendTime DESC, Msg.rowid DESC");
+    if (!stmt) return heads;
+    while (stmt->step())
+        heads.push_back({stmt->value(0), stmt->value(1), stmt->value(2), stmt->value(3), stmt->value(4),
+                         stmt->value(5), stmt->value(6)});
+    if (!stmt->status()) return {};
+    return heads;
 }
 
 std::vector<std::int64_t> MessageStore::destIds() {

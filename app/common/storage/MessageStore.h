@@ -47,6 +47,11 @@ struct MessageRow {
     foundation::Value with;
 };
 
+// The newest message of a conversation as the chat list shows it: the columns as stored.
+struct ConversationHead {
+    foundation::Value content, sendTime, with, destType, msgType, destId, isSuccess;
+};
+
 // The chat's tables of the user's database: Msg (the messages), UID (the conversations the
 // chat list shows) and UnreadMsg (the unread count of each conversation). Every statement on
 // them is here. Without an open database it reads nothing and writes nothing (and says so).
@@ -79,7 +84,7 @@ public:
     // The rows of a conversation (as above), oldest first; rows of one second in their order.
     std::vector<foundation::Value> conversation(std::int64_t me, std::int64_t dest, std::int64_t destType);
     // The chat list: the newest row of each conversation with a UID row, newest first.
-    std::vector<foundation::Value> latestOfEachConversation();
+    std::vector<ConversationHead> latestOfEachConversation();
     // The destId of every row.
     std::vector<std::int64_t> destIds();
     // The acknowledged own message takes the service's id, text and time.

@@ -132,6 +132,8 @@ TEST_F(ChatTab, ConversationsShowTheirNewestMessageNewestFirst) {
     message(4, 102, 0, "pic-key", "2026-12-14 09:30:00", "2", 1);
     message(5, 900, 1, "voice-key", "2026-12-14 10:00:00", "1", 2);
     message(6, 103, 0, "no UID row", "2026-12-14 23:00:00", "1", 0, false);
+    // A conversation's UID row without any message of it lists nothing.
+    ASSERT_TRUE(user->db->run("INSERT INTO UID (uid,destType) VALUES (104,0)"));
     user->unread().uRdCnt = Value::object({{"101", 3}, {"900", 12}});
     open();
 

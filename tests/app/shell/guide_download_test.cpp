@@ -139,6 +139,7 @@ TEST_F(GuideDownloadTest, FetchStoresRowsAndUnpacksEachPageOnce) {
     auto requested = server.requestedArchives();
     std::sort(requested.begin(), requested.end());
     EXPECT_EQ(requested, (std::vector<std::string>{"1_2.zip", "5_1.zip"}));
+    EXPECT_EQ(guaid->newHtmlInfoArr.size(), 2u) << "each page is listed once, however many log-ins";
 }
 
 TEST_F(GuideDownloadTest, NewVersionReplacesTheOldFolder) {
@@ -212,10 +213,13 @@ TEST_F(GuideDownloadTest, FailedDownloadIsTriedAgainAtTheNextFetch) {
     EXPECT_FALSE(exists("2_1"));
     EXPECT_TRUE(logged("下载失败"));
 
-    server.serve("2_1.zip", makeZip({{"index.html", page("二")}}));
+    // The next answer moves the archive: the page is fetched from its new address.
+    server.serve("2_1-moved.zip", makeZip({{"index.html", page("二")}}));
+    server.setAnswer(answerWith({item(2, 1, archiveUrl("2_1-moved"))}));
     fetch();
     EXPECT_EQ(readPage("2_1"), page("二"));
     EXPECT_TRUE(logged("下载成功"));
+    EXPECT_EQ(server.requestedArchives(), (std::vector<std::string>{"2_1.zip", "2_1-moved.zip"}));
 }
 
 TEST_F(GuideDownloadTest, PagesPastTheSizeLimitsAreRefusedWhole) {

@@ -61,6 +61,25 @@ TEST_F(UserDefaultsTest, WritesAreSeenAtOnceAndByANewInstance) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The same value again writes nothing; after a write that failed it is written.
+TEST_F(UserDefaultsTest, StoringTheHeldValueAgainWritesOnlyWhatTheFileLacks) {
+    auto& d = UserDefaults::standard();
+    ASSERT_TRUE(d.setObject("lastLogin", "record"));
+    // A file changed behind the defaults' back shows whether the next store wrote it.
+    ASSERT_TRUE(FileManager::writeFileAtomically(file(), std::string_view("untouched")));
+    ASSERT_TRUE(d.setObject("lastLogin", "record"));
+    EXPECT_EQ(FileManager::readFile(file()).value(), Data({'u', 'n', 't', 'o', 'u', 'c', 'h', 'e', 'd'}));
+
+    // A directory where the file goes makes the write fail; once it is gone, the same value
+    // is written.
+    ASSERT_TRUE(FileManager::remove(file()));
+    ASSERT_TRUE(FileManager::createDirectories(file() + "/blocked"));
+    EXPECT_FALSE(d.setObject("lastLogin", "other"));
+    ASSERT_TRUE(FileManager::remove(file()));
+    ASSERT_TRUE(d.setObject("lastLogin", "other"));
+    EXPECT_EQ(UserDefaults(file()).stringForKey("lastLogin"), "other");
+}
+
 TEST_F(UserDefaultsTest, TypedReadersConvertLikeThePlatform) {
     auto& d = UserDefaults::standard();
     ASSERT_TRUE(d.setObject("text", "12abc"));
