@@ -8,6 +8,7 @@
 #include "common/session/Util.h"
 #include "contacts/PersonDetailViewController.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Painter.h"
@@ -109,6 +110,7 @@ std::string TerminalFrontEnd::helpText() {
            "                    (#104, Button'OK') for a view without a text of its own\n"
            "  count N TEXT      fail unless TEXT shows exactly N times (waits up to 10 s)\n"
            "  page              print the web page on show: its title and its text\n"
+           "  link TEXT         tap the link (or another element) showing TEXT in the web page\n"
            "  shot FILE.png     save a screenshot\n"
            "  dump              print the screen\n"
            "  help              this list\n"
@@ -271,6 +273,11 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
     }
     if (command == "expect") return expect(unquote(arg));
     if (command == "page") return printPage();
+    if (command == "link") {
+        if (arg.empty()) return fail("link needs the text of a link");
+        if (auto outcome = tapInPage(unquote(arg)); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
     if (command == "count") return count(arg);
     if (command == "shot") {
         if (arg.empty()) return fail("shot needs a file name");
@@ -641,6 +648,45 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::printPage() {
     web->refreshDocument();
     m_loop.runUntil([&] { return !web->isRefreshing(); }, core::seconds(kExpectTimeout));
     m_out << "title: " << web->title() << "\n" << web->document().text << "\n" << std::flush;
+    return Outcome::Ok;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::tapInPage(const std::string& text) {
+    auto web = m_driver.findAs<ui::WebView>("WebView");
+    if (!web || !web->isBrowser()) return fail("no web page of the browser engine shows");
+    // The innermost element whose whole text it is (the last in document order), brought into
+    // view; its centre in the viewport as "x,y".
+    const std::string script =
+        "(function(t){var all=document.body?document.body.getElementsByTagName('*'):[],e=null;"
+        "for(var i=0;i<all.length;i++)if((all[i].textContent||'').trim()===t)e=all[i];"
+        "if(!e)return '';e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();"
+        "return (r.left+r.width/2)+','+(r.top+r.height/2);})(" +
+        foundation::json::write(foundation::Value(text)).valueOr("\"\"") + ")";
+    // Shared with the evaluations, which may answer after the wait has given up.
+    struct Search {
+        bool asking = false;
+        std::optional<ui::Point> at;
+    };
+    auto search = std::make_shared<Search>();
+    m_loop.runUntil(
+        [&] {
+            if (!search->asking && !search->at) {
+                search->asking = true;
+                web->evaluateJavaScript(script, [search](core::Result<std::string> answer) {
+                    search->asking = false;
+                    const std::string found = answer ? *answer : std::string();
+                    const auto comma = found.find(',');
+                    if (comma == std::string::npos) return;
+                    const auto x = parseNumber(found.substr(0, comma));
+                    const auto y = parseNumber(found.substr(comma + 1));
+                    if (x && y) search->at = ui::Point{*x, *y};
+                });
+            }
+            return search->at.has_value();
+        },
+        core::seconds(kExpectTimeout));
+    if (!search->at) return fail("the web page shows no '" + text + "'");
+    m_driver.tapAt(web->convertPoint(*search->at, nullptr));
     return Outcome::Ok;
 }
 

@@ -98,6 +98,9 @@ private:
     Outcome expect(const std::string& arg);
     // Prints the title and the text of the web page on show.
     Outcome printPage();
+    // Taps the element of the web page on show whose text is `text` (a link, a button), once
+    // the page shows it (up to 10 s), through the web view as a finger does.
+    Outcome tapInPage(const std::string& text);
     // Runs the loop until no push, pop, presentation or dismissal is under way, then (for a
     // while at most) until no view animation is in flight.
     Outcome waitForRest();
