@@ -31,20 +31,20 @@ void push(const std::shared_ptr<ui::ViewController>& screen, ui::NavigationContr
 
 // The new-friends screen has two keys: the home's and the category pages'. Either opens it on
 // either page, since the service sends the same notice to both.
-bool isNewFriendsKey(const std::string& key) {
+bool isNoticeNewFriendsKey(const std::string& key) {
     return key == "chat.contact.new" || key == "chat.contact.newFriend";
 }
 
-bool isWebAddress(const std::string& url) {
+bool isNoticeWebAddress(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
 // "common.viewImages": the pictures of the notice's "urls", web addresses only.
-void openPictures(const Value& data) {
+void openNoticePictures(const Value& data) {
     std::vector<ui::PhotoBrowserPhoto> photos;
     if (data["urls"].isArray())
         for (const Value& url : data["urls"].items())
-            if (url.isText() && isWebAddress(url.text())) photos.push_back({url.text(), {}});
+            if (url.isText() && isNoticeWebAddress(url.text())) photos.push_back({url.text(), {}});
     if (photos.empty()) {
         core::Log::line("notice--没有可以打开的图片");
         return;
@@ -68,10 +68,10 @@ void openScreen(const NewMenuDO& notice, ui::NavigationController& nav, NoticeAc
         const std::string url = open["data"]["url"].stringValue();
         if (page == NoticeActions::Page::Category) core::Log::line(format("url : %@", url));
         NoticeActions::openWebPage(url, nav);
-    } else if (isNewFriendsKey(key)) {
+    } else if (isNoticeNewFriendsKey(key)) {
         Screens::shared().friendRequests(stackOf(nav));
     } else if (key == "common.viewImages") {
-        openPictures(open["data"]);
+        openNoticePictures(open["data"]);
     }
 }
 
@@ -126,7 +126,7 @@ void NoticeActions::processOperationTypeOpenApp(const Value& payload, ui::Naviga
 bool NoticeActions::openWebPage(const std::string& url, ui::NavigationController& nav) {
     if (url.empty()) return false;
     // Another site's page shows too (the page gives it no bridge), but only a web address.
-    if (!isServiceURL(url) && !isWebAddress(url)) {
+    if (!isServiceURL(url) && !isNoticeWebAddress(url)) {
         core::Log::line(format("notice--不是 http 或 https 地址，不打开：%@", url));
         return false;
     }
