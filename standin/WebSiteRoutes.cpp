@@ -26,16 +26,20 @@ constexpr const char* kAgreement = R"(<!DOCTYPE html>
 </body></html>
 )";
 
-constexpr const char* kLoginProblems = R"(<!DOCTYPE html>
+constexpr const char* kLoginProblems = R"page(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
 <title>登录遇到问题</title></head>
 <body style="font-family:sans-serif;margin:16px;line-height:1.5">
 <h1>登录遇到问题</h1>
-<h2>忘记密码</h2><p>在登录页点“忘记密码”，用手机号收取验证码后设置新密码。</p>
+<h2>忘记密码</h2><p>点下面的链接，用绑定的手机号收验证码后设置新密码。</p>
+<p><a id="reset-parent" href="javascript:resetPassword('dr.findPasswordJZ')">家长找回密码</a></p>
+<p><a id="reset-teacher" href="javascript:resetPassword('dr.findPasswordJS')">教师找回密码</a></p>
+<p><a id="reset-student" href="javascript:resetPassword('dr.findPasswordXS')">学生找回密码</a></p>
+<script>function resetPassword(ui) { if (window.PageScriptBridge) window.PageScriptBridge.callHandler('openUI', {ui: ui}, function () {}); }</script>
 <h2>帐号是什么</h2><p>家长和老师的帐号是手机号，学生的帐号是学号。</p>
 <h2>还是登录不了</h2><p>请联系班主任或拨打客服热线。</p>
 </body></html>
-)";
+)page";
 
 // The web application: what it shows comes from the client through the bridge.
 constexpr const char* kHomework = R"(<!DOCTYPE html>

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/LayerAnimation.h"
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ void SDHomeGridView::layoutSubviews() {
             {static_cast<double>(k) * colW, 0, 0.5, static_cast<double>(lines - 1) * rowH});
 }
 
-void SDHomeGridView::setupSubViewsFrame() {
+void SDHomeGridView::setupSubViewsFrame(double slide) {
     const double colW = columnWidth();
     const double rowH = rowHeight();
     const std::int64_t perRow = m_kHomeGridViewPerRowItemCount;
@@ -119,8 +120,9 @@ void SDHomeGridView::setupSubViewsFrame() {
         const auto index = static_cast<std::int64_t>(i);
         const std::int64_t row = index / perRow;
         const std::int64_t column = index - row * perRow;
-        m_itemsArray[i]->setFrame({static_cast<double>(column) * colW + 0.5,
-                                   static_cast<double>(row) * rowH + 0.5, colW - 0.5, rowH - 0.5});
+        m_itemsArray[i]->slideToFrame({static_cast<double>(column) * colW + 0.5,
+                                       static_cast<double>(row) * rowH + 0.5, colW - 0.5, rowH - 0.5},
+                                      slide);
     }
     if (!m_itemsArray.empty()) setContentSize({0, m_itemsArray.back()->frame().maxY()});
 }
@@ -203,9 +205,9 @@ void SDHomeGridView::buttonLongPressed(ui::GestureRecognizer& recognizer) {
             }
         }
         core::Log::line("移动后 " + orderText());
-        // The tiles take their slots at once: the next move of the finger must find them where
-        // they now are, or the placeholder would go back and forth between two slots.
-        setupSubViewsFrame();
+        // The tiles take their slots at once, drawn sliding there: the next move of the finger
+        // must find them where they now are, or the placeholder would go back and forth.
+        setupSubViewsFrame(kMakeRoomDuration);
         return;
     }
     if (state != ui::GestureState::Ended && state != ui::GestureState::Cancelled) return;
@@ -215,28 +217,32 @@ void SDHomeGridView::buttonLongPressed(ui::GestureRecognizer& recognizer) {
     m_itemsArray[static_cast<std::size_t>(placeholder)] = cell;
     bringSubviewToFront(cell.get());
     saveItemsSettingCache();
+    // Down to its own size and into its slot, drawn shrinking and sliding there.
+    cell->setTransform(ui::Transform::identity());
+    ui::AnimationGroup shrink;
+    shrink.duration = kDropDuration;
+    ui::KeyframeAnimation scale;
+    scale.keyPath = ui::KeyframeAnimation::kScale;
+    scale.values = {kLiftScale, 1};
+    shrink.animations.push_back(std::move(scale));
+    cell->addAnimation(std::move(shrink), "drop");
+    setupSubViewsFrame(kDropDuration);
     std::weak_ptr<SDHomeGridView> weak = std::static_pointer_cast<SDHomeGridView>(shared());
-    ui::View::animate(
-        kDropDuration,
-        [weak, cell] {
-            cell->setTransform(ui::Transform::identity());
-            if (auto self = weak.lock()) self->setupSubViewsFrame();
-        },
-        [weak, cell](bool) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->m_longPressedID.reset();
-            if (self->m_shadeView) self->m_shadeView->removeFromSuperview();
-            self->m_shadeView.reset();
-            cell->setButtonEnable(true);
-            auto pressed = self->m_currentPressedView;
-            // A tile dropped in another slot is put down; one dropped where it was keeps the
-            // lifted look until the next tap, lift or scroll.
-            if (pressed && self->m_currentPresssViewFrame != pressed->frame()) {
-                pressed->setHidenIcon(true);
-                pressed->setBackgroundColor(ui::Color::white());
-            }
-        });
+    ui::View::animate(kDropDuration, {}, [weak, cell](bool) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_longPressedID.reset();
+        if (self->m_shadeView) self->m_shadeView->removeFromSuperview();
+        self->m_shadeView.reset();
+        cell->setButtonEnable(true);
+        auto pressed = self->m_currentPressedView;
+        // A tile dropped in another slot is put down; one dropped where it was keeps the
+        // lifted look until the next tap, lift or scroll.
+        if (pressed && self->m_currentPresssViewFrame != pressed->frame()) {
+            pressed->setHidenIcon(true);
+            pressed->setBackgroundColor(ui::Color::white());
+        }
+    });
 }
 
 void SDHomeGridView::saveItemsSettingCache() {

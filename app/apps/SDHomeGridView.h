@@ -27,6 +27,8 @@ class SDHomeGridView : public ui::ScrollView {
 public:
     static constexpr double kLiftScale = 1.1;
     static constexpr double kDropDuration = 0.4;
+    // The other tiles' slide around the lifted one while it is dragged.
+    static constexpr double kMakeRoomDuration = 0.5;
 
     explicit SDHomeGridView(const ui::Rect& frame = {});
     ~SDHomeGridView() override;
@@ -57,7 +59,8 @@ public:
     // The tiles (no placeholder) in grid order.
     std::vector<std::shared_ptr<SDHomeGridViewListItemView>> tiles() const;
 
-    void setupSubViewsFrame();
+    // Every tile (and the placeholder) in its slot, sliding there over `slide` seconds.
+    void setupSubViewsFrame(double slide = 0);
     void buttonLongPressed(ui::GestureRecognizer& recognizer);
     // The order of the tiles into NewApp, then the delegate told.
     void saveItemsSettingCache();

@@ -7,6 +7,7 @@
 #include "platform/core/Timer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Touch.h"
 
 #include <algorithm>
 
@@ -94,13 +95,19 @@ void ZRKScrollGridEditView::draw(graphics::Painter& painter) const {
     ui::ScrollView::draw(painter);
 }
 
-void ZRKScrollGridEditView::recentreFrom(std::size_t position) {
+void ZRKScrollGridEditView::recentreFrom(std::size_t position, double slide) {
     if (!arrayOfItemViews()) return;
     auto& cells = itemViews();
     for (std::size_t k = position; k < cells.size(); ++k) {
         cells[k]->setIndex(static_cast<std::int64_t>(k));
-        cells[k]->setCenter(pointInGridWithIndex(static_cast<std::int64_t>(k)));
+        slideToSlot(*cells[k], slide);
     }
+}
+
+void ZRKScrollGridEditView::slideToSlot(ZRKScrollGridItemView& cell, double duration) const {
+    const ui::Rect frame = cell.frame();
+    const ui::Point centre = pointInGridWithIndex(cell.index());
+    cell.slideToFrame(frame.offsetBy(centre.x - frame.midX(), centre.y - frame.midY()), duration);
 }
 
 // --- Changing the items
@@ -162,6 +169,10 @@ bool ZRKScrollGridEditView::insertItems(const std::vector<std::shared_ptr<ZRKScr
 }
 
 void ZRKScrollGridEditView::removeItemView(const std::shared_ptr<ZRKScorllGridEditItemView>& cell) {
+    removeCell(cell, 0);
+}
+
+void ZRKScrollGridEditView::removeCell(const std::shared_ptr<ZRKScorllGridEditItemView>& cell, double slide) {
     if (!cell || !arrayOfItemViews()) return;
     auto& cells = itemViews();
     const auto it = std::find(cells.begin(), cells.end(), cell);
@@ -172,7 +183,7 @@ void ZRKScrollGridEditView::removeItemView(const std::shared_ptr<ZRKScorllGridEd
     auto& list = mutableItems();
     if (const auto found = std::find(list.begin(), list.end(), cell->item()); found != list.end())
         list.erase(found);
-    recentreFrom(position);
+    recentreFrom(position, slide);
     autoContentSize();
 }
 
@@ -224,6 +235,11 @@ void ZRKScrollGridEditView::didPressedLong(ui::GestureRecognizer& recognizer) {
         if (!m_panRecognizer) {
             m_panRecognizer = std::make_shared<ui::PanGestureRecognizer>();
             m_panRecognizer->addTarget(weak_from_this(), [this](ui::GestureRecognizer& r) { didPan(r); });
+            // Every touch in the grid reaches its drag recognizer first: the place to pick up.
+            m_panRecognizer->setShouldReceiveTouch([this](const ui::Touch& touch) {
+                pickUpAt(touch);
+                return true;
+            });
         }
         addGestureRecognizer(m_panRecognizer);
         // The drag moves cells or scrolls by its own rule: the scroll view's following of the
@@ -245,30 +261,30 @@ void ZRKScrollGridEditView::settleSelected() {
     auto cell = m_selectedItemView;
     if (!cell) return;
     std::weak_ptr<ZRKScrollGridEditView> weak = std::static_pointer_cast<ZRKScrollGridEditView>(shared());
-    const ui::Rect slot = slotRect(cell->index());
-    ui::View::animate(
-        kSettleDuration, [cell, slot] { cell->setFrame(slot); },
-        [weak, cell](bool) {
-            cell->setSelected(false);
-            auto self = weak.lock();
-            if (self && self->m_selectedItemView == cell) self->m_selectedItemView.reset();
-        });
+    cell->slideToFrame(slotRect(cell->index()), kSettleDuration);
+    ui::View::animate(kSettleDuration, {}, [weak, cell](bool) {
+        cell->setSelected(false);
+        auto self = weak.lock();
+        if (self && self->m_selectedItemView == cell) self->m_selectedItemView.reset();
+    });
 }
 
-std::shared_ptr<ui::View> ZRKScrollGridEditView::hitTest(ui::Point point) {
-    if (m_isEditing && m_isAbleDrag && !m_selectedItemView && !isHidden() && acceptsTouches() &&
-        pointInside(point)) {
-        for (const auto& cell : editItemViews()) {
-            if (!cell->convertRect(cell->vaildRect(), this).contains(point)) continue;
-            if (cell->item() && cell->item()->isEditable) {
-                m_selectedItemView = cell;
-                cell->setSelected(true);
-                bringSubviewToFront(cell.get());
-            }
-            break;
+void ZRKScrollGridEditView::pickUpAt(const ui::Touch& touch) {
+    // A real touch, not a hit test: asking what lies under a point picks nothing up.
+    if (!m_isEditing || !m_isAbleDrag || m_selectedItemView) return;
+    const ui::Point point = touch.locationInView(this);
+    const auto touched = touch.view.lock();
+    for (const auto& cell : editItemViews()) {
+        if (!cell->convertRect(cell->vaildRect(), this).contains(point)) continue;
+        // The delete sign takes its own tap: its cell stays where it is, to be removed.
+        const bool onDeleteSign = touched && touched == cell->buttonOfDelete();
+        if (!onDeleteSign && cell->item() && cell->item()->isEditable) {
+            m_selectedItemView = cell;
+            cell->setSelected(true);
+            bringSubviewToFront(cell.get());
         }
+        break;
     }
-    return ZRKScrollGridView::hitTest(point);
 }
 
 // --- Dragging
@@ -296,16 +312,18 @@ void ZRKScrollGridEditView::changeGridIndexWithItem(
     const std::int64_t to = target->index();
     const std::int64_t from = picked->index();
     picked->setIndex(to);
+    // The cells between take their new slots at once, so that the next move of the finger
+    // finds them there, and are drawn sliding over.
+    const auto shift = [this](ZRKScrollGridItemView& cell, std::int64_t by) {
+        cell.setIndex(cell.index() + by);
+        slideToSlot(cell, kMoveDuration);
+    };
     if (to > from) {
-        for (std::size_t k = sPos + 1; k <= tPos; ++k) {
-            cells[k]->setIndex(cells[k]->index() - 1);
-            cells[k]->setCenter(pointInGridWithIndex(cells[k]->index()));
-        }
+        for (std::size_t k = sPos + 1; k <= tPos; ++k)
+            shift(*cells[k], -1);
     } else if (sPos > tPos) {
-        for (std::size_t k = sPos; k-- > tPos;) {
-            cells[k]->setIndex(cells[k]->index() + 1);
-            cells[k]->setCenter(pointInGridWithIndex(cells[k]->index()));
-        }
+        for (std::size_t k = sPos; k-- > tPos;)
+            shift(*cells[k], +1);
     }
     cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(sPos));
     cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(tPos), picked);
@@ -385,8 +403,7 @@ void ZRKScrollGridEditView::didPan(ui::GestureRecognizer& recognizer) {
     }
     m_delayScrollOrientation = direction;
     if (auto target = hitItemWhenDragMoveWith(p)) {
-        // The cells take their new slots at once, so that the next move of the finger sees
-        // them there; the owner hears of it when the slide has ended.
+        // The owner hears of the move when the slide has ended.
         auto moved = m_selectedItemView->item();
         auto toItem = target->item();
         changeGridIndexWithItem(target);
@@ -471,7 +488,8 @@ void ZRKScrollGridEditView::deleteButtonPressed(const std::shared_ptr<ui::View>&
     auto item = cell->item();
     auto d = delegate();
     if (d && !d->gridViewShouldRemoveItem(*this, item)) return;
-    removeItemView(cell);
+    // The later cells slide into the gap.
+    removeCell(cell, kSettleDuration);
     m_selectedItemView.reset();
     std::weak_ptr<ZRKScrollGridEditView> weak = std::static_pointer_cast<ZRKScrollGridEditView>(shared());
     ui::View::animate(

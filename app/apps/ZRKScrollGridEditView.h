@@ -14,6 +14,7 @@ namespace ui {
 class GestureRecognizer;
 class PanGestureRecognizer;
 class TapGestureRecognizer;
+struct Touch;
 } // namespace ui
 
 namespace school {
@@ -76,7 +77,6 @@ public:
     void changeGridIndexWithItem(const std::shared_ptr<ZRKScorllGridEditItemView>& target);
 
     void loadItemViews() override;
-    std::shared_ptr<ui::View> hitTest(ui::Point point) override;
     // No separator lines: each cell has its own border.
     void draw(graphics::Painter& painter) const override;
     std::string className() const override { return "ZRKScrollGridEditView"; }
@@ -86,8 +86,15 @@ private:
                                                         ui::Size size);
     std::shared_ptr<ZRKScorllGridEditItemView> cellAt(std::size_t position) const;
     void attachLongPress(ZRKScorllGridEditItemView& cell);
-    // Every cell from position on takes its position as index and moves to that slot.
-    void recentreFrom(std::size_t position);
+    // Every cell from position on takes its position as index and moves to that slot, sliding
+    // there over `slide` seconds (none: at once).
+    void recentreFrom(std::size_t position, double slide = 0);
+    // The cell keeps its size and slides to the slot of its index over duration.
+    void slideToSlot(ZRKScrollGridItemView& cell, double duration) const;
+    void removeCell(const std::shared_ptr<ZRKScorllGridEditItemView>& cell, double slide);
+    // A touch in edit mode picks the editable cell under it up before any gesture is
+    // recognised, unless it lands on the cell's delete sign.
+    void pickUpAt(const ui::Touch& touch);
     // The picked-up cell slides back into its slot and is put down.
     void settleSelected();
     void cancelDelayScroll();

@@ -2,11 +2,11 @@
 
 #include "circle/CirclePictures.h"
 #include "common/images/ImageDownloader.h"
+#include "common/images/PhotoBrowsing.h"
 #include "common/session/AppConfig.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/PhotoBrowser.h"
 
 namespace school {
 
@@ -36,14 +36,7 @@ void PostPhotos::show(const std::vector<PostImage>& pictures,
         if (logAddresses) core::Log::line(foundation::format("photo.url:%@", url));
         photos.push_back({std::move(url), i < views.size() ? views[i] : std::weak_ptr<ui::ImageView>()});
     }
-    auto browser = std::make_shared<ui::PhotoBrowser>();
-    browser->setPhotos(std::move(photos));
-    browser->setCurrentPhotoIndex(index);
-    browser->setImageLoader([](const std::shared_ptr<ui::ImageView>& view, const std::string& address,
-                               std::shared_ptr<graphics::Image> placeholder) {
-        if (!address.empty()) ImageDownloader::shared().setImage(view, address, std::move(placeholder));
-    });
-    browser->show();
+    PhotoBrowsing::show(std::move(photos), index);
 }
 
 } // namespace school

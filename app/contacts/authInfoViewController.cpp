@@ -211,13 +211,14 @@ void authInfoViewController::authYesForIndexPath(const ui::IndexPath& indexPath,
         return;
     }
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= m_requests.size()) return;
-    const CheckFriendRequestRequest request{
-        currentUser()->ssid(), m_requests[static_cast<std::size_t>(indexPath.row)]["uid"].integerValue(),
-        authed};
+    const std::int64_t uid = m_requests[static_cast<std::size_t>(indexPath.row)]["uid"].integerValue();
+    if (!m_answering.insert(uid).second) return;
+    const CheckFriendRequestRequest request{currentUser()->ssid(), uid, authed};
     core::Log::line(format("HTTPS Request >>> %@\n%@", urlOf<CheckFriendRequestRequest>(), request.body()));
     m_transfers.push_back(send(
-        request,
-        net::weakCompletion(self(), [](authInfoViewController& screen, const net::HttpResponse& response) {
+        request, net::weakCompletion(self(), [uid, authed](authInfoViewController& screen,
+                                                           const net::HttpResponse& response) {
+            screen.m_answering.erase(uid);
             if (!response.ok()) {
                 core::Log::line(format("Error: %@", response.error));
                 return;
@@ -225,6 +226,11 @@ void authInfoViewController::authYesForIndexPath(const ui::IndexPath& indexPath,
             const auto answer = CheckFriendRequestRequest::read(response.json);
             const int err = answer ? answer->err : -1;
             if (err == 0) {
+                // Answered: the row says so at once, and its button takes no more taps, before
+                // the list comes again.
+                for (Value& entry : screen.m_requests)
+                    if (entry["uid"].integerValue() == uid && entry["mtype"].stringValue() == "to")
+                        entry.set("authed", Value(authed));
                 Toast::makeToast(*screen.view(), "处理成功", 2.0, "center");
                 foundation::NotificationCenter::defaultCenter().post(Notifications::kNeedRefreshFriendList);
                 screen.sendRequestOfLoadData();

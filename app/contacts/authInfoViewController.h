@@ -7,6 +7,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace ui {
@@ -64,6 +65,8 @@ private:
     std::shared_ptr<ui::ImageView> m_noMessageView;
     std::shared_ptr<ui::Label> m_noMessageLable;
     std::vector<net::HttpTask> m_transfers;
+    // The users whose request is being answered: a second tap on "同意" sends nothing more.
+    std::set<std::int64_t> m_answering;
 };
 
 } // namespace school

@@ -84,6 +84,7 @@ std::string TerminalFrontEnd::helpText() {
            "                    Class/Label~'part'); SELECTOR[N] taps the N-th match, from 1;\n"
            "                    waits up to 10 s for it to show; in a web page, the link or\n"
            "                    button that reads TEXT\n"
+           "  doubletap TEXT    tap the view showing TEXT twice in quick succession\n"
            "  drag TEXT to TEXT hold a finger on the first, move it onto the second and let go\n"
            "  type TEXT         type TEXT into the focused input (tap the input first)\n"
            "  key return        press the keyboard's return key in the focused input (a number\n"
@@ -182,6 +183,11 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
     if (command == "tap") {
         if (arg.empty()) return fail("tap needs a text or a selector");
         if (auto outcome = tap(unquote(arg)); outcome != Outcome::Ok) return outcome;
+        return settleAndPrint();
+    }
+    if (command == "doubletap") {
+        if (arg.empty()) return fail("doubletap needs a text or a selector");
+        if (auto outcome = doubleTap(unquote(arg)); outcome != Outcome::Ok) return outcome;
         return settleAndPrint();
     }
     if (command == "type") {
@@ -395,6 +401,18 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
         }
     }
     if (!m_driver.tap(view)) return fail("'" + arg + "' is covered or does not take taps");
+    return Outcome::Ok;
+}
+
+TerminalFrontEnd::Outcome TerminalFrontEnd::doubleTap(const std::string& arg) {
+    auto view = touchTarget(arg);
+    if (!view) return Outcome::Failed;
+    m_driver.window().layoutIfNeeded();
+    const ui::Point at = view->convertRect(view->bounds(), nullptr).center();
+    if (!m_driver.tap(view)) return fail("'" + arg + "' is covered or does not take taps");
+    // Real time: what the first tap started (a request, a slide) goes on meanwhile.
+    m_loop.runUntil([] { return false; }, core::seconds(kDoubleTapGap));
+    m_driver.tapAt(at);
     return Outcome::Ok;
 }
 

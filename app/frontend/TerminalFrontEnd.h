@@ -40,6 +40,8 @@ public:
     static constexpr double kExpectTimeout = 10.0;
     // How long "drag" keeps the finger down before it moves: past a long press.
     static constexpr double kHoldSeconds = 1.0;
+    // Between the two taps of "doubletap", as a hurried finger taps twice.
+    static constexpr double kDoubleTapGap = 0.15;
 
     TerminalFrontEnd(std::shared_ptr<ui::Window> window, core::RunLoop& loop, std::ostream& out);
 
@@ -57,6 +59,9 @@ public:
 
 private:
     Outcome tap(const std::string& arg);
+    // Two taps at the view's centre kDoubleTapGap apart in real time; the second lands on
+    // whatever shows there by then.
+    Outcome doubleTap(const std::string& arg);
     // The view to touch, waited for until it shows uncovered (up to 10 s); null after
     // reporting why there is none.
     std::shared_ptr<ui::View> touchTarget(const std::string& arg);

@@ -1,5 +1,6 @@
 #include "home/NoticeActions.h"
 
+#include "common/images/PhotoBrowsing.h"
 #include "common/images/SessionAuthorization.h"
 #include "common/navigation/Screens.h"
 #include "common/session/AppEntryURL.h"
@@ -8,6 +9,7 @@
 #include "home/FDEtailViewController.h"
 #include "platform/core/Log.h"
 #include "platform/foundation/Format.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 
@@ -27,9 +29,27 @@ void push(const std::shared_ptr<ui::ViewController>& screen, ui::NavigationContr
     nav.pushViewController(screen, true);
 }
 
-// The key of the new-friends screen: the home's and the category pages' differ.
-const char* newFriendsKey(NoticeActions::Page page) {
-    return page == NoticeActions::Page::Home ? "chat.contact.new" : "chat.contact.newFriend";
+// The new-friends screen has two keys: the home's and the category pages'. Either opens it on
+// either page, since the service sends the same notice to both.
+bool isNoticeNewFriendsKey(const std::string& key) {
+    return key == "chat.contact.new" || key == "chat.contact.newFriend";
+}
+
+bool isNoticeWebAddress(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+// "common.viewImages": the pictures of the notice's "urls", web addresses only.
+void openNoticePictures(const Value& data) {
+    std::vector<ui::PhotoBrowserPhoto> photos;
+    if (data["urls"].isArray())
+        for (const Value& url : data["urls"].items())
+            if (url.isText() && isNoticeWebAddress(url.text())) photos.push_back({url.text(), {}});
+    if (photos.empty()) {
+        core::Log::line("notice--没有可以打开的图片");
+        return;
+    }
+    PhotoBrowsing::show(std::move(photos));
 }
 
 void openScreen(const NewMenuDO& notice, ui::NavigationController& nav, NoticeActions::Page page) {
@@ -48,8 +68,10 @@ void openScreen(const NewMenuDO& notice, ui::NavigationController& nav, NoticeAc
         const std::string url = open["data"]["url"].stringValue();
         if (page == NoticeActions::Page::Category) core::Log::line(format("url : %@", url));
         NoticeActions::openWebPage(url, nav);
-    } else if (key == newFriendsKey(page)) {
+    } else if (isNoticeNewFriendsKey(key)) {
         Screens::shared().friendRequests(stackOf(nav));
+    } else if (key == "common.viewImages") {
+        openNoticePictures(open["data"]);
     }
 }
 
@@ -89,6 +111,11 @@ void NoticeActions::processOperationTypeOpenApp(const Value& payload, ui::Naviga
         return;
     }
     core::Log::line("Jump to app store");
+    // The store may open outside the app, or not at all here: the user is told what it is.
+    const std::string name = app["name"].stringValue();
+    std::make_shared<ui::AlertView>(name.empty() ? std::string(kNativeAppTitle) : name, kNativeAppMessage,
+                                    nullptr, "确定")
+        ->show();
     const Value& iosUrl = app["iosUrl"];
     if (!iosUrl.isText() || iosUrl.text().size() < 7) return;
     // The system opens http and https addresses only.
@@ -99,7 +126,7 @@ void NoticeActions::processOperationTypeOpenApp(const Value& payload, ui::Naviga
 bool NoticeActions::openWebPage(const std::string& url, ui::NavigationController& nav) {
     if (url.empty()) return false;
     // Another site's page shows too (the page gives it no bridge), but only a web address.
-    if (!isServiceURL(url) && url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    if (!isServiceURL(url) && !isNoticeWebAddress(url)) {
         core::Log::line(format("notice--不是 http 或 https 地址，不打开：%@", url));
         return false;
     }

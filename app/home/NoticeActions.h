@@ -20,14 +20,17 @@ namespace school {
 // bridge serves only those origins. Addresses handed to the system must be http or https.
 class NoticeActions {
 public:
-    // The message home and the category pages differ in the key of the new-friends screen.
+    // The message home and the category pages (the latter log a web page's address).
     enum class Page { Home, Category };
+    // What a notice of an app to install says (titled by the app's name, when it has one).
+    static constexpr const char* kNativeAppTitle = "手机应用";
+    static constexpr const char* kNativeAppMessage = "这是需要安装在手机上的应用，请到应用商店下载安装。";
 
     NoticeActions() = delete;
 
     static void perform(const NewMenuDO& notice, ui::NavigationController& nav, Page page);
     // Action 1, with the notice's payload: a web app in the in-app web page, a native one by
-    // its store address.
+    // its store address, with an alert that says what it is.
     static void processOperationTypeOpenApp(const foundation::Value& payload, ui::NavigationController& nav);
     // The link of a banner picture or a notice in the in-app web page; false when it was not
     // opened (empty, or neither the service's own nor http or https).

@@ -28,6 +28,7 @@ void NoticeTables::inOneCommit(const std::function<void()>& writes) {
 }
 
 void NoticeTables::insert(Table table, const NewMenuDO& notice) {
+    if (openedAndDeleted(notice)) return;
     insertRow(table, {notice.ID, notice.category, notice.icon, notice.deleteAfterOpen, notice.operationType,
                       notice.time, notice.title, notice.subTitle, archivedPayload(notice.msg),
                       notice.relateType, notice.relateId});
@@ -85,6 +86,13 @@ std::vector<NewMenuDO> NoticeTables::select(std::string_view sql) {
     return notices;
 }
 
+bool NoticeTables::openedAndDeleted(const NewMenuDO& notice) {
+    if (notice.deleteAfterOpen.intValue() != 1) return false;
+    // Opening marks a notice read (0); a notice never opened has no mark or an unread one.
+    const Value& mark = Util::getCurrentUserInfo()->unread().uRdHnt[notice.ID.describe()];
+    return !mark.isNothing() && mark.intValue() == 0;
+}
+
 bool NoticeTables::isUnread(const NewMenuDO& notice) {
     return Util::getCurrentUserInfo()->unread().uRdHnt[notice.ID.describe()].intValue() == 1;
 }
@@ -92,12 +100,11 @@ bool NoticeTables::isUnread(const NewMenuDO& notice) {
 bool NoticeTables::markRead(const Value& id) {
     auto session = Util::getCurrentUserInfo();
     const std::string key = id.describe();
-    bool changed = false;
-    if (session->unread().uRdHnt[key].intValue() == 1) {
-        session->unread().uRdHnt.set(key, Value(0));
-        recountUnread();
-        changed = true;
-    }
+    const bool changed = session->unread().uRdHnt[key].intValue() == 1;
+    // Read from now on, as the read row says at the next log-in: a notice deleted once opened
+    // is known as opened even when it was never marked unread.
+    session->unread().uRdHnt.set(key, Value(0));
+    if (changed) recountUnread();
     insertUnreadPullMsg(key, 0);
     return changed;
 }

@@ -23,7 +23,9 @@ public:
     // Runs the writes of one list of notices as one commit instead of one commit per row; a row
     // that fails is logged and the others stay, as before.
     static void inOneCommit(const std::function<void()>& writes);
-    // One notice row (insert or replace), its payload stored as a keyed archive.
+    // One notice row (insert or replace), its payload stored as a keyed archive. A notice
+    // deleted once opened that the user has opened is not stored again: the service's answers
+    // keep bringing it, and it would come back to the lists.
     static void insert(Table table, const NewMenuDO& notice);
     // The eleven columns of a notice row, "msg" already archived.
     static void insertRow(Table table, const std::vector<foundation::Value>& columns);
@@ -38,10 +40,12 @@ public:
     // "", the payload unpacked).
     static std::vector<NewMenuDO> select(std::string_view sql);
 
+    // Whether the notice is deleted once opened and the session marks it read (opened).
+    static bool openedAndDeleted(const NewMenuDO& notice);
     // Whether the session marks the notice unread (uRdHnt at its id "%@" holds 1).
     static bool isUnread(const NewMenuDO& notice);
-    // A notice opened: its mark drops to 0 when it was 1 (the sum of the marks with it), and
-    // its read row is written whatever it was. True when the mark changed.
+    // A notice opened: its mark becomes 0 (when it was 1 the sum of the marks drops with it),
+    // and its read row is written whatever it was. True when the mark was 1.
     static bool markRead(const foundation::Value& id);
     // unReadPullCount again from the marks; whether the notice dot shows.
     static bool recountUnread();

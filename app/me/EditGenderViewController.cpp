@@ -81,10 +81,9 @@ void EditGenderViewController::mark(int tag) {
 void EditGenderViewController::xbBtnAction(int tag) {
     mark(tag);
     auto user = Util::getCurrentUserInfo();
-    const bool ready = user->connection().networkStatus != 0 && !user->ssid().empty() &&
-                       !user->icon().empty() && !user->identity().sjhm.empty() &&
-                       !user->identity().nickname.empty() && !user->identity().xm.empty();
-    if (!ready) {
+    // The other values go as the session holds them; an empty one (a new account has no head
+    // picture yet) is a value too and is left out of the update, so the service keeps it.
+    if (user->connection().networkStatus == 0 || user->ssid().empty()) {
         Toast::makeToast(*view(), "本次操作失败，请重试");
         return;
     }

@@ -88,9 +88,18 @@ void userCenterViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) {
         nav->setNavigationBarHidden(false);
-        nav->navigationBar()->setBackgroundImage(nullptr);
+        auto& bar = *nav->navigationBar();
+        if (!m_barLookBefore) m_barLookBefore = NavigationBarLook::of(bar);
+        NavigationBarLook::plain().applyTo(bar);
     }
     ui::Application::shared().setStatusBarHidden(false);
+}
+
+void userCenterViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    auto nav = navigationController();
+    if (nav && m_barLookBefore) m_barLookBefore->applyTo(*nav->navigationBar());
+    m_barLookBefore.reset();
 }
 
 void userCenterViewController::loadInfoData() {
@@ -234,11 +243,14 @@ void userCenterViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
     if (indexPath.section != 1 || !nav) return;
     std::shared_ptr<ui::ViewController> editor;
     switch (indexPath.row) {
-    case 0:
-        editor =
-            std::make_shared<EditNickViewControlle>(Value::object({{"nick", user->identity().nickname}}));
+    case 0: {
+        // Without a nickname of its own the user starts from the full name.
+        const auto& identity = user->identity();
+        editor = std::make_shared<EditNickViewControlle>(
+            Value::object({{"nick", identity.nickname.empty() ? identity.xm : identity.nickname}}));
         editor->setTitle("昵称");
         break;
+    }
     case 1:
         if (!userCenterHasBit(1)) return;
         editor = std::make_shared<EditXmViewController>(Value::object({{"xm", user->identity().xm}}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/session/Notifications.h"
+#include "common/widgets/NavigationBarLook.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ImagePickerController.h"
@@ -44,7 +45,11 @@ public:
     ~userCenterViewController() override;
 
     void viewDidLoad() override;
+    // The centre shows the bar in the platform's plain look (no picture, dark title and arrow)
+    // and gives the bar back as it found it when it leaves, for the screen under it and for
+    // the editors it opens.
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     void loadInfoData();
     void loadInfoOfUser();
@@ -90,6 +95,8 @@ private:
     std::vector<std::string> m_lists;
     std::optional<std::string> m_classInfo;
     std::shared_ptr<ui::TableView> m_infoList;
+    // The bar's look from before the centre showed; none while the centre does not show.
+    std::optional<NavigationBarLook> m_barLookBefore;
 };
 
 } // namespace school

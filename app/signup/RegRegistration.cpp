@@ -42,7 +42,7 @@ void regAlert(const std::string& message, const std::string& button = "确定") 
 
 } // namespace
 
-void RegRegistration::send(const std::shared_ptr<ui::ViewController>& sender, std::function<void()> settled,
+void RegRegistration::send(const std::shared_ptr<ui::ViewController>& sender, std::function<void()> refused,
                            std::function<void()> beforeFinish) {
     const foundation::Value& regInfo = Util::getRegData()->regInfo;
     const RegRequest request = RegRequest::fromRegInfo(regInfo);
@@ -51,22 +51,24 @@ void RegRegistration::send(const std::shared_ptr<ui::ViewController>& sender, st
     auto indicator = std::make_shared<std::shared_ptr<ui::ProgressHUD>>(
         AccountLook::showSendingIndicator(*sender->view()));
     std::weak_ptr<ui::ViewController> weak = sender;
-    school::send(request, [weak, indicator, settled = std::move(settled),
+    school::send(request, [weak, indicator, refused = std::move(refused),
                            beforeFinish = std::move(beforeFinish)](const net::HttpResponse& response) {
         auto self = weak.lock();
         AccountLook::hideIndicator(*indicator);
         if (!self) return;
-        if (settled) settled();
         if (!response.ok()) {
             core::Log::line(format("Error: %@", response.error));
+            if (refused) refused();
             return regAlert("网络异常，请稍后重试", "我知道了");
         }
         const auto answer = RegRequest::read(response.json);
         // The new session id is masked before the answer that carries it is logged.
         if (answer && answer->state == 0) core::Log::addSecret(answer->ssid);
         core::Log::line(format("JSON: %@", response.json));
-        if (!answer) return regAlert(regRefusalMessage(-1));
-        if (answer->state != 0) return regAlert(regRefusalMessage(answer->state));
+        if (!answer || answer->state != 0) {
+            if (refused) refused();
+            return regAlert(regRefusalMessage(answer ? answer->state : -1));
+        }
         auto user = Util::getCurrentUserInfo();
         user->setSsid(answer->ssid);
         user->identity().account = answer->account;

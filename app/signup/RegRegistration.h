@@ -17,9 +17,12 @@ class RegRegistration {
 public:
     RegRegistration() = delete;
 
-    // `settled` runs once the answer or the failure has been dealt with (the sender's send
-    // button is enabled again); `beforeFinish` runs just before the finish step is pushed.
-    static void send(const std::shared_ptr<ui::ViewController>& sender, std::function<void()> settled,
+    // `refused` runs once a refusal or a failure has been dealt with: the sender enables its
+    // send button again, so that the user may correct and send once more. A registration that
+    // succeeded used the activation code up: the button stays off while the finish step slides
+    // in over it, so that a second tap sends nothing. `beforeFinish` runs just before the
+    // finish step is pushed.
+    static void send(const std::shared_ptr<ui::ViewController>& sender, std::function<void()> refused,
                      std::function<void()> beforeFinish = {});
 };
 

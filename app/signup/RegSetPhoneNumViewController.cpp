@@ -170,6 +170,9 @@ void RegSetPhoneNumViewController::answeredSmsCode(const net::HttpResponse& resp
 void RegSetPhoneNumViewController::continueBtnPressed() {
     // Without a network nothing goes on: the alert says why.
     if (Util::alertIfNetworkUnreachable()) return;
+    // Off from the tap, not only from the check: a second tap before it would send a second
+    // registration, which the used-up code refuses over the finish.
+    m_continueBtn->setEnabled(false);
     std::weak_ptr<RegSetPhoneNumViewController> weak = sharedAs<RegSetPhoneNumViewController>();
     core::performAfter(shared_from_this(), core::seconds(kCommitDelay), [weak] {
         if (auto self = weak.lock()) self->commitRegister();

@@ -15,10 +15,13 @@ enum class FillMode { Removed, Forwards, Backwards, Both };
 enum class TimingFunction { Linear, EaseIn, EaseOut, EaseInEaseOut };
 
 // One property of a view's look through key frames: "opacity" (in place of the view's
-// alpha) or "transform.scale" (a scale over the view's transform).
+// alpha), "transform.scale" (a scale over the view's transform) or "transform.translation.x"
+// and ".y" (a shift, in points, over it).
 struct KeyframeAnimation {
     static constexpr const char* kOpacity = "opacity";
     static constexpr const char* kScale = "transform.scale";
+    static constexpr const char* kTranslationX = "transform.translation.x";
+    static constexpr const char* kTranslationY = "transform.translation.y";
 
     std::string keyPath;
     std::vector<double> values;

@@ -579,7 +579,37 @@ Transform View::presentationTransform() const {
         t.scaleX *= v;
         t.scaleY *= v;
     });
+    forEachAnimatedValue(m_layerAnimations.get(), KeyframeAnimation::kTranslationX,
+                         [&](double v) { t.translateX += v; });
+    forEachAnimatedValue(m_layerAnimations.get(), KeyframeAnimation::kTranslationY,
+                         [&](double v) { t.translateY += v; });
     return t;
+}
+
+void View::slideToFrame(const Rect& frame, double duration) {
+    const Transform shown = presentationTransform();
+    const Point from{m_center.x + shown.translateX - m_transform.translateX,
+                     m_center.y + shown.translateY - m_transform.translateY};
+    const Point before = m_center;
+    setFrame(frame);
+    // Already there: a slide under way goes on.
+    if (m_center == before) return;
+    const double dx = from.x - m_center.x;
+    const double dy = from.y - m_center.y;
+    if (duration <= 0 || (dx == 0 && dy == 0)) {
+        removeAnimationForKey(kFrameSlide);
+        return;
+    }
+    AnimationGroup slide;
+    slide.duration = duration;
+    for (const auto& [keyPath, offset] :
+         {std::pair{KeyframeAnimation::kTranslationX, dx}, std::pair{KeyframeAnimation::kTranslationY, dy}}) {
+        KeyframeAnimation shift;
+        shift.keyPath = keyPath;
+        shift.values = {offset, 0};
+        slide.animations.push_back(std::move(shift));
+    }
+    addAnimation(std::move(slide), kFrameSlide);
 }
 
 } // namespace ui

@@ -238,6 +238,12 @@ public:
     // What is drawn now: the alpha and the transform with the running animations' values.
     double presentationAlpha() const;
     Transform presentationTransform() const;
+    // Puts the view at frame at once (layout and hit tests find it there) and draws it sliding
+    // there, over duration on the run loop's clock, from where it showed (a slide under way
+    // goes on from its present place; one to where the view already is goes on as it was).
+    // The slide is the layer animation kFrameSlide.
+    static constexpr const char* kFrameSlide = "frameSlide";
+    void slideToFrame(const Rect& frame, double duration);
 
 protected:
     // Hierarchy hooks, in the platform's order.

@@ -12,6 +12,7 @@
 #include "platform/webkit/WebKitRuntime.h"
 #include "tests/support/e2e_fixture.h"
 #include "tests/support/prerequisite.h"
+#include "tests/support/recording_screens.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -156,6 +157,26 @@ TEST_F(WebPageEngineTest, ANativeCallReachesThePageHandlerAndItsAnswerComesBack)
     ASSERT_TRUE(loop.runUntil([&] { return answer.has_value(); }, kPageWait));
     EXPECT_EQ((*answer)["shown"].stringValue(), text) << "unchanged both ways";
     EXPECT_EQ(evaluate("document.getElementById('reminder').textContent"), text);
+}
+
+// Before log-in (no session) the log-in problem page's three links open the reset of their
+// user type, as the help page's do after it.
+TEST_F(WebPageEngineTest, TheLogInProblemPageOpensTheResetBeforeLogIn) {
+    ASSERT_TRUE(user->ssid().empty());
+    auto& screens = recordScreens();
+    ASSERT_NO_FATAL_FAILURE(open(config.webServer + "/loginProblem/problem.html", "登录遇到问题"));
+    const std::pair<const char*, const char*> links[] = {{"reset-parent", "passwordReset(1)"},
+                                                         {"reset-teacher", "passwordReset(2)"},
+                                                         {"reset-student", "passwordReset(4)"}};
+    for (const auto& [id, opened] : links) {
+        SCOPED_TRACE(id);
+        const std::string click = std::string("(function () { var a = document.getElementById('") + id +
+                                  "'); if (!a) return 'missing'; a.click(); return 'tapped'; })()";
+        const std::size_t before = screens.calls().size();
+        ASSERT_EQ(evaluate(click), "tapped");
+        ASSERT_TRUE(loop.runUntil([&] { return screens.calls().size() > before; }, kPageWait));
+        EXPECT_EQ(screens.calls().back(), opened);
+    }
 }
 
 TEST_F(WebPageEngineTest, APageOfAnotherOriginGetsNoBridge) {

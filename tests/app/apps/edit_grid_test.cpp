@@ -115,12 +115,19 @@ protected:
             out.push_back(c->item()->title.empty() ? "_" : c->item()->title);
         return out;
     }
+    // Where a cell is drawn now (a slide under way shifts it from its frame), in the grid.
+    static ui::Point shownCentre(const ZRKScorllGridEditItemView& c) {
+        const ui::Transform t = c.presentationTransform();
+        return {c.center().x + t.translateX - c.transform().translateX,
+                c.center().y + t.translateY - c.transform().translateY};
+    }
     // Every cell's index is its position and it rests on that slot.
     void expectCellsInTheirSlots() const {
         const auto cells = grid->editItemViews();
         for (std::size_t i = 0; i < cells.size(); ++i) {
             EXPECT_EQ(cells[i]->index(), static_cast<std::int64_t>(i)) << i;
             EXPECT_EQ(cells[i]->center(), grid->pointInGridWithIndex(static_cast<std::int64_t>(i))) << i;
+            EXPECT_EQ(shownCentre(*cells[i]), cells[i]->center()) << i << " is drawn where it is";
         }
     }
 
@@ -213,9 +220,18 @@ TEST_F(EditGridTest, ADraggedCellTakesTheTargetsSlotAndTheCellsBetweenMoveOver) 
         EXPECT_EQ(dragged->center(), centreOf(c.to));
         EXPECT_EQ(cellTitles(), c.cells);
         EXPECT_EQ(itemTitles(), c.items);
+        // A cell between takes its new slot at once and is drawn sliding there from its old one.
+        auto between = grid->editItemViews()[2];
+        const ui::Point oldSlot = centreOf(c.from < c.to ? 3 : 1);
+        EXPECT_EQ(between->center(), centreOf(2));
+        EXPECT_EQ(shownCentre(*between), oldSlot);
+        driver->advance(ZRKScrollGridEditView::kMoveDuration / 2);
+        EXPECT_EQ(shownCentre(*between),
+                  (ui::Point{(oldSlot.x + centreOf(2).x) / 2, (oldSlot.y + centreOf(2).y) / 2}));
         // The owner hears of the move once the cells have slid.
         EXPECT_TRUE(recorder->events.empty());
-        driver->advance(ZRKScrollGridEditView::kMoveDuration);
+        driver->advance(ZRKScrollGridEditView::kMoveDuration / 2);
+        EXPECT_EQ(shownCentre(*between), centreOf(2));
         const std::string moved = "moved " + std::to_string(c.from) + " to " + std::to_string(c.to);
         EXPECT_EQ(recorder->events, std::vector<std::string>{moved});
 
@@ -297,10 +313,17 @@ TEST_F(EditGridTest, TheDeleteButtonRemovesTheCellUnlessTheDelegateKeepsIt) {
         show(6);
         edit();
         auto removed = cell(2);
+        auto next = cell(3);
         auto button = removed->buttonOfDelete();
         EXPECT_EQ(button->tag(), 2);
         ASSERT_TRUE(driver->tap(button));
+        EXPECT_EQ(grid->selectedItemView(), nullptr) << "the delete sign picks nothing up";
         EXPECT_EQ(cellTitles(), c.cells);
+        if (c.allow) {
+            // The next cell slides into the gap.
+            EXPECT_EQ(next->center(), centreOf(2));
+            EXPECT_EQ(shownCentre(*next), centreOf(3));
+        }
         driver->advance(ZRKScrollGridEditView::kSettleDuration);
         EXPECT_EQ(recorder->events, c.events);
         if (c.allow) {
@@ -313,6 +336,39 @@ TEST_F(EditGridTest, TheDeleteButtonRemovesTheCellUnlessTheDelegateKeepsIt) {
         }
         TearDown();
     }
+}
+
+// As the apps page has it: icons as large as their cells, whose delete sign a picked-up cell
+// would move away from under the finger. Asking what a point shows picks nothing up; a tap
+// on a delete sign removes its own cell and leaves no cell lifted.
+TEST_F(EditGridTest, ADeleteSignRemovesItsOwnCellAndLiftsNone) {
+    window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
+    auto root = std::make_shared<ui::ViewController>();
+    window->setRootViewController(root);
+    grid = std::make_shared<ZRKScrollGridEditView>(ui::Rect{0, 64, 320, 504});
+    grid->setNumberHorizontal(4);
+    grid->setItemSize({80, 80});
+    std::vector<std::shared_ptr<ZRKScrollGridItem>> items;
+    for (int i = 0; i < 6; ++i)
+        items.push_back(ZRKScrollGridItem::itemWithTitle(std::to_string(i), std::to_string(i), nullptr,
+                                                         {80, 80}, 0, true, true, ""));
+    grid->setItems(items);
+    grid->setDelegate(recorder);
+    root->view()->addSubview(grid);
+    driver = std::make_unique<ui::test::Driver>(window);
+    driver->settle();
+    edit();
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_TRUE(driver->isTappable(cell(i)->buttonOfDelete())) << i;
+    EXPECT_EQ(grid->selectedItemView(), nullptr) << "a question is no touch";
+    ASSERT_TRUE(driver->tap(cell(2)->buttonOfDelete()));
+    driver->advance(ZRKScrollGridEditView::kSettleDuration);
+    EXPECT_EQ(itemTitles(), (std::vector<std::string>{"0", "1", "3", "4", "5"}));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"remove? 2", "removed 2"}));
+    for (const auto& rest : grid->editItemViews())
+        EXPECT_FALSE(rest->isSelected()) << rest->item()->title;
+    expectCellsInTheirSlots();
 }
 
 TEST_F(EditGridTest, InsertsOutsideTheGridAreRefusedAndAddedItemsGoAfterTheEmptyCells) {

@@ -147,15 +147,28 @@ TEST_F(HomeGridTest, ATileDraggedOverAnotherTakesItsSlotAndTheOrderIsSavedAtOnce
     ui::Screen::main().setSize({320, 568});
     showGrid(6);
     auto lifted = tile(0);
+    auto passed = tile(1);
+    const ui::Rect oldSlot = passed->frame();
     dragTile(0, 2);
     EXPECT_EQ(order(), (std::vector<std::string>{"2", "3", "1", "4", "5", "6"}));
+    // The tile passed over has its new slot and is drawn sliding there; the one let go is drawn
+    // shrinking back to its size.
+    const auto shownFrame = [](const ui::View& v) {
+        const ui::Transform t = v.presentationTransform();
+        return v.frame().offsetBy(t.translateX, t.translateY);
+    };
+    EXPECT_EQ(passed->frame(), grid->itemsArray()[0]->frame());
+    EXPECT_EQ(shownFrame(*passed), oldSlot);
+    EXPECT_NEAR(lifted->presentationTransform().scaleX, SDHomeGridView::kLiftScale, 1e-9);
     // orderId is the position; every column of the tile is written again, its package too.
     EXPECT_EQ(savedOrder(), (std::vector<std::string>{"0:2:pkg.2", "1:3:pkg.3", "2:1:pkg.1", "3:4:pkg.4",
                                                       "4:5:pkg.5", "5:6:pkg.6"}));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"saved"});
     driver->advance(SDHomeGridView::kDropDuration);
     EXPECT_EQ(lifted->frame(), grid->itemsArray()[2]->frame());
-    EXPECT_TRUE(lifted->transform().isIdentity());
+    EXPECT_TRUE(lifted->presentationTransform().isIdentity());
+    driver->advance(SDHomeGridView::kMakeRoomDuration);
+    EXPECT_EQ(shownFrame(*passed), passed->frame());
     EXPECT_TRUE(lifted->hidenIcon());
     EXPECT_EQ(lifted->backgroundColor(), ui::Color::white());
     EXPECT_TRUE(lifted->buttonEnable());

@@ -135,6 +135,38 @@ TEST_F(FriendRequestsTest, AcceptingRefreshesTheFriendsAndShowsAccepted) {
     EXPECT_EQ(http->count("/v2/checkFriendRequest"), 0u);
 }
 
+// A double tap on "同意": one answer goes out; once it is taken the row says "已同意" before the
+// list comes again, and takes no tap.
+TEST_F(FriendRequestsTest, ADoubleTapAnswersOnce) {
+    requestsAnswer({}, {request(2001, "B", 0, "1")});
+    answer("/checkFriendRequest", Value::object({{"err", 0}}));
+    open();
+    http->hold("/v2/checkFriendRequest");
+    ASSERT_TRUE(driver->tap(cellAt(0)->yesBtn));
+    driver->tap(cellAt(0)->yesBtn);
+    EXPECT_EQ(http->count("/v2/checkFriendRequest"), 1u);
+    http->hold("/v2/getSendAndReceiveFriendRequest");
+    ASSERT_TRUE(http->releaseOne(0));
+    driver->settle();
+    EXPECT_TRUE(http->isHolding("/v2/getSendAndReceiveFriendRequest")) << "the list comes again later";
+    EXPECT_EQ(cellAt(0)->yesBtn->currentTitle(), "已同意");
+    driver->tap(cellAt(0)->yesBtn);
+    EXPECT_EQ(http->count("/v2/checkFriendRequest"), 1u);
+
+    // A failed answer lets the user try again.
+    http->release();
+    driver->settle();
+    requestsAnswer({}, {request(2002, "C", 0, "2")});
+    screen->sendRequestOfLoadData();
+    driver->settle();
+    answer("/checkFriendRequest", Value::object({{"err", 3}}));
+    ASSERT_TRUE(driver->tap(cellAt(0)->yesBtn));
+    driver->settle();
+    ASSERT_TRUE(driver->tap(cellAt(0)->yesBtn));
+    driver->settle();
+    EXPECT_EQ(http->count("/v2/checkFriendRequest"), 3u);
+}
+
 TEST_F(FriendRequestsTest, AnsweringFailuresAreReported) {
     requestsAnswer({}, {request(2001, "B", 0, "1")});
     open();

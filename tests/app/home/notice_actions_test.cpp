@@ -1,6 +1,9 @@
 #include "home/FDEtailViewController.h"
 #include "home/NoticeActions.h"
+#include "platform/ui/AlertPanel.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PhotoBrowser.h"
 #include "tests/app/home/home_screen_fixture.h"
 
 namespace home_test {
@@ -8,7 +11,7 @@ namespace {
 
 using school::FDEtailViewController;
 
-enum class Opens { Nothing, Detail, WebPage, NewFriends };
+enum class Opens { Nothing, Detail, WebPage, NewFriends, Pictures };
 
 struct ActionCase {
     const char* name;
@@ -19,7 +22,12 @@ struct ActionCase {
     std::string html{};                  // the web page's text
     std::optional<std::string> system{}; // handed to the system
     std::string logged{};                // a line the log holds (a part of it)
+    std::vector<std::string> pictures{}; // the addresses the photo browser shows
+    std::string alert{};                 // title and message of the alert that shows
 };
+
+const std::string kNativeAlert =
+    std::string(school::NoticeActions::kNativeAppTitle) + "|" + school::NoticeActions::kNativeAppMessage;
 
 Value app(const Value& fields) {
     return Value::object({{"app", fields}});
@@ -53,16 +61,28 @@ std::vector<ActionCase> actionCases() {
          "http://apps.example.com/app?sid=1"},
         {"WebAppOfAnotherScheme", 1,
          app(Value::object({{"platform", "web"}, {"openUrl", "javascript:alert(1)"}})), Opens::Nothing},
+        // A native app says what it is, titled by its name.
         {"NativeAppByItsStoreAddress",
          1,
-         app(Value::object({{"platform", "ios"}, {"iosUrl", "https://store.example/app/1"}})),
+         app(Value::object(
+             {{"platform", "ios"}, {"name", "口算练习"}, {"iosUrl", "https://store.example/app/1"}})),
          Opens::Nothing,
          {},
          {},
          "https://store.example/app/1",
-         "Jump to app store"},
-        {"NativeAppWithAShortAddress", 1, app(Value::object({{"platform", "ios"}, {"iosUrl", "http:/x"}})),
-         Opens::Nothing},
+         "Jump to app store",
+         {},
+         std::string("口算练习|") + school::NoticeActions::kNativeAppMessage},
+        {"NativeAppWithAShortAddress",
+         1,
+         app(Value::object({{"platform", "ios"}, {"iosUrl", "http:/x"}})),
+         Opens::Nothing,
+         {},
+         {},
+         {},
+         {},
+         {},
+         kNativeAlert},
         {"NativeAppWithAnotherScheme",
          1,
          app(Value::object({{"platform", "ios"}, {"iosUrl", "itms-apps://x/1"}})),
@@ -70,7 +90,9 @@ std::vector<ActionCase> actionCases() {
          {},
          {},
          {},
-         "itms-apps://x/1"},
+         "itms-apps://x/1",
+         {},
+         kNativeAlert},
         {"Text", 2, open("common.viewText", Value::object({{"title", "通知"}})), Opens::Detail},
         {"Html", 2, open("common.viewHtml", Value::object({{"content", "<p>放假</p>"}})), Opens::WebPage,
          std::nullopt, "<p>放假</p>"},
@@ -89,8 +111,19 @@ std::vector<ActionCase> actionCases() {
          {},
          "file:///etc/passwd"},
         {"NewFriends", 2, open("chat.contact.new"), Opens::NewFriends},
-        {"TheCategoryPagesKeyOpensNothingHere", 2, open("chat.contact.newFriend"), Opens::Nothing},
-        {"Images", 2, open("common.viewImages"), Opens::Nothing},
+        {"TheCategoryPagesKeyOpensThemToo", 2, open("chat.contact.newFriend"), Opens::NewFriends},
+        {"Images",
+         2,
+         open("common.viewImages",
+              Value::object({{"urls", Value::array({kWebServer + "/banner/1.png", "file:///etc/passwd", 7,
+                                                    "https://photos.example/2.png"})}})),
+         Opens::Pictures,
+         {},
+         {},
+         {},
+         {},
+         {kWebServer + "/banner/1.png", "https://photos.example/2.png"}},
+        {"ImagesWithoutAddresses", 2, open("common.viewImages"), Opens::Nothing},
         {"NoScreen", 2, Value::object({}), Opens::Nothing},
         {"OtherOperation", 3, open("common.viewText"), Opens::Nothing},
     };
@@ -132,6 +165,25 @@ TEST_F(NoticeActionTest, OpeningANoticeDoesWhatItsOperationSays) {
         case Opens::NewFriends:
             seamCalls.push_back("friendRequests()");
             break;
+        case Opens::Pictures:
+            EXPECT_EQ(screen, home);
+            break;
+        }
+        // The pictures over the window, from the first.
+        auto browser = driver->findAs<ui::PhotoBrowser>("PhotoBrowser");
+        std::vector<std::string> pictures;
+        if (browser) {
+            for (const auto& photo : browser->photos())
+                pictures.push_back(photo.url);
+            EXPECT_EQ(browser->currentPhotoIndex(), 0u);
+            browser->hide();
+        }
+        EXPECT_EQ(pictures, c.pictures);
+        auto alert = std::dynamic_pointer_cast<ui::AlertView>(ui::AlertPanel::frontmost(*window));
+        EXPECT_EQ(alert ? alert->title() + "|" + alert->message() : std::string(), c.alert);
+        if (alert) {
+            EXPECT_EQ(driver->alertButtonTitles(), std::vector<std::string>{"确定"});
+            ASSERT_TRUE(driver->pressAlertButton(0));
         }
         EXPECT_EQ(screens.calls(), seamCalls);
         if (!seamCalls.empty()) {

@@ -204,6 +204,34 @@ TEST_F(SubPageTest, OpeningARowMarksItReadAndMayRemoveIt) {
     EXPECT_EQ(screens.openings().back().nav.lock(), page->navigationController());
     EXPECT_FALSE(dotShown(0));
     EXPECT_EQ(user->unread().unReadPullCount, 0u);
+
+    // The page again: its first load replaces the cache with the service's answer, which still
+    // holds 21; opened and deleted, it does not come back, to the page or to the home.
+    page->navigationController()->popToRootViewController(false);
+    settle();
+    page = openCategory(1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(shownIds(*page), std::vector<std::string>{"22"});
+    EXPECT_TRUE(rows("SELECT msgid FROM NewMenu WHERE msgid=21").empty());
+}
+
+// The service sends the new-friends notice with the home's key to the category pages too.
+TEST_F(SubPageTest, TheHomesKeyOpensTheFriendRequestsHereToo) {
+    nextPage = Value::array(
+        {noticeDict(24, 3, "2016-05-01 09:00:00",
+                    Value::object({{"open", Value::object({{"ui", "chat.contact.new"}})}}), 2, "1")});
+    auto page = openCategory(3);
+    ASSERT_TRUE(page);
+    auto& screens = recordScreens();
+    ASSERT_TRUE(tapRow(*page->tableView(), 0, 0));
+    EXPECT_EQ(screens.calls(), std::vector<std::string>{"friendRequests()"});
+    EXPECT_TRUE(shownIds(*page).empty()) << "deleted once opened";
+    // Never marked unread, it is known as opened all the same: the next load leaves it out.
+    page->navigationController()->popToRootViewController(false);
+    settle();
+    page = openCategory(3);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(shownIds(*page).empty());
 }
 
 } // namespace

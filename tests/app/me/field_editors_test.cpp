@@ -251,32 +251,52 @@ TEST_F(FieldEditors, TheGenderIsSentOnATapAndStoredWhenTaken) {
     EXPECT_EQ(posted, std::vector<std::string>{"editInfoReloadData"});
 }
 
-TEST_F(FieldEditors, TheGenderEditorRefusesWithoutEveryOtherValue) {
-    const std::function<void()> lacks[] = {
-        [this] { user->connection().networkStatus = 0; },
-        [this] { user->setSsid(""); },
-        [this] { user->setIcon(""); },
-        [this] { user->identity().sjhm = ""; },
-        [this] { user->identity().nickname = ""; },
-        [this] { user->identity().xm = ""; },
+// Only the network and the session are needed: a value the session holds empty (a new
+// account has no head picture) is left out of the update, and the service keeps its own.
+TEST_F(FieldEditors, TheGenderEditorNeedsTheNetworkAndTheSessionOnly) {
+    const Value all = Value::object(
+        {{"icon", "icon-old"}, {"sjhm", "13900000001"}, {"nick", "洋洋妈"}, {"xm", "刘洋"}, {"xbm", "1"}});
+    const struct {
+        const char* what;
+        std::function<void()> lack;
+        const char* leftOut; // nullptr: nothing is sent
+    } cases[] = {
+        {"offline", [this] { user->connection().networkStatus = 0; }, nullptr},
+        {"no session", [this] { user->setSsid(""); }, nullptr},
+        {"no head picture", [this] { user->setIcon(""); }, "icon"},
+        {"no number", [this] { user->identity().sjhm = ""; }, "sjhm"},
+        {"no nickname", [this] { user->identity().nickname = ""; }, "nick"},
+        {"no full name", [this] { user->identity().xm = ""; }, "xm"},
     };
-    for (const auto& lack : lacks) {
+    answer("/v2/UpdateUser", R"({"err":0})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         user->connection().networkStatus = 2;
         user->setSsid(kSsid);
         user->setIcon("icon-old");
         user->identity().sjhm = "13900000001";
         user->identity().nickname = "洋洋妈";
         user->identity().xm = "刘洋";
+        user->identity().xbm = "2";
         http->clearRequests();
         driver ? driver->advance(2) : void();
-        lack();
+        c.lack();
         auto editor = open<EditGenderViewController>(Value::object({{"xbm", "2"}}));
         EXPECT_TRUE(editor->img2()->isHighlighted());
         ASSERT_TRUE(driver->tap(editor->button(1)));
         EXPECT_TRUE(editor->img1()->isHighlighted()) << "the tapped mark stays";
-        EXPECT_EQ(toastsOver(*editor->view()), std::vector<std::string>{"本次操作失败，请重试"});
-        EXPECT_TRUE(posts().empty());
-        EXPECT_EQ(nav->topViewController(), editor);
+        if (!c.leftOut) {
+            EXPECT_EQ(toastsOver(*editor->view()), std::vector<std::string>{"本次操作失败，请重试"});
+            EXPECT_TRUE(posts().empty());
+            EXPECT_EQ(nav->topViewController(), editor);
+            continue;
+        }
+        Value expected = all;
+        expected.erase(c.leftOut);
+        EXPECT_EQ(sentData(), expected);
+        driver->settle();
+        EXPECT_EQ(user->identity().xbm, "1");
+        EXPECT_NE(nav->topViewController(), editor) << "the editor has gone back";
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/me/centre_fixture.h"
@@ -137,6 +138,34 @@ TEST_F(PersonalCentre, RowsArrowsAndTapsFollowTheUserType) {
     }
 }
 
+// The centre's plain bar is its own: the screen under it and the editors over it keep the
+// stack's look (white title and buttons over the bar's picture), which would not show on the
+// plain light bar.
+TEST_F(PersonalCentre, ThePlainBarIsTheCentresAlone) {
+    answer("/v2/GetWantUser", std::nullopt);
+    show(std::make_shared<ui::ViewController>());
+    const auto& bar = *nav->navigationBar();
+    const auto look = [&bar] { return std::tuple{bar.backgroundImage(), bar.titleColor(), bar.tintColor()}; };
+    const auto stackLook = look();
+    ASSERT_TRUE(std::get<0>(stackLook)) << "the stack's bar has its picture";
+    const auto plain = std::tuple{std::shared_ptr<Image>(), Color::black(), Color::rgb(0, 122, 255)};
+
+    centre = std::make_shared<userCenterViewController>();
+    nav->pushViewController(centre, true);
+    finishTransition();
+    EXPECT_EQ(look(), plain);
+    ASSERT_TRUE(driver->tap(cell(1, 0)));
+    finishTransition();
+    ASSERT_EQ(topScreen(), "EditNickViewControlle");
+    EXPECT_EQ(look(), stackLook) << "the editor's white 确定 shows on the stack's bar";
+    nav->popViewController(true);
+    finishTransition();
+    EXPECT_EQ(look(), plain);
+    nav->popViewController(true);
+    finishTransition();
+    EXPECT_EQ(look(), stackLook) << "the screen under the centre has its bar back";
+}
+
 TEST_F(PersonalCentre, DetailsComeFromTheSessionAndEditorsGetTheCurrentValues) {
     answer("/v2/GetWantUser", std::nullopt);
     user->identity().nickname = "";
@@ -154,8 +183,16 @@ TEST_F(PersonalCentre, DetailsComeFromTheSessionAndEditorsGetTheCurrentValues) {
     EXPECT_EQ(detail(3), "未设置");
     EXPECT_TRUE(cell(0, 0)->detailTextLabel()->text().empty());
 
-    user->identity().nickname = "洋洋妈";
+    // Without a nickname the editor starts from the full name.
     user->identity().xm = "刘洋";
+    ASSERT_TRUE(driver->tap(cell(1, 0)));
+    finishTransition();
+    auto fromName = std::dynamic_pointer_cast<EditNickViewControlle>(top());
+    ASSERT_TRUE(fromName);
+    EXPECT_EQ(fromName->textField()->text(), "刘洋");
+    nav->popViewController(false);
+
+    user->identity().nickname = "洋洋妈";
     user->identity().xbm = "2";
     center().post("editInfoReloadData");
     EXPECT_EQ(detail(0), "洋洋妈") << "an editor's notification redraws the rows";

@@ -269,26 +269,25 @@ TEST_F(NewPasswordStep, SuccessEmptiesThePadAndGoesBackToTheRoot) {
 }
 
 TEST_F(ResetTest, EachStepDraws) {
-    const char* dir = std::getenv("SC_SCREENS_DIR");
-    if (dir) {
-        auto font = graphics::FontMetrics::freetype();
-        ASSERT_TRUE(font);
-        graphics::FontMetrics::setCurrent(font);
-    }
-    for (const auto& [utype, file] : {std::pair{1, "reset-parent.png"}, {4, "reset-student.png"}}) {
-        auto screen = openReset(utype);
+    useScreensFont();
+    const std::vector<std::string> firstStep = {"'找回密码'", "'下一步'", "'请输入短信验证码'"};
+    auto parents = firstStep;
+    parents.push_back("'请输入手机号码'");
+    auto students = firstStep;
+    students.insert(students.end(), {"'请输入学生帐号'", "'请输入绑定的手机号码'"});
+    for (const auto& [utype, file, reach] :
+         {std::tuple{1, "reset-parent.png", parents}, {4, "reset-student.png", students}}) {
+        SCOPED_TRACE(file);
+        openReset(utype);
         driver->advance(0.5);
-        EXPECT_TRUE(ui::Renderer::snapshot(*window, 1.0));
-        if (dir) {
-            EXPECT_TRUE(ui::Renderer::writePng(*window, std::string(dir) + "/" + file, 2.0));
-        }
+        expectStepDrawn(reach, file, {"'获取验证码'"});
     }
     pad().set("Raccount", "13900000001");
     push<ChangePwdViewController>();
     driver->advance(0.5);
-    if (dir) {
-        EXPECT_TRUE(ui::Renderer::writePng(*window, std::string(dir) + "/reset-new-password.png", 2.0));
-    }
+    expectStepDrawn(
+        {"'修改密码'", "'提交'", "'13900000001'", "'请输入新密码（6～16位）'", "'请再次输入新密码'"},
+        "reset-new-password.png");
 }
 
 } // namespace

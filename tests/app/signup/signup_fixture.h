@@ -5,9 +5,16 @@
 // security server answers each path as the test says.
 
 #include "common/session/RegData.h"
+#include "platform/graphics/FontMetrics.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Renderer.h"
 #include "tests/app/me/me_fixture.h"
 #include "tests/support/recording_screens.h"
+
+#include <cstdlib>
 
 namespace me_test {
 
@@ -61,6 +68,48 @@ protected:
     }
     // Presses the only button of the alert that shows.
     void dismissAlert() { ASSERT_TRUE(driver->pressAlertButton(0)); }
+
+    // With SC_SCREENS_DIR set (scripts/screens), screens are measured and drawn in the
+    // installed CJK font, as the program draws them, and expectStepDrawn writes them there.
+    void useScreensFont() {
+        if (!std::getenv("SC_SCREENS_DIR")) return;
+        auto font = graphics::FontMetrics::freetype();
+        ASSERT_TRUE(font);
+        graphics::FontMetrics::setCurrent(font);
+    }
+    // A step drawn for use: each of `reach` (selectors of its title, fields, buttons and texts)
+    // shows where a finger reaches it, under no bar and no other view; each of `disabled` (a
+    // button that waits for input) shows; and no picture on the screen is the grey box of a
+    // missing one. The screen goes to SC_SCREENS_DIR as `file`.
+    void expectStepDrawn(const std::vector<std::string>& reach, const std::string& file,
+                         const std::vector<std::string>& disabled = {}) {
+        for (const auto& selector : reach)
+            EXPECT_TRUE(driver->isTappable(driver->find(selector))) << selector << " does not show";
+        for (const auto& selector : disabled) {
+            auto button = driver->findAs<ui::Button>(selector);
+            ASSERT_TRUE(button) << selector << " does not show";
+            EXPECT_FALSE(button->isEnabled()) << selector;
+            button->setEnabled(true);
+            EXPECT_TRUE(driver->isTappable(button)) << selector << " is covered";
+            button->setEnabled(false);
+        }
+        std::vector<std::shared_ptr<graphics::Image>> pictures;
+        for (const auto& view : driver->findAll("ImageView"))
+            pictures.push_back(std::static_pointer_cast<ui::ImageView>(view)->image());
+        for (const auto& view : driver->findAll("Button")) {
+            const auto& button = static_cast<const ui::Button&>(*view);
+            pictures.push_back(button.currentImage());
+            pictures.push_back(button.currentBackgroundImage());
+        }
+        for (const auto& picture : pictures) {
+            if (picture) {
+                EXPECT_FALSE(picture->isPlaceholder()) << picture->name();
+            }
+        }
+        if (const char* dir = std::getenv("SC_SCREENS_DIR")) {
+            EXPECT_TRUE(ui::Renderer::writePng(*window, std::string(dir) + "/" + file, 2.0));
+        }
+    }
 };
 
 } // namespace me_test

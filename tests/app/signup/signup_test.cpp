@@ -7,6 +7,7 @@
 #include "common/widgets/RelationPicker.h"
 #include "common/widgets/SmsCodeCountdown.h"
 #include "platform/graphics/FontMetrics.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -271,7 +272,7 @@ TEST_F(PasswordStep, SuccessOpensTheSessionWithTheDigestAndPushesTheFinish) {
     EXPECT_EQ(user->identity().uid, "10205");
     EXPECT_EQ(user->password(), md5HexDigest("secret12")) << "as the log-in keeps it";
     EXPECT_TRUE(top<RegFinishViewController>());
-    EXPECT_TRUE(screen->commitBtn()->isEnabled());
+    EXPECT_FALSE(screen->commitBtn()->isEnabled()) << "the code is used up";
     EXPECT_FALSE(anyLogContains(kNewSsid)) << "the answer is logged with the session id masked";
     EXPECT_TRUE(loggedStartingWith("JSON: "));
 }
@@ -461,6 +462,48 @@ TEST_F(PhoneStep, SuccessTakesTheKeyboardAwayAndPushesTheFinish) {
     EXPECT_EQ(user->password(), md5HexDigest("secret12"));
 }
 
+// A second tap on "注册" close after the first, on either sender: before the phone step's check
+// has run, and while the finish slides in over the student's step after a quick answer. The
+// used-up code would refuse a second registration with "激活码无效" over the finish.
+TEST_F(SignUpTest, ADoubleTapOnRegisterSendsOneRegistration) {
+    answer(kReg, regSuccess());
+    const struct {
+        int utype;
+        std::function<std::shared_ptr<ui::Button>()> fill;
+    } cases[] = {
+        {4,
+         [this] {
+             auto step = push<RegSetPasswordViewController>();
+             enter(step->passwordTF(), "secret12");
+             return step->commitBtn();
+         }},
+        {2,
+         [this] {
+             auto step = push<RegSetPhoneNumViewController>();
+             enter(step->phoneNumTF(), "13912345678");
+             enter(step->passwordTF(), "secret12");
+             enter(step->authcodeTF(), "246810");
+             return step->continueBtn();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utype);
+        show(std::make_shared<ui::ViewController>());
+        http->clearRequests();
+        scanned(c.utype);
+        const auto button = c.fill();
+        for (int tap = 0; tap < 3; ++tap) {
+            // The second tap comes before the check, the third during the finish's slide.
+            driver->tap(button);
+            driver->advance(tap == 0 ? 0.1 : 0.5);
+        }
+        driver->advance(1);
+        EXPECT_TRUE(top<RegFinishViewController>());
+        EXPECT_EQ(http->count(kReg), 1u);
+        EXPECT_EQ(alertText(), "");
+    }
+}
+
 // --- The relation step
 
 class RelationStep : public SignUpTest {
@@ -574,12 +617,18 @@ TEST_F(FinishStep, TheTipAndThePictureFollowTheUserAndTheScreen) {
         double width, height;
         int number;
     } sizes[] = {{320, 480, 2}, {320, 568, 3}, {375, 667, 4}, {414, 736, 5}, {768, 1024, 6}, {320, 600, 6}};
-    for (const auto& s : sizes)
+    for (const auto& s : sizes) {
         EXPECT_EQ(RegFinishViewController::welcomePictureNumber(s.width, s.height), s.number)
             << s.width << "x" << s.height;
+        // A picture missing from the resources would draw as a grey box with its name.
+        const std::string name = "Reg_welcome_" + std::to_string(s.number) + ".png";
+        EXPECT_FALSE(graphics::Image::named(name)->isPlaceholder()) << name;
+    }
     scanned(4);
-    EXPECT_EQ(push<RegFinishViewController>()->welcomePicture(), "Reg_welcome_3.png")
-        << "the tests' 320 x 568";
+    auto finish = push<RegFinishViewController>();
+    EXPECT_EQ(finish->welcomePicture(), "Reg_welcome_3.png") << "the tests' 320 x 568";
+    ASSERT_TRUE(finish->BackImg()->image());
+    EXPECT_FALSE(finish->BackImg()->image()->isPlaceholder());
 }
 
 TEST_F(FinishStep, EnteringFillsTheSessionAndTheAccountMap) {
@@ -645,17 +694,14 @@ namespace {
 class SignUpScreens : public SignUpTest {};
 
 TEST_F(SignUpScreens, EachStepDraws) {
-    const char* dir = std::getenv("SC_SCREENS_DIR");
-    if (dir) {
-        auto font = graphics::FontMetrics::freetype();
-        ASSERT_TRUE(font);
-        graphics::FontMetrics::setCurrent(font);
-    }
+    useScreensFont();
     const struct {
         const char* file;
         int utype;
         std::function<std::shared_ptr<ui::ViewController>()> open;
         std::function<void(ui::ViewController&)> then;
+        std::vector<std::string> reach;
+        std::vector<std::string> disabled = {};
     } screens[] = {
         {"signup-confirm-teacher.png",
          2,
@@ -664,7 +710,8 @@ TEST_F(SignUpScreens, EachStepDraws) {
              confirmation->setStatusType(2);
              return confirmation;
          },
-         {}},
+         {},
+         {"'信息确认'", "'孙小雨'", "'证件号:'", "'202404010001'", "Button'注册'", "'点击此处'"}},
         {"signup-confirm-student.png",
          4,
          [] {
@@ -672,16 +719,34 @@ TEST_F(SignUpScreens, EachStepDraws) {
              confirmation->setStatusType(4);
              return confirmation;
          },
-         {}},
-        {"signup-password.png", 4, [] { return std::make_shared<RegSetPasswordViewController>(); }, {}},
-        {"signup-phone.png", 2, [] { return std::make_shared<RegSetPhoneNumViewController>(); }, {}},
-        {"signup-relation-picker.png", 1, [] { return std::make_shared<RegSetParentRelationController>(); },
+         {},
+         {"'信息确认'", "'初一（4）班'", "'学籍号:'", "'202404010001'", "Button'注册'", "'点击此处'"}},
+        {"signup-password.png",
+         4,
+         [] { return std::make_shared<RegSetPasswordViewController>(); },
+         {},
+         {"'设置密码'", "'请设置密码（6～16位）'", "Button'注册'", "'《服务协议》'", "'《隐私条款》'"}},
+        {"signup-phone.png",
+         2,
+         [] { return std::make_shared<RegSetPhoneNumViewController>(); },
+         {},
+         {"'填写手机号'", "'请输入手机号码'", "'请输入短信验证码'", "'请设置密码（6～16位）'",
+          "Button'注册'"},
+         {"'获取验证码'"}},
+        {"signup-relation-picker.png",
+         1,
+         [] { return std::make_shared<RegSetParentRelationController>(); },
          [](ui::ViewController& screen) {
              auto& relation = dynamic_cast<RegSetParentRelationController&>(screen);
              relation.trueNameTF()->setText("王芳");
              relation.relationBtnPressed();
-         }},
-        {"signup-finish.png", 1, [] { return std::make_shared<RegFinishViewController>(); }, {}},
+         },
+         {"'完成'", "'妈妈'"}},
+        {"signup-finish.png",
+         1,
+         [] { return std::make_shared<RegFinishViewController>(); },
+         {},
+         {"ImageView", "'记得用你的手机号登录哟~'", "Button'进入应用'"}},
     };
     for (const auto& s : screens) {
         SCOPED_TRACE(s.file);
@@ -691,10 +756,7 @@ TEST_F(SignUpScreens, EachStepDraws) {
         driver->advance(0.5);
         if (s.then) s.then(*screen);
         driver->advance(0.5);
-        EXPECT_TRUE(ui::Renderer::snapshot(*window, 1.0));
-        if (dir) {
-            EXPECT_TRUE(ui::Renderer::writePng(*window, std::string(dir) + "/" + s.file, 2.0));
-        }
+        expectStepDrawn(s.reach, s.file, s.disabled);
         nav->popToRootViewController(false);
         nav->setNavigationBarHidden(false);
         driver->settle();

@@ -52,6 +52,38 @@ TEST_F(UiTest, AnAnimationIsInFlightFromItsSchedulingUntilItEnds) {
     EXPECT_EQ(View::animationsInFlight(), before);
 }
 
+// A slide puts the view in its new place at once and draws it on the way there; a second
+// slide under way starts from where the view shows.
+TEST_F(UiTest, ASlideMovesTheFrameAtOnceAndDrawsTheWayThere) {
+    auto view = View::create({0, 0, 100, 100});
+    const int before = View::animationsInFlight();
+    view->slideToFrame({100, 40, 100, 100}, 0.2);
+    EXPECT_EQ(view->frame(), (Rect{100, 40, 100, 100}));
+    EXPECT_EQ(View::animationsInFlight(), before + 1);
+    const auto shownAt = [&] {
+        const Transform t = view->presentationTransform();
+        return Point{view->frame().x() + t.translateX, view->frame().y() + t.translateY};
+    };
+    EXPECT_EQ(shownAt(), (Point{0, 0}));
+    loop.advance(core::seconds(0.1));
+    EXPECT_EQ(shownAt(), (Point{50, 20}));
+    view->slideToFrame({0, 40, 100, 100}, 0.2);
+    EXPECT_EQ(shownAt(), (Point{50, 20})) << "from where it shows";
+    loop.advance(core::seconds(0.1));
+    EXPECT_EQ(shownAt(), (Point{25, 30}));
+    view->slideToFrame({0, 40, 100, 100}, 0.2);
+    EXPECT_EQ(shownAt(), (Point{25, 30})) << "already on its way there";
+    loop.advance(core::seconds(0.1));
+    EXPECT_EQ(shownAt(), (Point{0, 40}));
+    EXPECT_TRUE(view->presentationTransform().isIdentity());
+    EXPECT_EQ(View::animationsInFlight(), before);
+    // No time: it is there at once.
+    view->slideToFrame({50, 40, 100, 100}, 0.2);
+    view->slideToFrame({10, 40, 100, 100}, 0);
+    EXPECT_FALSE(view->hasAnimation(View::kFrameSlide));
+    EXPECT_EQ(shownAt(), (Point{10, 40}));
+}
+
 TEST_F(UiTest, LabelSizeFollowsTheTextLayout) {
     struct Case {
         const char* name;
