@@ -461,7 +461,7 @@ TEST_F(CircleModelTest, ARefreshRenewsThePraiseAndCommentsOfThePostsShown) {
 std::vector<Value> olderPage(int first, int count) {
     std::vector<Value> items;
     for (int id = first; id > first - count; --id) {
-        char time[20];
+        char time[32];
         std::snprintf(time, sizeof time, "2024-08-%02d %02d:00:00", 1 + id / 3, id % 3 * 5);
         items.push_back(postItem(id, time, 10100 + id % 7));
     }
