@@ -11,12 +11,39 @@
 // reports races and lock misuse inside them (and in GLib and fontconfig, called from there)
 // even for a page that only shows its title; ours stay reported.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
-           "leak:libgio-2.0.so\nleak:libfontconfig.so\nleak:libwebkit2gtk-4.1.so\n"
-           "leak:libjavascriptcoregtk-4.1.so\nleak:libdbus-1.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0."
-           "so\n"
-           "leak:libatk-1.0.so\nleak:libatk-bridge-2.0.so\nleak:libepoxy.so\nleak:libharfbuzz.so\n"
-           "leak:libcairo.so\nleak:libX11.so\nleak:libgdk_pixbuf-2.0.so\nleak:libsoup-3.0.so\n";
+    return "leak:_dl_resize_dtv\n"
+           "leak:add_to_global_resize\n"
+           "leak:_dl_map_object_deps\n"
+           "leak:libSDL2-2.0.so\n"
+           "leak:libpulse.so\n"
+           "leak:libgtk-3.so\n"
+           "leak:libgdk-3.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgio-2.0.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libwebkit2gtk-4.1.so\n"
+           "leak:libjavascriptcoregtk-4.1.so\n"
+           "leak:libdbus-1.so\n"
+           "leak:libpango-1.0.so\n"
+           "leak:libpangoft2-1.0.so\n"
+           "leak:libatk-1.0.so\n"
+           "leak:libatk-bridge-2.0.so\n"
+           "leak:libepoxy.so\n"
+           "leak:libharfbuzz.so\n"
+           "leak:libcairo.so\n"
+           "leak:libX11.so\n"
+           "leak:libgdk_pixbuf-2.0.so\n"
+           "leak:libsoup-3.0.so\n";
+}
+
+// The leak check's tracer crashes reading the thread-local blocks of the engine's module, which
+// the loader moves as modules come (the sanitizer's runtime of this compiler reads a block the
+// loader has since replaced). Without that scan, what only the loader's own blocks, the window's
+// library and the sound server's client hold in thread-local storage reads as lost; those
+// libraries are suppressed above.
+extern "C" const char* __lsan_default_options() {
+    return "use_tls=0";
 }
 
 extern "C" const char* __tsan_default_suppressions() {
