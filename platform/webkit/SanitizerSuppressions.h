@@ -41,19 +41,35 @@ extern "C" const char* __lsan_default_suppressions() {
 // the loader moves as modules come (the sanitizer's runtime of this compiler reads a block the
 // loader has since replaced). Without that scan, what only the loader's own blocks, the window's
 // library and the sound server's client hold in thread-local storage reads as lost; those
-// libraries are suppressed above.
+// libraries are suppressed above. ThreadSanitizer likewise does not see the loader's own
+// locking of those blocks, which the engine's threads take and give back as they start and end.
 extern "C" const char* __lsan_default_options() {
     return "use_tls=0";
 }
 
 extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libjavascriptcoregtk-4.1.so.0\ncalled_from_lib:libwebkit2gtk-4.1.so.0\n"
+    return "called_from_lib:libjavascriptcoregtk-4.1.so.0\n"
+           "called_from_lib:libwebkit2gtk-4.1.so.0\n"
            "called_from_lib:libfontconfig.so.1\n"
-           "race:libjavascriptcoregtk-4.1.so.0\nrace:libwebkit2gtk-4.1.so.0\nrace:libglib-2.0.so.0\n"
-           "race:libgio-2.0.so.0\nrace:libgobject-2.0.so.0\nrace:libfontconfig.so.1\nrace:libgtk-3.so.0\n"
-           "race:libgdk-3.so.0\nrace:libcairo.so.2\nrace:libpango-1.0.so.0\nrace:libharfbuzz.so.0\n"
-           "race:libfreetype.so.6\nrace:libpangoft2-1.0.so.0\n"
-           "mutex:libglib-2.0.so.0\ndeadlock:libglib-2.0.so.0\nsignal:libjavascriptcoregtk-4.1.so.0\n"
-           "mutex:libjavascriptcoregtk-4.1.so.0\nmutex:libwebkit2gtk-4.1.so.0\nthread:libjavascriptcoregtk-4."
-           "1.so.0\n";
+           "race:libjavascriptcoregtk-4.1.so.0\n"
+           "race:libwebkit2gtk-4.1.so.0\n"
+           "race:libglib-2.0.so.0\n"
+           "race:libgio-2.0.so.0\n"
+           "race:libgobject-2.0.so.0\n"
+           "race:libfontconfig.so.1\n"
+           "race:libgtk-3.so.0\n"
+           "race:libgdk-3.so.0\n"
+           "race:libcairo.so.2\n"
+           "race:libpango-1.0.so.0\n"
+           "race:libharfbuzz.so.0\n"
+           "race:libfreetype.so.6\n"
+           "race:libpangoft2-1.0.so.0\n"
+           "race:_dl_deallocate_tls\n"
+           "race:allocate_dtv_entry\n"
+           "mutex:libglib-2.0.so.0\n"
+           "deadlock:libglib-2.0.so.0\n"
+           "signal:libjavascriptcoregtk-4.1.so.0\n"
+           "mutex:libjavascriptcoregtk-4.1.so.0\n"
+           "mutex:libwebkit2gtk-4.1.so.0\n"
+           "thread:libjavascriptcoregtk-4.1.so.0\n";
 }
