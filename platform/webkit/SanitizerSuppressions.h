@@ -37,16 +37,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libsoup-3.0.so\n";
 }
 
-// The leak check's tracer crashes reading the thread-local blocks of the engine's module, which
-// the loader moves as modules come (the sanitizer's runtime of this compiler reads a block the
-// loader has since replaced). Without that scan, what only the loader's own blocks, the window's
-// library and the sound server's client hold in thread-local storage reads as lost; those
-// libraries are suppressed above. ThreadSanitizer likewise does not see the loader's own
-// locking of those blocks, which the engine's threads take and give back as they start and end.
-extern "C" const char* __lsan_default_options() {
-    return "use_tls=0";
-}
-
+// The loader's blocks of thread-local storage are taken and given back by the engine's threads
+// as they start and end, under the loader's own locking, which ThreadSanitizer does not see.
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libjavascriptcoregtk-4.1.so.0\n"
            "called_from_lib:libwebkit2gtk-4.1.so.0\n"

@@ -9,6 +9,15 @@
 #include <dlfcn.h>
 #include <filesystem>
 
+// The leak check's tracer crashes reading the thread-local blocks of the engine's module, which
+// the loader moves as modules come (the sanitizer's runtime of this compiler reads a block the
+// loader has since replaced): the program that loads the module has that scan off. What only
+// the loader's own blocks, the window's library and the sound server's client then seem to
+// lose is suppressed in SanitizerSuppressions.h.
+extern "C" const char* __lsan_default_options() {
+    return "use_tls=0";
+}
+
 namespace webkit {
 
 struct WebKitLoader::State {
