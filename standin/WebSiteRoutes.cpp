@@ -35,7 +35,14 @@ constexpr const char* kLoginProblems = R"page(<!DOCTYPE html>
 <p><a id="reset-parent" href="javascript:resetPassword('dr.findPasswordJZ')">家长找回密码</a></p>
 <p><a id="reset-teacher" href="javascript:resetPassword('dr.findPasswordJS')">教师找回密码</a></p>
 <p><a id="reset-student" href="javascript:resetPassword('dr.findPasswordXS')">学生找回密码</a></p>
-<script>function resetPassword(ui) { if (window.PageScriptBridge) window.PageScriptBridge.callHandler('openUI', {ui: ui}, function () {}); }</script>
+<script>
+// A tap before the client has put its bridge in the page is kept until the bridge is there.
+function resetPassword(ui) {
+  function open() { window.PageScriptBridge.callHandler('openUI', {ui: ui}, function () {}); }
+  if (typeof window.PageScriptBridge === 'object') open();
+  else document.addEventListener('PageScriptBridgeReady', open, {once: true});
+}
+</script>
 <h2>帐号是什么</h2><p>家长和老师的帐号是手机号，学生的帐号是学号。</p>
 <h2>还是登录不了</h2><p>请联系班主任或拨打客服热线。</p>
 </body></html>
