@@ -10,6 +10,7 @@
 // prepared once, in one transaction (no network, no server: for information); and pulls of
 // 5,000 short messages in full pages, each 202 listing every id of the pull so far. The run
 // ends with the ratios.
+#include "BareFrames.h"
 #include "StandinProcess.h"
 #include "Suite.h"
 #include "chat/ChatMainViewController.h"
@@ -177,11 +178,8 @@ class BarePull {
 public:
     BarePull(const foundation::Config& config, const std::string& ssid, std::int64_t uid,
              const std::string& password, const std::string& dbPath)
-        : m_ssid(ssid), m_uid(uid) {
-        const std::string frame = crypto::md5Hex(std::string(kPassPhrase));
-        const std::string pwd = crypto::md5Hex(crypto::md5Hex(password));
-        m_frameKey = {frame.substr(0, 16), frame.substr(16, 16)};
-        m_passwordKey = {pwd.substr(0, 16), pwd.substr(16, 16)};
+        : m_ssid(ssid), m_uid(uid), m_frameKey(bench::CipherKey::frame(kPassPhrase)),
+          m_passwordKey(bench::CipherKey::password(password)) {
         if (sqlite3_open(dbPath.c_str(), &m_db) != SQLITE_OK) return;
         if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL")) return;
         for (const char* ddl : UserDatabase::schema())
@@ -197,10 +195,7 @@ public:
             {asio::ip::make_address(config.socketHost), static_cast<unsigned short>(config.socketPort)}, ec);
         if (!ec) m_socket.set_option(asio::ip::tcp::no_delay(true), ec);
         if (ec) return;
-        // The authentication travels under its own marker, its data unenciphered.
-        const nlohmann::json auth = {
-            {"code", 444}, {"ssid", m_ssid}, {"data", {{"system", {{"type", "iphone"}, {"version", 3}}}}}};
-        if (!write(0xFF, auth.dump())) return;
+        if (!write(bench::authenticationFrame(m_ssid, m_frameKey))) return;
         const auto answer = readEnvelope();
         m_ready = answer && answer->value("code", 0) == 444 && answer->value("err", 0) == -1;
     }
@@ -234,7 +229,7 @@ public:
                 continue;
             }
             if (code != 201) return false;
-            const auto page = decipherJson(envelope->value("data", std::string()), m_passwordKey);
+            const auto page = bench::decipherJson(envelope->value("data", std::string()), m_passwordKey);
             if (!page) return false;
             const int destType = page->value("destType", 0);
             const auto& list = (*page)["list"];
@@ -261,10 +256,6 @@ public:
     }
 
 private:
-    struct Key {
-        std::string key, iv;
-    };
-
     bool exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
     bool prepare(sqlite3_stmt*& statement, const char* sql) {
         return sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK;
@@ -343,41 +334,11 @@ private:
         return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
     }
 
-    static std::optional<std::string> cipher(crypto::Operation op, const foundation::Data& input,
-                                             const Key& k) {
-        auto out = crypto::AES128CBCOperation(op, input, k.key, k.iv);
-        if (!out) return std::nullopt;
-        return std::string(out->begin(), out->end());
-    }
-
-    static std::string encipherToBase64(const std::string& text, const Key& k) {
-        const auto sealed = cipher(crypto::Operation::Encrypt, foundation::Data(text.begin(), text.end()), k);
-        return sealed ? foundation::base64::encode(*sealed) : std::string();
-    }
-
-    static std::optional<nlohmann::json> decipherJson(std::string_view base64, const Key& k) {
-        const auto bytes = foundation::base64::decode(base64);
-        if (!bytes) return std::nullopt;
-        const auto text = cipher(crypto::Operation::Decrypt, *bytes, k);
-        if (!text) return std::nullopt;
-        auto json = nlohmann::json::parse(*text, nullptr, false);
-        if (json.is_discarded()) return std::nullopt;
-        return json;
-    }
-
     bool send(int code, const nlohmann::json& payload) {
-        const nlohmann::json envelope = {
-            {"code", code}, {"ssid", m_ssid}, {"data", encipherToBase64(payload.dump(), m_passwordKey)}};
-        return write(0xF0, envelope.dump());
+        return write(bench::requestFrame(code, m_ssid, payload, m_frameKey, m_passwordKey));
     }
 
-    bool write(std::uint8_t marker, const std::string& json) {
-        const std::string text = encipherToBase64(json, m_frameKey);
-        std::string frame;
-        frame.reserve(text.size() + 2);
-        frame.push_back(static_cast<char>(marker));
-        frame += text;
-        frame.push_back('\0');
+    bool write(const std::string& frame) {
         asio::error_code ec;
         asio::write(m_socket, asio::buffer(frame), ec);
         return !ec;
@@ -392,7 +353,7 @@ private:
                 m_buffer.erase(0, end + 1);
                 m_scanned = 0;
                 if (frame.empty()) continue;
-                return decipherJson(frame, m_frameKey);
+                return bench::decipherJson(frame, m_frameKey);
             }
             m_scanned = m_buffer.size();
             pollfd p{m_socket.native_handle(), POLLIN, 0};
@@ -407,7 +368,7 @@ private:
 
     std::string m_ssid;
     std::int64_t m_uid = 0;
-    Key m_frameKey, m_passwordKey;
+    bench::CipherKey m_frameKey, m_passwordKey;
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_insertMsg = nullptr;
     sqlite3_stmt* m_insertUid = nullptr;

@@ -467,8 +467,35 @@ void HomePageModel::deleteDataFromBlogWithMsgid(const Value& postId) {
 }
 
 void HomePageModel::loadDataFromDB() {
-    m_lists.fill(NoticeTables::select("SELECT * FROM NewMenu ORDER BY DATE(time) desc,TIME(time) DESC"));
+    m_lists.fill(NoticeTables::select("SELECT * FROM NewMenu ORDER BY DATE(time) desc,TIME(time) DESC",
+                                      &m_listedRows));
     if (auto owner = m_owner.lock()) owner->reloadTable();
+}
+
+void HomePageModel::storeNewestNotices(const Array& notices) {
+    bool unchanged = m_listedRows.current();
+    std::vector<std::vector<Value>> rows;
+    for (const Value& dict : notices) {
+        if (dict.isNull()) {
+            core::Log::line("---NULL---");
+            continue;
+        }
+        if (!dict.isDictionary()) continue;
+        const NewMenuDO notice = NewMenuDO::initWithDict(dict);
+        if (NoticeTables::openedAndDeleted(notice)) continue;
+        auto columns = NoticeTables::columnsOf(notice);
+        unchanged = unchanged && m_listedRows.holds(columns);
+        rows.push_back(std::move(columns));
+    }
+    // All or nothing: an answer that lists a notice twice leaves its last form, as ever.
+    if (unchanged) return;
+    NoticeTables::inOneCommit([&] {
+        for (const auto& row : rows)
+            NoticeTables::insertRow(NoticeTables::Table::NewMenu, row);
+    });
+    // The lists again from the table: appended to what the appearance already listed, the
+    // notices would show twice.
+    loadDataFromDB();
 }
 
 void HomePageModel::showNoticeDot() {

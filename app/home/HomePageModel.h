@@ -5,6 +5,7 @@
 #include "home/MsgTableCache.h"
 #include "home/NewMenuDO.h"
 #include "home/NoticeLists.h"
+#include "home/NoticeTables.h"
 #include "home/SendTimeParser.h"
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -91,6 +92,11 @@ public:
     void deleteDataFromBlogWithMsgid(const foundation::Value& postId);
     // The four notice lists again from the NewMenu table, newest first.
     void loadDataFromDB();
+    // The newest notices of the service ("/v4/all"), stored without unread marks (a null one is
+    // logged and skipped), then the lists again from the table. When nothing has been written
+    // since the lists were read and every notice is stored as it comes, nothing is written and
+    // the lists stay as they are: a read would make the same.
+    void storeNewestNotices(const foundation::Array& notices);
 
     // --- State
     int destTypeFlag() const { return m_destTypeFlag; }
@@ -138,6 +144,8 @@ private:
     std::size_t m_maxPagesPerPull = kMaxPagesPerPull;
     // NewStudentMsgArr, NewAppsMsgArr, NewSchoolMsgArr and NewDalrunMsgArr.
     NoticeLists m_lists;
+    // The NewMenu rows as the lists' read found them.
+    NoticeTables::StoredRows m_listedRows;
     // Stored ids and latest send times, so that each pulled item does not read all of Msg.
     MsgTableCache m_msgTable;
     SendTimeParser m_sendTimes;

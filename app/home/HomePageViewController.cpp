@@ -168,20 +168,7 @@ void HomePageViewController::noticesAnswered(const net::HttpResponse& response) 
     }
     const auto answer = V4AllRequest::read(response.json);
     if (!answer || answer->err != 0) return;
-    NoticeTables::inOneCommit([&] {
-        for (const Value& dict : answer->notices) {
-            if (dict.isNull()) {
-                core::Log::line("---NULL---");
-                continue;
-            }
-            if (!dict.isDictionary()) continue;
-            // Stored without an unread mark.
-            NoticeTables::insert(NoticeTables::Table::NewMenu, NewMenuDO::initWithDict(dict));
-        }
-    });
-    // The lists again from the database: appended to what the appearance already listed, the
-    // notices would show twice.
-    loadDataFromDB();
+    m_model->storeNewestNotices(answer->notices);
 }
 
 void HomePageViewController::loadDataFromDB() {

@@ -6,6 +6,10 @@
 #include "common/storage/DataPacker.h"
 #include "platform/foundation/Database.h"
 
+#include <charconv>
+#include <iterator>
+#include <optional>
+
 namespace school {
 
 using foundation::Value;
@@ -16,6 +20,27 @@ namespace {
 // one per row).
 void runNoticeStatement(std::string_view sql, const std::vector<Value>& values) {
     if (auto db = currentUserDatabase()) (void)db->runCached(sql, values);
+}
+
+// The integer whose decimal text this is exactly (no sign but "-", no leading zero, no blank).
+std::optional<std::int64_t> integerOfDigits(const std::string& text) {
+    std::int64_t n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || std::to_string(n) != text)
+        return std::nullopt;
+    return n;
+}
+
+// Whether binding `bound` would store `kept` again. Nothing is bound as NULL. A value of the
+// same type is the same when equal; a text and an integer are the same when the text is the
+// integer's decimal: the number columns' affinity stores such a text as that integer, and the
+// text columns' stores the integer as that text. Any other pair may be stored otherwise.
+bool storedAs(const Value& bound, const Value& kept) {
+    if (bound.isNil() || kept.isNull()) return bound.isNil() && kept.isNull();
+    if (bound.type() == kept.type()) return bound == kept;
+    if (bound.isText() && kept.isInteger()) return integerOfDigits(bound.text()) == kept.integerValue();
+    if (bound.isInteger() && kept.isText()) return integerOfDigits(kept.text()) == bound.integerValue();
+    return false;
 }
 
 } // namespace
@@ -29,9 +54,14 @@ void NoticeTables::inOneCommit(const std::function<void()>& writes) {
 
 void NoticeTables::insert(Table table, const NewMenuDO& notice) {
     if (openedAndDeleted(notice)) return;
-    insertRow(table, {notice.ID, notice.category, notice.icon, notice.deleteAfterOpen, notice.operationType,
-                      notice.time, notice.title, notice.subTitle, archivedPayload(notice.msg),
-                      notice.relateType, notice.relateId});
+    insertRow(table, columnsOf(notice));
+}
+
+std::vector<Value> NoticeTables::columnsOf(const NewMenuDO& notice) {
+    return {
+        notice.ID,      notice.category, notice.icon,     notice.deleteAfterOpen,      notice.operationType,
+        notice.time,    notice.title,    notice.subTitle, archivedPayload(notice.msg), notice.relateType,
+        notice.relateId};
 }
 
 void NoticeTables::insertRow(Table table, const std::vector<Value>& columns) {
@@ -68,13 +98,14 @@ void NoticeTables::deleteCategoryCache(int category) {
     runNoticeStatement("DELETE FROM  NewSubMenu where category=?", {Value(std::to_string(category))});
 }
 
-std::vector<NewMenuDO> NoticeTables::select(std::string_view sql) {
+std::vector<NewMenuDO> NoticeTables::select(std::string_view sql, StoredRows* stored) {
     std::vector<NewMenuDO> notices;
+    if (stored) *stored = StoredRows{};
     auto db = currentUserDatabase();
     if (!db) return notices;
     auto rows = db->query(sql);
     if (!rows) return notices;
-    for (const Value& row : *rows) {
+    for (Value& row : *rows) {
         Value dict = Value::object({{"id", row["msgid"].stringValue()}});
         for (const char* column : {"category", "icon", "deleteAfterOpen", "operationType", "time", "title",
                                    "subTitle", "relateType", "relateId"})
@@ -82,8 +113,34 @@ std::vector<NewMenuDO> NoticeTables::select(std::string_view sql) {
         const Value& archived = row["msg"];
         dict.set("msg", archived.isData() ? DataPacker::dataUnpack(archived.data()) : Value(""));
         notices.push_back(NewMenuDO::initWithDict(dict));
+        if (stored && row["msgid"].isInteger()) stored->m_rows[row["msgid"].integerValue()] = std::move(row);
+    }
+    if (stored) {
+        stored->m_db = db;
+        stored->m_changes = db->totalChanges();
     }
     return notices;
+}
+
+bool NoticeTables::StoredRows::current() const {
+    auto db = currentUserDatabase();
+    return db && db == m_db.lock() && db->totalChanges() == m_changes;
+}
+
+bool NoticeTables::StoredRows::holds(const std::vector<Value>& columns) const {
+    static constexpr const char* kColumns[] = {"msgid",         "category",   "icon",    "deleteAfterOpen",
+                                               "operationType", "time",       "title",   "subTitle",
+                                               "msg",           "relateType", "relateId"};
+    if (columns.size() != std::size(kColumns)) return false;
+    const Value& id = columns.front();
+    const std::optional<std::int64_t> key = id.isInteger() ? std::optional(id.integerValue())
+                                            : id.isText()  ? integerOfDigits(id.text())
+                                                           : std::nullopt;
+    const auto row = key ? m_rows.find(*key) : m_rows.end();
+    if (row == m_rows.end()) return false;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (!storedAs(columns[i], row->second[kColumns[i]])) return false;
+    return true;
 }
 
 bool NoticeTables::openedAndDeleted(const NewMenuDO& notice) {

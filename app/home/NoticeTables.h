@@ -3,10 +3,17 @@
 #include "home/NewMenuDO.h"
 #include "platform/foundation/Value.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+namespace foundation {
+class Database;
+}
 
 namespace school {
 
@@ -17,6 +24,24 @@ namespace school {
 class NoticeTables {
 public:
     enum class Table { NewMenu, NewSubMenu };
+
+    // The rows a read listed, each column as stored (its value and its type), by notice id,
+    // with the count of changes of the session's connection at that read.
+    class StoredRows {
+    public:
+        // Nothing has been written through the session's connection since the read: a read
+        // now would list the same.
+        bool current() const;
+        // A notice row's columns (columnsOf) that are each stored already, with the same type
+        // and value: writing them would leave the row as it is.
+        bool holds(const std::vector<foundation::Value>& columns) const;
+
+    private:
+        friend class NoticeTables;
+        std::weak_ptr<foundation::Database> m_db;
+        std::int64_t m_changes = -1;
+        std::unordered_map<std::int64_t, foundation::Value> m_rows;
+    };
 
     NoticeTables() = delete;
 
@@ -29,6 +54,8 @@ public:
     static void insert(Table table, const NewMenuDO& notice);
     // The eleven columns of a notice row, "msg" already archived.
     static void insertRow(Table table, const std::vector<foundation::Value>& columns);
+    // A notice's eleven columns in the order insertRow takes them, its payload archived.
+    static std::vector<foundation::Value> columnsOf(const NewMenuDO& notice);
     // The keyed archive of a payload dictionary; nothing for no payload.
     static foundation::Value archivedPayload(const foundation::Value& msg);
     static void insertUnreadPullMsg(const std::string& msgid, int account);
@@ -37,8 +64,8 @@ public:
     // Empties one category of the category pages' cache.
     static void deleteCategoryCache(int category);
     // Notices of the rows a query gives, in its order ("id" from column msgid, NULL columns as
-    // "", the payload unpacked).
-    static std::vector<NewMenuDO> select(std::string_view sql);
+    // "", the payload unpacked); the rows as stored go to `stored` when given.
+    static std::vector<NewMenuDO> select(std::string_view sql, StoredRows* stored = nullptr);
 
     // Whether the notice is deleted once opened and the session marks it read (opened).
     static bool openedAndDeleted(const NewMenuDO& notice);

@@ -134,10 +134,16 @@ void HtmlGuaid::inserthtmlInfoHtmlid(const Value& htmlId, const Value& url, cons
 
 void HtmlGuaid::downloadHtmlFile() {
     const std::string documents = foundation::Paths::documentsDirectory();
+    const auto now = foundation::currentDate();
     for (const Value& entry : newHtmlInfoArr.items()) {
         const std::string fileName = entry["fileName"].stringValue();
         const std::string url = entry["url"].stringValue();
         if (!HtmlDatabase::isPageFileName(fileName) || !isServiceAddress(url)) continue;
+        // A page whose period has ended is never shown, and the next fetch removes it: fetched
+        // and unpacked, it would come again after every second log-in.
+        if (const auto end = foundation::parseDate(entry["endTime"].stringValue(), HtmlDatabase::kTimeFormat);
+            end && now > *end)
+            continue;
         const std::string dir = HtmlDatabase::pagePath(documents, fileName);
         if (FileManager::exists(dir) || m_downloading.count(fileName)) continue;
         const std::string zip = foundation::format("%@.zip", dir);

@@ -45,8 +45,8 @@ public:
     void inserthtmlInfoHtmlid(const Value& htmlId, const Value& url, const Value& version,
                               const Value& startTime, const Value& endTime, const Value& showTime,
                               const std::string& fileName);
-    // Starts the downloads of the listed pages whose folders are missing, then removes the
-    // pages past their end (without waiting for the downloads).
+    // Starts the downloads of the listed pages whose folders are missing and whose period has
+    // not ended, then removes the pages past their end (without waiting for the downloads).
     void downloadHtmlFile();
     // One GET of url into the file savedPath (at most kMaxArchiveBytes); logs "下载成功" or
     // "下载失败".

@@ -14,16 +14,26 @@ NotificationCenter& NotificationCenter::of(core::RunLoop& loop) {
     return loop.local<NotificationCenter>();
 }
 
-void NotificationCenter::addObserver(const std::shared_ptr<void>& owner, std::string name, Handler handler,
-                                     const void* sender) {
-    m_observers.push_back(std::make_shared<Observer>(
-        Observer{m_nextId++, owner.get(), owner, std::move(name), sender, std::move(handler)}));
+template <class Pred> void NotificationCenter::removeWhere(Pred pred) {
+    // What the removed handlers hold ends after the list is whole again: its end may remove
+    // observers in turn.
+    std::vector<std::shared_ptr<Observer>> removed;
+    for (auto& o : m_observers)
+        if (pred(*o)) {
+            o->removed = true; // a delivery in progress holds its own copy of the list
+            removed.push_back(o);
+        }
+    std::erase_if(m_observers, [](const auto& o) { return o->removed; });
 }
 
-template <class Pred> void NotificationCenter::removeWhere(Pred pred) {
-    for (auto& o : m_observers)
-        if (pred(*o)) o->removed = true; // a delivery in progress holds its own copy of the list
-    std::erase_if(m_observers, [](const auto& o) { return o->removed; });
+void NotificationCenter::addObserver(const std::shared_ptr<void>& owner, std::string name, Handler handler,
+                                     const void* sender) {
+    // Observers whose owner has gone go here as well as at a post of their name: under a name
+    // seldom posted they would pile up with every owner that ends (a session's screens), and
+    // every post walks them all.
+    removeWhere([](const Observer& o) { return o.owner.expired(); });
+    m_observers.push_back(std::make_shared<Observer>(
+        Observer{m_nextId++, owner.get(), owner, std::move(name), sender, std::move(handler)}));
 }
 
 void NotificationCenter::removeObserver(const void* owner) {

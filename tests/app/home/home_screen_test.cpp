@@ -125,6 +125,47 @@ TEST_F(HomeScreenTest, TheNewestNoticesAreStoredAndListedOnceWithoutMarks) {
     EXPECT_EQ(rows("SELECT msgid FROM NewMenu").size(), 3u);
 }
 
+TEST_F(HomeScreenTest, TheNewestNoticesAreWrittenOnlyWhenTheyChangeWhatTheListsWereReadFrom) {
+    const Value stored =
+        Value::array({noticeDict(21, 2, "2016-05-01 08:00:00"), noticeDict(22, 2, "2016-05-01 09:00:00")});
+    answers["/v4/all"] = Value::object({{"err", 0}, {"data", stored}});
+    showHome(4);
+    Value retitled = stored;
+    retitled.items()[0].set("title", "新标题");
+    Value withoutRelateId = stored;
+    withoutRelateId.items()[1].erase("relateId");
+    const struct {
+        const char* name;
+        Value answer;
+        bool meanwhileRecalled; // notice 21 goes between the lists' read and the answer
+        bool writes;
+        std::vector<std::string> titles;
+    } cases[] = {
+        // "deleteAfterOpen" comes as a text and is stored as a number.
+        {"as stored", stored, false, false, {"标题22", "标题21"}},
+        {"a title changed", retitled, false, true, {"标题22", "新标题"}},
+        {"as stored, after a write", stored, true, true, {"标题22", "标题21"}},
+        {"a field gone", withoutRelateId, false, true, {"标题22", "标题21"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The rows as the service first sent them, and the lists read from them.
+        answers["/v4/all"] = Value::object({{"err", 0}, {"data", stored}});
+        home->loadData();
+        settle();
+        home->loadDataFromDB();
+        if (c.meanwhileRecalled) NoticeTables::deleteNotice(Value(21));
+        const std::int64_t before = user->db->totalChanges();
+        answers["/v4/all"] = Value::object({{"err", 0}, {"data", c.answer}});
+        home->loadData();
+        settle();
+        EXPECT_EQ(user->db->totalChanges() != before, c.writes);
+        EXPECT_EQ(titles(*home->tabelView(), 2), c.titles);
+        EXPECT_EQ(rows("SELECT msgid FROM NewMenu").size(), 2u);
+    }
+    EXPECT_TRUE(rows("SELECT relateId FROM NewMenu WHERE msgid=22").front()["relateId"].isNull());
+}
+
 TEST_F(HomeScreenTest, WithoutANetworkTheHomeShowsWhatItHasAndAsksForNothing) {
     storeNotice(noticeDict(21, 2, "2016-05-01 08:00:00"));
     user->connection().networkStatus = 0;

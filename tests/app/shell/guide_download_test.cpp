@@ -179,6 +179,24 @@ TEST_F(GuideDownloadTest, OverdueRowGoesWithItsFolderOnlyAfterAnAcceptedAnswer) 
     EXPECT_TRUE(logged("Error: ")) << "an unusable answer is logged";
 }
 
+TEST_F(GuideDownloadTest, PagePastItsEndIsStoredButNeverFetched) {
+    // The service keeps listing a page that ended: its row comes with each answer and goes at
+    // the fetch after, and its archive is never downloaded.
+    server.serve("2_1.zip", makeZip({{"index.html", page("往期")}}));
+    server.serve("3_1.zip", makeZip({{"index.html", page("本期")}}));
+    server.setAnswer(answerWith({item(2, 1, archiveUrl("2_1"), "2016-01-01 00:00:00", "2016-04-30 23:59:59"),
+                                 item(3, 1, archiveUrl("3_1"))}));
+    for (int login = 1; login <= 3; ++login) {
+        SCOPED_TRACE(login);
+        fetch();
+        EXPECT_EQ(rows().size(), login % 2 == 1 ? 2u : 1u);
+        EXPECT_FALSE(exists("2_1"));
+        EXPECT_FALSE(exists("2_1.zip"));
+    }
+    EXPECT_EQ(server.requestedArchives(), std::vector<std::string>{"3_1.zip"});
+    EXPECT_EQ(readPage("3_1"), page("本期"));
+}
+
 TEST_F(GuideDownloadTest, RefusesForeignAddressesBadIdsAndEscapingArchives) {
     GuideServer elsewhere("http://127.0.0.1:9090");
     servers.push_back(&elsewhere);

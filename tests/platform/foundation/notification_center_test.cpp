@@ -47,6 +47,18 @@ TEST_F(Notifications, ObserverWhoseOwnerIsGoneIsSkippedAndDropped) {
     EXPECT_EQ(center.observerCount("ping"), 1u);
 }
 
+TEST_F(Notifications, ObserversWhoseOwnersAreGoneDoNotPileUpUnderANameNeverPosted) {
+    // Each ended owner (a session's screen) leaves an observer of a name that is not posted
+    // again; what its handler holds goes once later observers come, not at the name's next post.
+    auto held = std::make_shared<int>(0);
+    for (int session = 0; session < 100; ++session) {
+        auto owner = std::make_shared<int>(0);
+        center.addObserver(owner, "seldom", [held](const Notification&) {});
+    }
+    auto later = observer("later");
+    EXPECT_EQ(held.use_count(), 1);
+}
+
 TEST_F(Notifications, RemovingDuringDeliverySkipsTheRemovedObserverSafely) {
     auto first = std::make_shared<int>(0);
     std::shared_ptr<int> second;
