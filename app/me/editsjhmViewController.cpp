@@ -75,18 +75,12 @@ void editsjhmViewController::viewDidLoad() {
     panel->addSubview(m_phoneNumTF);
     panel->addSubview(m_authcodeTF);
 
-    m_smsCodeBtn = ui::Button::create(
-        ui::ButtonType::Custom, {width - 15 - kSjhmCodeButtonWidth, kSjhmRow + 10, kSjhmCodeButtonWidth, 30});
-    m_smsCodeBtn->setTitle("获取验证码");
-    m_smsCodeBtn->setTitleColor(ui::Color::white());
-    m_smsCodeBtn->titleLabel()->setFont(ui::Font::systemFont(14));
-    m_smsCodeBtn->setCornerRadius(3);
-    m_smsCodeBtn->setClipsToBounds(true);
+    m_smsCodeBtn = SmsCodeCountdown::makeButton(
+        {width - 15 - kSjhmCodeButtonWidth, kSjhmRow + 10, kSjhmCodeButtonWidth, 30});
     m_smsCodeBtn->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak] {
         if (auto self = weak.lock()) self->getAuthcodeBtnPressed();
     });
     panel->addSubview(m_smsCodeBtn);
-    SmsCodeCountdown::setButtonEnabled(*m_smsCodeBtn, false);
     m_countdown = std::make_shared<SmsCodeCountdown>(m_smsCodeBtn);
 
     // line1Height, line2Height and line3Height.
@@ -118,8 +112,7 @@ void editsjhmViewController::keyboardHidden() {
 }
 
 void editsjhmViewController::mobileTextFieldEditingChanged() {
-    const bool ready = Util::isValidMobileNumber(m_phoneNumTF->text()) && !m_countdown->isPressed();
-    SmsCodeCountdown::setButtonEnabled(*m_smsCodeBtn, ready);
+    m_countdown->numberChanged(m_phoneNumTF->text());
 }
 
 void editsjhmViewController::alert(const std::string& title, const std::string& message) {

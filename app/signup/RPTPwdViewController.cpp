@@ -96,18 +96,11 @@ void RPTPwdViewController::viewDidLoad() {
     y += kResetRow;
     m_authcodeTF = makeResetField({15, y, width - 45 - kResetCodeWidth, kResetRow}, "请输入短信验证码");
     panel->addSubview(m_authcodeTF);
-    m_smsCodeBtn = ui::Button::create(ui::ButtonType::Custom,
-                                      {width - 15 - kResetCodeWidth, y + 10, kResetCodeWidth, 30});
-    m_smsCodeBtn->setTitle("获取验证码");
-    m_smsCodeBtn->setTitleColor(ui::Color::white());
-    m_smsCodeBtn->titleLabel()->setFont(ui::Font::systemFont(14));
-    m_smsCodeBtn->setCornerRadius(3);
-    m_smsCodeBtn->setClipsToBounds(true);
+    m_smsCodeBtn = SmsCodeCountdown::makeButton({width - 15 - kResetCodeWidth, y + 10, kResetCodeWidth, 30});
     m_smsCodeBtn->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak] {
         if (auto self = weak.lock()) self->getAuthcodeBtnPressed();
     });
     panel->addSubview(m_smsCodeBtn);
-    SmsCodeCountdown::setButtonEnabled(*m_smsCodeBtn, false);
     m_countdown = std::make_shared<SmsCodeCountdown>(m_smsCodeBtn);
     for (std::size_t i = 0; i < m_twin.hairlines.size(); ++i)
         AccountLook::addHairline(*panel, static_cast<double>(i + 1) * kResetRow - m_twin.hairlines[i], width,
@@ -143,8 +136,7 @@ void RPTPwdViewController::keyboardHidden() {
 }
 
 void RPTPwdViewController::mobileTextFieldEditingChanged() {
-    const bool ready = Util::isValidMobileNumber(m_phoneNumTF->text()) && !m_countdown->isPressed();
-    SmsCodeCountdown::setButtonEnabled(*m_smsCodeBtn, ready);
+    m_countdown->numberChanged(m_phoneNumTF->text());
 }
 
 // --- The SMS code

@@ -67,18 +67,12 @@ void RegSetPhoneNumViewController::viewDidLoad() {
     for (const auto& field : {m_phoneNumTF, m_authcodeTF, m_passwordTF})
         panel->addSubview(field);
 
-    m_authcodeBtn = ui::Button::create(
-        ui::ButtonType::Custom, {width - 15 - kRegPhoneCodeWidth, kRegPhoneRow + 10, kRegPhoneCodeWidth, 30});
-    m_authcodeBtn->setTitle("获取验证码");
-    m_authcodeBtn->setTitleColor(ui::Color::white());
-    m_authcodeBtn->titleLabel()->setFont(ui::Font::systemFont(14));
-    m_authcodeBtn->setCornerRadius(3);
-    m_authcodeBtn->setClipsToBounds(true);
+    m_authcodeBtn = SmsCodeCountdown::makeButton(
+        {width - 15 - kRegPhoneCodeWidth, kRegPhoneRow + 10, kRegPhoneCodeWidth, 30});
     m_authcodeBtn->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak] {
         if (auto self = weak.lock()) self->getAuthcodeBtnPressed();
     });
     panel->addSubview(m_authcodeBtn);
-    SmsCodeCountdown::setButtonEnabled(*m_authcodeBtn, false);
     m_countdown = std::make_shared<SmsCodeCountdown>(m_authcodeBtn);
 
     m_changePasswordState =
@@ -118,8 +112,7 @@ void RegSetPhoneNumViewController::keyboardHidden() {
 void RegSetPhoneNumViewController::accountTextFieldEditingChanged() {
     const std::int64_t utype = Util::getRegData()->regInfo["utype"].integerValue();
     if (utype != 1 && utype != 2) return;
-    const bool ready = Util::isValidMobileNumber(m_phoneNumTF->text()) && !m_countdown->isPressed();
-    SmsCodeCountdown::setButtonEnabled(*m_authcodeBtn, ready);
+    m_countdown->numberChanged(m_phoneNumTF->text());
 }
 
 // --- The SMS code

@@ -1,8 +1,10 @@
 #include "common/widgets/SmsCodeCountdown.h"
 
+#include "common/session/Util.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 
 namespace school {
 
@@ -13,6 +15,21 @@ SmsCodeCountdown::~SmsCodeCountdown() {
 void SmsCodeCountdown::setButtonEnabled(ui::Button& button, bool enabled) {
     button.setEnabled(enabled);
     button.setBackgroundColor(enabled ? enabledColor() : disabledColor());
+}
+
+std::shared_ptr<ui::Button> SmsCodeCountdown::makeButton(const graphics::Rect& frame) {
+    auto button = ui::Button::create(ui::ButtonType::Custom, frame);
+    button->setTitle("获取验证码");
+    button->setTitleColor(ui::Color::white());
+    button->titleLabel()->setFont(ui::Font::systemFont(14));
+    button->setCornerRadius(3);
+    button->setClipsToBounds(true);
+    setButtonEnabled(*button, false);
+    return button;
+}
+
+void SmsCodeCountdown::numberChanged(const std::string& number) {
+    setButtonEnabled(*m_button, Util::isValidMobileNumber(number) && !m_isPressed);
 }
 
 void SmsCodeCountdown::stop() {

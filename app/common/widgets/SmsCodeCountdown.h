@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Geometry.h"
 
 #include <memory>
+#include <string>
 
 namespace core {
 class Timer;
@@ -30,6 +32,12 @@ public:
 
     // Enables the button (blue) or disables it (grey).
     static void setButtonEnabled(ui::Button& button, bool enabled);
+    // The "获取验证码" button of every code screen, disabled until its number is complete.
+    static std::shared_ptr<ui::Button> makeButton(const graphics::Rect& frame);
+
+    // The number's field changed: the button is enabled for a valid mobile number while no
+    // countdown runs.
+    void numberChanged(const std::string& number);
 
     // Starts at 60 seconds, a running countdown restarting.
     void startSmsCodeTimer();
