@@ -30,6 +30,16 @@ std::shared_ptr<graphics::Image> CircleEmoticons::picture(std::string_view name)
     return graphics::Image::named("emoticons/" + std::string(*it));
 }
 
+std::vector<graphics::RichTextPlaceholder>
+CircleEmoticons::placeholders(const std::vector<foundation::text::Range>& ranges, double k) {
+    const graphics::RichTextPlaceholder room;
+    std::vector<graphics::RichTextPlaceholder> boxes;
+    boxes.reserve(ranges.size());
+    for (const auto& range : ranges)
+        boxes.push_back({range.location, room.advance * k, room.ascent * k, room.descent * k});
+    return boxes;
+}
+
 void CircleEmoticons::drawPictures(graphics::Painter& painter, const graphics::RichTextLayout& layout,
                                    double width, const std::vector<std::string>& names,
                                    graphics::Point origin, const Placement& placement) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/RichTextLayout.h"
 
 #include <memory>
 #include <string>
@@ -10,7 +12,6 @@
 namespace graphics {
 class Image;
 class Painter;
-class RichTextLayout;
 } // namespace graphics
 
 namespace school {
@@ -30,7 +31,14 @@ public:
         double side;
         double inset;
         double drop;
+        Placement scaled(double k) const { return {side * k, inset * k, drop * k}; }
     };
+    // The feed's, in its 14-point text: 14 square, 2 in, 3 below the baseline.
+    static constexpr Placement kFeedPlacement{14, 2, 3};
+    // The room of each emoticon (19 points wide, 15 above the baseline in the feed's text),
+    // scaled by k for another font size.
+    static std::vector<graphics::RichTextPlaceholder>
+    placeholders(const std::vector<foundation::text::Range>& ranges, double k = 1);
     // Draws the pictures of a laid-out text's placeholders (the i-th named names[i]) at the
     // width, the text's top-left corner at origin; a name without a picture draws nothing.
     static void drawPictures(graphics::Painter& painter, const graphics::RichTextLayout& layout, double width,

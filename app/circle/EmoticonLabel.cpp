@@ -1,6 +1,7 @@
 #include "circle/EmoticonLabel.h"
 
 #include "circle/CircleEmoticons.h"
+#include "circle/WFTextView.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/graphics/Painter.h"
 
@@ -11,12 +12,9 @@ namespace school {
 
 namespace {
 
-// The feed's emoticon in its 14-point text (a 14-point picture in a 19-point room, 15 up, 2 in
-// from the pen and 3 below the baseline), scaled to the label's font.
-constexpr double kFeedFontSize = 14;
-
+// The feed's emoticon room and picture, scaled to the label's font.
 double emoticonScale(const graphics::Font& font) {
-    return font.size / kFeedFontSize;
+    return font.size / WFTextView::kFontSize;
 }
 
 } // namespace
@@ -24,12 +22,8 @@ double emoticonScale(const graphics::Font& font) {
 graphics::RichTextLayout EmoticonLabel::layoutOf(const EmotionText& text, const graphics::Font& font) {
     const auto& metrics = graphics::FontMetrics::current();
     const double k = emoticonScale(font);
-    std::vector<graphics::RichTextPlaceholder> boxes;
-    boxes.reserve(text.placeholders.size());
-    for (const auto& range : text.placeholders)
-        boxes.push_back({range.location, 19 * k, 15 * k, 0});
     return graphics::RichTextLayout(text.shown, {font, metrics.lineHeight(font), metrics.ascent(font)},
-                                    std::move(boxes));
+                                    CircleEmoticons::placeholders(text.placeholders, k));
 }
 
 void EmoticonLabel::setRawText(const std::string& raw) {
@@ -58,8 +52,8 @@ void EmoticonLabel::drawTextInRect(graphics::Painter& painter, const ui::Rect& b
     painter.save();
     painter.clipToRect({rect.x(), origin.y, rect.width(), fit * pitch});
     layout.draw(painter, origin, rect.width(), textColor());
-    const double k = emoticonScale(font());
-    CircleEmoticons::drawPictures(painter, layout, rect.width(), shown.names, origin, {14 * k, 2 * k, 3 * k});
+    CircleEmoticons::drawPictures(painter, layout, rect.width(), shown.names, origin,
+                                  CircleEmoticons::kFeedPlacement.scaled(emoticonScale(font())));
     painter.restore();
 }
 

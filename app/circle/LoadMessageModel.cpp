@@ -184,12 +184,10 @@ bool LoadMessageModel::appendFeedPage(const std::vector<std::string>& postIds) {
         m_messageArr.push_back(std::move(post));
     }
     PagingIds grown = paging;
-    for (const std::int64_t number : numbers) {
-        grown.after = std::min(*grown.after, number);
-        grown.before = std::max(*grown.before, number);
-    }
+    for (const std::int64_t number : numbers)
+        grown.include(number);
     m_paging[""] = grown;
-    if (!canFetch() || !m_isnetData) return true;
+    if (!canFetch()) return true;
     auto fetch = std::make_shared<FeedFetch>();
     for (std::size_t i = from; i < m_messageArr.size(); ++i)
         fetch->postIds.push_back(m_messageArr[i].postId);
@@ -238,9 +236,7 @@ void LoadMessageModel::selectBlogDataWithUid(const std::string& uid) {
     PagingIds paging;
     for (const auto& id : m_postIdArray) {
         const std::int64_t value = foundation::integerValueOfText(id);
-        if (value < 0) continue;
-        paging.after = paging.after ? std::min(*paging.after, value) : value;
-        paging.before = paging.before ? std::max(*paging.before, value) : value;
+        if (value >= 0) paging.include(value);
     }
     if (paging.after) m_paging[uid] = paging;
 

@@ -39,6 +39,11 @@ public:
         std::optional<std::int64_t> after;
         std::optional<std::int64_t> before;
         bool operator==(const PagingIds&) const = default;
+        // Widens the range to hold a server's id.
+        void include(std::int64_t id) {
+            after = after ? std::min(*after, id) : id;
+            before = before ? std::max(*before, id) : id;
+        }
     };
 
     // A page of the feed added at the end of the lists: its posts, praisers and comments are

@@ -21,7 +21,7 @@ struct MessageDO {
     std::string postContent;
     std::vector<std::string> postFiles; // file keys of the pictures, in order
     std::string postTime;               // "yyyy-MM-dd HH:mm:ss"
-    // Nobody sets these; the comment fetch reads postAfterId and so always sends "".
+    // Nobody sets or reads these.
     std::string postHash;
     std::string postCircles;
     std::string postType;

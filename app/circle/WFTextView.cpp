@@ -17,12 +17,6 @@ using ui::Rect;
 
 namespace {
 
-// The emoticon picture in a placeholder's 19 points: 14 square, 2 in from the pen, its
-// bottom 3 below the baseline.
-constexpr double kEmoticonSide = 14;
-constexpr double kEmoticonInset = 2;
-constexpr double kEmoticonDrop = 3;
-
 Color defaultClickableColor() {
     return Color::rgb(73, 95, 134);
 }
@@ -85,11 +79,8 @@ void WFTextView::cookEmotionString() {
 
 graphics::RichTextLayout WFTextView::layoutFor(std::string shown,
                                                const std::vector<TextRange>& placeholders) {
-    std::vector<graphics::RichTextPlaceholder> boxes;
-    boxes.reserve(placeholders.size());
-    for (const auto& range : placeholders)
-        boxes.push_back({range.location});
-    return graphics::RichTextLayout(std::move(shown), textStyle(), std::move(boxes));
+    return graphics::RichTextLayout(std::move(shown), textStyle(),
+                                    CircleEmoticons::placeholders(placeholders));
 }
 
 float WFTextView::heightFor(std::size_t lines, bool fold) {
@@ -132,7 +123,7 @@ void WFTextView::draw(graphics::Painter& painter) const {
     const double width = bounds().width();
     m_layout.draw(painter, {0, 0}, width, Color::black(), m_colorRanges);
     CircleEmoticons::drawPictures(painter, m_layout, width, m_emotionNames, {0, 0},
-                                  {kEmoticonSide, kEmoticonInset, kEmoticonDrop});
+                                  CircleEmoticons::kFeedPlacement);
 }
 
 std::vector<std::string> WFTextView::texts() const {
