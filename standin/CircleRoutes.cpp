@@ -32,7 +32,7 @@ bool fitsCircleText(const std::string& text) {
 
 // A user's posts and comments together are bounded in time, so that no script fills the store.
 bool mayAddToCircle(const Call& call) {
-    return !call.context.circleAdditions.take("user " + std::to_string(call.uid));
+    return !call.context.circleAdditions.take(userKey(call));
 }
 
 // A paging id names a post when it is a positive id; "-1", "" and 0 name none.
