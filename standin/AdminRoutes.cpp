@@ -359,9 +359,9 @@ Answer adminCirclePraise(const RouteContext& context, const Value& b) {
     if (!context.store.userByUid(*uid) || circle.access(*uid, *postId) == Circle::Access::Gone)
         return refused(409, 2, "no such user or post");
     const bool praised = b["praised"].isNothing() || b["praised"].boolValue();
-    const bool isNew = praised && !circle.praisedBy(*uid, *postId);
-    if (auto s = circle.setPraise(*uid, *postId, praised); !s) return refused(500, 99, s.error().message);
-    if (isNew) CircleNews::newReaction(context, *uid, *postId);
+    const auto isNew = circle.setPraise(*uid, *postId, praised);
+    if (!isNew) return refused(500, 99, isNew.error().message);
+    if (*isNew) CircleNews::newReaction(context, *uid, *postId);
     return ok();
 }
 

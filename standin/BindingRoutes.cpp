@@ -24,12 +24,6 @@ constexpr int kTeacherCode = 2;
 
 // Wrong codes lock the address they came from and, with a session, its user: a run of misses
 // as long as the log-in's locks either for as long.
-std::string addressKey(const Call& call) {
-    return "address " + call.address;
-}
-std::string userKey(const Call& call) {
-    return "user " + std::to_string(call.uid);
-}
 
 // No session (sign-up, log-in and binding ask): {"type", "qcode"} -> {"state": 0, "info": {"type",
 // "data": {"xm", "xbm", "xxmc", "bjmc", "ryh"}}} (the student the code stands for); 10 no such valid code of

@@ -151,14 +151,20 @@ core::Result<Value> Circle::comments(std::int64_t postId, std::optional<std::int
     return Value::object({{"postId", postId}, {"list", std::move(list)}});
 }
 
-core::Status Circle::setPraise(std::int64_t uid, std::int64_t postId, bool praised) const {
-    if (praised)
-        return m_store.run("INSERT OR IGNORE INTO postPraise (postId, uid) VALUES (?,?)", {postId, uid});
-    return m_store.run("DELETE FROM postPraise WHERE postId = ? AND uid = ?", {postId, uid});
-}
-
-bool Circle::praisedBy(std::int64_t uid, std::int64_t postId) const {
-    return m_store.exists("SELECT 1 FROM postPraise WHERE postId = ? AND uid = ?", {postId, uid});
+core::Result<bool> Circle::setPraise(std::int64_t uid, std::int64_t postId, bool praised) const {
+    if (!praised) {
+        if (auto s = m_store.run("DELETE FROM postPraise WHERE postId = ? AND uid = ?", {postId, uid}); !s)
+            return s.error();
+        return false;
+    }
+    // The insert and its count of changed rows under one lock: of two praises at once, one is new.
+    return m_store.withDatabase([&](foundation::Database& db) -> core::Result<bool> {
+        if (auto s =
+                db.runCached("INSERT OR IGNORE INTO postPraise (postId, uid) VALUES (?,?)", {postId, uid});
+            !s)
+            return s.error();
+        return db.changes() > 0;
+    });
 }
 
 core::Result<std::int64_t> Circle::addPost(std::int64_t uid, int audience, const std::string& content,
@@ -219,7 +225,7 @@ core::Status Circle::seed(foundation::Database& db, const Value& posts,
         for (const Value& account : post["praise"].items()) {
             const auto praiser = uidOf(account);
             if (!praiser) return seedError("unknown praiser " + account.describe());
-            if (auto s = setPraise(*praiser, *id, true); !s) return s;
+            if (auto s = setPraise(*praiser, *id, true); !s) return s.error();
         }
         for (const Value& comment : post["comments"].items()) {
             const auto author = uidOf(comment["from"]);

@@ -47,9 +47,9 @@ public:
     core::Result<foundation::Value> comments(std::int64_t postId,
                                              std::optional<std::int64_t> olderThan) const;
 
-    // Praises a post, or withdraws the user's praise (a repeat changes nothing).
-    core::Status setPraise(std::int64_t uid, std::int64_t postId, bool praised) const;
-    bool praisedBy(std::int64_t uid, std::int64_t postId) const;
+    // Praises a post, or withdraws the user's praise (a repeat changes nothing). True when this
+    // call praised a post the user had not praised yet: the one praise to announce.
+    core::Result<bool> setPraise(std::int64_t uid, std::int64_t postId, bool praised) const;
 
     // What the admin and the seeded school add. A time of "" is now.
     core::Result<std::int64_t> addPost(std::int64_t uid, int audience, const std::string& content,

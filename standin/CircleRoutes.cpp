@@ -32,7 +32,7 @@ bool fitsCircleText(const std::string& text) {
 
 // A user's posts and comments together are bounded in time, so that no script fills the store.
 bool mayAddToCircle(const Call& call) {
-    return !call.context.circleAdditions.take("user " + std::to_string(call.uid));
+    return !call.context.circleAdditions.take(userKey(call));
 }
 
 // A paging id names a post when it is a positive id; "-1", "" and 0 name none.
@@ -151,9 +151,9 @@ core::Result<Value> praisePost(const Call& call) {
         break;
     }
     const bool praised = status == "true";
-    const bool isNew = praised && !circle.praisedBy(call.uid, *id);
-    if (auto s = circle.setPraise(call.uid, *id, praised); !s) return serverFailure(s.error().message);
-    if (isNew) CircleNews::newReaction(call.context, call.uid, *id);
+    const auto isNew = circle.setPraise(call.uid, *id, praised);
+    if (!isNew) return serverFailure(isNew.error().message);
+    if (*isNew) CircleNews::newReaction(call.context, call.uid, *id);
     return errWith(0, "data", Value::object({{"status", praised ? 1 : 0}, {"postId", *id}}));
 }
 

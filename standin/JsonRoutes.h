@@ -52,6 +52,14 @@ struct Call {
     std::string address;
 };
 
+// The keys a call's limits and locks go by: its peer's address, its session's user.
+inline std::string addressKey(const Call& call) {
+    return "address " + call.address;
+}
+inline std::string userKey(const Call& call) {
+    return "user " + std::to_string(call.uid);
+}
+
 // Registers JSON POST endpoints on a listener: the body is parsed as a JSON object, the
 // admin's faults for the path are applied, session ids are checked, and every failure
 // becomes an answer with the endpoint's result key, never a crash.

@@ -116,8 +116,7 @@ core::Result<Value> updateUserPhone(const Call& call) {
         return refusedInput("only parents and teachers have numbers");
     if (!isProfileMobileNumber(phone) ||
         call.context.sms.take(phone.text(), code.text(), call.context.smsCodes,
-                              {"user " + std::to_string(call.uid), "number " + phone.text()}) !=
-            SmsOutbox::Checked::Right)
+                              {userKey(call), "number " + phone.text()}) != SmsOutbox::Checked::Right)
         return errOnly(kProfileWrongSmsCode);
     const std::string number = phone.text();
     auto holders = store.query("SELECT uid, utype FROM users WHERE uid<>? AND (account=? OR sjhm=?)",

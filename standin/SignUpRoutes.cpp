@@ -57,7 +57,7 @@ Value signUpState(int state) {
 
 // Wrong SMS codes lock the number they were tried on and the address they came from.
 std::vector<std::string> smsLockKeys(const Call& call, const std::string& number) {
-    return {"number " + number, "address " + call.address};
+    return {"number " + number, addressKey(call)};
 }
 
 // Whether an account or a mobile number of some user is the number.
@@ -101,7 +101,7 @@ core::Result<Value> reg(const Call& call) {
     Store& store = call.context.store;
     // Activation codes are guessed here as at "/bindinfo": the same lock of the address.
     LoginThrottle& codes = call.context.codes;
-    const std::string address = "address " + call.address;
+    const std::string address = addressKey(call);
     if (codes.isLocked(address)) return signUpState(LoginThrottle::kLockedState);
     auto code = store.query("SELECT studentUid FROM activationCodes WHERE code=? AND valid=1 AND type=?",
                             {body["qcode"].text(), *utype});

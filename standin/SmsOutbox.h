@@ -57,9 +57,8 @@ public:
         Wrong, // a try of the code's five
         Dead,  // none was sent, or it was used, ran out or took five wrong tries
     };
-    Checked take(const std::string& phone, const std::string& code);
-    // The same under the locks of wrong codes: while one of the keys (a number, an address, a
-    // user) is locked nothing is checked and the code counts as dead; a code that is not right
+    // Checks a code under the locks of wrong codes: while one of the keys (a number, an address,
+    // a user) is locked nothing is checked and the code counts as dead; a code that is not right
     // is a miss of every key.
     Checked take(const std::string& phone, const std::string& code, LoginThrottle& misses,
                  const std::vector<std::string>& keys);
@@ -70,6 +69,9 @@ public:
     std::vector<std::string> codesOfTheDay(const std::string& phone);
 
 private:
+    // The check itself, without the locks.
+    Checked take(const std::string& phone, const std::string& code);
+
     using TimePoint = std::chrono::steady_clock::time_point;
     struct Message {
         std::string code;

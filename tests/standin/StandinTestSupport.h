@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/crypto/Crypto.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/Json.h"
 #include "standin/Service.h"
 #include "standin/Store.h"
@@ -78,6 +79,50 @@ inline Answer postJson(httplib::Client& client, const std::string& path, const s
 inline Answer postJson(httplib::Client& client, const std::string& path, const foundation::Value& body,
                        const httplib::Headers& headers = {}) {
     return postJson(client, path, foundation::json::write(body).value(), headers);
+}
+
+// Asks "/v2/sms" on the security listener for a code to the phone: the answer's "state".
+inline int sms(httplib::Client& security, int type, const std::string& phone, const std::string& account,
+               int utype) {
+    return postJson(security, "/v2/sms",
+                    foundation::Value::object(
+                        {{"type", type}, {"sjhm", phone}, {"account", account}, {"utype", utype}}))
+        .body["state"]
+        .intValue();
+}
+
+// The code the number can use now, as the admin interface shows it; "" when none.
+inline std::string smsCode(httplib::Client& admin, const std::string& phone) {
+    return postJson(admin, "/admin/sms", foundation::Value::object({{"phone", phone}}),
+                    {{"X-Admin-Token", kAdminToken}})
+        .body["code"]
+        .stringValue();
+}
+
+// Resets the account's password to the given one with an SMS code at "/v2/find": the answer's "state".
+inline int find(httplib::Client& security, const std::string& account, const std::string& phone,
+                const std::string& code, const std::string& password = "newpass1") {
+    return postJson(security, "/v2/find",
+                    foundation::Value::object({{"account", account},
+                                               {"sjhm", phone},
+                                               {"smscode", code},
+                                               {"password", crypto::md5Hex(password)}}))
+        .body["state"]
+        .intValue();
+}
+
+// The file server's Basic credentials of a session.
+inline httplib::Headers basic(const std::string& password, const std::string& user = "ssid") {
+    return {{"Authorization", "Basic " + foundation::base64::encode(user + ":" + password)}};
+}
+
+// An upload's form as the client sends it: every file part is labelled "multipart/form-data".
+inline httplib::MultipartFormDataItems uploadForm(const std::string& ssid, const std::string& location,
+                                                  const std::string& bytes,
+                                                  const std::string& fileName = "upload.jpg") {
+    return {{"ssid", ssid, "", ""},
+            {"location", location, "", ""},
+            {"filename", bytes, fileName, "multipart/form-data"}};
 }
 
 // A stand-in running in this process on free ports, with clients for its listeners. Its locks,

@@ -1,7 +1,6 @@
 // The file server: multipart uploads and downloads by key under the session's Basic credentials.
 
 #include "StandinTestSupport.h"
-#include "platform/foundation/Base64.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -10,19 +9,6 @@ namespace standin::test {
 namespace {
 
 using foundation::Value;
-
-httplib::Headers basic(const std::string& password, const std::string& user = "ssid") {
-    return {{"Authorization", "Basic " + foundation::base64::encode(user + ":" + password)}};
-}
-
-// As the client sends it: every file part is labelled "multipart/form-data".
-httplib::MultipartFormDataItems uploadForm(const std::string& ssid, const std::string& location,
-                                           const std::string& bytes,
-                                           const std::string& fileName = "upload.jpg") {
-    return {{"ssid", ssid, "", ""},
-            {"location", location, "", ""},
-            {"filename", bytes, fileName, "multipart/form-data"}};
-}
 
 const std::string kJpegStart("\xFF\xD8\xFF\xE0", 4);
 const std::string kAmr = "#!AMR\n" + std::string(32, '\x3C');

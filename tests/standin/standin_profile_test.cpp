@@ -26,16 +26,10 @@ protected:
     Value person(const RunningStandin::Session& session) {
         return post(session.ssid, "/v2/GetUserByUid", Value::object({{"uid", session.uid}})).body["data"];
     }
-    // The newest code the outbox holds for the number, "" for none.
-    std::string smsCode(const std::string& phone) {
-        return postJson(*admin, "/admin/sms", Value::object({{"phone", phone}}), kProfileToken)
-            .body["code"]
-            .stringValue();
-    }
     int changeNumber(const RunningStandin::Session& session, const std::string& phone) {
         EXPECT_EQ(post(session.ssid, "/v2/sendUpdatePhoneSMS", Value::object({{"phone", phone}})).body["err"],
                   Value(0));
-        const std::string code = smsCode(phone);
+        const std::string code = smsCode(*admin, phone);
         EXPECT_EQ(code.size(), 6u);
         return post(session.ssid, "/v2/updateUserPhone", Value::object({{"phone", phone}, {"smscode", code}}))
             .body["err"]
@@ -92,7 +86,7 @@ TEST_F(StandinProfile, ANewNumberNeedsItsCodeAndBecomesTheAccount) {
     const auto parent = s.login("13900000002", "parent02");
     EXPECT_EQ(post(parent.ssid, "/v2/sendUpdatePhoneSMS", Value::object({{"phone", "13900000002"}})).body,
               Value::object({{"err", 37}}));
-    EXPECT_EQ(smsCode("13900000002"), "") << "no message to the own number";
+    EXPECT_EQ(smsCode(*admin, "13900000002"), "") << "no message to the own number";
     EXPECT_EQ(post(parent.ssid, "/v2/sendUpdatePhoneSMS", Value::object({{"phone", "1390000"}})).body["err"],
               Value(90));
     for (int err : {8, 16}) {
@@ -107,7 +101,7 @@ TEST_F(StandinProfile, ANewNumberNeedsItsCodeAndBecomesTheAccount) {
     ASSERT_EQ(
         post(parent.ssid, "/v2/sendUpdatePhoneSMS", Value::object({{"phone", "13911112222"}})).body["err"],
         Value(0));
-    const std::string code = smsCode("13911112222");
+    const std::string code = smsCode(*admin, "13911112222");
     ASSERT_EQ(code.size(), 6u);
     const std::string wrong = code == "000000" ? "111111" : "000000";
     EXPECT_EQ(post(parent.ssid, "/v2/updateUserPhone",

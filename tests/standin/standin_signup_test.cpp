@@ -11,7 +11,6 @@ namespace {
 
 using foundation::Value;
 
-const httplib::Headers kSignUpToken{{"X-Admin-Token", kAdminToken}};
 constexpr const char* kNewTeacherCode = "T3HW9PMC5VLA";
 constexpr const char* kNewStudentCode = "S7YU2NQ4XKRD";
 
@@ -21,19 +20,6 @@ protected:
         ASSERT_TRUE(s.start());
         security = s.security();
         admin = s.admin();
-    }
-    int state(const std::string& path, Value body) {
-        return postJson(*security, path, std::move(body)).body["state"].intValue();
-    }
-    std::string smsCode(const std::string& phone) {
-        return postJson(*admin, "/admin/sms", Value::object({{"phone", phone}}), kSignUpToken)
-            .body["code"]
-            .stringValue();
-    }
-    int sms(int type, const std::string& phone, const std::string& account, int utype) {
-        return state(
-            "/v2/sms",
-            Value::object({{"type", type}, {"sjhm", phone}, {"account", account}, {"utype", utype}}));
     }
     Answer reg(int utype, const std::string& account, const std::string& password, const std::string& qcode,
                const std::string& smscode = "", const std::string& relation = "",
@@ -48,13 +34,6 @@ protected:
             body.set("xm", xm);
         }
         return postJson(*security, "/v2/reg", body);
-    }
-
-    int find(const std::string& account, const std::string& phone, const std::string& code) {
-        return state("/v2/find", Value::object({{"account", account},
-                                                {"sjhm", phone},
-                                                {"smscode", code},
-                                                {"password", crypto::md5Hex("newpass1")}}));
     }
 
     RunningStandin s;
@@ -79,8 +58,8 @@ TEST_F(StandinSignUp, AStudentsOwnCodeGivesTheStudentNumberAsAccountOnce) {
 
 TEST_F(StandinSignUp, ATeacherProvesTheNumberWithTheNewestCode) {
     EXPECT_EQ(reg(2, "13811112222", "secret12", kNewTeacherCode, "123456").body["state"], Value(14));
-    EXPECT_EQ(sms(1, "13811112222", "13811112222", 2), 0);
-    const std::string code = smsCode("13811112222");
+    EXPECT_EQ(sms(*security, 1, "13811112222", "13811112222", 2), 0);
+    const std::string code = smsCode(*admin, "13811112222");
     ASSERT_EQ(code.size(), 6u);
     EXPECT_EQ(reg(2, "13811112222", "secret12", kNewTeacherCode, code == "000000" ? "111111" : "000000")
                   .body["state"],
@@ -91,14 +70,14 @@ TEST_F(StandinSignUp, ATeacherProvesTheNumberWithTheNewestCode) {
     EXPECT_EQ(made.body["info"]["uid"], Value(10004));
     EXPECT_FALSE(s.login("13811112222", "secret12").ssid.empty());
     // The number has an account now.
-    EXPECT_EQ(sms(1, "13811112222", "13811112222", 2), 12);
-    EXPECT_EQ(sms(1, "13900000001", "13900000001", 1), 12);
+    EXPECT_EQ(sms(*security, 1, "13811112222", "13811112222", 2), 12);
+    EXPECT_EQ(sms(*security, 1, "13900000001", "13900000001", 1), 12);
 }
 
 TEST_F(StandinSignUp, AParentIsMadeAndBoundWithTheRelation) {
-    ASSERT_EQ(sms(1, "13877778888", "13877778888", 1), 0);
+    ASSERT_EQ(sms(*security, 1, "13877778888", "13877778888", 1), 0);
     const Answer made =
-        reg(1, "13877778888", "secret12", "D58PZVSSMMUF", smsCode("13877778888"), "妈妈", "王芳");
+        reg(1, "13877778888", "secret12", "D58PZVSSMMUF", smsCode(*admin, "13877778888"), "妈妈", "王芳");
     ASSERT_EQ(made.body["state"], Value(0)) << made.raw;
     const auto parent = s.login("13877778888", "secret12");
     ASSERT_FALSE(parent.ssid.empty());
@@ -107,32 +86,32 @@ TEST_F(StandinSignUp, AParentIsMadeAndBoundWithTheRelation) {
     EXPECT_EQ(students.body["info"]["list"][0]["xm"], Value("赵小敏"));
     EXPECT_EQ(students.body["info"]["list"][0]["relation"], Value("妈妈"));
     // A parent's number is taken: as an account (12), or as another user's mobile number (20).
-    ASSERT_EQ(sms(1, "13866665555", "13866665555", 1), 0);
+    ASSERT_EQ(sms(*security, 1, "13866665555", "13866665555", 1), 0);
     EXPECT_EQ(reg(1, "13900000001", "secret12", "3Z7CTYTPJ738", "123456", "爸爸", "刘洋").body["state"],
               Value(12));
 }
 
 TEST_F(StandinSignUp, TheResetCodeGoesOnlyToAnAccountsOrAParentsNumber) {
-    EXPECT_EQ(sms(2, "13900000001", "13900000001", 1), 0);
-    EXPECT_EQ(smsCode("13900000001").size(), 6u);
-    EXPECT_EQ(sms(2, "13855554444", "13855554444", 1), 2);
+    EXPECT_EQ(sms(*security, 2, "13900000001", "13900000001", 1), 0);
+    EXPECT_EQ(smsCode(*admin, "13900000001").size(), 6u);
+    EXPECT_EQ(sms(*security, 2, "13855554444", "13855554444", 1), 2);
     s.clock.advance(SmsOutbox::kResendAfter); // a number gets one code a minute
-    EXPECT_EQ(sms(2, "13900000001", "202301010001", 4), 0) << "a parent of the student";
-    EXPECT_EQ(sms(2, "13900000002", "202301010001", 4), 7);
-    EXPECT_EQ(sms(2, "13900000001", "20999999", 4), 10);
-    EXPECT_EQ(sms(2, "13900000001", "202404010001", 4), 10) << "no account yet";
+    EXPECT_EQ(sms(*security, 2, "13900000001", "202301010001", 4), 0) << "a parent of the student";
+    EXPECT_EQ(sms(*security, 2, "13900000002", "202301010001", 4), 7);
+    EXPECT_EQ(sms(*security, 2, "13900000001", "20999999", 4), 10);
+    EXPECT_EQ(sms(*security, 2, "13900000001", "202404010001", 4), 10) << "no account yet";
 }
 
 TEST_F(StandinSignUp, AResetChangesThePasswordWithTheNumbersCode) {
-    ASSERT_EQ(sms(2, "13900000001", "13900000001", 1), 0);
-    const std::string code = smsCode("13900000001");
-    EXPECT_EQ(find("13855554444", "13855554444", code), 2);
-    EXPECT_EQ(find("20999999", "13900000001", code), 10);
-    EXPECT_EQ(find("202301010001", "13855554444", code), 17);
-    EXPECT_EQ(find("202301010001", "13900000002", code), 7);
-    EXPECT_EQ(find("13900000001", "13900000001", code == "000000" ? "111111" : "000000"), 6);
-    EXPECT_EQ(find("13900000001", "13900000001", code), 0);
-    EXPECT_EQ(find("13900000001", "13900000001", code), 6) << "a code is used once";
+    ASSERT_EQ(sms(*security, 2, "13900000001", "13900000001", 1), 0);
+    const std::string code = smsCode(*admin, "13900000001");
+    EXPECT_EQ(find(*security, "13855554444", "13855554444", code), 2);
+    EXPECT_EQ(find(*security, "20999999", "13900000001", code), 10);
+    EXPECT_EQ(find(*security, "202301010001", "13855554444", code), 17);
+    EXPECT_EQ(find(*security, "202301010001", "13900000002", code), 7);
+    EXPECT_EQ(find(*security, "13900000001", "13900000001", code == "000000" ? "111111" : "000000"), 6);
+    EXPECT_EQ(find(*security, "13900000001", "13900000001", code), 0);
+    EXPECT_EQ(find(*security, "13900000001", "13900000001", code), 6) << "a code is used once";
     EXPECT_TRUE(s.login("13900000001", "parent01").ssid.empty());
     EXPECT_FALSE(s.login("13900000001", "newpass1").ssid.empty());
 }
@@ -140,8 +119,8 @@ TEST_F(StandinSignUp, AResetChangesThePasswordWithTheNumbersCode) {
 // A seeded student's number passes every rule on a student number (the reset takes 11 to 21
 // digits), and a guardian's number proves it.
 TEST_F(StandinSignUp, ASeededStudentResetsThePasswordThroughAGuardiansNumber) {
-    ASSERT_EQ(sms(2, "13900000021", "202301010001", 4), 0);
-    EXPECT_EQ(find("202301010001", "13900000021", smsCode("13900000021")), 0);
+    ASSERT_EQ(sms(*security, 2, "13900000021", "202301010001", 4), 0);
+    EXPECT_EQ(find(*security, "202301010001", "13900000021", smsCode(*admin, "13900000021")), 0);
     EXPECT_TRUE(s.login("202301010001", "stu0101").ssid.empty());
     EXPECT_FALSE(s.login("202301010001", "newpass1").ssid.empty());
 }

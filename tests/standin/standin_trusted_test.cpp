@@ -5,7 +5,6 @@
 
 #include "StandinTestSupport.h"
 #include "long_connection_fixture.h"
-#include "platform/foundation/Base64.h"
 #include "standin/LoginThrottle.h"
 #include "standin/RateLimit.h"
 #include "standin/SmsOutbox.h"
@@ -41,30 +40,7 @@ struct Trusted {
         return settings;
     }
 
-    int sms(int type, const std::string& phone, const std::string& account, int utype) {
-        return postJson(
-                   *security, "/v2/sms",
-                   Value::object({{"type", type}, {"sjhm", phone}, {"account", account}, {"utype", utype}}))
-            .body["state"]
-            .intValue();
-    }
-    // The code the number can use now, "" when none.
-    std::string smsCode(const std::string& phone) {
-        return postJson(*admin, "/admin/sms", Value::object({{"phone", phone}}), kTrustedAdmin)
-            .body["code"]
-            .stringValue();
-    }
     static std::string wrong(const std::string& code) { return code == "000000" ? "111111" : "000000"; }
-    int find(const std::string& account, const std::string& phone, const std::string& code,
-             const std::string& password = "newpass1") {
-        return postJson(*security, "/v2/find",
-                        Value::object({{"account", account},
-                                       {"sjhm", phone},
-                                       {"smscode", code},
-                                       {"password", crypto::md5Hex(password)}}))
-            .body["state"]
-            .intValue();
-    }
     Answer withSession(httplib::Client& client, const std::string& ssid, const std::string& path,
                        Value data) {
         return postJson(client, path, Value::object({{"ssid", ssid}, {"data", std::move(data)}}));
@@ -76,12 +52,10 @@ struct Trusted {
         return !s.login(account, password).ssid.empty();
     }
     std::string upload(const std::string& ssid, const std::string& location, const std::string& bytes) {
-        httplib::MultipartFormDataItems items = {{"ssid", ssid, "", ""},
-                                                 {"location", location, "", ""},
-                                                 {"filename", bytes, "upload.png", "multipart/form-data"}};
-        auto r = s.files()->Post(
-            "/upload", {{"Authorization", "Basic " + foundation::base64::encode("ssid:" + ssid)}}, items);
-        return r ? foundation::json::parse(r->body).value()["key"].stringValue() : std::string();
+        return toAnswer(
+                   s.files()->Post("/upload", basic(ssid), uploadForm(ssid, location, bytes, "upload.png")))
+            .body["key"]
+            .stringValue();
     }
 
     // A user online on the long connection, for the pushes.
@@ -133,45 +107,45 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
          "runs out",
          [](Trusted& t) {
              const std::string phone = "13900000002";
-             ASSERT_EQ(t.sms(2, phone, phone, 1), 0);
-             const std::string code = t.smsCode(phone);
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+             const std::string code = smsCode(*t.admin, phone);
              for (int i = 0; i < kTrustedMisses; ++i)
-                 EXPECT_EQ(t.find(phone, phone, Trusted::wrong(code)), 6);
-             EXPECT_EQ(t.find(phone, phone, code), 6) << "the right code, too late";
+                 EXPECT_EQ(find(*t.security, phone, phone, Trusted::wrong(code)), 6);
+             EXPECT_EQ(find(*t.security, phone, phone, code), 6) << "the right code, too late";
              t.s.clock.advance(SmsOutbox::kResendAfter);
-             ASSERT_EQ(t.sms(2, phone, phone, 1), 0);
-             EXPECT_EQ(t.find(phone, phone, t.smsCode(phone)), 6)
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+             EXPECT_EQ(find(*t.security, phone, phone, smsCode(*t.admin, phone)), 6)
                  << "a fresh code while the number is locked";
              EXPECT_TRUE(t.logsIn(phone, "parent02"));
              t.s.clock.advance(kTrustedLockTime);
-             ASSERT_EQ(t.sms(2, phone, phone, 1), 0);
-             EXPECT_EQ(t.find(phone, phone, t.smsCode(phone)), 0);
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+             EXPECT_EQ(find(*t.security, phone, phone, smsCode(*t.admin, phone)), 0);
              EXPECT_TRUE(t.logsIn(phone, "newpass1"));
          }},
         {"a reset code lives ten minutes and serves once",
          [](Trusted& t) {
              const std::string phone = "13800000002";
-             ASSERT_EQ(t.sms(2, phone, phone, 2), 0);
-             const std::string old = t.smsCode(phone);
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 2), 0);
+             const std::string old = smsCode(*t.admin, phone);
              t.s.clock.advance(SmsOutbox::kLifetime);
-             EXPECT_EQ(t.find(phone, phone, old), 6);
-             EXPECT_EQ(t.smsCode(phone), "") << "the outbox has no code to use";
-             ASSERT_EQ(t.sms(2, phone, phone, 2), 0);
-             const std::string code = t.smsCode(phone);
-             EXPECT_EQ(t.find(phone, phone, code), 0);
-             EXPECT_EQ(t.find(phone, phone, code, "another1"), 6);
+             EXPECT_EQ(find(*t.security, phone, phone, old), 6);
+             EXPECT_EQ(smsCode(*t.admin, phone), "") << "the outbox has no code to use";
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 2), 0);
+             const std::string code = smsCode(*t.admin, phone);
+             EXPECT_EQ(find(*t.security, phone, phone, code), 0);
+             EXPECT_EQ(find(*t.security, phone, phone, code, "another1"), 6);
              EXPECT_TRUE(t.logsIn(phone, "newpass1"));
          }},
         {"wrong codes spread over numbers lock the address they come from",
          [](Trusted& t) {
              for (const char* phone :
                   {"13800000001", "13800000002", "13800000003", "13900000011", "13900000012"}) {
-                 ASSERT_EQ(t.sms(2, phone, phone, 1), 0);
-                 EXPECT_EQ(t.find(phone, phone, Trusted::wrong(t.smsCode(phone))), 6);
+                 ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+                 EXPECT_EQ(find(*t.security, phone, phone, Trusted::wrong(smsCode(*t.admin, phone))), 6);
              }
              const std::string phone = "13900000013";
-             ASSERT_EQ(t.sms(2, phone, phone, 1), 0);
-             EXPECT_EQ(t.find(phone, phone, t.smsCode(phone)), 6);
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+             EXPECT_EQ(find(*t.security, phone, phone, smsCode(*t.admin, phone)), 6);
              EXPECT_TRUE(t.logsIn(phone, "parent13"));
          }},
         {"wrong codes of a new number lock the user and the number; the number's owner is untouched",
@@ -186,7 +160,7 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
              ASSERT_EQ(
                  t.err(*t.security, parent.ssid, "/v2/sendUpdatePhoneSMS", Value::object({{"phone", taken}})),
                  0);
-             const std::string code = t.smsCode(taken);
+             const std::string code = smsCode(*t.admin, taken);
              for (int i = 0; i < kTrustedMisses; ++i)
                  EXPECT_EQ(change(parent.ssid, taken, Trusted::wrong(code)), 14);
              EXPECT_EQ(change(parent.ssid, taken, code), 14) << "the right code, too late";
@@ -198,12 +172,12 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
              ASSERT_EQ(
                  t.err(*t.security, parent.ssid, "/v2/sendUpdatePhoneSMS", Value::object({{"phone", own}})),
                  0);
-             EXPECT_EQ(change(parent.ssid, own, t.smsCode(own)), 14);
+             EXPECT_EQ(change(parent.ssid, own, smsCode(*t.admin, own)), 14);
              const auto other = t.s.login("13900000012", "parent12");
              ASSERT_EQ(
                  t.err(*t.security, other.ssid, "/v2/sendUpdatePhoneSMS", Value::object({{"phone", taken}})),
                  0);
-             EXPECT_EQ(change(other.ssid, taken, t.smsCode(taken)), 14);
+             EXPECT_EQ(change(other.ssid, taken, smsCode(*t.admin, taken)), 14);
          }},
         {"a sign-up's wrong codes count into the same locks",
          [](Trusted& t) {
@@ -218,8 +192,8 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
                      .body["state"]
                      .intValue();
              };
-             ASSERT_EQ(t.sms(1, phone, phone, 2), 0);
-             const std::string code = t.smsCode(phone);
+             ASSERT_EQ(sms(*t.security, 1, phone, phone, 2), 0);
+             const std::string code = smsCode(*t.admin, phone);
              for (int i = 0; i < kTrustedMisses; ++i)
                  EXPECT_EQ(reg(Trusted::wrong(code)), 6);
              EXPECT_EQ(reg(code), 14);
@@ -228,23 +202,23 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
         {"a number gets one code a minute and ten a day",
          [](Trusted& t) {
              const std::string phone = "13900000001";
-             ASSERT_EQ(t.sms(2, phone, phone, 1), 0);
-             const std::string first = t.smsCode(phone);
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+             const std::string first = smsCode(*t.admin, phone);
              for (int i = 0; i < 3; ++i)
-                 EXPECT_EQ(t.sms(2, phone, phone, 1), 8) << "within the minute";
-             EXPECT_EQ(t.smsCode(phone), first) << "a refused send leaves the code as it was";
+                 EXPECT_EQ(sms(*t.security, 2, phone, phone, 1), 8) << "within the minute";
+             EXPECT_EQ(smsCode(*t.admin, phone), first) << "a refused send leaves the code as it was";
              for (std::size_t sent = 1; sent < SmsOutbox::kMostPerNumberADay; ++sent) {
                  t.s.clock.advance(SmsOutbox::kResendAfter);
-                 ASSERT_EQ(t.sms(2, phone, phone, 1), 0) << sent;
+                 ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0) << sent;
              }
              t.s.clock.advance(SmsOutbox::kResendAfter);
-             EXPECT_EQ(t.sms(2, phone, phone, 1), 16) << "the eleventh of the day";
+             EXPECT_EQ(sms(*t.security, 2, phone, phone, 1), 16) << "the eleventh of the day";
              EXPECT_EQ(t.err(*t.security, t.s.login("13800000001", "teach001").ssid, "/v2/sendUpdatePhoneSMS",
                              Value::object({{"phone", phone}})),
                        16)
                  << "whichever road asks";
              t.s.clock.advance(hours(24));
-             EXPECT_EQ(t.sms(2, phone, phone, 1), 0);
+             EXPECT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
          }},
         {"a session's user and an address have their share of the hour",
          [](Trusted& t) {
@@ -259,11 +233,11 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
              // The address has sent as many; the sign-up's codes fill its share.
              for (std::size_t i = SmsOutbox::kMostPerUserAnHour; i < SmsOutbox::kMostPerAddressAnHour; ++i) {
                  const std::string phone = "1382222" + std::to_string(1000 + i);
-                 ASSERT_EQ(t.sms(1, phone, phone, 2), 0) << i;
+                 ASSERT_EQ(sms(*t.security, 1, phone, phone, 2), 0) << i;
              }
-             EXPECT_EQ(t.sms(1, "13833330000", "13833330000", 2), 16);
+             EXPECT_EQ(sms(*t.security, 1, "13833330000", "13833330000", 2), 16);
              t.s.clock.advance(hours(1));
-             EXPECT_EQ(t.sms(1, "13833330000", "13833330000", 2), 0);
+             EXPECT_EQ(sms(*t.security, 1, "13833330000", "13833330000", 2), 0);
              EXPECT_EQ(ask(99), 0);
          }},
         {"a sign-up's wrong activation codes lock the address as the look-up's do",
@@ -291,8 +265,8 @@ TEST(StandinAsATrustedService, AnEndedSessionIsOverEverywhereAtOnce) {
          [](Trusted& t) {
              const std::string phone = "13900000014";
              auto thief = t.online(phone, "parent14");
-             ASSERT_EQ(t.sms(2, phone, phone, 1), 0);
-             ASSERT_EQ(t.find(phone, phone, t.smsCode(phone)), 0);
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+             ASSERT_EQ(find(*t.security, phone, phone, smsCode(*t.admin, phone)), 0);
              const Value told = thief.link->next();
              EXPECT_EQ(told["code"], Value(444));
              EXPECT_EQ(told["err"], Value(30)) << "the long connection hears it unasked";
@@ -425,7 +399,8 @@ TEST(StandinAsATrustedService, TheCircleTakesWhatItsScreensSend) {
     });
 }
 
-// Where the wire of the Parts asks more than the stand-in gave.
+// A relation as long as the sign-up takes binds too: "/addbind" takes the sign-up's 1 to 32
+// characters, sixteen here.
 TEST(StandinAsATrustedService, ARelationTheSignUpTakesBindsToo) {
     runTrustedRows({
         {"sixteen characters",

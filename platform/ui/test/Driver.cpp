@@ -265,8 +265,10 @@ template <class F> bool Driver::withInput(F&& f) {
     // A shown alert or action sheet is modal: keys must not edit the field behind it (each
     // key could otherwise raise another alert over the first).
     if (hasAlert()) return false;
-    auto focused = Responder::currentFirstResponder();
-    auto* input = dynamic_cast<TextInput*>(focused.get());
+    // Held while f runs: the first responder is kept weakly, and a key (a return) may close the
+    // field's screen.
+    const auto focused = Responder::currentFirstResponder();
+    TextInput* input = focusedInput();
     if (!input) return false;
     f(*input);
     settle();
