@@ -2,7 +2,7 @@
 // that are not about files or voice (those are in +Files.cpp and +Voice.cpp).
 #include "apps/VQSScanViewController.h"
 #include "apps/aboutWebPageViewController.h"
-#include "common/images/ImageDownloader.h"
+#include "common/images/PhotoBrowsing.h"
 #include "common/navigation/Screens.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
@@ -17,7 +17,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
@@ -163,14 +162,7 @@ void Page::previewImage(const Value& data, const Respond&) {
             core::Log::line(format("photo.url:%@", url));
             photos.push_back({url.stringValue(), {}});
         }
-        auto browser = std::make_shared<ui::PhotoBrowser>();
-        browser->setPhotos(std::move(photos));
-        browser->setCurrentPhotoIndex(i);
-        browser->setImageLoader([](const std::shared_ptr<ui::ImageView>& view, const std::string& address,
-                                   std::shared_ptr<graphics::Image> placeholder) {
-            ImageDownloader::shared().setImage(view, address, std::move(placeholder));
-        });
-        browser->show();
+        PhotoBrowsing::show(std::move(photos), i);
         // The first match opens it; the same address again would open a second browser.
         return;
     }
