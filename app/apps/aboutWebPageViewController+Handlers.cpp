@@ -11,6 +11,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -21,9 +22,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace school {
 
@@ -110,9 +108,7 @@ std::optional<std::string> Page::pathOfLocalFileKey(const std::string& key) {
 }
 
 bool Page::isSafeFileName(const std::string& name) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = foundation::text::asciiLowercase(name);
     // The app's own folders keep their names.
     for (const char* own : {"library", "tmp", "documents"})
         if (lower == own) return false;
