@@ -123,8 +123,8 @@ void Page::chooseImage(const Value&, const Respond& respond) {
                 case media::Camera::AuthorizationStatus::NotDetermined:
                     // Asked now; the user chooses again once it is answered.
                     media::Camera::shared().requestAccess([](bool granted) {
-                        core::Log::line(format(granted ? "Granted access to %@" : "Not granted access to %@",
-                                               std::string("camera")));
+                        core::Log::line(granted ? "Granted access to camera"
+                                                : "Not granted access to camera");
                     });
                     return;
                 }
