@@ -168,10 +168,6 @@ bool ZRKScrollGridEditView::insertItems(const std::vector<std::shared_ptr<ZRKScr
     return true;
 }
 
-void ZRKScrollGridEditView::removeItemView(const std::shared_ptr<ZRKScorllGridEditItemView>& cell) {
-    removeCell(cell, 0);
-}
-
 void ZRKScrollGridEditView::removeCell(const std::shared_ptr<ZRKScorllGridEditItemView>& cell, double slide) {
     if (!cell || !arrayOfItemViews()) return;
     auto& cells = itemViews();

@@ -61,7 +61,6 @@ public:
     void addItems(const std::vector<std::shared_ptr<ZRKScrollGridItem>>& items);
     bool insertItem(const std::shared_ptr<ZRKScrollGridItem>& item, std::int64_t index);
     bool insertItems(const std::vector<std::shared_ptr<ZRKScrollGridItem>>& items, std::int64_t index);
-    void removeItemView(const std::shared_ptr<ZRKScorllGridEditItemView>& cell);
 
     // Gesture, timer and button handlers.
     void didPressedLong(ui::GestureRecognizer& recognizer);

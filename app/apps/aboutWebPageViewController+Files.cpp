@@ -13,13 +13,11 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Text.h"
 #include "platform/media/Camera.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImagePickerController.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace school {
 
@@ -69,9 +67,7 @@ std::optional<std::pair<std::string, std::string>> uploadTypeOf(const std::strin
     const auto slash = path.rfind('/');
     const auto dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-    std::string extension = path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = foundation::text::asciiLowercase(path.substr(dot + 1));
     // A photo goes as the service takes it: "upload.jpg" of type "image/png", whatever its own.
     if (extension == "jpg" || extension == "jpeg" || extension == "png")
         return std::pair{"upload.jpg", "image/png"};
@@ -127,8 +123,8 @@ void Page::chooseImage(const Value&, const Respond& respond) {
                 case media::Camera::AuthorizationStatus::NotDetermined:
                     // Asked now; the user chooses again once it is answered.
                     media::Camera::shared().requestAccess([](bool granted) {
-                        core::Log::line(format(granted ? "Granted access to %@" : "Not granted access to %@",
-                                               std::string("camera")));
+                        core::Log::line(granted ? "Granted access to camera"
+                                                : "Not granted access to camera");
                     });
                     return;
                 }

@@ -2,7 +2,7 @@
 // that are not about files or voice (those are in +Files.cpp and +Voice.cpp).
 #include "apps/VQSScanViewController.h"
 #include "apps/aboutWebPageViewController.h"
-#include "common/images/ImageDownloader.h"
+#include "common/images/PhotoBrowsing.h"
 #include "common/navigation/Screens.h"
 #include "common/session/RegData.h"
 #include "common/session/UserData.h"
@@ -11,20 +11,17 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace school {
 
@@ -111,9 +108,7 @@ std::optional<std::string> Page::pathOfLocalFileKey(const std::string& key) {
 }
 
 bool Page::isSafeFileName(const std::string& name) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = foundation::text::asciiLowercase(name);
     // The app's own folders keep their names.
     for (const char* own : {"library", "tmp", "documents"})
         if (lower == own) return false;
@@ -163,14 +158,7 @@ void Page::previewImage(const Value& data, const Respond&) {
             core::Log::line(format("photo.url:%@", url));
             photos.push_back({url.stringValue(), {}});
         }
-        auto browser = std::make_shared<ui::PhotoBrowser>();
-        browser->setPhotos(std::move(photos));
-        browser->setCurrentPhotoIndex(i);
-        browser->setImageLoader([](const std::shared_ptr<ui::ImageView>& view, const std::string& address,
-                                   std::shared_ptr<graphics::Image> placeholder) {
-            ImageDownloader::shared().setImage(view, address, std::move(placeholder));
-        });
-        browser->show();
+        PhotoBrowsing::show(std::move(photos), i);
         // The first match opens it; the same address again would open a second browser.
         return;
     }

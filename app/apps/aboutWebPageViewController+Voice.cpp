@@ -13,6 +13,7 @@
 #include "platform/foundation/DateFormat.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/AmrConverter.h"
 #include "platform/media/AudioDevices.h"
@@ -25,8 +26,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-
-#include <cctype>
 
 namespace school {
 
@@ -42,8 +41,7 @@ bool isPageVoiceType(std::string type) {
     type = type.substr(0, type.find(';'));
     while (!type.empty() && type.back() == ' ')
         type.pop_back();
-    for (char& c : type)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    type = foundation::text::asciiLowercase(type);
     return type == "application/octet-stream" || type == "image/jpeg" || type == "application/json" ||
            type == "audio/wav";
 }

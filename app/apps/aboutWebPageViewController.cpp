@@ -14,6 +14,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/AudioRecorder.h"
 #include "platform/ui/BarButtonItem.h"
@@ -25,9 +26,6 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace school {
 
@@ -56,10 +54,7 @@ std::string packageBaseURL() {
 
 // Of the device's files, a page may open the package's only.
 bool isOpenableFile(const std::string& url) {
-    std::string scheme = WebAddress::of(url).scheme;
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme != "file") return true;
+    if (foundation::text::asciiLowercase(WebAddress::of(url).scheme) != "file") return true;
     const std::string base = packageBaseURL();
     if (url.rfind(base, 0) != 0) return false;
     const std::string rest = url.substr(base.size());

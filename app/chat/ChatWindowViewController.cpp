@@ -4,6 +4,7 @@
 #include "chat/ChartMessage.h"
 #include "common/images/ImageCache.h"
 #include "common/images/ImageDownloader.h"
+#include "common/images/PhotoBrowsing.h"
 #include "common/longconn/SocketCodes.h"
 #include "common/longconn/SocketShared.h"
 #include "common/session/AppConfig.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -329,13 +329,7 @@ void ChatWindowViewController::chartCell(ChartCell& cell, const std::string& con
 void ChatWindowViewController::imageFullScreem(const std::shared_ptr<ui::ImageView>& imageView,
                                                const std::string& url) {
     view()->endEditing(true);
-    auto browser = std::make_shared<ui::PhotoBrowser>();
-    browser->setPhotos({ui::PhotoBrowserPhoto{url, imageView}});
-    browser->setImageLoader([](const std::shared_ptr<ui::ImageView>& view, const std::string& address,
-                               std::shared_ptr<graphics::Image> placeholder) {
-        ImageDownloader::shared().setImage(view, address, std::move(placeholder));
-    });
-    browser->show();
+    PhotoBrowsing::show({ui::PhotoBrowserPhoto{url, imageView}});
 }
 
 } // namespace school

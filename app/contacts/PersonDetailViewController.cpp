@@ -1,6 +1,6 @@
 #include "contacts/PersonDetailViewController.h"
 
-#include "common/images/ImageDownloader.h"
+#include "common/images/PhotoBrowsing.h"
 #include "common/navigation/Screens.h"
 #include "common/requests/DeleteFriendContactRequest.h"
 #include "common/requests/GetWantUserRequest.h"
@@ -26,7 +26,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
@@ -339,14 +338,8 @@ std::shared_ptr<ui::View> PersonDetailViewController::viewForHeaderInSection(ui:
 
 void PersonDetailViewController::showHeadPicture() {
     if (!m_headView) return;
-    auto browser = std::make_shared<ui::PhotoBrowser>();
-    browser->setPhotos(
+    PhotoBrowsing::show(
         {ui::PhotoBrowserPhoto{format("%@%@", AppConfig::fileServer(), m_person.icon), m_headView}});
-    browser->setImageLoader([](const std::shared_ptr<ui::ImageView>& view, const std::string& address,
-                               std::shared_ptr<graphics::Image> placeholder) {
-        ImageDownloader::shared().setImage(view, address, std::move(placeholder));
-    });
-    browser->show();
 }
 
 // --- Buttons

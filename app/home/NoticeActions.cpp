@@ -35,16 +35,13 @@ bool isNoticeNewFriendsKey(const std::string& key) {
     return key == "chat.contact.new" || key == "chat.contact.newFriend";
 }
 
-bool isNoticeWebAddress(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
-
 // "common.viewImages": the pictures of the notice's "urls", web addresses only.
 void openNoticePictures(const Value& data) {
     std::vector<ui::PhotoBrowserPhoto> photos;
     if (data["urls"].isArray())
         for (const Value& url : data["urls"].items())
-            if (url.isText() && isNoticeWebAddress(url.text())) photos.push_back({url.text(), {}});
+            if (url.isText() && ui::Application::shared().canOpenURL(url.text()))
+                photos.push_back({url.text(), {}});
     if (photos.empty()) {
         core::Log::line("notice--没有可以打开的图片");
         return;
@@ -126,7 +123,7 @@ void NoticeActions::processOperationTypeOpenApp(const Value& payload, ui::Naviga
 bool NoticeActions::openWebPage(const std::string& url, ui::NavigationController& nav) {
     if (url.empty()) return false;
     // Another site's page shows too (the page gives it no bridge), but only a web address.
-    if (!isServiceURL(url) && !isNoticeWebAddress(url)) {
+    if (!isServiceURL(url) && !ui::Application::shared().canOpenURL(url)) {
         core::Log::line(format("notice--不是 http 或 https 地址，不打开：%@", url));
         return false;
     }

@@ -70,6 +70,11 @@ Value HtmlDatabase::selectHtmlInfo() {
     return rows;
 }
 
+bool HtmlDatabase::hasEnded(const Value& row, foundation::Date now) {
+    const auto end = foundation::parseDate(row["endTime"].stringValue(), kTimeFormat);
+    return end && now > *end;
+}
+
 bool HtmlDatabase::isPageFileName(std::string_view name) {
     const auto cut = name.find('_');
     return cut != std::string_view::npos && isDigits(name.substr(0, cut)) && isDigits(name.substr(cut + 1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/DateFormat.h"
 #include "platform/foundation/Value.h"
 
 #include <string>
@@ -29,6 +30,10 @@ public:
     // Every row as a dictionary of the columns' texts ("id", "url", "version", "startTime",
     // "endTime", "showTime", "fileName"), in table order. Empty without an open database.
     static foundation::Value selectHtmlInfo();
+
+    // Whether a row's (or an answer's) page period is over at `now`: its "endTime" reads as
+    // kTimeFormat and lies before now. An end that does not read never ends.
+    static bool hasEnded(const foundation::Value& row, foundation::Date now);
 
     // "<digits>_<digits>": the only folder names guide pages may have. Checked before a name
     // read from the table or built from an answer becomes a path.

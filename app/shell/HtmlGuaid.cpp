@@ -141,9 +141,7 @@ void HtmlGuaid::downloadHtmlFile() {
         if (!HtmlDatabase::isPageFileName(fileName) || !isServiceAddress(url)) continue;
         // A page whose period has ended is never shown, and the next fetch removes it: fetched
         // and unpacked, it would come again after every second log-in.
-        if (const auto end = foundation::parseDate(entry["endTime"].stringValue(), HtmlDatabase::kTimeFormat);
-            end && now > *end)
-            continue;
+        if (HtmlDatabase::hasEnded(entry, now)) continue;
         const std::string dir = HtmlDatabase::pagePath(documents, fileName);
         if (FileManager::exists(dir) || m_downloading.count(fileName)) continue;
         const std::string zip = foundation::format("%@.zip", dir);
@@ -194,8 +192,8 @@ void HtmlGuaid::downloadFileWithOption(const std::string& url, const std::string
 void HtmlGuaid::deleteOverdueFile() {
     const auto now = foundation::currentDate();
     for (const Value& row : HtmlInfoArr.items()) {
-        const auto end = foundation::parseDate(row["endTime"].stringValue(), HtmlDatabase::kTimeFormat);
-        if (end && now > *end) deleteOverdueHtmlInfoHtmlid(row["id"], row["fileName"].stringValue());
+        if (HtmlDatabase::hasEnded(row, now))
+            deleteOverdueHtmlInfoHtmlid(row["id"], row["fileName"].stringValue());
     }
 }
 

@@ -178,7 +178,6 @@ void RegSetPhoneNumViewController::refuse(const char* message) {
 }
 
 void RegSetPhoneNumViewController::commitRegister() {
-    m_continueBtn->setEnabled(false);
     foundation::Value& regInfo = Util::getRegData()->regInfo;
     const std::string phone = m_phoneNumTF->text();
     const std::string password = m_passwordTF->text();

@@ -115,4 +115,8 @@ std::vector<std::size_t> lineBreakBoundaries(std::string_view text);
 // the tab, the line ends U+000A to U+000D, U+0085, U+2028 and U+2029.
 std::string trimWhitespaceAndNewlines(std::string_view text);
 
+// The text with its ASCII capitals A to Z lowered; every other byte, UTF-8's included, stays.
+// For the names that compare without case: schemes, media types, file extensions.
+std::string asciiLowercase(std::string_view text);
+
 } // namespace foundation::text

@@ -229,24 +229,11 @@ TEST_F(SignUpE2E, AParentSignsUpBoundToTheStudentAndResetsThePassword) {
 
     // The reset, as the help page opens it for parents, a while after the sign-up's code.
     standinClock.advance(standin::SmsOutbox::kResendAfter);
-    Util::getRegData()->regInfo.set("utype", 1);
-    school::Screens::shared().passwordReset(nav, 1);
-    driver->advance(0.5);
-    auto reset = top<RPTPwdViewController>();
+    auto reset = askResetCode(1, "13877778888", "13877778888");
     ASSERT_TRUE(reset);
-    enter(reset->phoneNumTF(), "13877778888");
-    ASSERT_TRUE(driver->tap(reset->smsCodeBtn()));
     const std::string code = smsCode("13877778888");
     ASSERT_EQ(code.size(), 6u);
-    enter(reset->authcodeTF(), code);
-    ASSERT_TRUE(driver->tap("'下一步'"));
-    driver->advance(RPTPwdViewController::kNextDelay + 0.5);
-    auto change = top<ChangePwdViewController>();
-    ASSERT_TRUE(change);
-    change->changePwdTF()->setText("newpass9");
-    change->confirmPwdTF()->setText("newpass9");
-    ASSERT_TRUE(driver->tap("'提交'"));
-    driver->advance(ChangePwdViewController::kSubmitDelay);
+    ASSERT_NO_FATAL_FAILURE(submitReset(reset, code, "newpass9"));
     ASSERT_TRUE(loop.runUntil([&] { return nav->topViewController() == login; }, kWait));
     driver->advance(1.5);
     EXPECT_TRUE(Util::getRegData()->regInfo.empty());

@@ -4,9 +4,9 @@
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 namespace school {
@@ -20,19 +20,13 @@ struct Origin {
     bool operator==(const Origin&) const = default;
 };
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 // scheme://host[:port] of an http or https address; nothing for anything else, for an
 // authority with user information, and for a malformed port.
 std::optional<Origin> originOf(std::string_view url) {
     const auto schemeEnd = url.find("://");
     if (schemeEnd == std::string_view::npos) return std::nullopt;
     Origin origin;
-    origin.scheme = lowered(url.substr(0, schemeEnd));
+    origin.scheme = foundation::text::asciiLowercase(url.substr(0, schemeEnd));
     if (origin.scheme == "http") {
         origin.port = 80;
     } else if (origin.scheme == "https") {
@@ -62,7 +56,7 @@ std::optional<Origin> originOf(std::string_view url) {
         port = authority.substr(colon + 1);
     }
     if (host.empty()) return std::nullopt;
-    origin.host = lowered(host);
+    origin.host = foundation::text::asciiLowercase(host);
     if (!port.empty()) {
         if (port.size() > 5 ||
             !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))

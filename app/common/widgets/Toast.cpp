@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace school {
@@ -35,12 +35,6 @@ void applyPanelLook(ui::View& panel) {
     panel.setShadowOffset({4, 4});
     panel.setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin |
                               ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
-}
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 std::shared_ptr<ui::Label> makeLabel(const std::string& text, const graphics::Font& font, bool leftAligned) {
@@ -218,7 +212,8 @@ ui::Point Toast::centerPointForPosition(const ui::View& host, const ToastPositio
     const ui::Rect b = host.bounds();
     const ui::Size panel = toast.bounds().size;
     if (const auto* point = position.point()) return *point;
-    const std::string text = position.text() ? lowercase(*position.text()) : std::string();
+    const std::string text =
+        position.text() ? foundation::text::asciiLowercase(*position.text()) : std::string();
     if (text == "top") return {b.width() / 2, panel.height / 2 + kVerticalPadding};
     if (text == "center") return {b.width() / 2, b.height() / 2 - 30};
     if (text != "bottom") core::Log::line("Warning: Invalid position for toast.");

@@ -50,10 +50,10 @@ protected:
         window.reset();
     }
 
-    // A grid of count items titled "0", "1", ... in 80-point square cells (60-point icons),
-    // below the bars of a phone screen; items are editable and removeable unless listed.
+    // A grid of count items titled "0", "1", ... in 80-point square cells (60-point icons unless
+    // given), below the bars of a phone screen; items are editable and removeable unless listed.
     void show(int count, std::set<int> fixed = {}, std::set<int> kept = {}, std::int64_t rowsPerPage = 0,
-              ui::Size screen = {320, 568}) {
+              ui::Size screen = {320, 568}, ui::Size icon = {60, 60}) {
         ui::Screen::main().setSize(screen);
         window = std::make_shared<ui::Window>();
         window->makeKeyAndVisible();
@@ -68,8 +68,8 @@ protected:
         std::vector<std::shared_ptr<ZRKScrollGridItem>> items;
         for (int i = 0; i < count; ++i)
             items.push_back(ZRKScrollGridItem::itemWithTitle(std::to_string(i), std::to_string(i), nullptr,
-                                                             {60, 60}, i, !fixed.contains(i),
-                                                             !kept.contains(i), ""));
+                                                             icon, i, !fixed.contains(i), !kept.contains(i),
+                                                             ""));
         grid->setItems(items);
         grid->setDelegate(recorder);
         root->view()->addSubview(grid);
@@ -342,22 +342,7 @@ TEST_F(EditGridTest, TheDeleteButtonRemovesTheCellUnlessTheDelegateKeepsIt) {
 // would move away from under the finger. Asking what a point shows picks nothing up; a tap
 // on a delete sign removes its own cell and leaves no cell lifted.
 TEST_F(EditGridTest, ADeleteSignRemovesItsOwnCellAndLiftsNone) {
-    window = std::make_shared<ui::Window>();
-    window->makeKeyAndVisible();
-    auto root = std::make_shared<ui::ViewController>();
-    window->setRootViewController(root);
-    grid = std::make_shared<ZRKScrollGridEditView>(ui::Rect{0, 64, 320, 504});
-    grid->setNumberHorizontal(4);
-    grid->setItemSize({80, 80});
-    std::vector<std::shared_ptr<ZRKScrollGridItem>> items;
-    for (int i = 0; i < 6; ++i)
-        items.push_back(ZRKScrollGridItem::itemWithTitle(std::to_string(i), std::to_string(i), nullptr,
-                                                         {80, 80}, 0, true, true, ""));
-    grid->setItems(items);
-    grid->setDelegate(recorder);
-    root->view()->addSubview(grid);
-    driver = std::make_unique<ui::test::Driver>(window);
-    driver->settle();
+    show(6, {}, {}, 0, {320, 568}, {80, 80});
     edit();
     for (std::size_t i = 0; i < 6; ++i)
         EXPECT_TRUE(driver->isTappable(cell(i)->buttonOfDelete())) << i;

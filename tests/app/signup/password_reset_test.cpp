@@ -3,18 +3,14 @@
 
 #include "common/requests/FindRequest.h"
 #include "common/widgets/SmsCodeCountdown.h"
-#include "platform/graphics/FontMetrics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
 #include "signup/ChangePwdViewController.h"
 #include "signup/RPTPwdViewController.h"
 #include "tests/app/signup/signup_fixture.h"
-
-#include <cstdlib>
 
 namespace me_test {
 namespace {

@@ -6,7 +6,6 @@
 #include "common/widgets/AccountLook.h"
 #include "common/widgets/RelationPicker.h"
 #include "common/widgets/SmsCodeCountdown.h"
-#include "platform/graphics/FontMetrics.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -14,7 +13,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ProgressHUD.h"
-#include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "signup/RegFinishViewController.h"
@@ -25,7 +23,6 @@
 #include "signup/RegSetPhoneNumViewController.h"
 #include "tests/app/signup/signup_fixture.h"
 
-#include <cstdlib>
 #include <functional>
 
 namespace me_test {

@@ -213,6 +213,13 @@ TEST(TextTest, TrimsWhiteSpaceAndLineEndsAtBothEndsOnly) {
         EXPECT_EQ(trimWhitespaceAndNewlines(c.in), c.out) << c.in;
 }
 
+TEST(TextTest, LowersAsciiCapitalsOnly) {
+    EXPECT_EQ(asciiLowercase("Image/JPEG; Charset=UTF-8"), "image/jpeg; charset=utf-8");
+    // Letters beyond ASCII and the bytes next to A and Z keep theirs.
+    EXPECT_EQ(asciiLowercase("@AZ[ ÉCOLE Ω"), "@az[ École Ω");
+    EXPECT_EQ(asciiLowercase(""), "");
+}
+
 TEST(TextTest, RangesAsTextAndBack) {
     EXPECT_EQ(stringFromRange({3, 1}), "{3, 1}");
     EXPECT_EQ(stringFromRange({0, 0}), "{0, 0}");
