@@ -6,6 +6,7 @@
 // pipelined (all written, then all read back). The stand-in and the storing server keep their
 // data in memory (/dev/shm) for one pair and on the disk (/var/tmp) for the other. Every
 // server runs in a child process: the CPU column is the client's, every thread.
+#include "BareFrames.h"
 #include "StandinProcess.h"
 #include "Suite.h"
 #include "common/environment/AppEnvironment.h"
@@ -17,7 +18,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/crypto/Crypto.h"
-#include "platform/foundation/Base64.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "shell/AppDelegate.h"
@@ -292,29 +292,6 @@ private:
     bool m_connected = false;
 };
 
-// The cipher key of a secret as both sides make it: the 32 hex characters of its MD5, the first
-// 16 the key and the last 16 the initial vector.
-struct BareKey {
-    std::string key, iv;
-    static BareKey of(std::string_view hex) {
-        return {std::string(hex.substr(0, 16)), std::string(hex.substr(16))};
-    }
-};
-
-std::optional<std::string> bareDecipher(std::string_view base64, const BareKey& k) {
-    const auto bytes = foundation::base64::decode(base64);
-    if (!bytes) return std::nullopt;
-    const auto plain = crypto::AES128CBCOperation(crypto::Operation::Decrypt, *bytes, k.key, k.iv);
-    if (!plain) return std::nullopt;
-    return std::string(plain->begin(), plain->end());
-}
-
-std::string bareEncipher(const std::string& text, const BareKey& k) {
-    const auto sealed =
-        crypto::AES128CBCOperation(crypto::Operation::Encrypt, Data(text.begin(), text.end()), k.key, k.iv);
-    return sealed ? foundation::base64::encode(*sealed) : std::string();
-}
-
 // A bare server that does the stand-in's work for each chat frame with the libraries alone, on
 // the stand-in's own database (SQLite in WAL takes a second process): the frame deciphered and
 // read (OpenSSL, Base64, nlohmann's JSON), the session of the connection's authentication, the
@@ -332,7 +309,7 @@ bench::ServerProcess::Started serveChatWork(const std::string& standinDataDir,
     sqlite3* db = nullptr;
     if (sqlite3_open((standinDataDir + "/standin.db").c_str(), &db) != SQLITE_OK) return {};
     sqlite3_busy_timeout(db, 5000);
-    const BareKey frameKey = BareKey::of(crypto::md5Hex(passPhrase));
+    const auto frameKey = bench::CipherKey::frame(passPhrase);
     std::thread([io, acceptor, db, frameKey] {
         const auto prepare = [db](const char* sql) {
             sqlite3_stmt* s = nullptr;
@@ -375,7 +352,7 @@ bench::ServerProcess::Started serveChatWork(const std::string& standinDataDir,
             return found ? &names.emplace(uid, std::move(xm)).first->second : nullptr;
         };
         const auto answer = [&](const nlohmann::json& envelope) {
-            std::string frame = bareEncipher(envelope.dump(), frameKey);
+            std::string frame = bench::encipherToBase64(envelope.dump(), frameKey);
             frame.push_back('\0');
             return frame;
         };
@@ -387,13 +364,14 @@ bench::ServerProcess::Started serveChatWork(const std::string& standinDataDir,
             peer.set_option(asio::ip::tcp::no_delay(true), error);
             std::optional<std::int64_t> uid;
             std::string ssid;
-            BareKey payloadKey;
+            bench::CipherKey payloadKey;
             std::vector<char> buffer(64 * 1024);
             std::string pending;
             std::vector<std::string> answers;
             const auto handle = [&](std::string_view frame) -> nlohmann::json {
-                const auto plain = frame.size() > 1 ? bareDecipher(frame.substr(1), frameKey) : std::nullopt;
-                const auto env = plain ? nlohmann::json::parse(*plain, nullptr, false) : nlohmann::json();
+                const auto env =
+                    (frame.size() > 1 ? bench::decipherJson(frame.substr(1), frameKey) : std::nullopt)
+                        .value_or(nlohmann::json());
                 if (!env.is_object()) return {{"err", 90}};
                 const int code = env.value("code", 0);
                 if (code == 444) {
@@ -401,7 +379,7 @@ bench::ServerProcess::Started serveChatWork(const std::string& standinDataDir,
                     bindText(session, 1, ssid);
                     if (sqlite3_step(session) == SQLITE_ROW) {
                         uid = sqlite3_column_int64(session, 0);
-                        payloadKey = BareKey::of(text(session, 1));
+                        payloadKey = bench::CipherKey::ofDigest(text(session, 1));
                         online[*uid] = connection;
                     }
                     sqlite3_reset(session);
@@ -409,9 +387,8 @@ bench::ServerProcess::Started serveChatWork(const std::string& standinDataDir,
                 }
                 if (code != 200 || !uid || env.value("ssid", std::string()) != ssid)
                     return {{"code", code}, {"err", 30}};
-                const auto opened = bareDecipher(env.value("data", std::string()), payloadKey);
-                const auto request =
-                    opened ? nlohmann::json::parse(*opened, nullptr, false) : nlohmann::json();
+                const auto request = bench::decipherJson(env.value("data", std::string()), payloadKey)
+                                         .value_or(nlohmann::json());
                 if (!request.is_object() || !request["destId"].is_number_integer() ||
                     !request["destType"].is_number_integer() || !request["content"].is_string() ||
                     !request["hash"].is_string())
@@ -467,7 +444,8 @@ bench::ServerProcess::Started serveChatWork(const std::string& standinDataDir,
                     benchmark::DoNotOptimize(online.find(destId));
                 }
                 const nlohmann::json reply = {{"hash", hash}, {"msgId", id}, {"sendTime", sendTime}};
-                return {{"code", 200}, {"err", -1}, {"data", bareEncipher(reply.dump(), payloadKey)}};
+                return {
+                    {"code", 200}, {"err", -1}, {"data", bench::encipherToBase64(reply.dump(), payloadKey)}};
             };
             while (!error) {
                 const std::size_t n = peer.read_some(asio::buffer(buffer), error);
@@ -497,16 +475,12 @@ bench::ServerProcess::Started serveChatWork(const std::string& standinDataDir,
 class BareChatClient {
 public:
     BareChatClient(int port, const std::string& passPhrase, const std::string& ssid)
-        : m_frameKey(BareKey::of(crypto::md5Hex(passPhrase))) {
+        : m_frameKey(bench::CipherKey::frame(passPhrase)) {
         asio::error_code ec;
         m_socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
         if (!ec) m_socket.set_option(asio::ip::tcp::no_delay(true), ec);
         if (ec) return;
-        const nlohmann::json auth = {
-            {"code", 444}, {"ssid", ssid}, {"data", {{"system", {{"type", "iphone"}, {"version", 3}}}}}};
-        std::string frame = "\xFF" + bareEncipher(auth.dump(), m_frameKey);
-        frame.push_back('\0');
-        asio::write(m_socket, asio::buffer(frame), ec);
+        asio::write(m_socket, asio::buffer(bench::authenticationFrame(ssid, m_frameKey)), ec);
         const auto answers = ec ? std::vector<nlohmann::json>{} : read(1);
         m_ready = answers.size() == 1 && answers[0].value("err", 0) == -1;
     }
@@ -531,8 +505,8 @@ private:
         while (answers.size() < count && !ec) {
             std::size_t end;
             while (answers.size() < count && (end = m_buffer.find('\0')) != std::string::npos) {
-                const auto text = bareDecipher(std::string_view(m_buffer).substr(0, end), m_frameKey);
-                answers.push_back(text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json());
+                answers.push_back(bench::decipherJson(std::string_view(m_buffer).substr(0, end), m_frameKey)
+                                      .value_or(nlohmann::json()));
                 m_buffer.erase(0, end + 1);
             }
             if (answers.size() == count) break;
@@ -543,7 +517,7 @@ private:
         return answers;
     }
 
-    BareKey m_frameKey;
+    bench::CipherKey m_frameKey;
     asio::io_context m_io;
     asio::ip::tcp::socket m_socket{m_io};
     std::string m_buffer;

@@ -54,6 +54,44 @@ struct LoadEnd : ui::WebEngineClient {
     void engineDidFailLoad(const core::Error&) override { failed = true; }
 };
 
+// The three loads, each until the page is shown as its way tells (false: not in the wait).
+// The app's page, pushed on a stack in a window: its engine comes from the web view's factory.
+bool openAppPage(core::RunLoop& loop, const std::string& url) {
+    auto window = std::make_shared<ui::Window>();
+    auto nav = std::make_shared<mainNavViewController>(std::make_shared<ui::ViewController>());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    auto page = aboutWebPageViewController::initWithUrl(url);
+    nav->pushViewController(page, false);
+    const bool opened = loop.runUntil(
+        [&] {
+            return page->title() == kTitle && page->webView() && !page->webView()->document().text.empty();
+        },
+        kWait);
+    window->setRootViewController(nullptr);
+    return opened;
+}
+
+// A web view of its own on the engine, until its title and text have been read.
+bool loadInWebView(core::RunLoop& loop, std::unique_ptr<ui::WebEngine> engine, const std::string& url) {
+    if (!engine) return false;
+    auto web = ui::WebView::createWithEngine(std::move(engine), {0, 0, 320, 504});
+    web->loadRequest(url);
+    return loop.runUntil([&] { return web->title() == kTitle && !web->document().text.empty(); }, kWait);
+}
+
+// The engine alone, until its load has finished.
+bool loadInEngine(core::RunLoop& loop, std::unique_ptr<ui::WebEngine> engine, const std::string& url) {
+    if (!engine) return false;
+    LoadEnd end;
+    engine->setClient(&end);
+    engine->setSize({320, 504});
+    engine->loadURL(url);
+    const bool loaded = loop.runUntil([&] { return end.finished || end.failed; }, kWait);
+    engine->setClient(nullptr);
+    return loaded && end.finished;
+}
+
 class Bench {
 public:
     // Made in main before the first thread: the stand-in's process is forked.
@@ -69,40 +107,9 @@ public:
     // The client's configuration for the stand-in, as JSON.
     const std::string& configText() const { return m_configText; }
 
-    bool appPageOpens() {
-        auto page = aboutWebPageViewController::initWithUrl(m_url);
-        auto window = std::make_shared<ui::Window>();
-        auto nav = std::make_shared<mainNavViewController>(std::make_shared<ui::ViewController>());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        nav->pushViewController(page, false);
-        const bool opened = m_loop.runUntil(
-            [&] {
-                return page->title() == kTitle && page->webView() &&
-                       !page->webView()->document().text.empty();
-            },
-            kWait);
-        window->setRootViewController(nullptr);
-        return opened;
-    }
-
-    bool webViewLoads() {
-        auto web = ui::WebView::createWithEngine(m_runtime->factory()(), {0, 0, 320, 504});
-        web->loadRequest(m_url);
-        return m_loop.runUntil([&] { return web->title() == kTitle && !web->document().text.empty(); },
-                               kWait);
-    }
-
-    bool engineLoads() {
-        auto engine = m_runtime->factory()();
-        LoadEnd end;
-        engine->setClient(&end);
-        engine->setSize({320, 504});
-        engine->loadURL(m_url);
-        const bool loaded = m_loop.runUntil([&] { return end.finished || end.failed; }, kWait);
-        engine->setClient(nullptr);
-        return loaded && end.finished;
-    }
+    bool appPageOpens() { return openAppPage(m_loop, m_url); }
+    bool webViewLoads() { return loadInWebView(m_loop, m_runtime->factory()(), m_url); }
+    bool engineLoads() { return loadInEngine(m_loop, m_runtime->factory()(), m_url); }
 
     ~Bench() {
         ui::WebView::setEngineFactory({});
@@ -186,35 +193,12 @@ double firstLoadMs(const std::string& kind, const foundation::Config& config) {
     if (kind == "app") {
         // The engine starts when the page asks for it, as the program's does.
         ui::WebView::setEngineFactory(startEngine);
-        auto window = std::make_shared<ui::Window>();
-        auto nav = std::make_shared<mainNavViewController>(std::make_shared<ui::ViewController>());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        auto page = aboutWebPageViewController::initWithUrl(url);
-        nav->pushViewController(page, false);
-        shown = loop.runUntil(
-            [&] {
-                return page->title() == kTitle && page->webView() &&
-                       !page->webView()->document().text.empty();
-            },
-            kWait);
-        window->setRootViewController(nullptr);
+        shown = openAppPage(loop, url);
         ui::WebView::setEngineFactory({});
     } else if (kind == "webview") {
-        auto engine = startEngine();
-        if (!engine) return -1;
-        auto web = ui::WebView::createWithEngine(std::move(engine), {0, 0, 320, 504});
-        web->loadRequest(url);
-        shown = loop.runUntil([&] { return web->title() == kTitle && !web->document().text.empty(); }, kWait);
+        shown = loadInWebView(loop, startEngine(), url);
     } else {
-        auto engine = startEngine();
-        if (!engine) return -1;
-        LoadEnd end;
-        engine->setClient(&end);
-        engine->setSize({320, 504});
-        engine->loadURL(url);
-        shown = loop.runUntil([&] { return end.finished || end.failed; }, kWait) && end.finished;
-        engine->setClient(nullptr);
+        shown = loadInEngine(loop, startEngine(), url);
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -185,12 +185,10 @@ void DetailViewController::praiseListAnswered(const net::HttpResponse& response)
         const auto& entry = answer->entries.front();
         const std::int64_t own = foundation::integerValueOfText(currentUser()->identity().uid);
         for (const Value& p : entry.list.items()) {
-            const std::string nick = p["nick"].stringValue(), uid = p["uid"].stringValue();
-            // As the feed has them: a praiser without a name counts but shows no name.
-            if (!nick.empty()) body.posterFavour->push_back(nick);
-            body.favourUidArray->push_back(uid);
-            if (foundation::integerValueOfText(uid) == own) body.isFavour = true;
-            body.posterFavourInfo->push_back({nick, uid, p["xm"].stringValue(), entry.rateCnt.stringValue()});
+            const std::string uid = p["uid"].stringValue();
+            body.addPraiser(
+                {p["nick"].stringValue(), uid, p["xm"].stringValue(), entry.rateCnt.stringValue()},
+                foundation::integerValueOfText(uid) == own);
         }
     }
     m_shuoshuo->setMessageBody(body);

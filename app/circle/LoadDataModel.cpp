@@ -66,12 +66,9 @@ LoadDataModel::Rows LoadDataModel::DataMessageArr(const std::vector<MessageDO>& 
         praisesOf.forEach(message.postId, [&](const LoadPraiseInfo& praise) {
             const bool own = sameNumericId(praise.uid, session->identity().uid);
             // The own praise shows the name the user has now, not the one it was given with.
-            FavourBody praiser{own ? session->identity().nickname : praise.nick, praise.uid, praise.xm,
-                               praise.rateCnt};
-            if (!praiser.favourNick.empty()) body.posterFavour->push_back(praiser.favourNick);
-            body.favourUidArray->push_back(praise.uid);
-            body.posterFavourInfo->push_back(std::move(praiser));
-            if (own) body.isFavour = true;
+            body.addPraiser(
+                {own ? session->identity().nickname : praise.nick, praise.uid, praise.xm, praise.rateCnt},
+                own);
         });
         body.posterUid = message.posterUid;
         body.posterNick = message.posterNick;

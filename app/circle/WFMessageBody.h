@@ -47,6 +47,10 @@ struct WFMessageBody {
     std::string isSuccess;
     // The audience codes as chosen on the compose page (a new own post only).
     SharedList<std::string> postRangArr = makeSharedList<std::string>();
+
+    // Adds a praiser as the server's lists give them: counted always, named in the praise line
+    // only when it has a name; own (the signed-in user's) marks the post praised.
+    void addPraiser(FavourBody praiser, bool own);
 };
 
 } // namespace school

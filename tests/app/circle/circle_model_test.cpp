@@ -469,19 +469,19 @@ std::vector<Value> olderPage(int first, int count) {
 }
 
 Value praiseOf(const std::vector<Value>& posts) {
-    Value list = Value::array({});
+    std::vector<Value> list;
     for (const Value& post : posts)
-        list.append(Value::object(
+        list.push_back(Value::object(
             {{"postId", post["postId"]},
              {"rateCnt", 1},
              {"list", Value::array({Value::object({{"uid", 10111}, {"xm", "唐明"}, {"nick", "Tom"}})})}}));
-    return Value::object({{"err", 0}, {"data", Value::object({{"list", list}})}});
+    return blogPage(std::move(list));
 }
 
 Value commentsOf(const std::vector<Value>& posts) {
-    Value list = Value::array({});
+    std::vector<Value> list;
     for (const Value& post : posts)
-        list.append(Value::object(
+        list.push_back(Value::object(
             {{"postId", post["postId"]},
              {"list", Value::array({Value::object(
                           {{"id", 1000 + post["postId"].integerValue()},
@@ -490,7 +490,7 @@ Value commentsOf(const std::vector<Value>& posts) {
                            {"nick", "Tom"},
                            {"content", "好"},
                            {"sendTime", "2024-09-02 09:" + post["postId"].stringValue() + ":00"}})})}}));
-    return Value::object({{"err", 0}, {"data", Value::object({{"list", list}})}});
+    return blogPage(std::move(list));
 }
 
 // A page of older posts asks for its own praise and comments and joins the end of the lists;

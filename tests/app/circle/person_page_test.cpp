@@ -4,7 +4,6 @@
 #include "circle/EmoticonLabel.h"
 #include "circle/SCircleTableViewCell.h"
 #include "circle/STTableViewCell.h"
-#include "circle/UICustomizedLabel.h"
 #include "circle_pages_fixture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
