@@ -465,15 +465,16 @@ void DetailViewController::addPraise() {
         return;
     }
     std::weak_ptr<DetailViewController> weak = self();
+    const bool praise = !m_shuoshuo->messageBody().isFavour;
     LoadMessageModel::sharedModel()->praiseWFMessageBody(m_shuoshuo->messageBody(), true,
-                                                         [weak](int err) {
+                                                         [weak, praise](int err) {
                                                              if (auto page = weak.lock())
-                                                                 page->praiseAnswered(err);
+                                                                 page->praiseAnswered(err, praise);
                                                          },
                                                          {});
 }
 
-void DetailViewController::praiseAnswered(int err) {
+void DetailViewController::praiseAnswered(int err, bool praised) {
     if (err == 5) {
         auto alert = std::make_shared<ui::AlertView>("", "没有权限", nullptr, "知道了");
         std::weak_ptr<DetailViewController> weak = self();
@@ -489,26 +490,7 @@ void DetailViewController::praiseAnswered(int err) {
     if (err != 0) return;
     const auto user = currentUser();
     WFMessageBody& body = m_shuoshuo->messageBody();
-    auto& names = *body.posterFavour;
-    auto& uids = *body.favourUidArray;
-    if (body.isFavour) {
-        // Only the user's own entry goes: another praiser may share the nickname.
-        const auto own = std::find_if(uids.begin(), uids.end(),
-                                      [&](const std::string& u) { return sameUid(u, user->identity().uid); });
-        std::size_t at = static_cast<std::size_t>(own - uids.begin());
-        if (own != uids.end()) uids.erase(own);
-        if (at < names.size() && names[at] == user->identity().nickname) {
-            names.erase(names.begin() + static_cast<std::ptrdiff_t>(at));
-        } else if (auto name = std::find(names.begin(), names.end(), user->identity().nickname);
-                   name != names.end()) {
-            names.erase(name);
-        }
-        body.isFavour = false;
-    } else {
-        names.push_back(user->identity().nickname);
-        uids.push_back(user->identity().uid);
-        body.isFavour = true;
-    }
+    body.setOwnPraise(praised, user->identity().uid, user->identity().nickname);
     m_shuoshuo->setMessageBody(body);
     m_shuoshuo->attributedDataFavour.clear();
     m_shuoshuo->favourHeight =

@@ -97,7 +97,8 @@ private:
     std::shared_ptr<DetailViewController> self();
     void praiseListAnswered(const net::HttpResponse& response);
     void commentsAnswered(const net::HttpResponse& response);
-    void praiseAnswered(int err);
+    // praised: what the user asked for, a praise or its withdrawal.
+    void praiseAnswered(int err, bool praised);
     void deleteAnswered(const net::HttpResponse& response);
     void commentAnswered(const net::HttpResponse& response, const std::string& content,
                          const std::string& typed);

@@ -53,16 +53,17 @@ void NewFriendViewController::favourAction(YMButton& button) {
     // The answer finds the post again by its id: by then the rows may have moved.
     const WFMessageBody& body = m_tableDataSource[*row]->messageBody();
     const std::string postId = body.postId;
+    const bool praise = !body.isFavour;
     std::weak_ptr<NewFriendViewController> weak = sharedAs<NewFriendViewController>();
     LoadMessageModel::sharedModel()->praiseWFMessageBody(
         body, false,
-        [weak, postId](int err) {
-            if (auto self = weak.lock()) self->praiseAnswered(postId, err);
+        [weak, postId, praise](int err) {
+            if (auto self = weak.lock()) self->praiseAnswered(postId, err, praise);
         },
         [](const std::string& error) { core::Log::line(format("Error: %@", error)); });
 }
 
-void NewFriendViewController::praiseAnswered(const std::string& postId, int err) {
+void NewFriendViewController::praiseAnswered(const std::string& postId, int err, bool praised) {
     const auto row = rowOfPost(postId);
     if (err == 5) {
         Toast::makeToast(*view(), std::string("没有权限"), 1.0, "bottom");
@@ -75,26 +76,7 @@ void NewFriendViewController::praiseAnswered(const std::string& postId, int err)
     auto data = m_tableDataSource[*row];
     WFMessageBody body = data->messageBody();
     auto user = currentUser();
-    if (body.isFavour) {
-        // Only the user's own entry goes: another praiser may share the nickname.
-        auto& uids = *body.favourUidArray;
-        auto& names = *body.posterFavour;
-        const auto own = std::find(uids.begin(), uids.end(), user->identity().uid);
-        if (own != uids.end()) {
-            const auto at = static_cast<std::size_t>(own - uids.begin());
-            uids.erase(own);
-            if (at < names.size() && names[at] == user->identity().nickname)
-                names.erase(names.begin() + static_cast<std::ptrdiff_t>(at));
-            else if (auto name = std::find(names.begin(), names.end(), user->identity().nickname);
-                     name != names.end())
-                names.erase(name);
-        }
-        body.isFavour = false;
-    } else {
-        body.posterFavour->push_back(user->identity().nickname);
-        body.favourUidArray->push_back(user->identity().uid);
-        body.isFavour = true;
-    }
+    body.setOwnPraise(praised, user->identity().uid, user->identity().nickname);
     data->setMessageBody(body);
     data->attributedDataFavour.clear();
     data->favourHeight = data->calculateFavourHeightWithWidth(static_cast<float>(view()->bounds().width()));

@@ -174,7 +174,8 @@ private:
     void pushDetail(std::size_t row);
     void reloadRows();
 
-    void praiseAnswered(const std::string& postId, int err);
+    // praised: what the user asked for, a praise or its withdrawal.
+    void praiseAnswered(const std::string& postId, int err, bool praised);
     void deleteBlog();
     void removeDeletedPost(const std::string& postId, bool published, std::optional<std::size_t> at);
 

@@ -51,6 +51,11 @@ struct WFMessageBody {
     // Adds a praiser as the server's lists give them: counted always, named in the praise line
     // only when it has a name; own (the signed-in user's) marks the post praised.
     void addPraiser(FavourBody praiser, bool own);
+    // Makes the post praised or not by the signed-in user, as the server's answer to the user's
+    // praise says: a post already in that state stays as it is (a pull may have brought the
+    // praise before its answer came). A withdrawal takes only the user's own entry: another
+    // praiser may share the nickname.
+    void setOwnPraise(bool praised, const std::string& uid, const std::string& nickname);
 };
 
 } // namespace school

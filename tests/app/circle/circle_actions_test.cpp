@@ -144,6 +144,23 @@ TEST_F(CircleActionsTest, APraiseAnswerAfterTheRowsChangedReachesThePostThatWasT
     EXPECT_EQ(praisers("41"), std::vector<std::string>{});
 }
 
+// A pull answered while the praise was on its way may already show it; the answer then leaves
+// the row praised (it used to toggle the praise off again).
+TEST_F(CircleActionsTest, APraiseAnswerAfterAPullThatShowsThePraiseKeepsIt) {
+    showThree();
+    http->hold(kPraisePath);
+    answers[kPraisePath] = praised(1, 42);
+    tapPraise(1);
+    WFMessageBody& pulled = page->tableDataSource()[1]->messageBody();
+    *pulled.posterFavour = {"洋洋爸爸"};
+    *pulled.favourUidArray = {"10101"};
+    pulled.isFavour = true;
+    http->release();
+    settle();
+    EXPECT_EQ(praisers("42"), (std::vector<std::string>{"10101"}));
+    EXPECT_TRUE(page->tableDataSource()[1]->messageBody().isFavour);
+}
+
 TEST_F(CircleActionsTest, APraiseOfAPostThatIsGoneTakesItOutOfTheListAndTheCache) {
     showThree();
     answers[kPraisePath] = errAnswer(5);
