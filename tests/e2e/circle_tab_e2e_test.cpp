@@ -5,6 +5,7 @@
 #include "circle/NewFriendViewController.h"
 #include "circle/YMTableViewCell.h"
 #include "circle/YMTextData.h"
+#include "common/requests/HttpManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/PhotoLibrary.h"
@@ -113,6 +114,9 @@ TEST_F(CircleTabE2E, ATeacherPublishesTwoPicturesAndAParentSeesAndPraisesThem) {
         driver->advance(NewFriendViewController::kPullDelay);
         ASSERT_TRUE(loop.runUntil([&] { return rowWithText(*page, text) != nullptr; }, kWait));
     }
+    // As a person waits for the feed to settle: a praise tapped while the pull's praise lists
+    // are on their way may be shown without the praise until the next pull.
+    ASSERT_TRUE(loop.runUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }, kWait));
     driver->settle();
     std::optional<int> row;
     for (std::size_t i = 0; i < page->tableDataSource().size(); ++i)
