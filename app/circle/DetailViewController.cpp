@@ -43,10 +43,6 @@ namespace {
 
 constexpr const char* kDetailOffline = "无法连接到服务器";
 
-bool sameUid(const std::string& a, const std::string& b) {
-    return a == b || foundation::integerValueOfText(a) == foundation::integerValueOfText(b);
-}
-
 } // namespace
 
 DetailViewController::DetailViewController() = default;
