@@ -6,6 +6,7 @@
 #include "common/session/UnreadCounts.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/Toast.h"
 #include "contacts/PersonDetailViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Value.h"
@@ -28,10 +29,12 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace school {
@@ -112,8 +115,9 @@ std::string TerminalFrontEnd::helpText() {
            "                    camera none covers the lens\n"
            "  scan TEXT         hold a QR code of TEXT in front of the camera\n"
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
-           "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it); a selector\n"
-           "                    (#104, Button'OK') for a view without a text of its own\n"
+           "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it) or a toast\n"
+           "                    said it since the last action; a selector (#104,\n"
+           "                    Button'OK') for a view without a text of its own\n"
            "  count N TEXT      fail unless TEXT shows exactly N times (waits up to 10 s)\n"
            "  page              print the web page on show: its title and its text\n"
            "  shot FILE.png     save a screenshot\n"
@@ -159,11 +163,18 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
     const std::string command = line.substr(0, space);
     const std::string arg = space == std::string::npos ? std::string() : trim(line.substr(space));
 
+    // What toasts said before an action no longer counts after it.
+    static const std::set<std::string> looks{"help", "dump", "wait", "expect", "page", "count", "shot"};
+    if (!looks.contains(command)) m_toastTexts.clear();
+
     // The screen the action leads to, once it rests: the next command never touches a
     // screen still sliding in.
     auto settleAndPrint = [&] {
         m_loop.runUntil(
-            [&] { return m_loop.nextDeadline() - m_loop.now() > core::seconds(kShortTimerSeconds); },
+            [&] {
+                noteToasts();
+                return m_loop.nextDeadline() - m_loop.now() > core::seconds(kShortTimerSeconds);
+            },
             core::seconds(kShortTimersWait));
         m_driver.settle();
         if (auto outcome = waitForRest(); outcome != Outcome::Ok) return outcome;
@@ -682,19 +693,45 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::wait(const std::string& arg) {
     }
     const auto seconds = parseNumber(arg);
     if (!seconds || *seconds < 0 || *seconds > 3600) return fail("wait takes seconds from 0 to 3600");
-    m_loop.runUntil([] { return false; }, core::seconds(*seconds));
+    m_loop.runUntil(
+        [&] {
+            noteToasts();
+            return false;
+        },
+        core::seconds(*seconds));
     m_driver.settle();
     return Outcome::Ok;
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::waitForRest() {
-    if (m_loop.runUntil([&] { return !m_driver.isTransitioning(); }, core::seconds(kRestTimeout))) {
-        m_loop.runUntil([] { return ui::View::animationsInFlight() == 0; }, core::seconds(kAnimationWait));
+    const auto resting = [&] {
+        noteToasts();
+        return !m_driver.isTransitioning();
+    };
+    if (m_loop.runUntil(resting, core::seconds(kRestTimeout))) {
+        m_loop.runUntil(
+            [&] {
+                noteToasts();
+                return ui::View::animationsInFlight() == 0;
+            },
+            core::seconds(kAnimationWait));
         m_driver.settle();
         return Outcome::Ok;
     }
     printScreen();
     return fail("the screens are still changing");
+}
+
+void TerminalFrontEnd::noteToasts() {
+    std::function<void(const ui::View&, bool)> walk = [&](const ui::View& view, bool inToast) {
+        inToast = inToast || dynamic_cast<const ToastView*>(&view);
+        if (inToast)
+            for (const auto& text : view.texts())
+                m_toastTexts.insert(text);
+        for (const auto& sub : view.subviews())
+            walk(*sub, inToast);
+    };
+    walk(m_driver.window(), false);
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::printPage() {
@@ -711,6 +748,8 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::expect(const std::string& text) {
         m_driver.window().layoutIfNeeded();
         const auto texts = m_driver.visibleTexts();
         if (std::find(texts.begin(), texts.end(), text) != texts.end()) return true;
+        noteToasts();
+        if (m_toastTexts.contains(text)) return true;
         // A view without a text of its own (a tab's red dot) by its selector: "#104".
         if (const auto path = ui::test::parseSelector(text); !path.empty() && m_driver.find(path))
             return true;

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace ui {
@@ -25,7 +26,8 @@ namespace school {
 //   camera FILE|DIR|none  put a picture (or a folder of them) in front of the camera, or nothing
 //   scan TEXT             hold a QR code of the text in front of the camera
 //   wait [SECONDS]        run the real loop that long (without: until nothing is ready)
-//   expect TEXT           fail unless TEXT shows within the expect timeout
+//   expect TEXT           fail unless TEXT shows within the expect timeout, or a toast said
+//                         it since the last action
 //   shot FILE.png         save a screenshot
 //   dump | help | quit
 // Blank lines and lines starting with "#" are skipped. A command that acts (tap, type,
@@ -106,11 +108,15 @@ private:
     // most, so that what is printed is what they show now.
     void readWebPages();
     void printScreen();
+    // Notes what the toasts on show say. A toast goes on its own timer, which the wait after
+    // an action may outlast: what it said still counts for an expect until the next action.
+    void noteToasts();
     Outcome fail(const std::string& message);
 
     ui::test::Driver m_driver;
     core::RunLoop& m_loop;
     std::ostream& m_out;
+    std::set<std::string> m_toastTexts;
 };
 
 } // namespace school
