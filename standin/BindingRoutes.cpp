@@ -22,9 +22,9 @@ constexpr int kStudentCode = 4;
 // A teacher's own, to sign up.
 constexpr int kTeacherCode = 2;
 
-// Wrong codes lock the address they came from and, with a session, its user: a run of misses
-// as long as the log-in's locks either for as long.
-
+// Wrong codes lock the address they came from (addressKey) and, with a session, its user
+// (userKey): a run of misses as long as the log-in's locks either for as long.
+//
 // No session (sign-up, log-in and binding ask): {"type", "qcode"} -> {"state": 0, "info": {"type",
 // "data": {"xm", "xbm", "xxmc", "bjmc", "ryh"}}} (the student the code stands for); 10 no such valid code of
 // that type, 11 the address is locked.
