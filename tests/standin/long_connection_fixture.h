@@ -10,6 +10,7 @@
 #include "platform/foundation/Json.h"
 #include "standin/Directory.h"
 #include "standin/LongConnectionServer.h"
+#include "tests/support/io_wait.h"
 
 #include <algorithm>
 #include <asio/connect.hpp>
@@ -219,7 +220,7 @@ public:
     // The next answer, waiting for it; nothing when none came in time. Undecodable frames
     // come as the text "undecodable".
     Value next() {
-        m_loop.runUntil([this] { return m_taken < m_answers.size(); }, core::seconds(5));
+        m_loop.runUntil([this] { return m_taken < m_answers.size(); }, test_support::kIoWait);
         if (m_taken >= m_answers.size()) return {};
         return m_answers[m_taken++];
     }

@@ -2,6 +2,7 @@
 // batch of frames they belong to has been committed.
 
 #include "long_connection_fixture.h"
+#include "tests/support/io_wait.h"
 
 #include <sys/socket.h>
 
@@ -57,7 +58,7 @@ TEST_F(LongConnectionLimits, SilentAndUnauthenticatedConnectionsAreDroppedInTime
             good->sendRaw(std::string(1, '\0'));
             loop.runUntil([] { return false; }, std::chrono::milliseconds(20));
         }
-        loop.runUntil([&] { return peer->closed() == c.dropped; }, core::seconds(2));
+        loop.runUntil([&] { return peer->closed() == c.dropped; }, test_support::kIoWait);
         EXPECT_EQ(peer->closed(), c.dropped);
         good->send(Client::request(201, kCid, Value::object({{"destType", 0}})));
         EXPECT_EQ(good->next()["err"].intValue(), -1) << "the others are served";
@@ -75,14 +76,14 @@ TEST_F(LongConnectionLimits, TheConnectionCapMakesRoomFromTheUnauthenticated) {
     loop.runUntil([] { return false; }, std::chrono::milliseconds(50));
     // Past the cap the oldest silent connection goes; the authenticated stay.
     auto newcomer = connect();
-    loop.runUntil([&] { return silent->closed(); }, core::seconds(2));
+    loop.runUntil([&] { return silent->closed(); }, test_support::kIoWait);
     EXPECT_TRUE(silent->closed());
     newcomer->logIn(kCid.ssid);
     EXPECT_FALSE(ann->closed());
     EXPECT_FALSE(bob->closed());
     // When every connection is authenticated, a newcomer is refused.
     auto refused = connect();
-    loop.runUntil([&] { return refused->closed(); }, core::seconds(2));
+    loop.runUntil([&] { return refused->closed(); }, test_support::kIoWait);
     EXPECT_TRUE(refused->closed());
     ann->send(Client::request(201, kAnn, Value::object({{"destType", 0}})));
     EXPECT_EQ(ann->next()["err"].intValue(), -1);

@@ -26,6 +26,7 @@
 #include "standin/Directory.h"
 #include "standin/Service.h"
 #include "tests/support/app_test.h"
+#include "tests/support/io_wait.h"
 #include "tests/support/other_device.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ protected:
     static constexpr const char* kPassPhrase = "e2e-login-pass-phrase-0123456789-abcdefghijklmnopqrs";
     // A bound on real I/O, not a pause: a sanitizer build in a full parallel run needs many
     // times what a quiet machine does (a log-in's password hash above all).
-    static inline const core::Duration kWait = core::seconds(30);
+    static inline const core::Duration kWait = test_support::kIoWait;
 
     // What the client starts with: the log-in screen in a window, or no screens (the long
     // connection's services alone, driven through the session record).

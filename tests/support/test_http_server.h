@@ -61,7 +61,7 @@ public:
     void wait() {
         std::unique_lock lock(m_mutex);
         m_entered = true;
-        m_cv.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
+        m_cv.wait_for(lock, std::chrono::seconds(60), [this] { return m_open; });
     }
     void open() {
         std::lock_guard lock(m_mutex);

@@ -13,6 +13,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "tests/support/app_test.h"
+#include "tests/support/io_wait.h"
 #include "tests/support/user_schema_fixture.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST_F(UserDatabaseTest, TwoUsersKeepSeparateFiles) {
 TEST_F(UserDatabaseTest, ThePasswordColumnHoldsASlowSaltedHash) {
     auto user = logIn("1001", "pw-1234");
     auto writer = AppEnvironment::current().instance<PasswordHashWriter>();
-    ASSERT_TRUE(loop.runUntil([&] { return !writer->busy(); }, core::seconds(30)));
+    ASSERT_TRUE(loop.runUntil([&] { return !writer->busy(); }, test_support::kIoWait));
     auto rows = user->db->query("SELECT pwd FROM UserInfo");
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 1u);
@@ -170,7 +171,7 @@ TEST_F(UserDatabaseTest, ThePasswordHashIsMadeOncePerDigest) {
 
     auto user = logIn("1001", "pw-1234");
     EXPECT_TRUE(writer->busy());
-    ASSERT_TRUE(loop.runUntil([&] { return !writer->busy(); }, core::seconds(30)));
+    ASSERT_TRUE(loop.runUntil([&] { return !writer->busy(); }, test_support::kIoWait));
     const std::string first = pwdOf(user);
     EXPECT_TRUE(PasswordHash::verify("pw-1234", first));
 
@@ -181,7 +182,7 @@ TEST_F(UserDatabaseTest, ThePasswordHashIsMadeOncePerDigest) {
     logIn("1001", "pw-5678");
     user = logIn("1001", "pw-9999");
     EXPECT_EQ(pwdOf(user), first) << "the row keeps its hash until the new one is made";
-    ASSERT_TRUE(loop.runUntil([&] { return !writer->busy(); }, core::seconds(30)));
+    ASSERT_TRUE(loop.runUntil([&] { return !writer->busy(); }, test_support::kIoWait));
     const std::string last = pwdOf(user);
     EXPECT_TRUE(PasswordHash::verify("pw-9999", last));
     EXPECT_FALSE(PasswordHash::verify("pw-5678", last));

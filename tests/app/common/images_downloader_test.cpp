@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "tests/support/app_test.h"
+#include "tests/support/io_wait.h"
 #include "tests/support/test_http_server.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ protected:
         return std::make_unique<ImageDownloader>(
             loop, std::make_shared<ImageCache>(ImageCache::defaultDirectory()), maxConcurrent);
     }
-    bool waitFor(const std::function<bool()>& pred) { return loop.runUntil(pred, core::seconds(5)); }
+    bool waitFor(const std::function<bool()>& pred) { return loop.runUntil(pred, test_support::kIoWait); }
     static bool sized(const std::shared_ptr<Image>& image, double w, double h) {
         return image && image->size().width == w && image->size().height == h;
     }

@@ -8,6 +8,7 @@
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/app_test.h"
+#include "tests/support/io_wait.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -46,7 +47,7 @@ TEST_F(DeviceKeyPair, GeneratedOffTheMainThreadStoredForTheUserOnlyAndFoundAgain
         called = true;
         calledOn = std::this_thread::get_id();
     });
-    ASSERT_TRUE(loop.runUntil([&] { return called; }, core::seconds(30)));
+    ASSERT_TRUE(loop.runUntil([&] { return called; }, test_support::kIoWait));
     EXPECT_EQ(calledOn, mainThread);
 
     auto publicKey = rsa->getPublicKeyRef();

@@ -20,6 +20,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
 #include "tests/support/app_test.h"
+#include "tests/support/io_wait.h"
 #include "tests/support/test_http_server.h"
 
 #include <chrono>
@@ -85,10 +86,10 @@ protected:
         window.reset();
     }
 
-    // Runs the loop until the downloader has nothing left, for real time at most 5 s.
+    // Runs the loop until the downloader has nothing left, within the bound on real I/O.
     bool picturesArrived() {
         return loop.runUntil([] { return ImageDownloader::shared().pendingDownloads() == 0; },
-                             std::chrono::seconds(5));
+                             test_support::kIoWait);
     }
 
     PictureServer files;

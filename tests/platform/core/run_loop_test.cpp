@@ -1,5 +1,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
+#include "tests/support/io_wait.h"
 
 #include <atomic>
 #include <functional>
@@ -80,7 +81,7 @@ TEST(RunLoop, PostFromAnotherThreadWakesRunUntil) {
     RunLoop loop;
     bool done = false;
     std::thread worker([&loop, &done] { loop.post([&done] { done = true; }); });
-    EXPECT_TRUE(loop.runUntil([&] { return done; }, seconds(5)));
+    EXPECT_TRUE(loop.runUntil([&] { return done; }, test_support::kIoWait));
     worker.join();
 }
 
@@ -88,7 +89,7 @@ TEST(RunLoop, RealClockTimerFiresWithinRunUntil) {
     RunLoop loop;
     bool fired = false;
     loop.after(std::chrono::milliseconds(5), [&] { fired = true; });
-    EXPECT_TRUE(loop.runUntil([&] { return fired; }, seconds(5)));
+    EXPECT_TRUE(loop.runUntil([&] { return fired; }, test_support::kIoWait));
 }
 
 TEST_F(ManualLoop, PlatformTimerRepeatsAndCanInvalidateItselfFromItsCallback) {
@@ -152,7 +153,7 @@ TEST(RunLoop, PosterReachesTheLoopFromAnotherThreadAndNothingOnceItHasEnded) {
         std::thread worker([&] { posted = poster.post([&ran] { ran = true; }); });
         worker.join();
         EXPECT_TRUE(posted);
-        EXPECT_TRUE(loop.runUntil([&] { return ran; }, seconds(5)));
+        EXPECT_TRUE(loop.runUntil([&] { return ran; }, test_support::kIoWait));
     }
     // The loop has gone: a late worker's answer is dropped, nothing runs and nothing crashes.
     ran = false;

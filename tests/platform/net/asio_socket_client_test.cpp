@@ -1,5 +1,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/net/AsioSocketClient.h"
+#include "tests/support/io_wait.h"
 #include "tests/support/socket_recorder.h"
 
 #include <array>
@@ -79,7 +80,7 @@ struct HeldResolver {
 
 class AsioSocketClientTest : public ::testing::Test {
 protected:
-    bool runUntil(const std::function<bool()>& pred) { return loop.runUntil(pred, core::seconds(5)); }
+    bool runUntil(const std::function<bool()>& pred) { return loop.runUntil(pred, test_support::kIoWait); }
 
     core::RunLoop loop;
     Peer peer{loop.io()};
@@ -219,10 +220,10 @@ TEST(AsioSocketClientTimeTest, ConnectTimesOutOnTheLoopsClock) {
     ASSERT_TRUE(client.connectToHost("127.0.0.1", peer.port(), core::seconds(2)));
     held.answer(peer.endpoint());
     ASSERT_TRUE(
-        loop.runUntil([&] { return client.isConnected() && peer.connections == 1; }, core::seconds(5)));
+        loop.runUntil([&] { return client.isConnected() && peer.connections == 1; }, test_support::kIoWait));
     client.writeData(bytes("fresh"), SocketClient::kNoTimeout, 2);
-    ASSERT_TRUE(loop.runUntil([&] { return recorder->count(Kind::Wrote) == 1; }, core::seconds(5)));
-    ASSERT_TRUE(loop.runUntil([&] { return peer.received == "fresh"; }, core::seconds(5)));
+    ASSERT_TRUE(loop.runUntil([&] { return recorder->count(Kind::Wrote) == 1; }, test_support::kIoWait));
+    ASSERT_TRUE(loop.runUntil([&] { return peer.received == "fresh"; }, test_support::kIoWait));
     loop.advance(core::seconds(10)); // the cancelled connect timer stays quiet
     EXPECT_TRUE(client.isConnected());
 }
@@ -235,21 +236,21 @@ TEST(AsioSocketClientTimeTest, ReadTimeOutAndPeerCloseDisconnectWithTheirError) 
     client.setDelegate(recorder);
 
     ASSERT_TRUE(client.connectToHost("127.0.0.1", peer.port(), SocketClient::kNoTimeout));
-    ASSERT_TRUE(loop.runUntil([&] { return client.isConnected(); }, core::seconds(5)));
+    ASSERT_TRUE(loop.runUntil([&] { return client.isConnected(); }, test_support::kIoWait));
     client.readData(core::seconds(5), 9);
     loop.advance(core::seconds(4.9));
     EXPECT_TRUE(client.isConnected());
     loop.advance(core::seconds(0.1));
     EXPECT_TRUE(client.isDisconnected());
     EXPECT_EQ(recorder->disconnectCode(), static_cast<int>(SocketError::ReadTimeout));
-    ASSERT_TRUE(loop.runUntil([&] { return peer.closed; }, core::seconds(5)));
+    ASSERT_TRUE(loop.runUntil([&] { return peer.closed; }, test_support::kIoWait));
 
     ASSERT_TRUE(client.connectToHost("127.0.0.1", peer.port(), SocketClient::kNoTimeout));
     ASSERT_TRUE(
-        loop.runUntil([&] { return client.isConnected() && peer.connections == 2; }, core::seconds(5)));
+        loop.runUntil([&] { return client.isConnected() && peer.connections == 2; }, test_support::kIoWait));
     client.readData(SocketClient::kNoTimeout, 0);
     peer.socket().close();
-    ASSERT_TRUE(loop.runUntil([&] { return client.isDisconnected(); }, core::seconds(5)));
+    ASSERT_TRUE(loop.runUntil([&] { return client.isDisconnected(); }, test_support::kIoWait));
     EXPECT_EQ(recorder->disconnectCode(), static_cast<int>(SocketError::ClosedByPeer));
 }
 

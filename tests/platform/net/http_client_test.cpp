@@ -1,5 +1,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "tests/support/io_wait.h"
 #include "tests/support/test_http_server.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ protected:
     std::optional<HttpResponse> wait(const std::function<HttpTask(HttpClient::Completion)>& start) {
         std::optional<HttpResponse> got;
         start([&](const HttpResponse& r) { got = r; });
-        loop.runUntil([&] { return got.has_value(); }, core::seconds(5));
+        loop.runUntil([&] { return got.has_value(); }, test_support::kIoWait);
         return got;
     }
 
@@ -322,7 +323,7 @@ TEST_F(HttpClientTest, CancelledOrOrphanedTransfersNeverCallBack) {
 
     int cancelledCalls = 0;
     HttpTask slow = client.get(http.url("/slow"), [&](const HttpResponse&) { ++cancelledCalls; });
-    ASSERT_TRUE(loop.runUntil([&] { return gate.entered(); }, core::seconds(5)));
+    ASSERT_TRUE(loop.runUntil([&] { return gate.entered(); }, test_support::kIoWait));
     EXPECT_TRUE(slow.active());
     slow.cancel();
     EXPECT_FALSE(slow.active());
@@ -338,7 +339,7 @@ TEST_F(HttpClientTest, CancelledOrOrphanedTransfersNeverCallBack) {
     // Later answers show that the loop has run past both.
     const auto fast = wait([&](auto done) { return client.get(http.url("/fast"), done); });
     ASSERT_TRUE(fast && fast->ok());
-    ASSERT_TRUE(loop.runUntil([&] { return !orphan.active(); }, core::seconds(5)));
+    ASSERT_TRUE(loop.runUntil([&] { return !orphan.active(); }, test_support::kIoWait));
     loop.runUntilIdle();
     EXPECT_EQ(cancelledCalls, 0);
     EXPECT_EQ(orphanCalls, 0);
@@ -355,7 +356,7 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsWhatIsRunning) {
     int calls = 0;
     auto owned = std::make_unique<HttpClient>(loop);
     owned->get(http.url("/slow"), [&](const HttpResponse&) { ++calls; });
-    ASSERT_TRUE(loop.runUntil([&] { return gate.entered(); }, core::seconds(5)));
+    ASSERT_TRUE(loop.runUntil([&] { return gate.entered(); }, test_support::kIoWait));
     owned.reset();
     gate.open();
     loop.runUntilIdle();
@@ -373,7 +374,7 @@ TEST_F(HttpClientTest, ACompletionMayDestroyTheClient) {
         called = true;
         owned.reset();
     });
-    EXPECT_TRUE(loop.runUntil([&] { return called; }, core::seconds(5)));
+    EXPECT_TRUE(loop.runUntil([&] { return called; }, test_support::kIoWait));
     EXPECT_FALSE(owned);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "tests/support/io_wait.h"
 #include "tests/support/test_http_server.h"
 
 #include <atomic>
@@ -118,7 +119,7 @@ TEST(HttpsTest, TrustsTheConfiguredCaAndNothingElse) {
         std::optional<HttpResponse> got;
         client.postJson(https.url("/v2/login"), foundation::Value::object({}),
                         [&](const HttpResponse& r) { got = r; });
-        ASSERT_TRUE(loop.runUntil([&] { return got.has_value(); }, core::seconds(5)));
+        ASSERT_TRUE(loop.runUntil([&] { return got.has_value(); }, test_support::kIoWait));
         if (c.accepted) {
             EXPECT_TRUE(got->ok()) << got->error;
             EXPECT_EQ(got->json["state"].intValue(), 0);
@@ -197,7 +198,7 @@ TEST(HttpsTest, RedirectsNeverLeaveHttpsAndJsonPostsFollowNone) {
                             done);
         else
             client.get(c.url, done);
-        ASSERT_TRUE(loop.runUntil([&] { return got.has_value(); }, core::seconds(5)));
+        ASSERT_TRUE(loop.runUntil([&] { return got.has_value(); }, test_support::kIoWait));
         if (c.status == 200) {
             EXPECT_TRUE(got->ok()) << got->error;
             EXPECT_EQ(got->body, c.body);
@@ -225,7 +226,7 @@ struct TlsServer {
 std::optional<HttpResponse> postAndWait(core::RunLoop& loop, HttpClient& client, const std::string& url) {
     std::optional<HttpResponse> got;
     client.postJson(url, foundation::Value::object({}), [&](const HttpResponse& r) { got = r; });
-    EXPECT_TRUE(loop.runUntil([&] { return got.has_value(); }, core::seconds(5)));
+    EXPECT_TRUE(loop.runUntil([&] { return got.has_value(); }, test_support::kIoWait));
     return got;
 }
 

@@ -3,13 +3,12 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/WebView.h"
 #include "platform/webkit/WebKitRuntime.h"
+#include "tests/support/io_wait.h"
 #include "tests/support/prerequisite.h"
 #include "tests/support/xvfb.h"
 
 #include <gtest/gtest.h>
 #include <optional>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -46,7 +45,8 @@ TEST_F(WebKitEngineTest, AHiddenFrameSignalIsAskedAboutAndTheTitleAndPictureCome
         "var f=document.createElement('iframe');f.style.display='none';"
         "f.src='psbscheme://__PSB_QUEUE_MESSAGE__';document.body.appendChild(f);</script></body></html>",
         "http://127.0.0.1:9/page.html");
-    ASSERT_TRUE(loop.runUntil([&] { return events->finished > 0 && web->title() == "帮助中心"; }, 20s));
+    ASSERT_TRUE(loop.runUntil([&] { return events->finished > 0 && web->title() == "帮助中心"; },
+                              test_support::kIoWait));
     EXPECT_EQ(web->document().text, "你好");
 }
 
@@ -60,14 +60,16 @@ TEST_F(WebKitEngineTest, APageChangedAfterItsLoadIsDrawnAgainAtTheScreensScale) 
                         "document.getElementById('p').textContent = '已回答';"
                         "document.body.style.background = 'rgb(0, 0, 255)'; }, 300);</script></body></html>",
                         "http://127.0.0.1:9/page.html");
-    ASSERT_TRUE(loop.runUntil([&] { return events->finished > 0 && web->document().text == "等待"; }, 20s));
-    EXPECT_TRUE(loop.runUntil([&] { return web->document().text == "已回答"; }, 20s)) << web->document().text;
+    ASSERT_TRUE(loop.runUntil([&] { return events->finished > 0 && web->document().text == "等待"; },
+                              test_support::kIoWait));
+    EXPECT_TRUE(loop.runUntil([&] { return web->document().text == "已回答"; }, test_support::kIoWait))
+        << web->document().text;
     ASSERT_TRUE(loop.runUntil(
         [&] {
             const auto& picture = web->picture();
             return picture && picture->pixelAt(300, 150).b > 0.8;
         },
-        20s))
+        test_support::kIoWait))
         << "the picture of the changed page";
     EXPECT_EQ(web->picture()->pixelWidth(), 400);
     EXPECT_EQ(web->picture()->pixelHeight(), 200);
@@ -85,18 +87,21 @@ TEST_F(WebKitEngineTest, TappingATextTapsTheLinkThatShowsIt) {
         "</p><p><button onclick=\"document.getElementById('r').textContent='教师'\">教师找回密码"
         "</button></p><p id='r'>未选</p></body></html>",
         "http://127.0.0.1:9/help.html");
-    ASSERT_TRUE(loop.runUntil([&] { return events->finished > 0 && !web->isRefreshing(); }, 20s));
+    ASSERT_TRUE(
+        loop.runUntil([&] { return events->finished > 0 && !web->isRefreshing(); }, test_support::kIoWait));
     auto tap = [&](const std::string& text) {
         std::optional<bool> tapped;
         web->tapText(text, [&](bool t) { tapped = t; });
-        EXPECT_TRUE(loop.runUntil([&] { return tapped.has_value(); }, 20s));
+        EXPECT_TRUE(loop.runUntil([&] { return tapped.has_value(); }, test_support::kIoWait));
         return tapped.value_or(false);
     };
     EXPECT_TRUE(tap("家长找回密码"));
-    EXPECT_TRUE(loop.runUntil([&] { return web->document().text.find("\n家长") != std::string::npos; }, 20s))
+    EXPECT_TRUE(loop.runUntil([&] { return web->document().text.find("\n家长") != std::string::npos; },
+                              test_support::kIoWait))
         << web->document().text;
     EXPECT_TRUE(tap("教师找回密码"));
-    EXPECT_TRUE(loop.runUntil([&] { return web->document().text.find("\n教师") != std::string::npos; }, 20s))
+    EXPECT_TRUE(loop.runUntil([&] { return web->document().text.find("\n教师") != std::string::npos; },
+                              test_support::kIoWait))
         << web->document().text;
     EXPECT_FALSE(tap("学生找回密码"));
 }
