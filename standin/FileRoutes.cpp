@@ -3,6 +3,7 @@
 #include "platform/foundation/Base64.h"
 #include "standin/Faults.h"
 #include "standin/JsonRoutes.h"
+#include "standin/RateLimit.h"
 #include "standin/RouteContext.h"
 #include "standin/Store.h"
 
@@ -159,6 +160,13 @@ void upload(const RouteContext& context, const httplib::Request& req, httplib::R
         JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 200,
                                location == "audio" ? "a voice file must be AMR"
                                                    : "a picture must be a JPEG, PNG or GIF picture");
+        return;
+    }
+    // One user's uploads of a day are bounded, so that no account fills the disk every user's
+    // messages need: past it nothing is written.
+    if (context.uploadBytes.take(userKey(*uid), part.content.size())) {
+        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 200,
+                               "this user's uploads of the day are full");
         return;
     }
     // The client labels every file part "multipart/form-data": what the bytes are decides.
