@@ -7,6 +7,7 @@
 #include "standin/RouteContext.h"
 #include "standin/Store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <httplib.h>
@@ -163,8 +164,10 @@ void upload(const RouteContext& context, const httplib::Request& req, httplib::R
         return;
     }
     // One user's uploads of a day are bounded, so that no account fills the disk every user's
-    // messages need: past it nothing is written.
-    if (context.uploadBytes.take(userKey(*uid), part.content.size())) {
+    // messages need: past it nothing is written. A file takes a block of the disk however
+    // small it is, so that a flood of tiny files costs as much.
+    constexpr std::size_t kLeastFileBytes = 4096;
+    if (context.uploadBytes.take(userKey(*uid), std::max(part.content.size(), kLeastFileBytes))) {
         JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 200,
                                "this user's uploads of the day are full");
         return;

@@ -38,15 +38,21 @@ private:
         TimePoint at;
         std::size_t amount;
     };
+    struct Events {
+        std::deque<Event> list; // oldest first
+        std::size_t sum = 0;    // of their amounts: what the longest window holds
+    };
+    // Drops what has left every window, for every key.
+    void forget(TimePoint now);
     std::optional<std::size_t> fullAt(const std::string& key, TimePoint now, std::size_t amount);
 
     std::vector<Window> m_windows;
     std::chrono::seconds m_longest{};
     LimitClock m_now;
     std::mutex m_mutex;
-    // Each key's events within the longest window, oldest first; a key goes when its last
-    // event has left every window.
-    std::map<std::string, std::deque<Event>> m_events;
+    // Each key's events within the longest window; a key goes when its last event has left
+    // every window.
+    std::map<std::string, Events> m_events;
 };
 
 } // namespace standin

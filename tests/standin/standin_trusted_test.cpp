@@ -184,15 +184,18 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
          }},
         {"wrong codes spread over numbers lock the address they come from",
          [](Trusted& t) {
-             for (const char* phone :
-                  {"13800000001", "13800000002", "13800000003", "13900000011", "13900000012"}) {
-                 ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
-                 EXPECT_EQ(find(*t.security, phone, phone, Trusted::wrong(smsCode(*t.admin, phone))), 6);
-             }
              const std::string phone = "13900000013";
              ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
-             EXPECT_EQ(find(*t.security, phone, phone, smsCode(*t.admin, phone)), 6);
+             const std::string code = smsCode(*t.admin, phone);
+             for (const char* other :
+                  {"13800000001", "13800000002", "13800000003", "13900000011", "13900000012"}) {
+                 ASSERT_EQ(sms(*t.security, 2, other, other, 1), 0);
+                 EXPECT_EQ(find(*t.security, other, other, Trusted::wrong(smsCode(*t.admin, other))), 6);
+             }
+             EXPECT_EQ(find(*t.security, phone, phone, code), 6);
              EXPECT_TRUE(t.logsIn(phone, "parent13"));
+             EXPECT_EQ(sms(*t.security, 2, "13900000014", "13900000014", 1), 8)
+                 << "nor is a code sent for it";
          }},
         {"wrong codes of a new number lock the user and the number; the number's owner is untouched",
          [](Trusted& t) {
@@ -481,8 +484,9 @@ TEST(StandinAsATrustedService, NoOneUserFillsTheStore) {
     runTrustedRows({
         {"uploads are bounded in bytes a day, whatever their place",
          [](Trusted& t) {
-             const std::string picture = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(992, 'p');
-             const std::string voice = "#!AMR\n" + std::string(994, '\x3C');
+             const std::string picture = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(4992, 'p');
+             const std::string voice = "#!AMR\n" + std::string(4994, '\x3C');
+             const std::string tiny = std::string("\x89PNG\r\n\x1A\n", 8);
              const auto parent = t.s.login("13900000001", "parent01");
              auto stored = [&] {
                  return t.count("SELECT COUNT(*) AS n FROM files WHERE ownerUid = ?", {Value(parent.uid)});
@@ -494,12 +498,16 @@ TEST(StandinAsATrustedService, NoOneUserFillsTheStore) {
              EXPECT_EQ(over.body["state"], Value(90)) << over.raw;
              EXPECT_FALSE(over.body.contains("key"));
              EXPECT_EQ(stored(), before + 3) << "nothing past the bound is written";
-             EXPECT_NE(t.upload(t.s.login("13800000001", "teach001").ssid, "chat", picture), "")
-                 << "another user's bound is their own";
+             const auto teacher = t.s.login("13800000001", "teach001");
+             EXPECT_NE(t.upload(teacher.ssid, "chat", picture), "") << "another user's bound is their own";
+             for (int i = 0; i < 2; ++i)
+                 EXPECT_NE(t.upload(teacher.ssid, "chat", tiny), "") << i;
+             EXPECT_EQ(t.upload(teacher.ssid, "chat", tiny), "")
+                 << "a tiny file counts as a block of the disk";
              t.s.clock.advance(hours(24));
              EXPECT_NE(t.upload(parent.ssid, "audio", voice), "");
          },
-         [](Settings& s) { s.uploadBytesPerUserADay = 3000; }},
+         [](Settings& s) { s.uploadBytesPerUserADay = 15000; }},
         {"chat messages are bounded a minute: past it the sender is refused and nothing is stored",
          [](Trusted& t) {
              auto parent = t.online("13900000001", "parent01");
