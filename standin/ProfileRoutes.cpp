@@ -94,8 +94,8 @@ std::vector<std::string> phoneLockKeys(const Call& call, const std::string& phon
 }
 
 // {"ssid", "data": {"phone"}} -> "err" 0 and a code in the SMS outbox; 37 for the user's own
-// number; 8 the number had a code within a minute or it or the user is locked by wrong codes, 16 it had ten
-// today or the address or the user their share of the hour.
+// number; 8 the number had a code within a minute, or it or the user is locked by wrong codes;
+// 16 it had ten today or the address or the user their share of the hour.
 core::Result<Value> sendUpdatePhoneSMS(const Call& call) {
     const Value& phone = call.body["data"]["phone"];
     if (!phone.isText()) return badInput("\"data\".\"phone\" must be a text");
