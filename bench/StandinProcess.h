@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ public:
               // The floors' bare clients send no heartbeats, and a slow round of the app (a
               // sanitizer build on a busy machine) can outlast three of the usual periods.
               settings.socketHeartbeatSeconds = 600;
+              // A round sends hundreds of chat frames from one user, far past a person's pace.
+              settings.chatMessagesPerUserAMinute = std::numeric_limits<std::size_t>::max();
               running->service = std::make_unique<standin::Service>(settings);
               if (running->dir.path().empty() || !running->service->start()) return ServerProcess::Started{};
               const foundation::Value line = foundation::Value::object(

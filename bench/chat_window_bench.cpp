@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,8 @@ private:
         settings.setPortBase(0);
         settings.socketPassPhrase = kPassPhrase;
         settings.adminToken = "bench-chat-admin-token-0123456789";
+        // A round sends a thousand messages from one user, far past a person's pace.
+        settings.chatMessagesPerUserAMinute = std::numeric_limits<std::size_t>::max();
         m_service = std::make_unique<standin::Service>(settings);
         if (!m_service->start()) return;
         auto config = foundation::Config::fromValue(m_service->clientConfig(), "stand-in");

@@ -4,6 +4,7 @@
 #include "standin/Directory.h"
 #include "standin/JsonRoutes.h"
 #include "standin/LoginThrottle.h"
+#include "standin/RateLimit.h"
 #include "standin/RouteContext.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
@@ -56,12 +57,15 @@ core::Result<Value> updatePswOnline(const Call& call) {
     return Value::object({{"state", 0}});
 }
 
-// {"ssid", "data": {"content", "hash"}} -> "err" 0; kept for the admin's list.
+// {"ssid", "data": {"content", "hash"}} -> "err" 0; kept for the admin's list. A user's feedback
+// of a day is bounded (90 past it).
 core::Result<Value> feedback(const Call& call) {
     const Value& content = call.body["data"]["content"];
     const Value& hash = call.body["data"]["hash"];
     if (!content.isText() || !hash.isText()) return badInput("\"data\" must hold \"content\" and \"hash\"");
     if (content.text().size() > kMaxFeedbackBytes) return refusedInput("the feedback is too long");
+    if (call.context.feedback.take(userKey(call)))
+        return refusedInput("this user's feedback of the day is full");
     auto s = call.context.store.run("INSERT INTO feedback (uid,content,hash,time) VALUES (?,?,?,?)",
                                     {call.uid, content.text(), hash.text(), Store::nowText()});
     if (!s) return serverFailure(s.error().message);

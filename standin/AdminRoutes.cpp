@@ -391,6 +391,18 @@ Answer adminSms(const RouteContext& context, const Value& b) {
     return ok(Value::object({{"code", *code}, {"codes", list}}));
 }
 
+// {"advanceSeconds"} -> the clock of the locks, the SMS codes and the bounds moves that far
+// forward, so that a script passes a lock's time without waiting for it; {"aheadSeconds"}:
+// how far it is ahead of the steady clock now. It never goes back.
+Answer adminClock(const RouteContext& context, const Value& b) {
+    constexpr std::int64_t kMostSeconds = 366LL * 24 * 3600;
+    const Value& by = b["advanceSeconds"];
+    if (!by.isInteger() || by.integerValue() < 1 || by.integerValue() > kMostSeconds)
+        return bad("\"advanceSeconds\" must be a whole number of seconds from 1 to a year");
+    const auto ahead = context.clock.advance(std::chrono::seconds(by.integerValue()));
+    return ok(Value::object({{"aheadSeconds", static_cast<std::int64_t>(ahead.count())}}));
+}
+
 // Every request: loopback only, the token, a JSON object; then the handler.
 Answer admit(const RouteContext& context, const httplib::Request& req, const AdminRoutes::Handler& handler) {
     const std::string& token = context.adminToken;
@@ -423,6 +435,7 @@ void AdminRoutes::mount(const RouteContext& context) {
         {"/admin/circle/praise", &adminCirclePraise},
         {"/admin/circle/comment", &adminCircleComment},
         {"/admin/sms", &adminSms},
+        {"/admin/clock", &adminClock},
     };
     for (const auto& [path, handler] : routes)
         mountEndpoint(context, path, handler);

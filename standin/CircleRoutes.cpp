@@ -25,9 +25,14 @@ constexpr int kNotOwnPost = 1;
 // before the end stays whole), nine pictures.
 constexpr std::size_t kMostCircleCharacters = 240;
 constexpr std::size_t kMostPostPictures = 9;
+// A character as people see it may stack any number of combining marks: the bytes are bounded
+// too, far above 240 of the longest emoji sequences, so that no text costs every reader its
+// memory to draw.
+constexpr std::size_t kMostCircleTextBytes = 16 * 1024;
 
 bool fitsCircleText(const std::string& text) {
-    return foundation::text::graphemeCount(text) <= kMostCircleCharacters;
+    return text.size() <= kMostCircleTextBytes &&
+           foundation::text::graphemeCount(text) <= kMostCircleCharacters;
 }
 
 // A user's posts and comments together are bounded in time, so that no script fills the store.
@@ -159,7 +164,7 @@ core::Result<Value> praisePost(const Call& call) {
 
 // {"data": {"range": [codes], "content", "files": [file keys], "hash"}} -> {"err": 0, "data":
 // {"postId", "sendTime"}}: a new post of the caller, announced to its audience online. A range of
-// [0] is a post the poster alone sees; a post needs a text of at most 240 characters or a picture,
+// [0] is a post the poster alone sees; a post needs a text of at most 240 characters (16 KiB) or a picture,
 // at most nine, each a picture the poster uploaded.
 core::Result<Value> publishBlog(const Call& call) {
     const Value& data = call.body["data"];
@@ -188,7 +193,7 @@ core::Result<Value> publishBlog(const Call& call) {
     }
     if (keys.empty() && data["content"].text().empty()) return refusedInput("an empty post");
     if (!fitsCircleText(data["content"].text()))
-        return refusedInput("a post's text is 240 characters at most");
+        return refusedInput("a post's text is 240 characters and 16 KiB at most");
     if (!mayAddToCircle(call)) return refusedInput("too many posts and comments a minute");
     const std::string sendTime = Store::nowText();
     auto id = Circle(call.context.store).addPost(call.uid, audience, data["content"].text(), keys, sendTime);
@@ -216,7 +221,8 @@ core::Result<Value> commentPost(const Call& call) {
     case Circle::Access::Visible:
         break;
     }
-    if (!fitsCircleText(data["content"].text())) return refusedInput("a comment is 240 characters at most");
+    if (!fitsCircleText(data["content"].text()))
+        return refusedInput("a comment is 240 characters and 16 KiB at most");
     if (!mayAddToCircle(call)) return refusedInput("too many posts and comments a minute");
     const std::string time = Store::nowText();
     auto comment = circle.addComment(call.uid, *id, data["content"].text(), time);

@@ -1,6 +1,7 @@
 #include "standin/ContactRoutes.h"
 
 #include "standin/JsonRoutes.h"
+#include "standin/RateLimit.h"
 #include "standin/RouteContext.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
@@ -146,13 +147,16 @@ core::Result<Value> deleteFriendContact(const Call& call) {
 }
 
 // {"ssid", "data": {"uid"}} -> "err" 0 (a pending request from the caller, made or renewed), 2
-// no such user, 8 already friends (or the caller's own id).
+// no such user, 8 already friends (or the caller's own id), 90 past the caller's requests of a
+// day.
 core::Result<Value> sendFriendRequest(const Call& call) {
     Store& store = call.context.store;
     const auto uid = readId(call.body["data"]["uid"]);
     if (!uid) return badInput("\"data\".\"uid\" must be a user id");
     if (!store.userByUid(*uid)) return errOnly(kNoSuchUser);
     if (*uid == call.uid || areFriends(store, call.uid, *uid)) return errOnly(kAlreadyFriends);
+    if (call.context.friendRequests.take(userKey(call)))
+        return refusedInput("this user's friend requests of the day are full");
     auto s = store.run("INSERT INTO friendRequests (fromUid,toUid,authed,time) VALUES (?,?,0,?) "
                        "ON CONFLICT(fromUid,toUid) DO UPDATE SET authed=0, time=excluded.time",
                        {call.uid, *uid, Store::nowText()});

@@ -3,9 +3,11 @@
 #include "platform/foundation/Base64.h"
 #include "standin/Faults.h"
 #include "standin/JsonRoutes.h"
+#include "standin/RateLimit.h"
 #include "standin/RouteContext.h"
 #include "standin/Store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <httplib.h>
@@ -159,6 +161,15 @@ void upload(const RouteContext& context, const httplib::Request& req, httplib::R
         JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 200,
                                location == "audio" ? "a voice file must be AMR"
                                                    : "a picture must be a JPEG, PNG or GIF picture");
+        return;
+    }
+    // One user's uploads of a day are bounded, so that no account fills the disk every user's
+    // messages need: past it nothing is written. A file takes a block of the disk however
+    // small it is, so that a flood of tiny files costs as much.
+    constexpr std::size_t kLeastFileBytes = 4096;
+    if (context.uploadBytes.take(userKey(*uid), std::max(part.content.size(), kLeastFileBytes))) {
+        JsonRoutes::answerCode(res, kUploadCodes, kUploadCodes.badInput, 200,
+                               "this user's uploads of the day are full");
         return;
     }
     // The client labels every file part "multipart/form-data": what the bytes are decides.

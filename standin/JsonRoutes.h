@@ -56,8 +56,11 @@ struct Call {
 inline std::string addressKey(const Call& call) {
     return "address " + call.address;
 }
+inline std::string userKey(std::int64_t uid) {
+    return "user " + std::to_string(uid);
+}
 inline std::string userKey(const Call& call) {
-    return "user " + std::to_string(call.uid);
+    return userKey(call.uid);
 }
 
 // Registers JSON POST endpoints on a listener: the body is parsed as a JSON object, the

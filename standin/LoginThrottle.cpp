@@ -21,6 +21,9 @@ void LoginThrottle::failed(const std::string& key) {
         return s.failures < m_maxFailures ? now - s.firstFailure >= m_lockTime : now >= s.lockedUntil;
     });
     State& s = m_keys[key];
+    // A try refused by a lock is no new miss: counting it would start the lock again, and keep
+    // out for good whoever tries again before it has run out.
+    if (s.failures >= m_maxFailures) return;
     if (s.failures == 0) s.firstFailure = now;
     if (++s.failures >= m_maxFailures) s.lockedUntil = now + m_lockTime;
 }

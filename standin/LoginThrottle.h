@@ -25,7 +25,8 @@ public:
         : m_maxFailures(maxFailures), m_lockTime(lockTime), m_now(std::move(now)) {}
 
     bool isLocked(const std::string& key);
-    // A miss; the one that reaches the limit locks the key.
+    // A miss; the one that reaches the limit locks the key. A miss while the key is locked
+    // changes nothing.
     void failed(const std::string& key);
     // A right password starts the count again (guessed codes do not: one known code would
     // otherwise reset the count of every guess between).

@@ -93,7 +93,8 @@ void Exchange::replyWithSealed(std::string sealed) const {
 ServerCore::ServerCore(core::RunLoop& loop, std::shared_ptr<Directory> directory,
                        LongConnectionOptions options)
     : m_loop(loop), m_directory(std::move(directory)), m_options(std::move(options)),
-      m_codec(m_options.passPhrase), m_acceptor(loop.io()) {
+      m_codec(m_options.passPhrase), m_acceptor(loop.io()),
+      m_chatRate({{m_options.chatMessagesPerMinute, std::chrono::minutes(1)}}, m_options.now) {
     if (!m_options.sendTimeText) m_options.sendTimeText = localTimeText;
 }
 
@@ -621,7 +622,7 @@ core::Result<std::int64_t> ServerCore::sendChat(const ChatMessage& message) {
     std::optional<std::int64_t> id;
     m_inBatch = true;
     const core::Status stored = m_directory->batch([&]() -> core::Status {
-        auto posted = postChat(m);
+        auto posted = postChat(m, ChatSender::Admin);
         if (!posted) return posted.error();
         id = *posted;
         return {};

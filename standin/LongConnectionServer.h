@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "standin/Directory.h"
+#include "standin/LimitClock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,11 @@ struct LongConnectionOptions {
     std::size_t readPauseBytes = 128 * 1024;
     // The send time written on new messages; local time "yyyy-MM-dd HH:mm:ss" when empty.
     std::function<std::string()> sendTimeText;
+    // New chat messages one user may send a minute (a resend of a stored one is none): far
+    // above a lively chat, far below what fills every recipient's queue and the disk.
+    std::size_t chatMessagesPerMinute = 120;
+    // The clock of that bound: the steady clock, or the stand-in's limit clock.
+    LimitClock now = std::chrono::steady_clock::now;
 };
 
 namespace longconn {

@@ -88,9 +88,14 @@ core::Result<Value> updateUserTopIcon(const Call& call) {
     return errOnly(0);
 }
 
+// Wrong codes for a new number lock the session's user and the number.
+std::vector<std::string> phoneLockKeys(const Call& call, const std::string& phone) {
+    return {userKey(call), "number " + phone};
+}
+
 // {"ssid", "data": {"phone"}} -> "err" 0 and a code in the SMS outbox; 37 for the user's own
-// number; 8 the number had a code within a minute, 16 it had ten today or the address or the user
-// their share of the hour.
+// number; 8 the number had a code within a minute, or it or the user is locked by wrong codes;
+// 16 it had ten today or the address or the user their share of the hour.
 core::Result<Value> sendUpdatePhoneSMS(const Call& call) {
     const Value& phone = call.body["data"]["phone"];
     if (!phone.isText()) return badInput("\"data\".\"phone\" must be a text");
@@ -98,7 +103,8 @@ core::Result<Value> sendUpdatePhoneSMS(const Call& call) {
     const auto user = call.context.store.userByUid(call.uid);
     if (!user) return serverFailure("the session's user is gone");
     if (user->sjhm == phone.text()) return errOnly(kProfileCurrentNumber);
-    return errOnly(smsSendingAnswer(call.context.sms.send(phone.text(), {call.address, call.uid})));
+    return errOnly(smsSendingAnswer(call.context.sms.send(
+        phone.text(), {call.address, call.uid}, call.context.smsCodes, phoneLockKeys(call, phone.text()))));
 }
 
 // {"ssid", "data": {"phone", "smscode"}} -> the number becomes the user's mobile number and
@@ -116,7 +122,7 @@ core::Result<Value> updateUserPhone(const Call& call) {
         return refusedInput("only parents and teachers have numbers");
     if (!isProfileMobileNumber(phone) ||
         call.context.sms.take(phone.text(), code.text(), call.context.smsCodes,
-                              {userKey(call), "number " + phone.text()}) != SmsOutbox::Checked::Right)
+                              phoneLockKeys(call, phone.text())) != SmsOutbox::Checked::Right)
         return errOnly(kProfileWrongSmsCode);
     const std::string number = phone.text();
     auto holders = store.query("SELECT uid, utype FROM users WHERE uid<>? AND (account=? OR sjhm=?)",

@@ -11,37 +11,53 @@ RateLimit::RateLimit(std::vector<Window> windows, LimitClock now)
         m_longest = std::max(m_longest, w.length);
 }
 
-std::optional<std::size_t> RateLimit::fullAt(const std::string& key, TimePoint now) {
+void RateLimit::forget(TimePoint now) {
+    const TimePoint forgotten = now - m_longest;
+    for (auto it = m_events.begin(); it != m_events.end();) {
+        Events& events = it->second;
+        while (!events.list.empty() && events.list.front().at <= forgotten) {
+            events.sum -= events.list.front().amount;
+            events.list.pop_front();
+        }
+        it = events.list.empty() ? m_events.erase(it) : std::next(it);
+    }
+}
+
+std::optional<std::size_t> RateLimit::fullAt(const std::string& key, TimePoint now, std::size_t amount) {
     auto it = m_events.find(key);
-    if (it == m_events.end()) return std::nullopt;
-    const std::deque<TimePoint>& events = it->second;
+    const Events none;
+    const Events& events = it == m_events.end() ? none : it->second;
     for (std::size_t i = 0; i < m_windows.size(); ++i) {
-        const TimePoint since = now - m_windows[i].length;
-        const auto inWindow = static_cast<std::size_t>(
-            std::count_if(events.rbegin(), events.rend(), [since](TimePoint t) { return t > since; }));
-        if (inWindow >= m_windows[i].most) return i;
+        // The longest window holds every event kept, so its sum needs no walk: a bound of many
+        // events a minute costs no more per event than one of few.
+        std::size_t inWindow = events.sum;
+        if (m_windows[i].length < m_longest) {
+            const TimePoint since = now - m_windows[i].length;
+            inWindow = 0;
+            for (auto e = events.list.rbegin(); e != events.list.rend() && e->at > since; ++e)
+                inWindow += e->amount;
+        }
+        // Written so that no sum of amounts can wrap.
+        if (amount > m_windows[i].most || inWindow > m_windows[i].most - amount) return i;
     }
     return std::nullopt;
 }
 
 std::optional<std::size_t> RateLimit::full(const std::string& key) {
     std::lock_guard lock(m_mutex);
-    return fullAt(key, m_now());
+    const TimePoint now = m_now();
+    forget(now);
+    return fullAt(key, now, 1);
 }
 
-std::optional<std::size_t> RateLimit::take(const std::string& key) {
+std::optional<std::size_t> RateLimit::take(const std::string& key, std::size_t amount) {
     std::lock_guard lock(m_mutex);
     const TimePoint now = m_now();
-    // What has left every window counts no more, for any key.
-    const TimePoint forgotten = now - m_longest;
-    for (auto it = m_events.begin(); it != m_events.end();) {
-        auto& events = it->second;
-        while (!events.empty() && events.front() <= forgotten)
-            events.pop_front();
-        it = events.empty() ? m_events.erase(it) : std::next(it);
-    }
-    if (auto window = fullAt(key, now)) return window;
-    m_events[key].push_back(now);
+    forget(now);
+    if (auto window = fullAt(key, now, amount)) return window;
+    Events& events = m_events[key];
+    events.list.push_back({now, amount});
+    events.sum += amount;
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "standin/LimitClock.h"
+
 #include <string>
 
 namespace httplib {
@@ -38,6 +40,13 @@ struct RouteContext {
     SmsOutbox& sms;
     // How many posts and comments a user adds to the circle in a while.
     RateLimit& circleAdditions;
+    // What else one user may add in a while: the bytes of uploads, feedback and friend
+    // requests, each a day.
+    RateLimit& uploadBytes;
+    RateLimit& feedback;
+    RateLimit& friendRequests;
+    // The clock of the limits above, which the admin interface moves forward.
+    MovableClock& clock;
     // Null when no long connection runs.
     LongConnectionAdmin* socket = nullptr;
     std::string adminToken;

@@ -126,6 +126,9 @@ core::Status Service::start() {
         return s;
     }
 
+    m_clock = std::make_unique<MovableClock>(m_settings.now);
+    const LimitClock now = m_clock->function();
+
     LongConnectionOptions socketOptions;
     socketOptions.address = m_settings.bindAddress;
     socketOptions.port = static_cast<std::uint16_t>(m_settings.ports.socket);
@@ -133,6 +136,8 @@ core::Status Service::start() {
     socketOptions.authenticationDeadline = core::seconds(m_settings.socketAuthenticationSeconds);
     socketOptions.heartbeatPeriod = core::seconds(m_settings.socketHeartbeatSeconds);
     socketOptions.maxConnections = m_settings.socketMaxConnections;
+    socketOptions.chatMessagesPerMinute = m_settings.chatMessagesPerUserAMinute;
+    socketOptions.now = now;
     m_socket = std::make_unique<SocketThread>();
     if (auto s = m_socket->start(std::make_shared<StoreDirectory>(*m_store), std::move(socketOptions)); !s) {
         m_socket.reset();
@@ -147,16 +152,39 @@ core::Status Service::start() {
                                       : m_settings.versionUrl);
     m_notices = std::make_unique<Notices>(*m_store, webServer());
     const auto lockTime = std::chrono::seconds(m_settings.loginLockSeconds);
-    const LimitClock& now = m_settings.now;
     m_passwordThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime, now);
     m_codeThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime, now);
     m_smsCodeThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime, now);
     m_sms = std::make_unique<SmsOutbox>(now);
     m_circleAdditions = std::make_unique<RateLimit>(
         std::vector<RateLimit::Window>{{kCircleAdditionsAMinute, std::chrono::minutes(1)}}, now);
-    m_routes.reset(new RouteContext{*m_security, *m_http, *m_files, *m_admin, *m_store, m_faults, *m_version,
-                                    *m_notices, *m_passwordThrottle, *m_codeThrottle, *m_smsCodeThrottle,
-                                    *m_sms, *m_circleAdditions, longConnection(), m_adminToken, webServer(),
+    const auto aDay = [&](std::size_t most) {
+        return std::make_unique<RateLimit>(std::vector<RateLimit::Window>{{most, std::chrono::hours(24)}},
+                                           now);
+    };
+    m_uploadBytes = aDay(m_settings.uploadBytesPerUserADay);
+    m_feedback = aDay(m_settings.feedbackPerUserADay);
+    m_friendRequests = aDay(m_settings.friendRequestsPerUserADay);
+    m_routes.reset(new RouteContext{*m_security,
+                                    *m_http,
+                                    *m_files,
+                                    *m_admin,
+                                    *m_store,
+                                    m_faults,
+                                    *m_version,
+                                    *m_notices,
+                                    *m_passwordThrottle,
+                                    *m_codeThrottle,
+                                    *m_smsCodeThrottle,
+                                    *m_sms,
+                                    *m_circleAdditions,
+                                    *m_uploadBytes,
+                                    *m_feedback,
+                                    *m_friendRequests,
+                                    *m_clock,
+                                    longConnection(),
+                                    m_adminToken,
+                                    webServer(),
                                     fileServer()});
     mountRouteGroups(*m_routes);
 

@@ -79,6 +79,11 @@ private:
     std::unique_ptr<LoginThrottle> m_smsCodeThrottle;
     std::unique_ptr<SmsOutbox> m_sms;
     std::unique_ptr<RateLimit> m_circleAdditions;
+    std::unique_ptr<RateLimit> m_uploadBytes;
+    std::unique_ptr<RateLimit> m_feedback;
+    std::unique_ptr<RateLimit> m_friendRequests;
+    // The limits' clock: the settings' own, moved forward by the admin interface.
+    std::unique_ptr<MovableClock> m_clock;
     std::unique_ptr<HttpListener> m_security;
     std::unique_ptr<HttpListener> m_http;
     std::unique_ptr<HttpListener> m_files;

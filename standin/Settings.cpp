@@ -87,7 +87,8 @@ core::Result<Settings> Settings::fromValue(const Value& doc, const std::string& 
         std::size_t* target;
     };
     const SizeField sizes[] = {{"maxJsonBodyBytes", &s.maxJsonBodyBytes},
-                               {"maxUploadBytes", &s.maxUploadBytes}};
+                               {"maxUploadBytes", &s.maxUploadBytes},
+                               {"uploadBytesPerUserADay", &s.uploadBytesPerUserADay}};
     for (const auto& f : sizes) {
         const Value& v = doc[f.name];
         if (v.isNothing()) continue;
@@ -118,6 +119,12 @@ core::Result<Settings> Settings::fromValue(const Value& doc, const std::string& 
          [&](std::int64_t v) { s.socketHeartbeatSeconds = static_cast<int>(v); }},
         {"socketMaxConnections", 1, 1'000'000,
          [&](std::int64_t v) { s.socketMaxConnections = static_cast<std::size_t>(v); }},
+        {"chatMessagesPerUserAMinute", 1, 1'000'000,
+         [&](std::int64_t v) { s.chatMessagesPerUserAMinute = static_cast<std::size_t>(v); }},
+        {"feedbackPerUserADay", 1, 1'000'000,
+         [&](std::int64_t v) { s.feedbackPerUserADay = static_cast<std::size_t>(v); }},
+        {"friendRequestsPerUserADay", 1, 1'000'000,
+         [&](std::int64_t v) { s.friendRequestsPerUserADay = static_cast<std::size_t>(v); }},
     };
     for (const auto& f : counts) {
         const Value& v = doc[f.name];

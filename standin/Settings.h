@@ -35,6 +35,12 @@ struct Settings {
     std::string versionUrl;
     std::size_t maxJsonBodyBytes = 256 * 1024;
     std::size_t maxUploadBytes = 10 * 1024 * 1024;
+    // What one user may add in a while, so that no account fills the disk every user's
+    // messages need: far above a busy day (a class's photos, a lively chat).
+    std::size_t uploadBytesPerUserADay = 256 * 1024 * 1024;
+    std::size_t chatMessagesPerUserAMinute = 120;
+    std::size_t feedbackPerUserADay = 50;
+    std::size_t friendRequestsPerUserADay = 200;
     // PBKDF2 rounds of the password records: each log-in pays them once, so they slow
     // guessing without slowing the tests that start many stand-ins.
     int passwordHashIterations = 20000;

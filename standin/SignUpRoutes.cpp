@@ -173,7 +173,8 @@ core::Result<Value> reg(const Call& call) {
 // outbox. Type 1 (sign-up): 12 an account holds the number. Type 2 (reset): a parent's or a
 // teacher's account is the number (2 when none); a student's account is named, and the number must
 // be one of its parents' (10 no such student, 7 not a parent's). 8 the number had a code within a
-// minute, 16 it had ten today or the address its share of the hour.
+// minute or is locked by wrong codes (as is the address), 16 it had ten today or the address its
+// share of the hour.
 core::Result<Value> sms(const Call& call) {
     const Value& body = call.body;
     const auto type = readNumber(body["type"]);
@@ -197,14 +198,16 @@ core::Result<Value> sms(const Call& call) {
     } else {
         return refusedInput("\"type\" must be 1 or 2");
     }
-    return signUpState(smsSendingAnswer(call.context.sms.send(number, {call.address, std::nullopt})));
+    return signUpState(smsSendingAnswer(call.context.sms.send(
+        number, {call.address, std::nullopt}, call.context.smsCodes, smsLockKeys(call, number))));
 }
 
 // Flat {"account", "sjhm", "smscode", "password": MD5 hex} -> "state" 0, the account's new
-// password, and every session of the account ends (whoever held the old password is out, on the
-// long connection too); 2 no account is that number, 10 no such student account, 17 no account
-// holds the student's parent number, 7 the number is not a parent's of the student, 6 a wrong,
-// used, old or dead code, and every code while the number or the address is locked by wrong ones.
+// password, which lifts the lock of wrong passwords, and every session of the account ends
+// (whoever held the old password is out, on the long connection too); 2 no account is that number, 10 no such
+// student account, 17 no account holds the student's parent number, 7 the number is not a parent's of the
+// student, 6 a wrong, used, old or dead code, and every code while the number or the address is locked by
+// wrong ones.
 core::Result<Value> find(const Call& call) {
     const Value& body = call.body;
     if (!body["account"].isText() || !body["sjhm"].isText() || !body["smscode"].isText() ||
@@ -227,6 +230,8 @@ core::Result<Value> find(const Call& call) {
         return signUpState(kFindWrongSmsCode);
     auto ended = store.changePassword(user->uid, {}, body["password"].text());
     if (!ended) return serverFailure(ended.error().message);
+    // Who resets has mostly just mistyped the old password: the new one logs in at once.
+    call.context.passwords.succeeded(user->account);
     if (LongConnectionAdmin* socket = call.context.socket)
         for (const auto& ssid : *ended)
             socket->sessionEnded(ssid);

@@ -12,15 +12,23 @@ namespace {
 constexpr std::chrono::hours kSmsDay{24};
 constexpr std::chrono::hours kSmsHour{1};
 
-std::string newSmsCode() {
-    const auto bytes = crypto::randomBytes(SmsOutbox::kDigits);
-    std::string code;
-    for (int i = 0; i < SmsOutbox::kDigits; ++i)
-        code.push_back(static_cast<char>('0' + bytes[static_cast<std::size_t>(i)] % 10));
-    return code;
+bool anyLocked(LoginThrottle& misses, const std::vector<std::string>& keys) {
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const std::string& key) { return misses.isLocked(key); });
 }
 
 } // namespace
+
+std::string SmsOutbox::newCode(int digits, const RandomBytes& random) {
+    // 250 is the largest multiple of 10 a byte holds: a byte below it gives each digit 25 ways;
+    // the bytes from 250 on would favour 0 to 5, so they are drawn again.
+    constexpr std::uint8_t kFairBytes = 250;
+    std::string code;
+    while (code.size() < static_cast<std::size_t>(digits))
+        for (std::uint8_t byte : random(static_cast<std::size_t>(digits) - code.size()))
+            if (byte < kFairBytes) code.push_back(static_cast<char>('0' + byte % 10));
+    return code;
+}
 
 SmsOutbox::SmsOutbox(LimitClock now)
     : m_now(now), m_perAddress({{kMostPerAddressAnHour, kSmsHour}}, now),
@@ -43,7 +51,9 @@ bool SmsOutbox::usable(const Number& number, TimePoint now) const {
     return !number.used && number.wrongTries < kMostWrongTries && now - number.sent.back().sentAt < kLifetime;
 }
 
-SmsOutbox::Sending SmsOutbox::send(const std::string& phone, const Sender& sender) {
+SmsOutbox::Sending SmsOutbox::send(const std::string& phone, const Sender& sender, LoginThrottle& misses,
+                                   const std::vector<std::string>& keys) {
+    if (anyLocked(misses, keys)) return Sending::TooSoon;
     std::lock_guard lock(m_mutex);
     const TimePoint now = m_now();
     // Numbers nobody wrote to for a day are forgotten.
@@ -59,7 +69,7 @@ SmsOutbox::Sending SmsOutbox::send(const std::string& phone, const Sender& sende
     (void)m_perAddress.take(addressKey);
     if (sender.user) (void)m_perUser.take(userKey);
     Number& number = m_numbers[phone];
-    number.sent.push_back({newSmsCode(), now});
+    number.sent.push_back({newCode(kDigits, crypto::randomBytes), now});
     number.wrongTries = 0;
     number.used = false;
     return Sending::Sent;
@@ -80,8 +90,7 @@ SmsOutbox::Checked SmsOutbox::take(const std::string& phone, const std::string& 
 
 SmsOutbox::Checked SmsOutbox::take(const std::string& phone, const std::string& code, LoginThrottle& misses,
                                    const std::vector<std::string>& keys) {
-    if (std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return misses.isLocked(key); }))
-        return Checked::Dead;
+    if (anyLocked(misses, keys)) return Checked::Dead;
     const Checked checked = take(phone, code);
     if (checked != Checked::Right)
         for (const auto& key : keys)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -44,13 +45,16 @@ public:
     };
     enum class Sending {
         Sent,
-        // The number had a code less than a minute ago.
+        // The number had a code less than a minute ago, or the number or the sender is locked
+        // by wrong codes: a code sent now could not be used.
         TooSoon,
         // The number had ten today, or the sender had its share of the hour.
         TooMany,
     };
-    // A new random code for the number, in place of any earlier one.
-    Sending send(const std::string& phone, const Sender& sender);
+    // A new random code for the number, in place of any earlier one, unless one of the keys of
+    // the locks of wrong codes (the number's, the sender's) is locked.
+    Sending send(const std::string& phone, const Sender& sender, LoginThrottle& misses,
+                 const std::vector<std::string>& keys);
 
     enum class Checked {
         Right, // and used up
@@ -67,6 +71,11 @@ public:
     std::optional<std::string> usableCode(const std::string& phone);
     // The codes sent to the number within the last day, oldest first.
     std::vector<std::string> codesOfTheDay(const std::string& phone);
+
+    // A code of `digits` digits from the random bytes `random` gives, each digit as likely as
+    // any other.
+    using RandomBytes = std::function<std::vector<std::uint8_t>(std::size_t)>;
+    static std::string newCode(int digits, const RandomBytes& random);
 
 private:
     // The check itself, without the locks.
@@ -94,8 +103,8 @@ private:
 };
 
 // What "/sms" ("state") and "/sendUpdatePhoneSMS" ("err") answer to a sending: 0 sent, 8 the
-// number asked again within a minute ("sending the code failed, try again"), 16 too many
-// ("sending failed").
+// number asked again within a minute or is locked ("sending the code failed, try again"), 16 too
+// many ("sending failed").
 int smsSendingAnswer(SmsOutbox::Sending sending);
 
 } // namespace standin

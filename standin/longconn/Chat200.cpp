@@ -42,7 +42,7 @@ void chat(const Exchange& ex) {
         return;
     }
     message->senderId = ex.uid;
-    auto id = ex.server.postChat(*message);
+    auto id = ex.server.postChat(*message, ServerCore::ChatSender::User);
     if (!id) {
         ex.reply(id.error().code);
         return;
@@ -51,7 +51,7 @@ void chat(const Exchange& ex) {
         Value::object({{"hash", message->hash}, {"msgId", message->id}, {"sendTime", message->sendTime}}));
 }
 
-core::Result<std::int64_t> ServerCore::postChat(ChatMessage& message) {
+core::Result<std::int64_t> ServerCore::postChat(ChatMessage& message, ChatSender from) {
     Directory& directory = *m_directory;
     const auto sender = directory.user(message.senderId);
     if (!sender) return core::makeError("the sender is unknown", kErrServer);
@@ -81,6 +81,10 @@ core::Result<std::int64_t> ServerCore::postChat(ChatMessage& message) {
     // than stuck at the head of their queues.
     if (!fitsEveryRecipient(message))
         return core::makeError("the message does not fit in a frame", kErrBadPacket);
+    // Past a user's bound the sender is refused at once ("err" 1, which the client shows),
+    // and nothing is stored.
+    if (from == ChatSender::User && m_chatRate.take(std::to_string(message.senderId)))
+        return core::makeError("too many messages a minute", kErrNoPermission);
     auto id = directory.storeMessage(message, recipients);
     if (!id) {
         core::Log::line("standin long connection: storing a message failed: " + id.error().message);

@@ -8,6 +8,7 @@
 #include "standin/FrameCodec.h"
 #include "standin/FrameReader.h"
 #include "standin/LongConnectionServer.h"
+#include "standin/RateLimit.h"
 
 #include <array>
 #include <asio/ip/tcp.hpp>
@@ -147,11 +148,13 @@ public:
     // Whether the message reaches any recipient in one frame: its page frame at the longest the
     // recipient's key can make it (each "/" of the enciphered data escaped as "\/").
     bool fitsEveryRecipient(const ChatMessage& message) const;
+    // Who sends a chat message: a user's own sends are bounded a minute, the admin's are not.
+    enum class ChatSender { User, Admin };
     // Stores a chat message of message.senderId (sender name and send time filled in) for
     // its recipients and hands it to those online. A resend of a message already stored (its
     // sender and hash, within a day) is that message: message takes its id and send time, and
     // nothing is stored or handed out again. Errors carry the 200 answer's code.
-    core::Result<std::int64_t> postChat(ChatMessage& message);
+    core::Result<std::int64_t> postChat(ChatMessage& message, ChatSender from);
     // The oldest undelivered messages of that type, as many as fit in one frame.
     void sendPage(const ConnectionPtr& conn, std::int64_t uid, int destType, const CipherKey& key);
 
@@ -222,6 +225,8 @@ private:
     // While a batch of frames runs, answers wait here for its commit.
     bool m_inBatch = false;
     std::vector<Deferred> m_deferred;
+    // Each user's new chat messages of the last minute.
+    RateLimit m_chatRate;
     // The JSON length of a success answer of each code with an empty "data" (answerBytes), and
     // of a one-item page whose texts are empty and numbers 0 (fitsEveryRecipient): worked out
     // at their first use on the loop's thread, they never change.

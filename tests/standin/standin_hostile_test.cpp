@@ -377,7 +377,7 @@ TEST(StandinHardening, SecretsSessionsAndGuessesAreKeptInBounds) {
     }
 }
 
-TEST(StandinLoginThrottle, ALockRunsOutAndASuccessStartsTheCountAgain) {
+TEST(StandinLoginThrottle, ALockRunsOutOnTimeAndASuccessStartsTheCountAgain) {
     auto now = std::chrono::steady_clock::time_point{};
     LoginThrottle throttle(3, std::chrono::seconds(60), [&] { return now; });
     throttle.failed("a");
@@ -389,10 +389,15 @@ TEST(StandinLoginThrottle, ALockRunsOutAndASuccessStartsTheCountAgain) {
     throttle.failed("a");
     EXPECT_TRUE(throttle.isLocked("a"));
     EXPECT_FALSE(throttle.isLocked("b"));
-    now += std::chrono::seconds(59);
+    now += std::chrono::seconds(30);
+    throttle.failed("a"); // tried again while locked
+    now += std::chrono::seconds(29);
     EXPECT_TRUE(throttle.isLocked("a"));
     now += std::chrono::seconds(1);
-    EXPECT_FALSE(throttle.isLocked("a"));
+    EXPECT_FALSE(throttle.isLocked("a")) << "a try during the lock does not lengthen it";
+    throttle.failed("a");
+    throttle.failed("a");
+    EXPECT_FALSE(throttle.isLocked("a")) << "nor count into the next run";
 }
 
 } // namespace

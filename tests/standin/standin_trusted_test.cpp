@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace standin::test {
 namespace {
@@ -27,16 +28,17 @@ constexpr seconds kTrustedLockTime{300};
 
 // A stand-in of the row's own whose long connection speaks the fixture client's pass phrase.
 struct Trusted {
-    Trusted() : s(settings(dir.path)) {
+    explicit Trusted(const std::function<void(Settings&)>& tweak = {}) : s(settings(dir.path, tweak)) {
         started = static_cast<bool>(s.start());
         if (!started) return;
         security = s.security();
         http = s.http();
         admin = s.admin();
     }
-    static Settings settings(const std::string& path) {
+    static Settings settings(const std::string& path, const std::function<void(Settings&)>& tweak) {
         Settings settings = testSettings(path);
         settings.socketPassPhrase = lc_test::kPassPhrase;
+        if (tweak) tweak(settings);
         return settings;
     }
 
@@ -51,11 +53,15 @@ struct Trusted {
     bool logsIn(const std::string& account, const std::string& password) {
         return !s.login(account, password).ssid.empty();
     }
-    std::string upload(const std::string& ssid, const std::string& location, const std::string& bytes) {
+    Answer uploadAnswer(const std::string& ssid, const std::string& location, const std::string& bytes) {
         return toAnswer(
-                   s.files()->Post("/upload", basic(ssid), uploadForm(ssid, location, bytes, "upload.png")))
-            .body["key"]
-            .stringValue();
+            s.files()->Post("/upload", basic(ssid), uploadForm(ssid, location, bytes, "upload.png")));
+    }
+    std::string upload(const std::string& ssid, const std::string& location, const std::string& bytes) {
+        return uploadAnswer(ssid, location, bytes).body["key"].stringValue();
+    }
+    std::int64_t count(const std::string& sql, std::vector<foundation::Value> args = {}) {
+        return s.service.store().query(sql, std::move(args))->front()["n"].integerValue();
     }
 
     // A user online on the long connection, for the pushes.
@@ -88,12 +94,14 @@ struct Trusted {
 struct TrustedRow {
     const char* name;
     std::function<void(Trusted&)> check;
+    // Settings of the row's stand-in other than the tests' (small bounds).
+    std::function<void(Settings&)> settings = {};
 };
 
 void runTrustedRows(const std::vector<TrustedRow>& rows) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        Trusted t;
+        Trusted t(row.settings);
         ASSERT_TRUE(t.started);
         row.check(t);
     }
@@ -103,24 +111,62 @@ void runTrustedRows(const std::vector<TrustedRow>& rows) {
 // guessed only as fast as the locks of the number, the address and the user let a guesser.
 TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
     runTrustedRows({
-        {"a reset code dies at its fifth wrong try; the misses lock the number until the lock "
-         "runs out",
+        {"a reset code dies at its fifth wrong try, though the misses are too slow to lock the number",
          [](Trusted& t) {
              const std::string phone = "13900000002";
              ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
              const std::string code = smsCode(*t.admin, phone);
-             for (int i = 0; i < kTrustedMisses; ++i)
+             for (int i = 0; i < kTrustedMisses - 1; ++i)
                  EXPECT_EQ(find(*t.security, phone, phone, Trusted::wrong(code)), 6);
-             EXPECT_EQ(find(*t.security, phone, phone, code), 6) << "the right code, too late";
-             t.s.clock.advance(SmsOutbox::kResendAfter);
-             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
-             EXPECT_EQ(find(*t.security, phone, phone, smsCode(*t.admin, phone)), 6)
-                 << "a fresh code while the number is locked";
-             EXPECT_TRUE(t.logsIn(phone, "parent02"));
-             t.s.clock.advance(kTrustedLockTime);
-             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+             t.s.clock.advance(kTrustedLockTime); // the run of misses is forgotten, the code lives on
+             EXPECT_EQ(find(*t.security, phone, phone, Trusted::wrong(code)), 6);
+             EXPECT_EQ(find(*t.security, phone, phone, code), 6)
+                 << "the right code, after its fifth wrong try";
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0) << "the number is not locked";
              EXPECT_EQ(find(*t.security, phone, phone, smsCode(*t.admin, phone)), 0);
              EXPECT_TRUE(t.logsIn(phone, "newpass1"));
+         }},
+        {"wrong codes lock the number, whichever code they were tried on; the lock sends no code "
+         "and lasts its time, however often it is tried",
+         [](Trusted& t) {
+             const std::string phone = "13900000002";
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+             for (int i = 0; i < 3; ++i)
+                 EXPECT_EQ(find(*t.security, phone, phone, Trusted::wrong(smsCode(*t.admin, phone))), 6);
+             t.s.clock.advance(SmsOutbox::kResendAfter);
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+             const std::string code = smsCode(*t.admin, phone);
+             for (int i = 3; i < kTrustedMisses; ++i)
+                 EXPECT_EQ(find(*t.security, phone, phone, Trusted::wrong(code)), 6);
+             // The code had two wrong tries: only the lock refuses it.
+             EXPECT_EQ(find(*t.security, phone, phone, code), 6)
+                 << "the right code while the number is locked";
+             t.s.clock.advance(SmsOutbox::kResendAfter);
+             EXPECT_EQ(sms(*t.security, 2, phone, phone, 1), 8) << "no code the lock would refuse: try later";
+             EXPECT_EQ(smsCode(*t.admin, phone), code);
+             t.s.clock.advance(kTrustedLockTime - SmsOutbox::kResendAfter - seconds(30));
+             EXPECT_EQ(find(*t.security, phone, phone, code), 6) << "before the lock runs out";
+             EXPECT_TRUE(t.logsIn(phone, "parent02"));
+             t.s.clock.advance(seconds(30));
+             EXPECT_EQ(find(*t.security, phone, phone, code), 0)
+                 << "the tries during the lock did not lengthen it";
+             EXPECT_TRUE(t.logsIn(phone, "newpass1"));
+         }},
+        {"only the newest code of a number counts",
+         [](Trusted& t) {
+             const std::string phone = "13900000003";
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+             const std::string older = smsCode(*t.admin, phone);
+             std::string newer = older;
+             // Two codes alike (one in a million) would tell nothing: ask again.
+             for (int i = 0; i < 3 && newer == older; ++i) {
+                 t.s.clock.advance(SmsOutbox::kResendAfter);
+                 ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+                 newer = smsCode(*t.admin, phone);
+             }
+             ASSERT_NE(newer, older);
+             EXPECT_EQ(find(*t.security, phone, phone, older), 6);
+             EXPECT_EQ(find(*t.security, phone, phone, newer), 0);
          }},
         {"a reset code lives ten minutes and serves once",
          [](Trusted& t) {
@@ -138,15 +184,18 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
          }},
         {"wrong codes spread over numbers lock the address they come from",
          [](Trusted& t) {
-             for (const char* phone :
-                  {"13800000001", "13800000002", "13800000003", "13900000011", "13900000012"}) {
-                 ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
-                 EXPECT_EQ(find(*t.security, phone, phone, Trusted::wrong(smsCode(*t.admin, phone))), 6);
-             }
              const std::string phone = "13900000013";
              ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
-             EXPECT_EQ(find(*t.security, phone, phone, smsCode(*t.admin, phone)), 6);
+             const std::string code = smsCode(*t.admin, phone);
+             for (const char* other :
+                  {"13800000001", "13800000002", "13800000003", "13900000011", "13900000012"}) {
+                 ASSERT_EQ(sms(*t.security, 2, other, other, 1), 0);
+                 EXPECT_EQ(find(*t.security, other, other, Trusted::wrong(smsCode(*t.admin, other))), 6);
+             }
+             EXPECT_EQ(find(*t.security, phone, phone, code), 6);
              EXPECT_TRUE(t.logsIn(phone, "parent13"));
+             EXPECT_EQ(sms(*t.security, 2, "13900000014", "13900000014", 1), 8)
+                 << "nor is a code sent for it";
          }},
         {"wrong codes of a new number lock the user and the number; the number's owner is untouched",
          [](Trusted& t) {
@@ -166,18 +215,20 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
              EXPECT_EQ(change(parent.ssid, taken, code), 14) << "the right code, too late";
              EXPECT_TRUE(t.logsIn(taken, "teach003")) << "the teacher keeps her number";
              EXPECT_TRUE(t.logsIn("13900000011", "parent11"));
-             // The parent is locked for another number, and the number for another user.
+             // The parent is locked for another number, and the number for another user: no
+             // code is sent to either.
              t.s.clock.advance(SmsOutbox::kResendAfter);
              const std::string own = "13911110000";
-             ASSERT_EQ(
-                 t.err(*t.security, parent.ssid, "/v2/sendUpdatePhoneSMS", Value::object({{"phone", own}})),
-                 0);
-             EXPECT_EQ(change(parent.ssid, own, smsCode(*t.admin, own)), 14);
+             auto ask = [&](const std::string& ssid, const std::string& phone) {
+                 return t.err(*t.security, ssid, "/v2/sendUpdatePhoneSMS", Value::object({{"phone", phone}}));
+             };
+             EXPECT_EQ(ask(parent.ssid, own), 8);
+             EXPECT_EQ(smsCode(*t.admin, own), "");
              const auto other = t.s.login("13900000012", "parent12");
-             ASSERT_EQ(
-                 t.err(*t.security, other.ssid, "/v2/sendUpdatePhoneSMS", Value::object({{"phone", taken}})),
-                 0);
-             EXPECT_EQ(change(other.ssid, taken, smsCode(*t.admin, taken)), 14);
+             EXPECT_EQ(ask(other.ssid, taken), 8);
+             t.s.clock.advance(kTrustedLockTime);
+             ASSERT_EQ(ask(parent.ssid, own), 0);
+             EXPECT_EQ(change(parent.ssid, own, smsCode(*t.admin, own)), 0) << "the lock has run out";
          }},
         {"a sign-up's wrong codes count into the same locks",
          [](Trusted& t) {
@@ -258,6 +309,23 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
     });
 }
 
+// Who resets has mostly just mistyped the password: the reset lifts the lock of wrong
+// passwords, and the new password logs in at once.
+TEST(StandinAsATrustedService, AResetLiftsTheLockOfWrongPasswords) {
+    runTrustedRows({
+        {"five wrong passwords, a reset, the new password",
+         [](Trusted& t) {
+             const std::string phone = "13900000001";
+             for (int i = 0; i < kTrustedMisses; ++i)
+                 EXPECT_FALSE(t.logsIn(phone, "mistyped"));
+             EXPECT_FALSE(t.logsIn(phone, "parent01")) << "locked";
+             ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
+             ASSERT_EQ(find(*t.security, phone, phone, smsCode(*t.admin, phone), "newpass1"), 0);
+             EXPECT_TRUE(t.logsIn(phone, "newpass1"));
+         }},
+    });
+}
+
 // A reset or an admin's expiry ends sessions at once, on the long connection too.
 TEST(StandinAsATrustedService, AnEndedSessionIsOverEverywhereAtOnce) {
     runTrustedRows({
@@ -317,6 +385,9 @@ TEST(StandinAsATrustedService, TheCircleTakesWhatItsScreensSend) {
              const std::vector<Value> nine(own.begin(), own.begin() + 9);
              // 239 characters and an emoji of two UTF-16 units: what the compose page lets through.
              const std::string longest = repeated("字", 239) + "\xF0\x9F\x98\x80";
+             // 240 characters as people see them, each a letter under a stack of acute accents
+             // (two bytes each): 16,080 bytes with 33, 19,680 with 40.
+             auto heavy = [](int marks) { return repeated("a" + repeated("\xCC\x81", marks), 240); };
              const struct {
                  const char* name;
                  std::vector<Value> files;
@@ -327,14 +398,21 @@ TEST(StandinAsATrustedService, TheCircleTakesWhatItsScreensSend) {
                  {"another user's chat picture", {Value(anothers)}, "", 90},
                  {"a voice file", {Value(voice)}, "", 90},
                  {"241 characters", {}, longest + "字", 90},
+                 {"240 characters of a letter and 40 combining marks each", {}, heavy(40), 90},
                  {"nine pictures", nine, "", 0},
                  {"240 characters", {}, longest, 0},
+                 {"240 characters of a letter and 33 combining marks each", {}, heavy(33), 0},
              };
              for (const auto& p : posts)
                  EXPECT_EQ(publish(p.files, p.content), p.err) << p.name;
-             EXPECT_EQ(t.s.service.store().query("SELECT id FROM posts WHERE uid = 10101")->size(), 3u)
-                 << "the seeded post and the two taken";
-         }},
+             EXPECT_EQ(t.s.service.store().query("SELECT id FROM posts WHERE uid = 10101")->size(), 4u)
+                 << "the seeded post and the three taken";
+             EXPECT_EQ(t.err(*t.http, parent.ssid, "/v2/blog/CommentBlog",
+                             Value::object({{"postId", 1}, {"content", heavy(40)}, {"hash", "h"}})),
+                       90)
+                 << "a comment is bounded alike";
+         },
+         [](Settings& s) { s.maxJsonBodyBytes = 64 * 1024; }},
         {"a user's posts and comments are bounded per minute",
          [](Trusted& t) {
              const auto parent = t.s.login("13900000001", "parent01");
@@ -399,6 +477,101 @@ TEST(StandinAsATrustedService, TheCircleTakesWhatItsScreensSend) {
     });
 }
 
+// No one account fills the service's store, which every user's messages need: each user's
+// uploads, chat messages, feedback and friend requests are bounded in time, and what is refused
+// is neither acknowledged nor stored. The rows set the bounds small.
+TEST(StandinAsATrustedService, NoOneUserFillsTheStore) {
+    runTrustedRows({
+        {"uploads are bounded in bytes a day, whatever their place",
+         [](Trusted& t) {
+             const std::string picture = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(4992, 'p');
+             const std::string voice = "#!AMR\n" + std::string(4994, '\x3C');
+             const std::string tiny = std::string("\x89PNG\r\n\x1A\n", 8);
+             const auto parent = t.s.login("13900000001", "parent01");
+             auto stored = [&] {
+                 return t.count("SELECT COUNT(*) AS n FROM files WHERE ownerUid = ?", {Value(parent.uid)});
+             };
+             const auto before = stored();
+             for (const char* place : {"head", "circle", "chat"})
+                 EXPECT_NE(t.upload(parent.ssid, place, picture), "") << place;
+             const Answer over = t.uploadAnswer(parent.ssid, "audio", voice);
+             EXPECT_EQ(over.body["state"], Value(90)) << over.raw;
+             EXPECT_FALSE(over.body.contains("key"));
+             EXPECT_EQ(stored(), before + 3) << "nothing past the bound is written";
+             const auto teacher = t.s.login("13800000001", "teach001");
+             EXPECT_NE(t.upload(teacher.ssid, "chat", picture), "") << "another user's bound is their own";
+             for (int i = 0; i < 2; ++i)
+                 EXPECT_NE(t.upload(teacher.ssid, "chat", tiny), "") << i;
+             EXPECT_EQ(t.upload(teacher.ssid, "chat", tiny), "")
+                 << "a tiny file counts as a block of the disk";
+             t.s.clock.advance(hours(24));
+             EXPECT_NE(t.upload(parent.ssid, "audio", voice), "");
+         },
+         [](Settings& s) { s.uploadBytesPerUserADay = 15000; }},
+        {"chat messages are bounded a minute: past it the sender is refused and nothing is stored",
+         [](Trusted& t) {
+             auto parent = t.online("13900000001", "parent01");
+             auto send = [&](const std::string& hash) {
+                 parent.link->send(lc_test::Client::request(
+                     200, parent.user,
+                     Value::object(
+                         {{"destId", 10001}, {"destType", 0}, {"content", "明天见"}, {"hash", hash}})));
+                 for (Value answer = parent.link->next(); !answer.isNothing(); answer = parent.link->next())
+                     if (answer["code"] == Value(200)) return answer["err"].intValue();
+                 return 0;
+             };
+             auto stored = [&] {
+                 return t.count("SELECT COUNT(*) AS n FROM messages WHERE sender = ?",
+                                {Value(parent.user.id)});
+             };
+             const auto before = stored();
+             EXPECT_EQ(send("h1"), -1);
+             EXPECT_EQ(send("h2"), -1);
+             EXPECT_EQ(send("h3"), 1) << "the third of the minute is refused, as the client shows it";
+             EXPECT_EQ(send("h1"), -1) << "a resend of a stored message is answered as it was";
+             EXPECT_EQ(stored(), before + 2);
+             t.s.clock.advance(minutes(1));
+             EXPECT_EQ(send("h3"), -1);
+             EXPECT_EQ(stored(), before + 3);
+         },
+         [](Settings& s) { s.chatMessagesPerUserAMinute = 2; }},
+        {"feedback and friend requests are bounded a day",
+         [](Trusted& t) {
+             const auto parent = t.s.login("13900000001", "parent01");
+             const struct {
+                 const char* path;
+                 std::vector<Value> data; // two taken, the third past the bound
+                 const char* stored;
+             } kinds[] = {
+                 {"/v2/feedback",
+                  {Value::object({{"content", "第一条意见"}, {"hash", "a"}}),
+                   Value::object({{"content", "第二条意见"}, {"hash", "b"}}),
+                   Value::object({{"content", "第三条意见"}, {"hash", "c"}})},
+                  "SELECT COUNT(*) AS n FROM feedback WHERE uid = ?"},
+                 {"/v2/sendFriendRequest",
+                  {Value::object({{"uid", 10103}}), Value::object({{"uid", 10114}}),
+                   Value::object({{"uid", 10115}})},
+                  "SELECT COUNT(*) AS n FROM friendRequests WHERE fromUid = ? AND authed = 0"},
+             };
+             for (const auto& kind : kinds) {
+                 SCOPED_TRACE(kind.path);
+                 const auto before = t.count(kind.stored, {Value(parent.uid)});
+                 EXPECT_EQ(t.err(*t.security, parent.ssid, kind.path, kind.data[0]), 0);
+                 EXPECT_EQ(t.err(*t.security, parent.ssid, kind.path, kind.data[1]), 0);
+                 EXPECT_EQ(t.err(*t.security, parent.ssid, kind.path, kind.data[2]), 90);
+                 EXPECT_EQ(t.count(kind.stored, {Value(parent.uid)}), before + 2);
+             }
+             t.s.clock.advance(hours(24));
+             for (const auto& kind : kinds)
+                 EXPECT_EQ(t.err(*t.security, parent.ssid, kind.path, kind.data[2]), 0) << kind.path;
+         },
+         [](Settings& s) {
+             s.feedbackPerUserADay = 2;
+             s.friendRequestsPerUserADay = 2;
+         }},
+    });
+}
+
 // A relation as long as the sign-up takes binds too: "/addbind" takes the sign-up's 1 to 32
 // characters, sixteen here.
 TEST(StandinAsATrustedService, ARelationTheSignUpTakesBindsToo) {
@@ -414,6 +587,39 @@ TEST(StandinAsATrustedService, ARelationTheSignUpTakesBindsToo) {
                        Value(0));
          }},
     });
+}
+
+// An event may weigh more than one (the bytes of an upload): a window takes what fits in it.
+TEST(StandinRateLimit, AWindowTakesWhatFitsInItsMost) {
+    auto now = std::chrono::steady_clock::time_point{};
+    RateLimit limit({{100, hours(24)}}, [&] { return now; });
+    EXPECT_FALSE(limit.take("a", 60));
+    EXPECT_EQ(limit.take("a", 41), std::optional<std::size_t>(0));
+    EXPECT_FALSE(limit.take("a", 40)) << "the refused 41 counted nothing";
+    EXPECT_TRUE(limit.full("a"));
+    EXPECT_EQ(limit.take("b", 101), std::optional<std::size_t>(0)) << "more than the window holds";
+    now += hours(24);
+    EXPECT_FALSE(limit.take("a", 100));
+}
+
+// Every digit of an SMS code is as likely as any other: from the byte values in turn, over and
+// over, each digit comes as often (taken modulo 10, bytes from 250 on would favour 0 to 5).
+TEST(StandinSmsOutbox, EachDigitIsAsLikelyAsAnyOther) {
+    std::uint8_t next = 0;
+    auto everyByteInTurn = [&](std::size_t count) {
+        std::vector<std::uint8_t> bytes(count);
+        for (auto& b : bytes)
+            b = next++;
+        return bytes;
+    };
+    std::map<char, int> seen;
+    constexpr int kCodes = 250;
+    for (int code = 0; code < kCodes; ++code)
+        for (char digit : SmsOutbox::newCode(SmsOutbox::kDigits, everyByteInTurn))
+            ++seen[digit];
+    ASSERT_EQ(seen.size(), 10u);
+    for (const auto& [digit, times] : seen)
+        EXPECT_EQ(times, kCodes * SmsOutbox::kDigits / 10) << digit;
 }
 
 TEST(StandinRateLimit, EachWindowCountsItsOwnSpanAndTheFirstFullOneIsNamed) {
