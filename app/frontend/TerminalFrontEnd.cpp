@@ -45,14 +45,12 @@ namespace {
 // action set off on a short timer (a request sent after a pause, a push after an alert) has
 // begun before the command waits for the screens to rest...
 constexpr double kShortTimerSeconds = 0.5;
-// ...but no longer than this, as a timer that repeats at short intervals (a countdown) would
-// always be due soon.
+// ...but no longer than this: short on purpose, as a timer that repeats at short intervals (a
+// countdown) is always due soon and so runs this wait to its end.
 constexpr double kShortTimersWait = 2.0;
-// A push, pop, presentation or dismissal takes 0.35 s on the clock; one still under way this
-// long after it began has stuck.
-constexpr double kRestTimeout = 5.0;
 // Views' own animations (a picker sliding up, a toast fading) are waited for this long at most:
-// a screen that animates on its own for good (a banner carousel) is at rest enough to read.
+// short on purpose, as a screen that animates on its own for good (a banner carousel) runs this
+// wait to its end, and is at rest enough to read.
 constexpr double kAnimationWait = 3.0;
 
 std::string trim(std::string_view s) {
@@ -78,15 +76,16 @@ std::string unquote(const std::string& arg) {
 
 } // namespace
 
-TerminalFrontEnd::TerminalFrontEnd(std::shared_ptr<ui::Window> window, core::RunLoop& loop, std::ostream& out)
-    : m_driver(std::move(window)), m_loop(loop), m_out(out) {}
+TerminalFrontEnd::TerminalFrontEnd(std::shared_ptr<ui::Window> window, core::RunLoop& loop, std::ostream& out,
+                                   core::Duration waitBound)
+    : m_driver(std::move(window)), m_loop(loop), m_out(out), m_waitBound(waitBound) {}
 
 std::string TerminalFrontEnd::helpText() {
     return "Commands:\n"
            "  tap TEXT          tap the view showing TEXT, or a selector (Button'OK', #12,\n"
            "                    Class/Label~'part'); SELECTOR[N] taps the N-th match, from 1;\n"
-           "                    waits up to 10 s for it to show; in a web page, the link or\n"
-           "                    button that reads TEXT\n"
+           "                    waits up to a minute for it to show; in a web page, the link\n"
+           "                    or button that reads TEXT\n"
            "  doubletap TEXT    tap the view showing TEXT twice in quick succession\n"
            "  drag TEXT to TEXT hold a finger on the first, move it onto the second and let go\n"
            "  type TEXT         type TEXT into the focused input (tap the input first)\n"
@@ -115,10 +114,11 @@ std::string TerminalFrontEnd::helpText() {
            "                    camera none covers the lens\n"
            "  scan TEXT         hold a QR code of TEXT in front of the camera\n"
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
-           "  expect TEXT       fail unless TEXT shows (waits up to 10 s for it) or a toast\n"
-           "                    said it since the last action; a selector (#104,\n"
-           "                    Button'OK') for a view without a text of its own\n"
-           "  count N TEXT      fail unless TEXT shows exactly N times (waits up to 10 s)\n"
+           "  expect TEXT       fail unless TEXT shows whole (waits up to a minute for it) or a\n"
+           "                    toast said it since the last action; a selector (#104,\n"
+           "                    Button'OK', Label~'part') for a view without a text of its own\n"
+           "  count N TEXT      fail unless TEXT shows exactly N times, read as expect reads it\n"
+           "                    (waits up to a minute); a selector counts the views it finds\n"
            "  page              print the web page on show: its title and its text\n"
            "  shot FILE.png     save a screenshot\n"
            "  dump              print the screen\n"
@@ -148,7 +148,7 @@ void TerminalFrontEnd::readWebPages() {
                 return reading.first->readingsDone() >= reading.second;
             });
         },
-        core::seconds(kExpectTimeout));
+        m_waitBound);
 }
 
 void TerminalFrontEnd::printScreen() {
@@ -165,7 +165,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
 
     // What toasts said before an action no longer counts after it.
     static const std::set<std::string> looks{"help", "dump", "wait", "expect", "page", "count", "shot"};
-    if (!looks.contains(command)) m_toastTexts.clear();
+    if (!looks.contains(command)) m_toasts.clear();
 
     // The screen the action leads to, once it rests: the next command never touches a
     // screen still sliding in.
@@ -366,7 +366,7 @@ std::shared_ptr<ui::View> TerminalFrontEnd::touchTarget(const std::string& arg) 
             view = findTapTarget(arg);
             return m_driver.isTappable(view);
         },
-        core::seconds(kExpectTimeout));
+        m_waitBound);
     if (!view) fail(explainMissing(arg));
     return view;
 }
@@ -405,7 +405,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::tap(const std::string& arg) {
         if (std::find(texts.begin(), texts.end(), arg) != texts.end()) {
             std::optional<bool> tapped;
             web->tapText(arg, [&](bool t) { tapped = t; });
-            m_loop.runUntil([&] { return tapped.has_value(); }, core::seconds(kExpectTimeout));
+            m_loop.runUntil([&] { return tapped.has_value(); }, m_waitBound);
             if (!tapped.value_or(false))
                 return fail("the web page shows nothing to tap that reads '" + arg + "'");
             return Outcome::Ok;
@@ -598,12 +598,10 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::count(const std::string& arg) {
     m_driver.settle();
     m_loop.runUntil(
         [&] {
-            m_driver.window().layoutIfNeeded();
-            const auto texts = m_driver.visibleTexts();
-            shown = std::count(texts.begin(), texts.end(), text);
+            shown = timesShown(text);
             return static_cast<double>(shown) == *wanted;
         },
-        core::seconds(kExpectTimeout));
+        m_waitBound);
     if (static_cast<double>(shown) == *wanted) {
         m_out << "ok: '" << text << "' shows " << shown << " times\n" << std::flush;
         return Outcome::Ok;
@@ -704,11 +702,13 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::wait(const std::string& arg) {
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::waitForRest() {
+    // A push, pop, presentation or dismissal takes 0.35 s on the clock: one still under way
+    // at the bound has stuck.
     const auto resting = [&] {
         noteToasts();
         return !m_driver.isTransitioning();
     };
-    if (m_loop.runUntil(resting, core::seconds(kRestTimeout))) {
+    if (m_loop.runUntil(resting, m_waitBound)) {
         m_loop.runUntil(
             [&] {
                 noteToasts();
@@ -723,15 +723,35 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::waitForRest() {
 }
 
 void TerminalFrontEnd::noteToasts() {
-    std::function<void(const ui::View&, bool)> walk = [&](const ui::View& view, bool inToast) {
-        inToast = inToast || dynamic_cast<const ToastView*>(&view);
-        if (inToast)
+    std::function<void(const ui::View&, std::set<std::string>*)> walk = [&](const ui::View& view,
+                                                                            std::set<std::string>* said) {
+        if (said)
             for (const auto& text : view.texts())
-                m_toastTexts.insert(text);
-        for (const auto& sub : view.subviews())
-            walk(*sub, inToast);
+                said->insert(text);
+        for (const auto& sub : view.subviews()) {
+            auto* toastSaid = said;
+            if (!toastSaid && dynamic_cast<const ToastView*>(sub.get()))
+                toastSaid = &m_toasts[std::weak_ptr<const ui::View>(sub)];
+            walk(*sub, toastSaid);
+        }
     };
-    walk(m_driver.window(), false);
+    walk(m_driver.window(), nullptr);
+}
+
+std::ptrdiff_t TerminalFrontEnd::timesShown(const std::string& text) {
+    const auto texts = m_driver.readableTexts();
+    std::ptrdiff_t shown = std::count(texts.begin(), texts.end(), text);
+    // A toast still on show is among the texts already.
+    noteToasts();
+    for (const auto& [toast, said] : m_toasts) {
+        const auto view = toast.lock();
+        if (said.contains(text) && !(view && m_driver.isVisible(*view))) ++shown;
+    }
+    // A view without a text of its own (a tab's red dot) by its selector: "#104".
+    if (shown == 0)
+        if (const auto path = ui::test::parseSelector(text); !path.empty())
+            shown = static_cast<std::ptrdiff_t>(m_driver.findAll(path).size());
+    return shown;
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::printPage() {
@@ -745,19 +765,12 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::printPage() {
 TerminalFrontEnd::Outcome TerminalFrontEnd::expect(const std::string& text) {
     if (text.empty()) return fail("expect needs a text");
     auto shows = [&] {
-        m_driver.window().layoutIfNeeded();
-        const auto texts = m_driver.visibleTexts();
-        if (std::find(texts.begin(), texts.end(), text) != texts.end()) return true;
-        noteToasts();
-        if (m_toastTexts.contains(text)) return true;
-        // A view without a text of its own (a tab's red dot) by its selector: "#104".
-        if (const auto path = ui::test::parseSelector(text); !path.empty() && m_driver.find(path))
-            return true;
+        if (timesShown(text) > 0) return true;
         // A web page's script may change what it shows after its load: read it again.
         if (auto web = m_driver.findAs<ui::WebView>("WebView")) web->refreshDocument();
         return false;
     };
-    if (m_loop.runUntil(shows, core::seconds(kExpectTimeout))) {
+    if (m_loop.runUntil(shows, m_waitBound)) {
         // A screen that brought the text may still be sliding in: wait until it rests.
         if (auto outcome = waitForRest(); outcome != Outcome::Ok) return outcome;
         m_out << "ok: '" << text << "' shows\n" << std::flush;

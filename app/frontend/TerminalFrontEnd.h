@@ -4,6 +4,7 @@
 #include "platform/ui/test/Driver.h"
 
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,8 +27,9 @@ namespace school {
 //   camera FILE|DIR|none  put a picture (or a folder of them) in front of the camera, or nothing
 //   scan TEXT             hold a QR code of the text in front of the camera
 //   wait [SECONDS]        run the real loop that long (without: until nothing is ready)
-//   expect TEXT           fail unless TEXT shows within the expect timeout, or a toast said
-//                         it since the last action
+//   expect TEXT           fail unless TEXT shows within the wait bound, or a toast said it
+//                         since the last action
+//   count N TEXT          fail unless TEXT shows N times, as expect reads it
 //   shot FILE.png         save a screenshot
 //   dump | help | quit
 // Blank lines and lines starting with "#" are skipped. A command that acts (tap, type,
@@ -39,13 +41,19 @@ class TerminalFrontEnd {
 public:
     enum class Outcome { Ok, Failed, Quit };
 
-    static constexpr double kExpectTimeout = 10.0;
+    // How long a command waits for what it looks for (a text, a count, a view to tap, a web
+    // page's reading, the screens to rest). A bound, not a pause: the wait ends as soon as
+    // what it waits for holds, so the bound only has to be out of reach of a loaded machine
+    // running a sanitizer build.
+    static constexpr double kWaitBound = 60.0;
     // How long "drag" keeps the finger down before it moves: past a long press.
     static constexpr double kHoldSeconds = 1.0;
     // Between the two taps of "doubletap", as a hurried finger taps twice.
     static constexpr double kDoubleTapGap = 0.15;
 
-    TerminalFrontEnd(std::shared_ptr<ui::Window> window, core::RunLoop& loop, std::ostream& out);
+    // waitBound: kWaitBound but in tests, which set the screen up before a command.
+    TerminalFrontEnd(std::shared_ptr<ui::Window> window, core::RunLoop& loop, std::ostream& out,
+                     core::Duration waitBound = core::seconds(kWaitBound));
 
     // Runs one command line; what it prints goes to the output stream.
     Outcome execute(const std::string& line);
@@ -64,7 +72,7 @@ private:
     // Two taps at the view's centre kDoubleTapGap apart in real time; the second lands on
     // whatever shows there by then.
     Outcome doubleTap(const std::string& arg);
-    // The view to touch, waited for until it shows uncovered (up to 10 s); null after
+    // The view to touch, waited for until it shows uncovered (within the wait bound); null after
     // reporting why there is none.
     std::shared_ptr<ui::View> touchTarget(const std::string& arg);
     // Why nothing shows `arg` to tap: whether only hidden views have it, and the selectors
@@ -96,6 +104,10 @@ private:
     std::shared_ptr<ui::NavigationController> tabStack(std::size_t index, const std::string& name,
                                                        std::string& problem);
     Outcome count(const std::string& arg);
+    // How often TEXT shows, as expect and count read the screen: the texts drawn whole that
+    // are TEXT (a label whose text is cut shows only what it draws) and the toasts that said
+    // it since the last action and show no more; else, for a selector, the views it finds.
+    std::ptrdiff_t timesShown(const std::string& text);
     std::shared_ptr<ui::View> findTapTarget(const std::string& arg);
     Outcome wait(const std::string& arg);
     Outcome expect(const std::string& arg);
@@ -109,14 +121,17 @@ private:
     void readWebPages();
     void printScreen();
     // Notes what the toasts on show say. A toast goes on its own timer, which the wait after
-    // an action may outlast: what it said still counts for an expect until the next action.
+    // an action may outlast: what it said still counts for an expect or a count until the
+    // next action.
     void noteToasts();
     Outcome fail(const std::string& message);
 
     ui::test::Driver m_driver;
     core::RunLoop& m_loop;
     std::ostream& m_out;
-    std::set<std::string> m_toastTexts;
+    core::Duration m_waitBound;
+    // Each toast seen since the last action, with what it said: one toast counts once.
+    std::map<std::weak_ptr<const ui::View>, std::set<std::string>, std::owner_less<>> m_toasts;
 };
 
 } // namespace school

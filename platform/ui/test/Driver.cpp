@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DriverHooks.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace ui::test {
@@ -452,18 +454,48 @@ std::string Driver::dump(const View* from) const {
     return out;
 }
 
-std::vector<std::string> Driver::visibleTexts() const {
+namespace {
+
+// What a label draws where its text does not fit; nothing when it draws its whole text.
+std::optional<std::string> cutText(const View& view) {
+    const auto* label = dynamic_cast<const Label*>(&view);
+    if (!label || label->bounds().isEmpty()) return std::nullopt;
+    const auto layout = label->layoutForBounds();
+    if (!layout.truncated) return std::nullopt;
+    std::string drawn;
+    for (const auto& line : layout.lines) {
+        if (&line != &layout.lines.front()) drawn += '\n';
+        for (const auto& fragment : line.fragments)
+            drawn += fragment.text;
+    }
+    return drawn;
+}
+
+} // namespace
+
+std::vector<std::string> Driver::texts(bool asDrawn) const {
     std::vector<std::string> texts;
     // Depth first, back to front, as the dump.
     std::function<void(const View&)> walk = [&](const View& v) {
-        for (const auto& t : v.texts())
-            texts.push_back(t);
+        if (auto cut = asDrawn ? cutText(v) : std::nullopt)
+            texts.push_back(std::move(*cut));
+        else
+            for (const auto& t : v.texts())
+                texts.push_back(t);
         for (const auto& sub : v.subviews())
             if (shows(*sub) && !v.isOwnPart(*sub)) walk(*sub);
     };
     m_window->layoutIfNeeded();
     walk(*m_window);
     return texts;
+}
+
+std::vector<std::string> Driver::visibleTexts() const {
+    return texts(false);
+}
+
+std::vector<std::string> Driver::readableTexts() const {
+    return texts(true);
 }
 
 core::Status Driver::screenshot(const std::string& path, double scale) const {

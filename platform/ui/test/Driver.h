@@ -126,12 +126,16 @@ public:
     std::string dump(const View* from = nullptr) const;
     // Every text of the visible tree, in dump order.
     std::vector<std::string> visibleTexts() const;
+    // The same as a person reads them: a label whose text is cut gives what it draws, its
+    // lines up to the cut and the "…" there (none where it clips), joined by "\n".
+    std::vector<std::string> readableTexts() const;
     core::Status screenshot(const std::string& path, double scale = 0) const;
 
 private:
     void collect(const View& view, const std::vector<Query>& path, std::size_t step,
                  std::vector<std::shared_ptr<View>>& out, bool first) const;
     void dumpView(const View& view, int depth, std::string& out) const;
+    std::vector<std::string> texts(bool asDrawn) const;
     template <class F> bool withInput(F&& f);
 
     std::shared_ptr<Window> m_window;

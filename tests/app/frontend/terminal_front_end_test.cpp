@@ -1,5 +1,7 @@
+#include "common/widgets/Toast.h"
 #include "frontend/TerminalFrontEnd.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
@@ -25,7 +27,8 @@ struct ReturnCount : TextFieldDelegate {
 
 struct TerminalFrontEndTest : UiTest {
     std::ostringstream out;
-    TerminalFrontEnd terminal{window, loop, out};
+    // No wait: each test sets the screen up before a command.
+    TerminalFrontEnd terminal{window, loop, out, core::Duration::zero()};
     ui::test::Driver driver{window};
 };
 
@@ -87,4 +90,42 @@ TEST_F(TerminalFrontEndTest, BackOnATabsFirstScreenStaysThere) {
     EXPECT_EQ(terminal.execute("back"), Outcome::Ok);
     EXPECT_NE(out.str().find("nothing to go back from"), std::string::npos) << out.str();
     EXPECT_EQ(root->topViewController(), tabs);
+}
+
+TEST_F(TerminalFrontEndTest, ExpectAndCountReadWhatIsDrawnAndWhatToastsSaid) {
+    // A badge too narrow for its text draws "…" in its place; a post left with an emoticon key
+    // as text; a toast that is gone by the time of the check.
+    auto badge = Label::create({10, 100, 20, 30});
+    badge->setFont(Font::boldSystemFont(22));
+    badge->setText("今天");
+    window->addSubview(badge);
+    auto post = Label::create({10, 200, 300, 30});
+    post->setText("作业[em:5:]");
+    window->addSubview(post);
+    Toast::makeToast(*window, "连接服务器失败，请重试", 2.0, "center");
+    const struct {
+        std::string command;
+        Outcome outcome;
+    } cases[] = {
+        {"expect 今天", Outcome::Failed},
+        {"count 0 今天", Outcome::Ok},
+        {"count 0 ~'[em:'", Outcome::Failed},
+        {"count 1 Label~'[em:'", Outcome::Ok},
+        {"count 1 连接服务器失败，请重试", Outcome::Ok}, // fading in
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(terminal.execute(c.command), c.outcome) << c.command << "\n" << out.str();
+
+    for (int step = 0; step < 6; ++step) // in, on show for 2 s, out
+        driver.advance(0.5);
+    ASSERT_EQ(driver.findAll("ToastView").size(), 0u);
+    EXPECT_EQ(terminal.execute("count 0 连接服务器失败，请重试"), Outcome::Failed)
+        << "said since the last action";
+    EXPECT_EQ(terminal.execute("expect 连接服务器失败，请重试"), Outcome::Ok);
+    EXPECT_EQ(terminal.execute("back"), Outcome::Ok);
+    EXPECT_EQ(terminal.execute("count 0 连接服务器失败，请重试"), Outcome::Ok)
+        << "said before the last action";
+
+    badge->setFrame({10, 100, 60, 30});
+    EXPECT_EQ(terminal.execute("expect 今天"), Outcome::Ok) << out.str();
 }
