@@ -26,7 +26,7 @@ struct ScanDecision {
         // The screen closes, then the callback gets the account `text`.
         CloseAndCall,
         // The callback gets the account `text`; the screen stays, its camera off, until it
-        // shows again.
+        // shows again or the caller hands it back (ScanScreen::scanAgain).
         Call,
         // An account part without a value: nothing more. "请稍后" stays and the camera stays
         // off until the screen shows again, as after a callback.
