@@ -215,7 +215,7 @@ void ZRKScrollGridEditView::removeCell(const std::shared_ptr<ZRKScorllGridEditIt
     if (const auto found = std::find(list.begin(), list.end(), cell->item()); found != list.end())
         list.erase(found);
     recentreFrom(position, slide);
-    // Two deletions from a row would otherwise leave a row of empty cells, one a gap.
+    // Whole rows still: a deletion would leave a gap in the last row, two a row of empty cells.
     fillLastRow();
     autoContentSize();
 }
