@@ -113,7 +113,7 @@ ScanDecision forAccount(const std::vector<std::string>& parts) {
         d.partsWalked = i + 1;
         return d;
     }
-    ScanDecision d = found ? act(ScanDecision::Action::ScanAgain)
+    ScanDecision d = found ? act(ScanDecision::Action::Wait)
                            : alert(kNoUsableInfo, kGotIt, ScanDecision::After::ScanAgain);
     d.partsWalked = parts.size();
     return d;

@@ -26,14 +26,15 @@ struct ScanDecision {
         // The screen closes, then the callback gets the account `text`.
         CloseAndCall,
         // The callback gets the account `text`; the screen stays, its camera off, until it
-        // shows again.
+        // shows again or the caller hands it back (ScanScreen::scanAgain).
         Call,
-        // Nothing to say about the text: the screen scans again.
-        ScanAgain,
+        // An account part without a value: nothing more. "请稍后" stays and the camera stays
+        // off until the screen shows again, as after a callback.
+        Wait,
     };
     enum class After { Close, ScanAgain, Nothing };
 
-    Action action = Action::ScanAgain;
+    Action action = Action::Wait;
     std::string text;
     std::string button;
     After after = After::Nothing;

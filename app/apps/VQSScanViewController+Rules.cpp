@@ -63,12 +63,14 @@ void VQSScanViewController::carryOut(const ScanDecision& d, const std::string& t
         return;
     }
     // The caller has the account and acts on it (a lookup, an answer to its page): the camera
-    // stays off and "请稍后" stays until the screen shows again, as a reader that kept reading
-    // would hand the same code over at every frame.
+    // stays off and "请稍后" stays until the screen shows again or the caller asks for another
+    // code (scanAgain), as a reader that kept reading would hand the same code over, with its
+    // sound, at every frame. An account part without a value waits the same way.
     if (d.action == Action::Call) {
         call(d.text);
         return;
     }
+    if (d.action == Action::Wait) return;
     if (m_qRScanView) m_qRScanView->hideBusy();
     switch (d.action) {
     case Action::ResultScreen: {
@@ -93,11 +95,9 @@ void VQSScanViewController::carryOut(const ScanDecision& d, const std::string& t
         closeScreen();
         call(d.text);
         break;
-    case Action::ScanAgain:
-        restartScanning();
-        break;
     case Action::Lookup:
     case Action::Call:
+    case Action::Wait:
         break;
     }
 }

@@ -156,6 +156,12 @@ void VQSScanViewController::restartScanning() {
     if (m_scanObj && isVisible()) m_scanObj->start();
 }
 
+void VQSScanViewController::scanAgain() {
+    if (!isVisible() || isScanning()) return;
+    if (m_qRScanView) m_qRScanView->hideBusy();
+    restartScanning();
+}
+
 bool VQSScanViewController::isScanning() const {
     return m_scanObj && m_scanObj->isRunning();
 }

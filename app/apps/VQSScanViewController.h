@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/navigation/ScanScreen.h"
 #include "common/navigation/ScanViewStyle.h"
 #include "platform/media/BarcodeReader.h"
 #include "platform/ui/ViewController.h"
@@ -39,7 +40,7 @@ struct ScanDecision;
 // the screen alive until its answer has been handled: the answer still fills the sign-up pad
 // and the session and still calls back when the user has left, but opens, closes and alerts
 // nothing once the screen is off its navigation stack.
-class VQSScanViewController : public ui::ViewController {
+class VQSScanViewController : public ui::ViewController, public ScanScreen {
 public:
     static constexpr const char* kTitle = "扫描二维码";
     static constexpr const char* kDefaultTip = "将取景框对准二维码即可扫描";
@@ -80,6 +81,9 @@ public:
     void getQcodeInfo();
     // The torch button.
     void turnOffLed();
+    // The caller's outcome of a text it was handed leaves the user here: "请稍后" goes and the
+    // camera reads again.
+    void scanAgain() override;
 
     const std::shared_ptr<ui::ScanView>& qRScanView() const { return m_qRScanView; }
     const std::shared_ptr<ui::Label>& topTitle() const { return m_topTitle; }

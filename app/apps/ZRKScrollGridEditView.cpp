@@ -66,28 +66,63 @@ ZRKScrollGridEditView::makeCell(const std::shared_ptr<ZRKScrollGridItem>& item, 
     return cell;
 }
 
+std::size_t ZRKScrollGridEditView::wholeRows(std::size_t cells) {
+    const std::size_t perRow = DataPacker::isiPhone() ? 4 : 5;
+    return (cells + perRow - 1) / perRow * perRow;
+}
+
+std::shared_ptr<ZRKScorllGridEditItemView>
+ZRKScrollGridEditView::makeBorderedCell(const std::shared_ptr<ZRKScrollGridItem>& item, double side) {
+    auto cell = makeCell(item, {side, side});
+    const ui::Color border = ui::Color::rgb(236, 236, 236);
+    for (const ui::Rect& line : {ui::Rect{0, 0.1, side, 0.5}, ui::Rect{0, side - 0.1, side, 0.5},
+                                 ui::Rect{0, 0, 0.5, side}, ui::Rect{side, 0, 0.5, side}}) {
+        auto edge = ui::View::create(line);
+        edge->setBackgroundColor(border);
+        cell->addSubview(edge);
+    }
+    return cell;
+}
+
 void ZRKScrollGridEditView::loadItemViews() {
     const std::size_t n = items().size();
     // Whole rows: the empty cells keep the borders of the last row closed.
-    const std::size_t perRow = DataPacker::isiPhone() ? 4 : 5;
-    const std::size_t count = (n + perRow - 1) / perRow * perRow;
+    const std::size_t count = wholeRows(n);
     if (!arrayOfItemViews()) {
         std::vector<std::shared_ptr<ZRKScrollGridItemView>> cells;
         cells.reserve(count);
         setItemViews(std::move(cells));
     }
     const double side = itemSize().width;
-    const ui::Color border = ui::Color::rgb(236, 236, 236);
-    for (std::size_t i = 0; i < count; ++i) {
-        auto item = i < n ? items()[i] : std::make_shared<ZRKScrollGridItem>();
-        auto cell = makeCell(item, {side, side});
-        for (const ui::Rect& line : {ui::Rect{0, 0.1, side, 0.5}, ui::Rect{0, side - 0.1, side, 0.5},
-                                     ui::Rect{0, 0, 0.5, side}, ui::Rect{side, 0, 0.5, side}}) {
-            auto edge = ui::View::create(line);
-            edge->setBackgroundColor(border);
-            cell->addSubview(edge);
-        }
-        itemViews().push_back(std::move(cell));
+    for (std::size_t i = 0; i < count; ++i)
+        itemViews().push_back(
+            makeBorderedCell(i < n ? items()[i] : std::make_shared<ZRKScrollGridItem>(), side));
+}
+
+bool ZRKScrollGridEditView::isFiller(const ZRKScrollGridItemView& cell) const {
+    const auto& list = items();
+    return std::find(list.begin(), list.end(), cell.item()) == list.end();
+}
+
+void ZRKScrollGridEditView::fillLastRow() {
+    auto& cells = itemViews();
+    const auto shown = static_cast<std::size_t>(
+        std::count_if(cells.begin(), cells.end(), [this](const auto& cell) { return !isFiller(*cell); }));
+    const std::size_t count = wholeRows(shown);
+    // The empty cells stand last: those past the last row that holds an item go with it.
+    while (cells.size() > count && isFiller(*cells.back())) {
+        cells.back()->removeFromSuperview();
+        cells.pop_back();
+    }
+    std::weak_ptr<ZRKScrollGridEditView> weak = std::static_pointer_cast<ZRKScrollGridEditView>(shared());
+    while (cells.size() < count) {
+        auto filler = makeBorderedCell(std::make_shared<ZRKScrollGridItem>(), itemSize().width);
+        const auto index = static_cast<std::int64_t>(cells.size());
+        filler->setIndex(index);
+        filler->setCenter(pointInGridWithIndex(index));
+        if (m_isEditing) enterEditing(*filler, weak);
+        cells.push_back(filler);
+        addSubview(filler);
     }
 }
 
@@ -180,27 +215,33 @@ void ZRKScrollGridEditView::removeCell(const std::shared_ptr<ZRKScorllGridEditIt
     if (const auto found = std::find(list.begin(), list.end(), cell->item()); found != list.end())
         list.erase(found);
     recentreFrom(position, slide);
+    // Whole rows still: a deletion would leave a gap in the last row, two a row of empty cells.
+    fillLastRow();
     autoContentSize();
 }
 
 // --- Edit mode
 
+void ZRKScrollGridEditView::enterEditing(ZRKScorllGridEditItemView& cell,
+                                         const std::weak_ptr<ZRKScrollGridEditView>& weak) {
+    cell.setEnabled(false);
+    cell.startEditing();
+    const auto& remove = cell.buttonOfDelete();
+    std::weak_ptr<ui::Button> weakButton = remove;
+    remove->removeTarget(this);
+    remove->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak, weakButton] {
+        auto self = weak.lock();
+        auto button = weakButton.lock();
+        if (self && button) self->deleteButtonPressed(button);
+    });
+    if (cell.longPressGestureRecognizer())
+        cell.removeGestureRecognizer(cell.longPressGestureRecognizer().get());
+}
+
 void ZRKScrollGridEditView::startEditing() {
     std::weak_ptr<ZRKScrollGridEditView> weak = std::static_pointer_cast<ZRKScrollGridEditView>(shared());
-    for (const auto& cell : editItemViews()) {
-        cell->setEnabled(false);
-        cell->startEditing();
-        const auto& remove = cell->buttonOfDelete();
-        std::weak_ptr<ui::Button> weakButton = remove;
-        remove->removeTarget(this);
-        remove->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak, weakButton] {
-            auto self = weak.lock();
-            auto button = weakButton.lock();
-            if (self && button) self->deleteButtonPressed(button);
-        });
-        if (cell->longPressGestureRecognizer())
-            cell->removeGestureRecognizer(cell->longPressGestureRecognizer().get());
-    }
+    for (const auto& cell : editItemViews())
+        enterEditing(*cell, weak);
     m_isEditing = true;
 }
 

@@ -83,6 +83,17 @@ public:
 private:
     std::shared_ptr<ZRKScorllGridEditItemView> makeCell(const std::shared_ptr<ZRKScrollGridItem>& item,
                                                         ui::Size size);
+    // A square cell with its four border lines, as the cells of the grid's loading are.
+    std::shared_ptr<ZRKScorllGridEditItemView>
+    makeBorderedCell(const std::shared_ptr<ZRKScrollGridItem>& item, double side);
+    // The number of cells that fills whole rows (4 on a phone, 5 on a tablet) with that many.
+    static std::size_t wholeRows(std::size_t cells);
+    // An empty cell: its item is none of the grid's.
+    bool isFiller(const ZRKScrollGridItemView& cell) const;
+    // After a removal: the empty cells at the end fill the last row that holds an item, no more.
+    void fillLastRow();
+    // A cell's part of edit mode: still icon, delete button wired, no long press.
+    void enterEditing(ZRKScorllGridEditItemView& cell, const std::weak_ptr<ZRKScrollGridEditView>& weak);
     std::shared_ptr<ZRKScorllGridEditItemView> cellAt(std::size_t position) const;
     void attachLongPress(ZRKScorllGridEditItemView& cell);
     // Every cell from position on takes its position as index and moves to that slot, sliding

@@ -1,5 +1,6 @@
 #include "contacts/AddFndViewController.h"
 
+#include "common/navigation/ScanScreen.h"
 #include "common/navigation/ScanViewStyle.h"
 #include "common/navigation/Screens.h"
 #include "common/requests/SelectUserInfoRequest.h"
@@ -7,9 +8,11 @@
 #include "common/session/Notifications.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/widgets/BlockAlerts.h"
 #include "common/widgets/Toast.h"
 #include "contacts/searchViewController.h"
 #include "platform/core/Log.h"
+#include "platform/core/Timer.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Font.h"
@@ -35,8 +38,17 @@ bool canSend() {
     return session->connection().networkStatus != 0 && !session->ssid().empty();
 }
 
-void alert(const std::string& title, const std::string& message) {
-    std::make_shared<ui::AlertView>(title, message, nullptr, "确定")->show();
+// "未找到相关用户" stays this long.
+constexpr double kNobodySeconds = 2.0;
+
+// An alert with the one button "确定"; `then` runs when it is pressed.
+void alert(const std::string& title, const std::string& message, std::function<void()> then = {}) {
+    auto shown = std::make_shared<ui::AlertView>(title, message, nullptr, "确定");
+    if (!then) {
+        shown->show();
+        return;
+    }
+    AlertViewBlock::showWithBlock(*shown, [then = std::move(then)](int) { then(); });
 }
 
 } // namespace
@@ -157,13 +169,25 @@ void AddFndViewController::addMsg() {
 void AddFndViewController::qrcode() {
     std::weak_ptr<AddFndViewController> weak = self();
     Screens::shared().scan(navigationController(), "isAddFriend",
-                           ScanViewStyle::corners(1, "scan_line_green"), "将取景框对准好友的二维码即可扫描",
-                           [weak](const std::string& account) {
+                           ScanViewStyle::corners(1, "CodeScan.bundle/qrcode_scan_light_green"),
+                           "将取景框对准好友的二维码即可扫描", [weak](const std::string& account) {
                                if (auto s = weak.lock()) s->sendRequestOfAddNewFriendWithNumber(account);
                            });
 }
 
+void AddFndViewController::scanAgain() {
+    auto nav = navigationController();
+    if (auto scan = std::dynamic_pointer_cast<ScanScreen>(nav ? nav->topViewController() : nullptr))
+        scan->scanAgain();
+}
+
 void AddFndViewController::sendRequestOfAddNewFriendWithNumber(const std::string& number) {
+    std::weak_ptr<AddFndViewController> weak = self();
+    // A scanned account is looked up with the scan screen open beneath: once an alert or a
+    // toast has told the user, that screen reads again (after a typed account none is open).
+    const auto thenScanAgain = [weak] {
+        if (auto s = weak.lock()) s->scanAgain();
+    };
     if (number.empty()) {
         hideWait();
         alert("", "请输入要添加的帐号");
@@ -171,40 +195,43 @@ void AddFndViewController::sendRequestOfAddNewFriendWithNumber(const std::string
     }
     if (!canSend()) {
         hideWait();
-        alert("无法连接到服务器，请稍后再试", "");
+        alert("无法连接到服务器，请稍后再试", "", thenScanAgain);
         return;
     }
     const SelectUserInfoRequest request{currentUser()->ssid(), number};
     core::Log::line(format("HTTPS Request >>> %@", urlOf<SelectUserInfoRequest>()));
-    m_transfers.push_back(send(request, net::weakCompletion(self(), [](AddFndViewController& screen,
-                                                                       const net::HttpResponse& response) {
-                                   if (!response.ok()) {
-                                       core::Log::line(format("Error: %@", response.error));
-                                       alert("", "请求失败，请重试");
-                                       screen.hideWait();
-                                       return;
-                                   }
-                                   screen.hideWait();
-                                   const auto answer = SelectUserInfoRequest::read(response.json);
-                                   if (!answer) {
-                                       core::Log::line(format("Error: %@", answer.error().message));
-                                       return;
-                                   }
-                                   if (answer->err == 8) {
-                                       alert("好友关系已存在", "");
-                                   } else if (answer->err == 2) {
-                                       Toast::makeToastOnKeyWindow("未找到相关用户", 2.0, "center");
-                                   } else if (answer->err == 0) {
-                                       auto nav = screen.navigationController();
-                                       if (answer->uid.integerValue() ==
-                                           foundation::integerValueOfText(currentUser()->identity().uid)) {
-                                           Screens::shared().personalCentre(nav);
-                                           return;
-                                       }
-                                       Util::setIconKey(answer->icon, Value(answer->uid.describe()));
-                                       Screens::shared().personCard(nav, answer->uid.describe());
-                                   }
-                               })));
+    m_transfers.push_back(
+        send(request, net::weakCompletion(self(), [thenScanAgain](AddFndViewController& screen,
+                                                                  const net::HttpResponse& response) {
+                 if (!response.ok()) {
+                     core::Log::line(format("Error: %@", response.error));
+                     alert("", "请求失败，请重试", thenScanAgain);
+                     screen.hideWait();
+                     return;
+                 }
+                 screen.hideWait();
+                 const auto answer = SelectUserInfoRequest::read(response.json);
+                 if (!answer) {
+                     core::Log::line(format("Error: %@", answer.error().message));
+                     return;
+                 }
+                 if (answer->err == 8) {
+                     alert("好友关系已存在", "", thenScanAgain);
+                 } else if (answer->err == 2) {
+                     Toast::makeToastOnKeyWindow("未找到相关用户", kNobodySeconds, "center");
+                     // Not at once: a camera still on the code would ask again at every frame.
+                     core::performAfter(screen.self(), core::seconds(kNobodySeconds), thenScanAgain);
+                 } else if (answer->err == 0) {
+                     auto nav = screen.navigationController();
+                     if (answer->uid.integerValue() ==
+                         foundation::integerValueOfText(currentUser()->identity().uid)) {
+                         Screens::shared().personalCentre(nav);
+                         return;
+                     }
+                     Util::setIconKey(answer->icon, Value(answer->uid.describe()));
+                     Screens::shared().personCard(nav, answer->uid.describe());
+                 }
+             })));
 }
 
 } // namespace school

@@ -25,8 +25,9 @@ namespace school {
 // (searchViewController, which answers through "loadResult") or scanned from that user's
 // account QR code, and opens the found user's person card (the personal centre for the own
 // account). It shows the user's own account and account QR code ("0:" and the account) for
-// others to scan. Observes "loadResult" from its view's loading for as long as it lives; main
-// thread only.
+// others to scan. A scanned account is looked up with the scan screen left open beneath: a
+// look-up that ends in an alert or a toast there hands it back to reading. Observes
+// "loadResult" from its view's loading for as long as it lives; main thread only.
 class AddFndViewController : public ui::ViewController, public ui::TextFieldDelegate {
 public:
     AddFndViewController();
@@ -58,6 +59,8 @@ private:
     // Only for parents: the others look up without it.
     void showWait();
     void hideWait();
+    // The scan screen this screen opened, when it is on top, reads codes again.
+    void scanAgain();
 
     Subscription m_loadResult;
     std::shared_ptr<ui::ProgressHUD> m_waitView;

@@ -93,8 +93,9 @@ void AlbumPickerController::viewDidLoad() {
         const double y = kAlbumGap + static_cast<double>(index / columns) * (kThumbnailSide + kAlbumGap);
         auto cell = Button::create(ButtonType::Custom, {x, y, kThumbnailSide, kThumbnailSide});
         if (m_items[index].type == AlbumItem::Type::Photo) {
-            if (auto image = graphics::Image::fromFile(m_items[index].path)) cell->setImage(*image);
-            cell->imageView()->setContentMode(ContentMode::ScaleAspectFill);
+            if (auto image = graphics::Image::fromFile(m_items[index].path))
+                cell->setImage(ImageView::imageAsShown(**image, {kThumbnailSide, kThumbnailSide},
+                                                       ContentMode::ScaleAspectFill, Screen::main().scale()));
         } else {
             cell->setTitle("视频");
             cell->setBackgroundColor(Color::rgb(70, 70, 70));

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 
 #include <algorithm>
@@ -73,8 +74,8 @@ void ImagePickerController::buildAlbum() {
         const double y =
             kImagePickerGap + static_cast<double>(index / columns) * (kThumbnailSide + kImagePickerGap);
         auto cell = Button::create(ButtonType::Custom, {x, y, kThumbnailSide, kThumbnailSide});
-        cell->setImage(*image);
-        cell->imageView()->setContentMode(ContentMode::ScaleAspectFill);
+        cell->setImage(ImageView::imageAsShown(**image, {kThumbnailSide, kThumbnailSide},
+                                               ContentMode::ScaleAspectFill, Screen::main().scale()));
         cell->setClipsToBounds(true);
         cell->setTag(static_cast<int>(index) + 1);
         cell->addTarget(weak, ControlEvent::TouchUpInside, [weak, index] {

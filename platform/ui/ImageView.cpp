@@ -63,6 +63,15 @@ std::shared_ptr<Image> ImageView::displayedImage() const {
     return m_image;
 }
 
+std::shared_ptr<Image> ImageView::imageAsShown(const Image& image, Size size, ContentMode mode,
+                                               double scale) {
+    const Rect bounds{0, 0, size.width, size.height};
+    graphics::Painter painter(size, scale);
+    painter.clipToRect(bounds);
+    painter.drawImage(image, imageRect(mode, image.size(), bounds));
+    return painter.toImage();
+}
+
 Rect ImageView::imageRect(ContentMode mode, Size s, const Rect& b) {
     if (s.width <= 0 || s.height <= 0) return b;
     switch (mode) {

@@ -48,6 +48,9 @@ public:
 
     // Where an image of that size goes in bounds for a content mode.
     static Rect imageRect(ContentMode mode, Size imageSize, const Rect& bounds);
+    // The image as a view of that size shows it in that content mode, clipped to the view, as
+    // an image of its own at the scale given: a thumbnail holds no more pixels than it shows.
+    static std::shared_ptr<Image> imageAsShown(const Image& image, Size size, ContentMode mode, double scale);
 
     Size sizeThatFits(Size size) const override;
     void draw(graphics::Painter& painter) const override;

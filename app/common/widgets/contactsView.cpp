@@ -104,7 +104,9 @@ std::shared_ptr<ui::TableViewCell> contactsView::cellForRowAtIndexPath(ui::Table
     cell->longBottomLine->setHidden(!last);
     cell->shortBottomLine->setHidden(last);
     cell->setTypeStr(record["utype"].describe());
-    cell->nameLabel->setText(record["nick"].stringValue());
+    // A friend without a nickname goes by the full name, as the other screens show one.
+    const std::string nick = record["nick"].stringValue();
+    cell->nameLabel->setText(nick.empty() ? record["xm"].stringValue() : nick);
     ContactsImages::loadHeadPicture(cell->iconImage, record["icon"], "ic_head.png");
     ContactsImages::rememberIconKey(record["icon"], record["uid"]);
     return cell;

@@ -10,6 +10,7 @@
 #include "platform/ui/test/Driver.h"
 #include "tests/support/app_test.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -304,7 +305,7 @@ TEST_F(EditGridTest, TheDeleteButtonRemovesTheCellUnlessTheDelegateKeepsIt) {
     };
     const Case cases[] = {
         {false, {"0", "1", "2", "3", "4", "5", "_", "_"}, {"remove? 2"}},
-        {true, {"0", "1", "3", "4", "5", "_", "_"}, {"remove? 2", "removed 2"}},
+        {true, {"0", "1", "3", "4", "5", "_", "_", "_"}, {"remove? 2", "removed 2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.allow);
@@ -332,7 +333,63 @@ TEST_F(EditGridTest, TheDeleteButtonRemovesTheCellUnlessTheDelegateKeepsIt) {
             expectCellsInTheirSlots();
             // A second press of the gone cell's button removes nothing more.
             grid->deleteButtonPressed(button);
-            EXPECT_EQ(grid->editItemViews().size(), 7u);
+            EXPECT_EQ(grid->editItemViews().size(), 8u);
+        }
+        TearDown();
+    }
+}
+
+// Deletions keep the cells to whole rows: an empty cell closes a row a deletion opened, and
+// empty cells past the last row that holds an item go.
+TEST_F(EditGridTest, AfterDeletionsEmptyCellsFillTheLastRowAndNoMore) {
+    struct Case {
+        ui::Size screen;
+        std::vector<std::string> afterOne;
+        std::vector<std::string> afterTwo;
+    };
+    const Case cases[] = {
+        {{320, 568}, {"0", "1", "3", "4", "5", "_", "_", "_"}, {"1", "3", "4", "5"}},
+        {{768, 1024}, {"0", "1", "3", "4", "5"}, {"1", "3", "4", "5", "_"}},
+    };
+    // The grid shows its cells and no others; the empty ones take no part in edit mode.
+    const auto expectCellsShownAsEdited = [this] {
+        expectCellsInTheirSlots();
+        const auto cells = grid->editItemViews();
+        const auto& shown = grid->subviews();
+        EXPECT_EQ(
+            std::count_if(shown.begin(), shown.end(),
+                          [](const auto& v) { return dynamic_cast<ZRKScorllGridEditItemView*>(v.get()); }),
+            static_cast<std::ptrdiff_t>(cells.size()));
+        for (const auto& c : cells) {
+            if (!c->item()->title.empty()) continue;
+            EXPECT_FALSE(c->isShaking());
+            EXPECT_FALSE(driver->isVisible(*c->buttonOfDelete()));
+            EXPECT_FALSE(c->button()->isUserInteractionEnabled());
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen.width);
+        show(6, {}, {}, 0, c.screen);
+        edit();
+        ASSERT_TRUE(driver->tap(cell(2)->buttonOfDelete()));
+        driver->advance(ZRKScrollGridEditView::kSettleDuration);
+        EXPECT_EQ(cellTitles(), c.afterOne);
+        expectCellsShownAsEdited();
+
+        ASSERT_TRUE(driver->tap(cell(0)->buttonOfDelete()));
+        driver->advance(ZRKScrollGridEditView::kSettleDuration);
+        EXPECT_EQ(cellTitles(), c.afterTwo);
+        EXPECT_EQ(itemTitles(), (std::vector<std::string>{"1", "3", "4", "5"}));
+        expectCellsShownAsEdited();
+        // One row of 80 and the margin below.
+        EXPECT_EQ(grid->contentSize().height, 80 + 20);
+
+        // Edit mode ends for the cells a deletion added as for the others.
+        ASSERT_TRUE(driver->tap(grid));
+        EXPECT_FALSE(grid->isEditing());
+        for (const auto& rest : grid->editItemViews()) {
+            EXPECT_TRUE(rest->button()->isUserInteractionEnabled());
+            EXPECT_EQ(rest->gestureRecognizers().size(), 1u);
         }
         TearDown();
     }

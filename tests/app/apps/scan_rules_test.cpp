@@ -74,7 +74,8 @@ TEST_F(ScanRulesTest, EveryTextAndPurposeHasOneOutcome) {
         // Adding a friend, and a caller without a purpose: the first account with a value.
         {"isAddFriend", 0, "0:13800000001", {"13800000001"}, {}, "", Then::Waiting},
         {"isAddFriend", 0, "0:,4:SA1,0:13800000002", {"13800000002"}, {}, "", Then::Waiting},
-        {"isAddFriend", 0, "0:", {}, {}, "", Then::Scanning},
+        {"isAddFriend", 0, "0:", {}, {}, "", Then::Waiting},
+        {"", 0, "0:,4:SA1", {}, {}, "", Then::Waiting},
         {"isAddFriend", 0, "4:SA1", {}, {}, "该二维码中没有可用的信息|知道了", Then::Scanning},
         {"", 0, "0:13900000001", {"13900000001"}, {}, "", Then::Waiting},
     };

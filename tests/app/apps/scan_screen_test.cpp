@@ -145,24 +145,60 @@ TEST_F(ScanScreenTest, AnUnreadableCodeIsSaidAndScanningGoesOn) {
     EXPECT_TRUE(scan->scanImage());
 }
 
-// A camera sees the code in every frame for as long as it is held there: the account goes to
-// the caller once (who looks it up and opens a card above), not at every frame.
-TEST_F(ScanScreenTest, ACameraThatKeepsShowingTheCodeHandsItOverOnce) {
-    ASSERT_NO_FATAL_FAILURE(
-        school::test::holdInFrontOfTheCamera(*frameWith(*qrCode("0:13800000001")), dataDir.file("film")));
-    open("isAddFriend");
-    media::SystemSound::clearRequests();
-    driver->advance(3);
-    EXPECT_EQ(called, std::vector<std::string>{"13800000001"});
-    EXPECT_EQ(media::SystemSound::requests().size(), 1u) << "one sound for one code";
-    EXPECT_FALSE(scan->isScanning());
-    EXPECT_EQ(busyText(), "请稍后");
+// A camera sees the code in every frame for as long as it is held there: an account goes to
+// the caller once (who looks it up and opens a card above), not at every frame, and an account
+// code without a value is read once as well, with no callback and no alert.
+TEST_F(ScanScreenTest, ACameraThatKeepsShowingAnAccountCodeReadsItOnce) {
+    const struct {
+        const char* text;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"0:13800000001", {"13800000001"}},
+        {"0:", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_NO_FATAL_FAILURE(school::test::holdInFrontOfTheCamera(
+            *frameWith(*qrCode(c.text)), dataDir.file(std::string("film") + c.text)));
+        open("isAddFriend");
+        media::SystemSound::clearRequests();
+        driver->advance(3);
+        EXPECT_EQ(called, c.calls);
+        EXPECT_EQ(media::SystemSound::requests().size(), 1u) << "one sound for one code";
+        EXPECT_FALSE(frontAlert());
+        EXPECT_FALSE(scan->isScanning());
+        EXPECT_EQ(busyText(), "请稍后");
 
-    // Back from the card the caller opened, it reads again.
+        // Back from a screen the caller opened above, it reads again.
+        stack->pushViewController(std::make_shared<ui::ViewController>(), false);
+        stack->popViewController(false);
+        driver->advance(3);
+        EXPECT_EQ(media::SystemSound::requests().size(), 2u);
+    }
+}
+
+// The caller's outcome leaves the user on the scan screen (an alert, a toast): asked to, the
+// screen reads again; one that does not show, or already reads, is left as it is.
+TEST_F(ScanScreenTest, TheCallerHandsTheScreenBackToReading) {
+    open("isAddFriend");
+    show(frameWith(*qrCode("0:13800000001")));
+    ASSERT_EQ(called.size(), 1u);
+    ASSERT_FALSE(scan->isScanning());
+
     stack->pushViewController(std::make_shared<ui::ViewController>(), false);
+    scan->scanAgain();
+    EXPECT_FALSE(scan->isScanning()) << "covered, it reads when it shows again";
     stack->popViewController(false);
-    driver->advance(3);
-    EXPECT_EQ(called, (std::vector<std::string>{"13800000001", "13800000001"}));
+    driver->advance(VQSScanViewController::kStartDelay);
+    ASSERT_TRUE(scan->isScanning());
+
+    show(frameWith(*qrCode("0:13800000002")));
+    ASSERT_EQ(busyText(), "请稍后");
+    scan->scanAgain();
+    EXPECT_TRUE(scan->isScanning());
+    EXPECT_EQ(busyText(), "");
+    show(frameWith(*qrCode("0:13800000003")));
+    EXPECT_EQ(called, (std::vector<std::string>{"13800000001", "13800000002", "13800000003"}));
 }
 
 TEST_F(ScanScreenTest, TheResultScreenWrapsALongText) {

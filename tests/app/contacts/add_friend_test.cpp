@@ -1,3 +1,4 @@
+#include "common/navigation/ScanScreen.h"
 #include "contacts/AddFndViewController.h"
 #include "contacts/searchViewController.h"
 #include "platform/graphics/Image.h"
@@ -217,7 +218,9 @@ TEST_F(AddFriendTest, AScannedAccountOpensTheCardOnTheScreensStack) {
     EXPECT_EQ(screens.scanTip(), "将取景框对准好友的二维码即可扫描");
     ASSERT_TRUE(screens.scanStyle());
     EXPECT_EQ(screens.scanStyle()->cornerStyle, 1);
-    EXPECT_EQ(screens.scanStyle()->animationImageName, "scan_line_green");
+    // The moving line is a picture of the package, not a placeholder showing its name.
+    EXPECT_FALSE(graphics::Image::named(screens.scanStyle()->animationImageName)->isPlaceholder())
+        << screens.scanStyle()->animationImageName;
     http->hold("/v2/selectUserInfo");
     ASSERT_TRUE(screens.scanCompletion());
     screens.scanCompletion()("p2001");
@@ -228,6 +231,75 @@ TEST_F(AddFriendTest, AScannedAccountOpensTheCardOnTheScreensStack) {
     // The scan screen stays beneath: the card goes on the same stack, above it.
     EXPECT_EQ(screens.last(), "personCard(2001)");
     EXPECT_EQ(screens.openings().back().nav.lock(), stack);
+}
+
+// Stands for the scan screen the shell pushes: counts the calls to read again.
+class ScanScreenStandIn : public ui::ViewController, public school::ScanScreen {
+public:
+    void scanAgain() override { ++readsAgain; }
+    int readsAgain = 0;
+};
+
+// After a scanned account's look-up the user is still on the scan screen unless a screen
+// opened above it: once told what happened, it reads again; a card above it waits for the
+// way back.
+TEST_F(AddFriendTest, AScanLookUpThatOpensNothingHandsTheScanScreenBackToReading) {
+    struct Case {
+        const char* name;
+        std::optional<Value> answer; // nothing: a transport failure
+        bool online;
+        std::string alert; // title and message of the alert pressed; "" none
+        double wait;       // seconds before the screen reads again
+        int readsAgain;
+        std::vector<std::string> opened; // the seam's openings
+    };
+    const std::vector<Case> cases = {
+        {"already friends", Value::object({{"err", 8}}), true, "好友关系已存在", 0, 1, {"scan(isAddFriend)"}},
+        {"nobody", Value::object({{"err", 2}}), true, "", 2.0, 1, {"scan(isAddFriend)"}},
+        {"transport", std::nullopt, true, "请求失败，请重试", 0, 1, {"scan(isAddFriend)"}},
+        {"offline",
+         Value::object({{"err", 8}}),
+         false,
+         "无法连接到服务器，请稍后再试",
+         0,
+         1,
+         {"scan(isAddFriend)"}},
+        {"found",
+         Value::object({{"err", 0}, {"data", Value::object({{"uid", 2001}, {"icon", "k"}})}}),
+         true,
+         "",
+         0,
+         0,
+         {"scan(isAddFriend)", "personCard(2001)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& screens = recordScreens();
+        if (c.answer)
+            answer("/selectUserInfo", *c.answer);
+        else
+            failInTransport("/selectUserInfo");
+        user->connection().networkStatus = c.online ? 2 : 0;
+        ASSERT_TRUE(driver->tap(screen->scanButton));
+        auto scanning = std::make_shared<ScanScreenStandIn>();
+        push(scanning);
+        screens.scanCompletion()("p2001");
+        driver->settle();
+        EXPECT_EQ(alert() ? alert()->title() + alert()->message() : "", c.alert);
+        if (alert()) {
+            EXPECT_EQ(scanning->readsAgain, 0) << "not while the alert shows";
+            driver->pressAlertButton("确定");
+        }
+        if (c.wait > 0) {
+            driver->advance(c.wait - 0.1);
+            EXPECT_EQ(scanning->readsAgain, 0) << "not while the toast shows";
+            driver->advance(0.1);
+        }
+        EXPECT_EQ(scanning->readsAgain, c.readsAgain);
+        EXPECT_EQ(screens.calls(), c.opened);
+        stack->popToViewController(screen, false);
+        driver->advance(3);
+    }
 }
 
 } // namespace

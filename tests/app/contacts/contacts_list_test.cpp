@@ -167,11 +167,16 @@ TEST_F(ContactsListTest, EntryRowsFollowTheUserType) {
 
 TEST_F(ContactsListTest, FriendsStandInLetterSectionsUnderTheFixedIndex) {
     open(2);
+    // The full name the service sends beside the nick.
+    const auto withName = [](Value record, const char* xm) {
+        record.set("xm", xm);
+        return record;
+    };
     host->loadFriends(Value::array({
-        friendRecord(1, "li", 2),
+        withName(friendRecord(1, "li", 2), "李丽"),
         friendRecord(2, "李四", 7),
         friendRecord(3, "1班"),
-        friendRecord(4, ""),
+        withName(friendRecord(4, ""), "吴芳"),
         friendRecord(5, "Abc"),
         friendRecord(6, "AB"),
         friendRecord(7, "张三"),
@@ -189,8 +194,9 @@ TEST_F(ContactsListTest, FriendsStandInLetterSectionsUnderTheFixedIndex) {
     EXPECT_EQ(titles.front(), "A");
     EXPECT_EQ(titles.back(), "#");
 
-    // Rows show the nicks as given; equal nicks both show, in one section.
-    EXPECT_EQ(namesIn(1), (std::vector<std::string>{"", ""}));
+    // Rows show the nicks as given, a friend without one the full name; equal nicks both show,
+    // in one section.
+    EXPECT_EQ(namesIn(1), (std::vector<std::string>{"吴芳", ""}));
     EXPECT_EQ(namesIn(2), (std::vector<std::string>{"#12", "1班"}));
     EXPECT_EQ(namesIn(3), (std::vector<std::string>{"AB", "Abc"}));
     EXPECT_EQ(namesIn(4), (std::vector<std::string>{"陈\u3000"}))

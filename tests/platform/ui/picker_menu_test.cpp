@@ -1,17 +1,22 @@
-// The pop-up menu, the picture picker over the photo album and the camera, as a screen uses
-// them: entries chosen or dismissed, pictures listed and picked, frames taken.
+// The pop-up menu, the picture pickers over the photo album and the camera, as a screen uses
+// them: entries chosen or dismissed, pictures listed, drawn and picked, frames taken.
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Painter.h"
 #include "platform/media/Camera.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/AlbumPickerController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/PopupMenu.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/test/Driver.h"
 #include "tests/support/ui_fixture.h"
+
+#include <functional>
 
 using namespace ui;
 
@@ -118,6 +123,60 @@ TEST_F(PickerMenuTest, TheAlbumListsItsPicturesInNameOrderAndHandsOverTheOneTapp
     ASSERT_TRUE(saved);
     EXPECT_EQ(media::PhotoLibrary::shared().assets().size(), 4u);
     EXPECT_FALSE(media::PhotoLibrary::shared().save({}, "../png"));
+}
+
+// A photo of 300 x 200 with a red frame 30 wide around green, as in an album.
+void putFramedPhoto(const std::string& dir) {
+    ASSERT_TRUE(foundation::FileManager::createDirectories(dir));
+    graphics::Painter painter({300, 200});
+    painter.fillRect({0, 0, 300, 200}, graphics::Color::red());
+    painter.fillRect({30, 30, 240, 140}, graphics::Color::green());
+    ASSERT_TRUE(
+        foundation::FileManager::writeFileAtomically(dir + "/framed.png", *painter.toImage()->pngData()));
+}
+
+// Each picker draws a photo as a square thumbnail: the whole photo scaled down until it fills
+// the square, the middle of its longer side kept (the red frame's top and bottom show, its
+// left and right sides are cut), in no more pixels than the square shows.
+TEST_F(PickerMenuTest, EachPickerShowsAPhotoScaledToFillItsSquare) {
+    putFramedPhoto(media::PhotoLibrary::shared().folder());
+    ui::Screen::main().setScale(2);
+    const auto album = [this]() -> std::shared_ptr<ViewController> {
+        auto picker = std::make_shared<AlbumPickerController>();
+        root->presentViewController(picker, false);
+        return picker;
+    };
+    const auto single = [this]() -> std::shared_ptr<ViewController> {
+        return present(ImagePickerSourceType::PhotoLibrary);
+    };
+    const std::pair<const char*, std::function<std::shared_ptr<ViewController>()>> pickers[] = {
+        {"album picker", album}, {"picture picker", single}};
+    for (const auto& [name, open] : pickers) {
+        SCOPED_TRACE(name);
+        auto picker = open();
+        driver.settle();
+        auto cell = driver.findAs<Button>("ScrollView/Button#1");
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(cell->currentImage());
+        EXPECT_EQ(cell->currentImage()->pixelWidth(), 150);
+        EXPECT_EQ(cell->currentImage()->pixelHeight(), 150);
+
+        const Rect square = cell->convertRect(cell->bounds(), nullptr);
+        auto shown = Renderer::snapshot(*window, 1)->toImage();
+        const auto colourAt = [&](double x, double y) {
+            const auto c =
+                shown->pixelAt(static_cast<int>(square.minX() + x), static_cast<int>(square.minY() + y));
+            return c.r > 0.8 && c.g < 0.2 ? "red" : c.g > 0.8 && c.r < 0.2 ? "green" : "other";
+        };
+        const double side = square.width(), mid = side / 2;
+        EXPECT_STREQ(colourAt(mid, 4), "red") << "the frame's top";
+        EXPECT_STREQ(colourAt(mid, side - 4), "red") << "the frame's bottom";
+        EXPECT_STREQ(colourAt(mid, mid), "green");
+        EXPECT_STREQ(colourAt(4, mid), "green") << "the left of the photo is cut, not squeezed in";
+        EXPECT_STREQ(colourAt(side - 4, mid), "green");
+        picker->dismissViewController(false);
+        driver.settle();
+    }
 }
 
 TEST_F(PickerMenuTest, TheCameraTakesItsFramesInTurn) {
