@@ -4,11 +4,14 @@
 //   title shows in the bar and its text can be read;
 // - the platform's web view alone, until its title and text have been read after the load;
 // - the engine alone (its own view, no web view around it), until the load has finished.
-// Each first in a process of its own, the engine not yet started (as a person meets the first
-// web page: the app's page starts the engine when it asks for one, the floors start it
-// themselves), then again and again in this process with the engine running, each load in a
-// web view of its own. The engine's own load is the floor: the web view and the page must add
-// little to it.
+// The engine comes from its module (libsc_web_engine.so) through the program's loader, as in the
+// client: this program does not link it. Each way first in a process of its own, the module
+// not yet loaded: the engine's own first load counts the module's load and the engine's start;
+// the app's page is opened as a person meets it after a log-in, the module loaded ahead while
+// the program was idle after the tabs showed (and, for information, opened at once, before
+// that), the engine started by the page. Then again and again in this process with the engine
+// running, each load in a web view of its own. The engine's own load is the floor: the web view
+// and the page must add little to it.
 #include "ChildProgram.h"
 #include "StandinProcess.h"
 #include "Suite.h"
@@ -27,14 +30,18 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
-#include "platform/webkit/WebKitRuntime.h"
+#include "platform/webkit/WebKitLoader.h"
 #include "tests/support/xvfb.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 
 using namespace school;
 
@@ -108,12 +115,12 @@ public:
     const std::string& configText() const { return m_configText; }
 
     bool appPageOpens() { return openAppPage(m_loop, m_url); }
-    bool webViewLoads() { return loadInWebView(m_loop, m_runtime->factory()(), m_url); }
-    bool engineLoads() { return loadInEngine(m_loop, m_runtime->factory()(), m_url); }
+    bool webViewLoads() { return loadInWebView(m_loop, m_engine->factory()(), m_url); }
+    bool engineLoads() { return loadInEngine(m_loop, m_engine->factory()(), m_url); }
 
     ~Bench() {
         ui::WebView::setEngineFactory({});
-        m_runtime.reset();
+        m_engine.reset();
         m_env.reset();
     }
 
@@ -145,13 +152,14 @@ private:
         options.config = std::move(config).value();
         m_env = std::make_unique<AppEnvironment>(std::move(options));
         m_url = AppConfig::webServer() + kHelpPath;
-        auto started = webkit::WebKitRuntime::start(m_loop, {{}, ui::Screen::main().scale()});
-        if (!started) {
-            m_error = started.error().message;
+        m_engine = std::make_unique<webkit::WebKitLoader>(
+            m_loop, webkit::WebKitLoader::Options{{{}, ui::Screen::main().scale()}, {}});
+        // Started here, so that every load of this process meets it running.
+        if (!m_engine->factory()()) {
+            m_error = "the engine did not start";
             return;
         }
-        m_runtime = std::move(started).value();
-        ui::WebView::setEngineFactory(m_runtime->factory());
+        ui::WebView::setEngineFactory(m_engine->factory());
         Util::getCurrentUserInfo()->connection().networkStatus = 2;
     }
 
@@ -160,7 +168,7 @@ private:
     core::RunLoop m_loop;
     foundation::TemporaryDirectory m_clientDir;
     std::unique_ptr<AppEnvironment> m_env;
-    std::unique_ptr<webkit::WebKitRuntime> m_runtime;
+    std::unique_ptr<webkit::WebKitLoader> m_engine;
     std::string m_url;
     std::string m_error;
     std::string m_configText;
@@ -168,8 +176,27 @@ private:
 
 // --- The first load, in a process of its own
 
-// What a child measures: from its open to the page shown, the engine started on the way.
-double firstLoadMs(const std::string& kind, const foundation::Config& config) {
+// The process's resident set, from /proc (MiB).
+double residentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+// What a child measures: from its open to the page shown, the module loaded and the engine
+// started on the way (the app's page after a preload: from the tap, the module loaded before);
+// and its resident memory before the preload, once the module is loaded, and with the page shown.
+struct FirstLoad {
+    double ms = -1;
+    double residentBefore = 0;
+    double residentPreloaded = 0;
+    double residentShown = 0;
+};
+
+FirstLoad firstLoad(const std::string& kind, const foundation::Config& config) {
+    FirstLoad out;
     core::Log::Scope quiet{core::Log::discard()};
     core::RunLoop loop;
     foundation::TemporaryDirectory dir;
@@ -180,30 +207,38 @@ double firstLoadMs(const std::string& kind, const foundation::Config& config) {
     AppEnvironment env(std::move(options));
     Util::getCurrentUserInfo()->connection().networkStatus = 2;
     const std::string url = AppConfig::webServer() + kHelpPath;
-    const webkit::WebKitRuntime::Options engineOptions{{}, ui::Screen::main().scale()};
-    std::unique_ptr<webkit::WebKitRuntime> runtime;
-    auto startEngine = [&] {
-        if (!runtime)
-            if (auto started = webkit::WebKitRuntime::start(loop, engineOptions))
-                runtime = std::move(started).value();
-        return runtime ? runtime->factory()() : nullptr;
-    };
+    // As the program has it: nothing of the engine is loaded before it is asked for.
+    webkit::WebKitLoader engine(loop, {{{}, ui::Screen::main().scale()}, {}});
+    out.residentBefore = residentMiB();
+    if (kind == "app") {
+        // The tabs have shown: the module loads while the program is idle, before the tap.
+        ui::WebView::setEnginePreload(engine.preloader());
+        ui::WebView::preloadEngine();
+        const std::string module = webkit::WebKitLoader::defaultModulePath();
+        const bool loaded =
+            loop.runUntil([&] { return dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr; }, kWait);
+        ui::WebView::setEnginePreload({});
+        if (!loaded) return out;
+        out.residentPreloaded = residentMiB();
+    }
     const auto start = std::chrono::steady_clock::now();
     bool shown = false;
-    if (kind == "app") {
+    if (kind == "app" || kind == "app-at-once") {
         // The engine starts when the page asks for it, as the program's does.
-        ui::WebView::setEngineFactory(startEngine);
+        ui::WebView::setEngineFactory(engine.factory());
         shown = openAppPage(loop, url);
         ui::WebView::setEngineFactory({});
     } else if (kind == "webview") {
-        shown = loadInWebView(loop, startEngine(), url);
+        shown = loadInWebView(loop, engine.factory()(), url);
     } else {
-        shown = loadInEngine(loop, startEngine(), url);
+        shown = loadInEngine(loop, engine.factory()(), url);
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    runtime.reset();
-    return shown ? ms : -1;
+    if (!shown) return out;
+    out.ms = ms;
+    out.residentShown = residentMiB();
+    return out;
 }
 
 class FirstLoads {
@@ -214,15 +249,17 @@ public:
     }
     static void setProgram(std::string path) { program() = std::move(path); }
 
-    // One child's figure; nothing when it failed.
-    std::optional<double> measure(const std::string& kind) {
+    // One child's figures; nothing when it failed.
+    std::optional<FirstLoad> measure(const std::string& kind) {
         if (m_configFile.empty()) return std::nullopt;
         bench::ChildProgram child({program(), "--first=" + kind, "--config=" + m_configFile});
-        const std::string text = child.readUntil([](const std::string&) { return false; });
+        std::istringstream text(child.readUntil([](const std::string&) { return false; }));
         if (!child.finish(false)) return std::nullopt;
-        const double ms = std::atof(text.c_str());
-        if (ms <= 0) return std::nullopt;
-        return ms;
+        FirstLoad load;
+        if (!(text >> load.ms >> load.residentBefore >> load.residentPreloaded >> load.residentShown) ||
+            load.ms <= 0)
+            return std::nullopt;
+        return load;
     }
 
 private:
@@ -243,15 +280,23 @@ private:
 };
 
 void runFirst(benchmark::State& state, const std::string& kind) {
+    FirstLoad last;
     for (auto _ : state) {
-        const auto ms = FirstLoads::shared().measure(kind);
-        if (!ms) return state.SkipWithError("the help page did not open in a process of its own");
-        state.SetIterationTime(*ms / 1000);
+        const auto load = FirstLoads::shared().measure(kind);
+        if (!load) return state.SkipWithError("the help page did not open in a process of its own");
+        state.SetIterationTime(load->ms / 1000);
+        last = *load;
     }
+    state.counters["rss_MiB_before"] = last.residentBefore;
+    if (kind == "app") state.counters["rss_MiB_preloaded"] = last.residentPreloaded;
+    state.counters["rss_MiB_shown"] = last.residentShown;
 }
 
 void BM_FirstAppPageOpens(benchmark::State& state) {
     runFirst(state, "app");
+}
+void BM_FirstAppPageOpensAtOnce(benchmark::State& state) {
+    runFirst(state, "app-at-once");
 }
 void BM_FirstWebViewLoads(benchmark::State& state) {
     runFirst(state, "webview");
@@ -291,9 +336,10 @@ int main(int argc, char** argv) {
         const auto config = doc ? foundation::Config::fromValue(*doc, "bench")
                                 : core::Result<foundation::Config>(core::makeError(""));
         if (!config) return 1;
-        const double ms = firstLoadMs(argv[1] + 8, *config);
-        if (ms < 0) return 1;
-        std::printf("%.3f\n", ms);
+        const FirstLoad load = firstLoad(argv[1] + 8, *config);
+        if (load.ms < 0) return 1;
+        std::printf("%.3f %.1f %.1f %.1f\n", load.ms, load.residentBefore, load.residentPreloaded,
+                    load.residentShown);
         return 0;
     }
     FirstLoads::setProgram(argv[0]);
@@ -306,6 +352,7 @@ int main(int argc, char** argv) {
         b->Unit(benchmark::kMillisecond)->UseManualTime();
     };
     suite.add("BM_FirstAppPageOpens", BM_FirstAppPageOpens, manual);
+    suite.add("BM_FirstAppPageOpensAtOnce", BM_FirstAppPageOpensAtOnce, manual);
     suite.add("BM_FirstWebViewLoads", BM_FirstWebViewLoads, manual);
     suite.add("BM_FirstEngineLoads", BM_FirstEngineLoads, manual);
     suite.add("BM_AppPageOpens", BM_AppPageOpens, ms);
@@ -313,6 +360,9 @@ int main(int argc, char** argv) {
     suite.add("BM_EngineLoads", BM_EngineLoads, ms);
     suite.compare("first help page in the app's page / the engine's own first load", "BM_FirstAppPageOpens",
                   "BM_FirstEngineLoads", 1.3, bench::Suite::Measure::Wall);
+    suite.compare(
+        "first help page in the app's page, opened before the preload / the engine's own first load",
+        "BM_FirstAppPageOpensAtOnce", "BM_FirstEngineLoads");
     suite.compare("first help page in the web view / the engine's own first load", "BM_FirstWebViewLoads",
                   "BM_FirstEngineLoads");
     suite.compare("help page in the app's page / the engine's own load (engine running)", "BM_AppPageOpens",

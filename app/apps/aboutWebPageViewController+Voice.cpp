@@ -5,6 +5,7 @@
 #include "common/requests/HttpManager.h"
 #include "common/session/UserData.h"
 #include "common/session/Util.h"
+#include "common/session/WebVoiceFiles.h"
 #include "common/widgets/TextHelpers.h"
 #include "common/widgets/Toast.h"
 #include "platform/core/Log.h"
@@ -111,13 +112,13 @@ void Page::beginRecord() {
     m_fileName = format("rec_%@_%@.wav", foundation::formatCurrentDate("yyyyMMddHHmmss"),
                         crypto::hex(crypto::randomBytes(4)));
     m_filePath = documentPathWith(Value(m_fileName));
+    keepVoiceFile(m_filePath);
     auto made = media::AudioRecorder::create(m_filePath, {});
     if (!made) {
         core::Log::line(format("recording not started: %@", made.error().message));
         return;
     }
     m_recorder = std::move(made).value();
-    keepVoiceFile(m_filePath);
     m_recorder->prepareToRecord();
     m_recorder->setMeteringEnabled(true);
     m_recorder->record();
@@ -190,11 +191,20 @@ void Page::playVoice(const Value& data, const Respond&) {
 
 void Page::downloadWav(const std::string& url, const std::string& path, const std::string& startMethod,
                        const std::string& endMethod) {
-    const std::string base =
-        format("%@/%@_%@", Util::getCurrentUserInfo()->paths().dbDir,
-               foundation::formatCurrentDate("yyyyMMddHHmmss"), crypto::hex(crypto::randomBytes(4)));
+    const std::string& folder = Util::getCurrentUserInfo()->paths().dbDir;
+    if (folder.empty()) {
+        // Before a log-in there is no user's folder to put the voice in (nor the file system's
+        // root, which an empty folder would name).
+        core::Log::line("playVoice: no user's folder");
+        callPageHandler(startMethod, Value(bridgeAnswer("failed", Value(path))));
+        return;
+    }
+    const std::string base = format("%@/%@_%@", folder, foundation::formatCurrentDate("yyyyMMddHHmmss"),
+                                    crypto::hex(crypto::randomBytes(4)));
     const std::string amr = base + ".amr";
     const std::string wav = base + ".wav";
+    keepVoiceFile(amr);
+    keepVoiceFile(wav);
     net::HttpOptions options;
     if (auto authorization = sessionBasicAuthorizationForURL(url))
         options.headers.push_back({"Authorization", *authorization});
@@ -222,8 +232,6 @@ void Page::downloadWav(const std::string& url, const std::string& path, const st
                     core::Log::failed(foundation::FileManager::remove(amr));
                     return failed("not a whole voice file of a voice's length");
                 }
-                keepVoiceFile(amr);
-                keepVoiceFile(wav);
                 if (media::AmrConverter::amrToWav(amr.c_str(), wav.c_str()) != 1)
                     return failed("cannot convert");
                 page.m_callbackPath = path;
@@ -275,7 +283,7 @@ void Page::stopPlay() {
 }
 
 void Page::keepVoiceFile(const std::string& path) {
-    Util::getCurrentUserInfo()->web().webVoiceFiles.push_back(path);
+    WebVoiceFiles::keep(*Util::getCurrentUserInfo(), path);
 }
 
 } // namespace school

@@ -46,7 +46,8 @@ class WebPageProgressView;
 // Photos and recordings are named to the page by random keys "dr://Documents/...", kept in the
 // session (UserData::webFileKeys). Position updates run from "getLocation" until a newer one or
 // until the page closes; the voice files of the pages (recordings, voices played) stay until
-// the log-out (UserData::web().webVoiceFiles), so that a page opened later may still send one.
+// the log-out (UserData::web().webVoiceFiles), so that a page opened later may still send one,
+// or until the user's next log-in after a run that ended without one (WebVoiceFiles).
 class aboutWebPageViewController : public ui::ViewController,
                                    public ui::WebViewDelegate,
                                    public TQHWebViewProgressDelegate,
@@ -191,7 +192,7 @@ private:
                      const std::string& endMethod);
     void avPlay(const std::string& wavPath);
     void stopPlayer();
-    // The session keeps it until the log-out.
+    // The session keeps it until the log-out (WebVoiceFiles).
     static void keepVoiceFile(const std::string& path);
     void stopLocation();
 

@@ -2,8 +2,8 @@
 
 #include "common/images/ImageLoading.h"
 #include "common/longconn/StringMd5.h"
+#include "common/session/WebVoiceFiles.h"
 #include "platform/core/Log.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/PropertyList.h"
@@ -90,15 +90,13 @@ void UserData::clearForLogout() {
     m_unread.unReadPullCount = 0;
     if (db) db->close();
     db.reset();
+    WebVoiceFiles::removeAll(*this);
     m_paths.dbDir.clear();
     m_paths.dbPath.clear();
     me.nickname.clear();
     link.receiveData = Value();
     scanAnswer = Value();
     m_web.webFileKeys = Value();
-    for (const std::string& path : m_web.webVoiceFiles)
-        if (foundation::FileManager::exists(path)) core::Log::failed(foundation::FileManager::remove(path));
-    m_web.webVoiceFiles.clear();
     m_ssid.clear();
     me.account.clear();
     m_password.clear();

@@ -115,7 +115,8 @@ public:
         // their files' paths: the session's own, so no other user's page can name them.
         Value webFileKeys;
         // The pages' voice files (recordings and the voices they played): a page opened later
-        // in the session may still send a recording; removed at the log-out.
+        // in the session may still send a recording; removed at the log-out, and those a run
+        // ended without one left at the user's next log-in (WebVoiceFiles).
         std::vector<std::string> webVoiceFiles;
     };
 

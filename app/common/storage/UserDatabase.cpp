@@ -2,6 +2,7 @@
 
 #include "common/environment/AppEnvironment.h"
 #include "common/session/UserData.h"
+#include "common/session/WebVoiceFiles.h"
 #include "common/storage/DataPacker.h"
 #include "common/storage/MessageStore.h"
 #include "common/storage/PasswordHashWriter.h"
@@ -141,6 +142,8 @@ bool UserDatabase::dataBase(Opener opener) {
 
     user.paths().dbDir = dir;
     user.paths().dbPath = path;
+    // What a run that ended without a log-out left of the pages' voice files.
+    WebVoiceFiles::removeLeftOver(user);
     user.db.reset();
     auto opened = foundation::Database::open(path);
     if (!opened) {

@@ -645,6 +645,19 @@ TEST_F(WebPageHandlers, APageVoicePlaysWithItsStartAndEndCallsAndItsFilesStayUnt
     EXPECT_TRUE(files().empty());
 }
 
+TEST_F(WebPageHandlers, APageVoiceBeforeALogInFailsForWantOfAFolderToKeepItIn) {
+    // No user's folder yet: the voice would go to the file system's root.
+    user->paths().dbDir.clear();
+    open();
+    const std::string voice = "http://127.0.0.1:8999/voice.amr";
+    const auto delivered = call("playVoice", Value::object({{"path", voice}, {"startMethod", "onStart"}}));
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0]["handlerName"], Value("onStart"));
+    EXPECT_EQ(foundation::json::parse(delivered[0]["data"].stringValue()).valueOr(Value()),
+              answer("failed", voice));
+    EXPECT_EQ(http->count("/voice.amr"), 0u) << "nothing downloaded";
+}
+
 // --- Native screens
 
 TEST_F(WebPageHandlers, OpenUIOpensEachScreenThroughTheSeam) {
