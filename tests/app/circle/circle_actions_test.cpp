@@ -235,6 +235,28 @@ TEST_F(CircleActionsTest, AnswersToThePostsPageThatComeAfterTheUserWentBackStill
     ASSERT_FALSE(page->tableDataSource()[1]->messageBody().posterReplies->empty());
     EXPECT_EQ(page->tableDataSource()[1]->messageBody().posterReplies->front().replyInfo, "晚到的评论");
 
+    // A praise of 41, answered once the user is back on the tab: the row and the cache have it,
+    // so the row's button withdraws it.
+    page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath{0, 1});
+    driver->advance(0.5);
+    settle();
+    detail = std::dynamic_pointer_cast<DetailViewController>(top());
+    ASSERT_TRUE(detail);
+    http->hold(kPraisePath);
+    answers[kPraisePath] = praised(1, 41);
+    detail->addPraise();
+    settle();
+    back();
+    detail.reset();
+    http->release();
+    settle();
+    EXPECT_EQ(praisers("41"), (std::vector<std::string>{"10101"}));
+    EXPECT_EQ(cellAt(1)->favourLbl->text(), "已赞");
+    EXPECT_EQ(cached("41", "rateCnt"), "1");
+    answers[kPraisePath] = praised(0, 41);
+    tapPraise(1);
+    EXPECT_EQ(http->bodies(kPraisePath).back()["data"]["status"], Value("false"));
+
     // The own post 42 deleted, answered once the user is back on the tab.
     page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath{0, 0});
     driver->advance(0.5);
