@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kNotVisible = 1;
 constexpr int kUnknownUser = 2;
-constexpr int kNoPosts = 5;
 constexpr int kPostGone = 5;
 constexpr int kCommentPostGone = 2;
 constexpr int kNotOwnPost = 1;
@@ -88,8 +87,8 @@ ListedPosts listedPosts(const Call& call) {
 
 // {"data": {"uid", "userType", "beforeId", "afterId"}} -> {"err": 0, "data": {"list": [post]}}:
 // the feed (uid "") or one person's posts, as the caller may see them; both ids "-1" the
-// newest 10, a numeric "afterId" the 10 older, else a numeric "beforeId" all newer; an empty
-// page is 5. The session says who asks: "userType" is not read.
+// newest 10, a numeric "afterId" the 10 older, else a numeric "beforeId" all newer; a page
+// without posts is an empty list. The session says who asks: "userType" is not read.
 core::Result<Value> lookBlog(const Call& call) {
     const Value& data = call.body["data"];
     Circle::PageRequest request;
@@ -101,7 +100,6 @@ core::Result<Value> lookBlog(const Call& call) {
     if (!request.olderThan) request.newerThan = postIdIn(data["beforeId"]);
     auto list = Circle(call.context.store).page(call.uid, request);
     if (!list) return serverFailure(list.error().message);
-    if (list->empty()) return errOnly(kNoPosts);
     return errWith(0, "data", Value::object({{"list", list.value()}}));
 }
 

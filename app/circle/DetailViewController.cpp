@@ -460,23 +460,18 @@ void DetailViewController::addPraise() {
         Toast::makeToastOnKeyWindow(kDetailOffline, 1.0, "center");
         return;
     }
-    std::weak_ptr<DetailViewController> weak = self();
     const bool praise = !m_shuoshuo->messageBody().isFavour;
-    LoadMessageModel::sharedModel()->praiseWFMessageBody(m_shuoshuo->messageBody(), true,
-                                                         [weak, praise](int err) {
-                                                             if (auto page = weak.lock())
-                                                                 page->praiseAnswered(err, praise);
-                                                         },
-                                                         {});
+    // The answer keeps the page: a praise the server took shows on the other pages also when
+    // the user has gone back meanwhile.
+    LoadMessageModel::sharedModel()->praiseWFMessageBody(
+        m_shuoshuo->messageBody(), true,
+        [page = self(), praise](int err) { page->praiseAnswered(err, praise); }, {});
 }
 
 void DetailViewController::praiseAnswered(int err, bool praised) {
     if (err == 5) {
         auto alert = std::make_shared<ui::AlertView>("", "没有权限", nullptr, "知道了");
-        std::weak_ptr<DetailViewController> weak = self();
-        AlertViewBlock::showWithBlock(*alert, [weak](int) {
-            auto page = weak.lock();
-            if (!page) return;
+        AlertViewBlock::showWithBlock(*alert, [page = self()](int) {
             foundation::NotificationCenter::defaultCenter().post(Notifications::kUpdateDatasource, Value(),
                                                                  Value(), page.get());
             page->popIfOnTop();

@@ -27,9 +27,9 @@ class YMTextData;
 // copying a comment, paging the comments and sending one through the comment input bar. The
 // opener hands it the very layout record its own list holds (setShuoshuo) before the push, so
 // what the page changes shows in the opener's list too; the opener hears of it by
-// notification. A delete or a comment sent keeps the page until its answer, which is stored
-// and told to the other pages also after the user has gone back; the page's other answers
-// are dropped once it has gone. Main thread only.
+// notification. A praise, a delete or a comment sent keeps the page until its answer, which is
+// stored and told to the other pages also after the user has gone back; the page's other
+// answers are dropped once it has gone. Main thread only.
 class DetailViewController : public ui::ViewController,
                              public ui::TableViewDataSource,
                              public ui::TableViewDelegate,

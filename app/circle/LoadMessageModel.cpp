@@ -29,9 +29,6 @@ bool canFetch() {
     return user->connection().networkStatus != 0 && !user->ssid().empty();
 }
 
-// "/blog/lookBlog": no post in the page asked for.
-constexpr int kNoPosts = 5;
-
 // A send time in the one form whose text order is the cache's order of posts.
 bool isPlainSendTime(const std::string& time) {
     if (time.size() != 19) return false;
@@ -126,10 +123,7 @@ void LoadMessageModel::getBlogWithType(int type, const std::string& uid) {
 void LoadMessageModel::lookBlogAnswered(const Value& json, const std::string& uid, int type) {
     core::Log::line(format("圈子 -- HTTPS Response: %@", json));
     const auto answer = readAnswer(LookBlogRequest::read(json));
-    // A refresh of the feed with no newer post on the server goes on as after an empty page:
-    // the posts shown still get the praise and comments given since.
-    const bool nothingNewer = answer && answer->code.err == kNoPosts && uid.empty() && type == 0;
-    if (!answer || (answer->code.err != 0 && !nothingNewer)) {
+    if (!answer || answer->code.err != 0) {
         post(CircleNotifications::kRequestFailed);
         tellLoadFailed();
         return;
@@ -152,7 +146,13 @@ void LoadMessageModel::lookBlogAnswered(const Value& json, const std::string& ui
 }
 
 bool LoadMessageModel::appendFeedPage(const std::vector<std::string>& postIds) {
-    if (postIds.empty() || m_messageArr.empty()) return false;
+    if (m_messageArr.empty()) return false;
+    // Nothing older: the road ends with nothing added and nothing fetched.
+    if (postIds.empty()) {
+        tellLoaded(AppendedPage{m_feedReads, m_messageArr.size(), m_praiseArr.size(), m_replyArr.size()});
+        m_isnetData = false;
+        return true;
+    }
     // Older than every post listed, each once: else it is no page that follows the list.
     const PagingIds paging = pagingIds("");
     std::vector<std::int64_t> numbers;

@@ -25,11 +25,12 @@ class LoadDataDelegate;
 // circle tab hears of results through its delegate, one person's page through the
 // notifications of CircleNotifications. One instance per environment; main thread only.
 //
-// A page of older feed posts costs what its own posts cost: its posts are added at the end
-// of the lists and only their praise and comments are asked for (the delegate learns where
-// they begin from appendedPage()); the lists are read whole at the first display, at a
-// refresh and whenever a page does not simply follow them. A refresh asks again for the
-// praise and comments of every post shown, also when the server has no newer post.
+// A page of older feed posts costs what its own posts cost (one without posts, nothing): its
+// posts are added at the end of the lists and only their praise and comments are asked for
+// (the delegate learns where they begin from appendedPage()); the lists are read whole at the
+// first display, at a refresh and whenever a page does not simply follow them. A refresh asks
+// again for the praise and comments of every post shown, also when the server has no newer
+// post.
 //
 // A user id of "" stands for the feed throughout.
 class LoadMessageModel : public std::enable_shared_from_this<LoadMessageModel> {

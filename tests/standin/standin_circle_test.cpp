@@ -62,6 +62,8 @@ using PostIds = std::vector<std::int64_t>;
 
 TEST(StandinCircle, EachUserSeesThePostsOfItsRolesAndItsOwnPageByPage) {
     const char* parent = "13900000001";
+    // A page without posts is a success with an empty list.
+    const auto noPosts = [](const Value& a) { EXPECT_EQ(a["data"]["list"], Value::array({})); };
     runCircle(
         sharedStandin(),
         {
@@ -101,8 +103,8 @@ TEST(StandinCircle, EachUserSeesThePostsOfItsRolesAndItsOwnPageByPage) {
              [](const Value& a) {
                  EXPECT_EQ(postIds(a), (PostIds{8, 6}));
              }},
-            {"nothing older", parent, "parent01", "/v2/blog/lookBlog", blogPage("", 8, 1), 5},
-            {"nothing newer", parent, "parent01", "/v2/blog/lookBlog", blogPage("", 8, "-1"), 5},
+            {"nothing older", parent, "parent01", "/v2/blog/lookBlog", blogPage("", 8, 1), 0, noPosts},
+            {"nothing newer", parent, "parent01", "/v2/blog/lookBlog", blogPage("", 8, "-1"), 0, noPosts},
             {"a poster that is no id", parent, "parent01", "/v2/blog/lookBlog", blogPage("ten", "-1", "-1"),
              90, nullptr, 400},
         });

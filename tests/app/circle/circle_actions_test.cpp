@@ -38,6 +38,20 @@ protected:
         page->deleteAction(button);
         settle();
     }
+    // The post page of a row, as a tap on the row opens it.
+    std::shared_ptr<DetailViewController> openPost(int row) {
+        page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath{0, row});
+        driver->advance(0.5);
+        settle();
+        return std::dynamic_pointer_cast<DetailViewController>(top());
+    }
+    // Back on the tab, the page let go, then the held answers come.
+    void answerAfterGoingBack(std::shared_ptr<DetailViewController>& detail) {
+        back();
+        detail.reset();
+        http->release();
+        settle();
+    }
     std::vector<std::string> praisers(const std::string& postId) const {
         for (const auto& row : page->tableDataSource())
             if (row->messageBody().postId == postId) return *row->messageBody().favourUidArray;
@@ -211,10 +225,7 @@ TEST_F(CircleActionsTest, AnswersToThePostsPageThatComeAfterTheUserWentBackStill
     ASSERT_EQ(rowIds(), (std::vector<std::string>{"42", "41"}));
 
     // A comment on 41, answered once the user is back on the tab.
-    page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath{0, 1});
-    driver->advance(0.5);
-    settle();
-    auto detail = std::dynamic_pointer_cast<DetailViewController>(top());
+    auto detail = openPost(1);
     ASSERT_TRUE(detail && detail->inputBar());
     http->hold("/v2/blog/CommentBlog");
     answers["/v2/blog/CommentBlog"] = Value::object(
@@ -225,31 +236,38 @@ TEST_F(CircleActionsTest, AnswersToThePostsPageThatComeAfterTheUserWentBackStill
     ASSERT_TRUE(driver->type("晚到的评论"));
     ASSERT_TRUE(driver->tap(std::static_pointer_cast<ui::View>(detail->inputBar()->mTalkBtn)));
     settle();
-    back();
-    detail.reset();
-    http->release();
-    settle();
+    answerAfterGoingBack(detail);
     auto comments = user->db->query("SELECT content FROM PingLunList WHERE pinglunId = 78");
     ASSERT_TRUE(comments && comments->size() == 1u);
     EXPECT_EQ((*comments)[0]["content"].stringValue(), "晚到的评论");
     ASSERT_FALSE(page->tableDataSource()[1]->messageBody().posterReplies->empty());
     EXPECT_EQ(page->tableDataSource()[1]->messageBody().posterReplies->front().replyInfo, "晚到的评论");
 
-    // The own post 42 deleted, answered once the user is back on the tab.
-    page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath{0, 0});
-    driver->advance(0.5);
+    // A praise of 41, answered once the user is back on the tab: the row and the cache have it,
+    // so the row's button withdraws it.
+    detail = openPost(1);
+    ASSERT_TRUE(detail);
+    http->hold(kPraisePath);
+    answers[kPraisePath] = praised(1, 41);
+    detail->addPraise();
     settle();
-    detail = std::dynamic_pointer_cast<DetailViewController>(top());
+    answerAfterGoingBack(detail);
+    EXPECT_EQ(praisers("41"), (std::vector<std::string>{"10101"}));
+    EXPECT_EQ(cellAt(1)->favourLbl->text(), "已赞");
+    EXPECT_EQ(cached("41", "rateCnt"), "1");
+    answers[kPraisePath] = praised(0, 41);
+    tapPraise(1);
+    EXPECT_EQ(http->bodies(kPraisePath).back()["data"]["status"], Value("false"));
+
+    // The own post 42 deleted, answered once the user is back on the tab.
+    detail = openPost(0);
     ASSERT_TRUE(detail);
     http->hold(kDeletePath);
     answers[kDeletePath] = errAnswer(0);
     detail->deleteAction();
     ASSERT_TRUE(driver->pressAlertButton("确定"));
     settle();
-    back();
-    detail.reset();
-    http->release();
-    settle();
+    answerAfterGoingBack(detail);
     EXPECT_EQ(rowIds(), (std::vector<std::string>{"41"}));
     EXPECT_EQ(cached("42", "postId"), "(no row)");
     EXPECT_EQ(top(), page) << "the answer closes no other page";

@@ -423,16 +423,17 @@ TEST_F(CircleModelTest, APraiseRewritesThePostsPraisersOrRemovesAGonePost) {
 }
 
 // A refresh of the feed asks again for the praise and comments of every post shown, also
-// when the server has no newer post; one person's page and a load-more take 5 as a failure.
+// when the server has no newer post; a page of older posts that brings none ends at once, and
+// a refused page ends in the failure, whatever its code.
 TEST_F(CircleModelTest, ARefreshRenewsThePraiseAndCommentsOfThePostsShown) {
     auto cache = CircleCache::current();
     cache.storeFeedPost(postItem(11, "2024-09-02 08:00:00"));
     cache.storeFeedPost(postItem(12, "2024-09-02 10:00:00"));
     cache.storePersonPost(postItem(12, "2024-09-02 10:00:00"));
     openFeed();
-    answers = {
-        {kLookBlog, Value::object({{"err", 5}})}, {kPraiseList, kPraiseAnswer}, {kComments, kCommentsAnswer}};
+    answers = {{kLookBlog, blogPage({})}, {kPraiseList, kPraiseAnswer}, {kComments, kCommentsAnswer}};
     events.clear();
+    pagesWhenLoaded.clear();
 
     model->getBlogWithType(0, "");
     loop.runUntilIdle();
@@ -446,8 +447,26 @@ TEST_F(CircleModelTest, ARefreshRenewsThePraiseAndCommentsOfThePostsShown) {
     EXPECT_EQ(model->replyArr().size(), 1u);
     EXPECT_FALSE(model->isnetData());
 
-    for (const auto& [type, uid] : {std::pair{1, std::string()}, std::pair{0, std::string("10102")}}) {
-        SCOPED_TRACE(uid.empty() ? "load more" : "a person's refresh");
+    // Nothing older: the lists stay as they are, nothing more is asked.
+    events.clear();
+    pagesWhenLoaded.clear();
+    http->clearRequests();
+    model->getBlogWithType(1, "");
+    loop.runUntilIdle();
+    EXPECT_EQ(events, (Events{"loaded"}));
+    EXPECT_EQ(http->paths(), std::vector<std::string>{kLookBlog});
+    ASSERT_EQ(pagesWhenLoaded.size(), 1u);
+    ASSERT_TRUE(pagesWhenLoaded[0]);
+    EXPECT_EQ(pagesWhenLoaded[0]->messages, 2u);
+    EXPECT_EQ(pagesWhenLoaded[0]->praisers, 2u);
+    EXPECT_EQ(pagesWhenLoaded[0]->replies, 1u);
+    EXPECT_EQ(model->messageArr().size(), 2u);
+    EXPECT_FALSE(model->isnetData());
+
+    answers[kLookBlog] = Value::object({{"err", 5}});
+    for (const auto& [type, uid] :
+         {std::pair{0, std::string()}, std::pair{1, std::string()}, std::pair{0, std::string("10102")}}) {
+        SCOPED_TRACE(std::to_string(type) + " " + uid);
         events.clear();
         http->clearRequests();
         model->getBlogWithType(type, uid);
@@ -500,9 +519,7 @@ TEST_F(CircleModelTest, APageOfOlderPostsJoinsTheEndOfTheLists) {
     const auto shown = blogPage(olderPage(49, 10))["data"]["list"].items();
     for (const Value& item : shown)
         cache.storeFeedPost(item);
-    answers = {{kLookBlog, Value::object({{"err", 5}})},
-               {kPraiseList, praiseOf(shown)},
-               {kComments, commentsOf(shown)}};
+    answers = {{kLookBlog, blogPage({})}, {kPraiseList, praiseOf(shown)}, {kComments, commentsOf(shown)}};
     openFeed();
     model->getBlogWithType(0, ""); // the posts shown get their praise and comments
     loop.runUntilIdle();

@@ -46,7 +46,6 @@ TEST_F(CirclePublishTest, APostWithoutPicturesIsPublishedAtOnceAndTakesTheServer
     foundation::setCurrentDateForTesting(foundation::Date{} + std::chrono::milliseconds(1797309296789));
     showCircle();
     answers[kPublishPath] = published(501);
-    answers[kLookBlogPath] = errAnswer(5);
     user->unread().unReadBlogCount = 2;
     WFMessageBody body = ownPost("-0000001", 0);
     body.postRange = "";

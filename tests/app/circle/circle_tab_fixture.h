@@ -86,9 +86,9 @@ protected:
         ASSERT_TRUE(files.dataBase());
         files.createDBTable();
         // Nothing new on the server unless a test says so.
-        answers[kLookBlogPath] = errAnswer(5);
         const Value emptyLists =
             Value::object({{"err", 0}, {"data", Value::object({{"list", Value::array({})}})}});
+        answers[kLookBlogPath] = emptyLists;
         answers["/v2/blog/GetMorePraiseComment"] = emptyLists;
         answers["/v2/blog/GetMoreComment"] = emptyLists;
         http->setResponder([this](const net::FakeHttpTransport::Request& r) {

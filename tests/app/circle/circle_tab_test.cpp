@@ -163,7 +163,7 @@ TEST_F(CircleTabTest, APullRenewsThePraiseAndCommentsShownAndAPageAddsOnlyItsOwn
     cachePost(42, "2026-12-14 10:00:00");
     showCircle();
     // Since then another parent praised 42 and commented on 41; no post is newer.
-    answers[kLookBlogPath] = errAnswer(5);
+    answers[kLookBlogPath] = listAnswer(Value::array({}));
     answers["/v2/blog/GetMorePraiseComment"] = listAnswer(Value::array({Value::object(
         {{"postId", 42},
          {"rateCnt", 1},
@@ -202,6 +202,18 @@ TEST_F(CircleTabTest, APullRenewsThePraiseAndCommentsShownAndAPageAddsOnlyItsOwn
     EXPECT_EQ(asked[0]["data"]["list"],
               Value::array({Value::object({{"postId", "40"}}), Value::object({{"postId", "39"}})}));
     EXPECT_EQ(http->bodies("/v2/blog/GetMoreComment").at(0)["data"]["list"].size(), 2u);
+    EXPECT_FALSE(page->tableView()->footerRefresh()->isRefreshing());
+
+    // Nothing older: the pull ends, the rows stay as they are and nothing more is asked.
+    const auto four = page->tableDataSource();
+    answers[kLookBlogPath] = listAnswer(Value::array({}));
+    http->clearRequests();
+    ASSERT_TRUE(driver->pullUp(page->tableView()));
+    driver->advance(2.1);
+    settle();
+    EXPECT_EQ(page->tableDataSource(), four);
+    EXPECT_EQ(http->count(kLookBlogPath), 1u);
+    EXPECT_EQ(http->count("/v2/blog/GetMorePraiseComment") + http->count("/v2/blog/GetMoreComment"), 0u);
     EXPECT_FALSE(page->tableView()->footerRefresh()->isRefreshing());
 }
 

@@ -199,6 +199,25 @@ TEST_F(DetailPageTest, PraiseOfAGonePostClosesThePage) {
     settle();
     EXPECT_EQ(notices, std::vector<std::string>{Notifications::kUpdateDatasource});
     EXPECT_NE(stack->topViewController(), page);
+
+    // Answered after the user went back: the other pages still hear of it, nothing else closes.
+    notices.clear();
+    page = open();
+    http->hold(kPraisePath);
+    page->addPraise();
+    settle();
+    stack->popViewController(false);
+    page.reset();
+    opened.reset();
+    settle();
+    const auto root = stack->topViewController();
+    http->release();
+    settle();
+    ASSERT_TRUE(alert());
+    driver->pressAlertButton("知道了");
+    settle();
+    EXPECT_EQ(notices, std::vector<std::string>{Notifications::kUpdateDatasource});
+    EXPECT_EQ(stack->topViewController(), root);
 }
 
 TEST_F(DetailPageTest, DeleteAfterConfirmation) {
@@ -354,6 +373,7 @@ TEST_F(DetailPageTest, SendingAComment) {
         {"blank", stored, "  \n ", false, "评论内容不为空", "", false, false, false},
         {"no comment id", circleAnswer(0, Value::object({{"postId", 12}})), "好", true, "", "评论失败", true,
          false, false},
+        {"refused: too many a minute, too long", circleAnswer(90), "好", true, "", "", true, false, false},
         {"other refusal", circleAnswer(7), "好", true, "", "", true, false, false},
         {"transport failure", Value(), "好", true, "", "", true, false, false},
         {"not visible", circleAnswer(1), "好", true, "", "没有权限", false, false, true},
