@@ -32,13 +32,12 @@ class LoginE2E : public school::test::E2ETest {
 protected:
     // Records what the unread pulls need from now on; before the log-in.
     void listenToPulls() { listen({"201getUnreadMsgSuc", "202didReceiceUnreadMsgSuc"}); }
-    // The unread pull after the newest authentication has ended (both passes since `passes`
-    // answered, and every page and acknowledgement sent answered): the client sends nothing more
-    // until its next heartbeat, which the still clock never brings.
-    void waitForThePull(std::size_t passes) {
+    // The log-in's unread pull has ended (both passes and every acknowledgement answered): the
+    // client sends nothing more until its next heartbeat, which the still clock never brings.
+    void waitForTheLogInsPull() {
         ASSERT_TRUE(loop.runUntil(
             [&] {
-                return count("201getUnreadMsgSuc") >= passes + 2 &&
+                return count("201getUnreadMsgSuc") >= 2 &&
                        logCountStartingWith("socketDelagate--已发送信息tag：201") ==
                            count("201getUnreadMsgSuc") &&
                        logCountStartingWith("socketDelagate--已发送信息tag：202") ==
@@ -50,6 +49,18 @@ protected:
         const auto messages = heard("receivedAMsg");
         return std::any_of(messages.begin(), messages.end(),
                            [&](const foundation::Value& m) { return m["content"].stringValue() == content; });
+    }
+    // A log-out the session heard of has run: once the screens have slid, the log-in screen
+    // with the word alone, the session and the connection gone.
+    void expectLoggedOutWith(const std::string& word) {
+        driver->advance(0.4);
+        EXPECT_EQ(nav->topViewController(), login);
+        std::vector<std::string> toasts;
+        for (const auto& t : Toast::toastsOn(*window))
+            toasts.push_back(t->message());
+        EXPECT_EQ(toasts, std::vector<std::string>{word});
+        EXPECT_TRUE(user->ssid().empty());
+        EXPECT_FALSE(user->connection().isOnline);
     }
     // A teacher's message to the demo parent, as the service hands it on.
     void teacherWrites(const std::string& content) {
@@ -113,14 +124,7 @@ TEST_F(LoginE2E, ALogInElsewhereLogsTheFirstDeviceOutAndTheSecondStays) {
     ASSERT_TRUE(secondDevice);
 
     ASSERT_TRUE(loop.runUntil([&] { return count("306loginedSomewhere") == 1; }, kWait));
-    driver->advance(0.4);
-    EXPECT_EQ(nav->topViewController(), login);
-    std::vector<std::string> toasts;
-    for (const auto& t : Toast::toastsOn(*window))
-        toasts.push_back(t->message());
-    EXPECT_EQ(toasts, std::vector<std::string>{"帐号已在其他地方登录"});
-    EXPECT_TRUE(user->ssid().empty());
-    EXPECT_FALSE(user->connection().isOnline);
+    expectLoggedOutWith("帐号已在其他地方登录");
 
     // The first device's "/logout" ends only its own session: the second stays in.
     ASSERT_TRUE(loop.runUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }, kWait));
@@ -133,7 +137,7 @@ TEST_F(LoginE2E, ALogInElsewhereLogsTheFirstDeviceOutAndTheSecondStays) {
 TEST_F(LoginE2E, AnExpiredSessionIsRenewedAtOnceAndNothingIsLost) {
     listenToPulls();
     logIn("13900000001", "parent01");
-    ASSERT_NO_FATAL_FAILURE(waitForThePull(0));
+    ASSERT_NO_FATAL_FAILURE(waitForTheLogInsPull());
     const std::string expired = user->ssid();
     const std::size_t authenticated = count("reloadUnreadMsg");
     ASSERT_TRUE(service->longConnection()->expireSession(expired));
@@ -154,21 +158,27 @@ TEST_F(LoginE2E, EveryEndOfTheSessionInOneLogInIsRenewed) {
     listenToPulls();
     listen({"relogin"});
     logIn("13900000001", "parent01");
-    ASSERT_NO_FATAL_FAILURE(waitForThePull(0));
+    ASSERT_NO_FATAL_FAILURE(waitForTheLogInsPull());
     const struct {
         const char* name;
         double wait; // on the clock since the last renewal
         bool kept;   // renewed only once the guard's interval has passed
     } ends[] = {{"first", 0, false}, {"close after it", 0, true}, {"seconds later", 8, false}};
+    const auto reLogins = [&] { return logCountStartingWith("relogin Request >>> "); };
     for (const auto& e : ends) {
         SCOPED_TRACE(e.name);
         driver->advance(e.wait);
+        // A frame of the last pull that the end caught unanswered ends the session for the
+        // client too (its "err" 30); a re-login it started has its answer first.
+        ASSERT_TRUE(loop.runUntil([&] { return reLogins() == logCountStartingWith("relogin Response <<< "); },
+                                  kWait));
         const std::string ended = user->ssid();
         const std::size_t authenticated = count("reloadUnreadMsg");
-        const std::size_t passes = count("201getUnreadMsgSuc");
+        const std::size_t started = reLogins();
         const std::size_t heardEnds = count("relogin");
         ASSERT_TRUE(service->longConnection()->expireSession(ended));
         ASSERT_TRUE(loop.runUntil([&] { return count("relogin") > heardEnds; }, kWait));
+        EXPECT_EQ(reLogins(), started + (e.kept ? 0 : 1));
         const std::string content = std::string("结束之后：") + e.name;
         ASSERT_NO_FATAL_FAILURE(teacherWrites(content));
         if (e.kept) {
@@ -179,7 +189,6 @@ TEST_F(LoginE2E, EveryEndOfTheSessionInOneLogInIsRenewed) {
         ASSERT_TRUE(loop.runUntil([&] { return count("reloadUnreadMsg") > authenticated; }, kWait));
         EXPECT_NE(user->ssid(), ended);
         ASSERT_TRUE(loop.runUntil([&] { return arrived(content); }, kWait));
-        ASSERT_NO_FATAL_FAILURE(waitForThePull(passes));
     }
     EXPECT_TRUE(mainTabBar()) << "still in the app";
 }
@@ -198,15 +207,8 @@ TEST_F(LoginE2E, APasswordChangedOnAnotherPhoneTakesTheUserToTheLogInScreen) {
         [&](const net::HttpResponse& response) { changed = response.json["state"] == foundation::Value(0); });
 
     ASSERT_TRUE(loop.runUntil([&] { return user->ssid().empty(); }, kWait)) << "logged out";
-    driver->advance(0.4);
     EXPECT_TRUE(changed);
-    ASSERT_EQ(nav->topViewController(), login);
-    std::vector<std::string> toasts;
-    for (const auto& t : Toast::toastsOn(*window))
-        toasts.push_back(t->message());
-    EXPECT_EQ(toasts, std::vector<std::string>{"密码已修改，请重新登录"});
-    EXPECT_TRUE(user->ssid().empty());
-    EXPECT_FALSE(user->connection().isOnline);
+    expectLoggedOutWith("密码已修改，请重新登录");
 
     ASSERT_TRUE(loop.runUntil([&] { return HttpManager::shared()->activeTransfers() == 0; }, kWait));
     driver->advance(2.5); // the toast goes
