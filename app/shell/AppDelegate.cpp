@@ -138,6 +138,10 @@ void AppDelegate::reLoginAnswered(const net::HttpResponse& response, std::uint64
             user->identity().uid = answer->uid;
             connectAndAuthenticate();
             break;
+        case 9:
+            // The password was changed or reset elsewhere: the main tab bar logs out.
+            foundation::NotificationCenter::defaultCenter().post(Notifications::kPasswordChanged);
+            break;
         case 10:
             user->contacts().AccountUidInfoDic.erase("lastLogin");
             if (!user->paths().AccountUidInfoDicPath.empty())

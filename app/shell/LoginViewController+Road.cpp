@@ -476,6 +476,10 @@ void LoginViewController::reLoginAnswered(const net::HttpResponse& response, std
             user->setSsid(answer->ssid);
             user->identity().uid = answer->uid;
             break;
+        case 9:
+            // The password was changed or reset elsewhere: the main tab bar logs out.
+            announce(Notifications::kPasswordChanged);
+            break;
         case 10:
             user->contacts().AccountUidInfoDic.erase("lastLogin");
             writeAccountMap(*user);

@@ -19,6 +19,7 @@
 #include "me/MeMainViewController.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -61,6 +62,7 @@ struct UnpackedEmoticons {
 MainTabBarViewController::MainTabBarViewController() = default;
 
 MainTabBarViewController::~MainTabBarViewController() {
+    if (m_keptRelogin) m_keptRelogin->invalidate();
     // At the program's end the run loop (and its centre) may be gone before the screens.
     if (auto* loop = core::RunLoop::currentOrNull())
         foundation::NotificationCenter::of(*loop).removeObserver(this);
@@ -112,6 +114,10 @@ void MainTabBarViewController::viewDidLoad() {
     center.addObserver(shared_from_this(), Notifications::kLogOut, [weak](const foundation::Notification&) {
         if (auto self = weak.lock()) self->onLogOut();
     });
+    center.addObserver(shared_from_this(), Notifications::kPasswordChanged,
+                       [weak](const foundation::Notification&) {
+                           if (auto self = weak.lock()) self->passwordChangedElsewhere();
+                       });
 
     ui::Application::shared().setStatusBarHidden(false);
     tabBar()->setTranslucent(false);
@@ -190,16 +196,39 @@ void MainTabBarViewController::loadEmoticons() {
 }
 
 void MainTabBarViewController::loginedSomewhere() {
+    m_isSomeWhere = true;
+    logOutFromElsewhere(kLoginedSomewhereMessage);
+}
+
+void MainTabBarViewController::passwordChangedElsewhere() {
+    logOutFromElsewhere(kPasswordChangedMessage);
+}
+
+void MainTabBarViewController::logOutFromElsewhere(const char* message) {
     Util::getCurrentUserInfo()->connection().isLogining = false;
     if (m_socket) m_socket->disconnect();
-    m_isSomeWhere = true;
+    m_elsewhereMessage = message;
     onLogOut();
 }
 
 void MainTabBarViewController::beingLoginedSomewhere() {
-    // Only the first expiry during this screen's life starts a re-login.
-    foundation::NotificationCenter::defaultCenter().removeObserver(this, Notifications::kRelogin);
-    relogin();
+    // Every end logs in again: a user who stays logged in all day meets more than one.
+    if (m_reloginGuard.sessionEnded(core::RunLoop::current().now()))
+        relogin();
+    else
+        scheduleKeptRelogin();
+}
+
+void MainTabBarViewController::scheduleKeptRelogin() {
+    const auto due = m_reloginGuard.keptDue();
+    if (!due || (m_keptRelogin && m_keptRelogin->isValid())) return;
+    const auto now = core::RunLoop::current().now();
+    std::weak_ptr<MainTabBarViewController> weak = sharedAs<MainTabBarViewController>();
+    m_keptRelogin = core::Timer::scheduled(
+        *due > now ? *due - now : core::Duration::zero(), false, weak, [weak](core::Timer&) {
+            auto self = weak.lock();
+            if (self && self->m_reloginGuard.startKept(core::RunLoop::current().now())) self->relogin();
+        });
 }
 
 void MainTabBarViewController::relogin() {
@@ -220,6 +249,9 @@ void MainTabBarViewController::reloginAnswered(const net::HttpResponse& response
     auto user = Util::getCurrentUserInfo();
     // The session logged out meanwhile: its answer must not bring it back.
     if (user->logoutCount() != started) return;
+    m_reloginGuard.reloginAnswered();
+    // An end heard while this one ran logs in again once the guard allows.
+    scheduleKeptRelogin();
     if (!response.ok()) {
         core::Log::line(format("relogin Error: %@", response.error));
         user->connection().isLogining = false;
@@ -238,6 +270,10 @@ void MainTabBarViewController::reloginAnswered(const net::HttpResponse& response
         // it is authenticated again with the new session id. A closed one authenticates when
         // the heartbeat connects it anew.
         if (m_socket && !m_socket->isDisconnected()) SocketAuthentication::send();
+    } else if (answer && answer->state == 9) {
+        // The password no longer logs in: changed or reset on another phone. Trying again
+        // cannot help; the user must log in anew.
+        passwordChangedElsewhere();
     }
 }
 
@@ -246,6 +282,9 @@ void MainTabBarViewController::onLogOut() {
     if (user->connection().isLogining) return;
     auto keepAlive = shared_from_this();
     m_tmpSsid = user->ssid();
+    // No re-login of the ended session is kept for later.
+    m_reloginGuard.reset();
+    if (m_keptRelogin) m_keptRelogin->invalidate();
 
     auto& app = ui::Application::shared();
     if (auto window = app.keyWindowShared()) {
@@ -273,8 +312,8 @@ void MainTabBarViewController::onLogOut() {
     user->clearForLogout();
     if (m_socket) m_socket->disconnect();
 
-    if (m_isSomeWhere)
-        Toast::makeToastOnKeyWindow("帐号已在其他地方登录", kLogOutToastDuration, "bottom");
+    if (m_elsewhereMessage)
+        Toast::makeToastOnKeyWindow(m_elsewhereMessage, kLogOutToastDuration, "bottom");
     else
         Toast::makeToastOnKeyWindow("已退出登录", kLogOutToastDuration, "center");
     if (nav) nav->popToRootViewController(true);

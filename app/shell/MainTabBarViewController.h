@@ -3,10 +3,15 @@
 #include "common/widgets/KRTabBarController.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/net/SocketClient.h"
+#include "shell/ReloginGuard.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+namespace core {
+class Timer;
+}
 
 namespace school {
 
@@ -16,8 +21,8 @@ class mainNavViewController;
 // home, chat, apps (the raised centre tab), circle and "me". Pushed over the log-in screen
 // when a log-in completes; when it loads it completes the log-in (database, UserInfo row,
 // the user's files, the last log-in record, emoticons). It carries out the log-out for
-// every cause ("LogOut", a log-in of the same account elsewhere) and its own silent
-// re-login when the session expires ("relogin").
+// every cause ("LogOut", a log-in of the same account elsewhere, a password changed
+// elsewhere) and its own silent re-login each time the session ends ("relogin").
 class MainTabBarViewController : public KRTabBarController {
 public:
     MainTabBarViewController();
@@ -31,9 +36,13 @@ public:
     void lastLogin();
     // On "306loginedSomewhere": the log-out of a session taken over elsewhere.
     void loginedSomewhere();
-    // On "relogin" (the session expired): the first one during this screen's life only.
+    // On "relogin" (the session ended): a silent re-login, at once or, while the guard holds
+    // it back, once the guard allows.
     void beingLoginedSomewhere();
     void relogin();
+    // A silent re-login refused for the password ("passwordChangedElsewhere"): the log-out of
+    // a session that cannot come back without the user, with its own word.
+    void passwordChangedElsewhere();
     // On "LogOut": refused while a log-in is running; otherwise tells the server, clears the
     // session, closes the database, drops the connection and returns to the log-in screen.
     void onLogOut();
@@ -58,11 +67,17 @@ public:
     const std::shared_ptr<mainNavViewController>& mainNav(int number) const;
 
     static constexpr double kLogOutToastDuration = 2.0;
+    static constexpr const char* kLoginedSomewhereMessage = "帐号已在其他地方登录";
+    static constexpr const char* kPasswordChangedMessage = "密码已修改，请重新登录";
     // Views over the key window with this tag (the full-screen photo browser) go at log-out.
     static constexpr int kPhotoBrowserTag = 1000;
 
 private:
     void reloginAnswered(const net::HttpResponse& response, std::uint64_t logoutCountAtStart);
+    // A timer for the kept re-login, when the guard keeps one.
+    void scheduleKeptRelogin();
+    // The log-out of a session ended from elsewhere, toasted at the bottom with the message.
+    void logOutFromElsewhere(const char* message);
 
     std::shared_ptr<mainNavViewController> m_mainNav1;
     std::shared_ptr<mainNavViewController> m_mainNav2;
@@ -71,7 +86,11 @@ private:
     std::shared_ptr<mainNavViewController> m_mainNav5;
     std::shared_ptr<net::SocketClient> m_socket;
     bool m_isSomeWhere = false;
+    // The toast of a log-out caused elsewhere; none for the user's own.
+    const char* m_elsewhereMessage = nullptr;
     std::string m_tmpSsid;
+    ReloginGuard m_reloginGuard;
+    std::shared_ptr<core::Timer> m_keptRelogin;
 };
 
 } // namespace school

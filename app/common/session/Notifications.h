@@ -20,6 +20,9 @@ inline constexpr char kDidConnectToHost[] = "didConnectToHost";
 
 // --- The session and the shell
 inline constexpr char kLogOut[] = "LogOut";
+// A silent re-login refused for the password (state 9: changed or reset on another phone);
+// the main tab bar logs out with its own word.
+inline constexpr char kPasswordChanged[] = "passwordChangedElsewhere";
 inline constexpr char kAllowedNotification[] = "AllowedNotification";
 inline constexpr char kFillInLastLoginData[] = "fillInLastLoginData";
 inline constexpr char kRemoveOriginControls[] = "removeOriginControls";

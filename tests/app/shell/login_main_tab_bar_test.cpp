@@ -4,7 +4,9 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
+#include "shell/AppDelegate.h"
 #include "shell/LastLoginRecord.h"
+#include "shell/ReloginGuard.h"
 #include "tests/support/login_fixture.h"
 
 using namespace school;
@@ -187,7 +189,7 @@ TEST_F(MainTabBar, LogInElsewhereLogsOutWithItsToast) {
     EXPECT_TRUE(keyWindowToasts().empty());
 }
 
-TEST_F(MainTabBar, SessionExpiryStartsOneSilentReLogin) {
+TEST_F(MainTabBar, SessionExpiryStartsASilentReLogin) {
     service.setAnswer("/v2/login", R"({"state":0,"info":{"ssid":"ssid-renewed-24680","uid":3001}})");
     logLines.clear();
     user->connection().isLogining = false;
@@ -206,10 +208,102 @@ TEST_F(MainTabBar, SessionExpiryStartsOneSilentReLogin) {
     EXPECT_TRUE(logged("登录成功"));
     EXPECT_FALSE(anyLogContains(digest));
     EXPECT_FALSE(anyLogContains("ssid-renewed-24680"));
+}
 
-    // The second expiry during the same screen's life starts nothing.
-    foundation::NotificationCenter::defaultCenter().post("relogin");
-    EXPECT_EQ(service.count("/v2/login"), 1u);
+// A user who stays logged in all day meets more than one end of the session: each logs in
+// again, none while the last re-login waits for its answer nor sooner than the guard's interval
+// after it started, and an end heard meanwhile is kept for then, not dropped.
+TEST_F(MainTabBar, EveryEndOfTheSessionLogsInAgainOnceTheGuardAllows) {
+    const auto end = [] { foundation::NotificationCenter::defaultCenter().post("relogin"); };
+    const auto reLogins = [&] { return service.count("/v2/login"); };
+    end();
+    settle();
+    ASSERT_EQ(reLogins(), 1u);
+
+    end(); // 0.12 s later, say: within the interval
+    driver->advance(0.12);
+    EXPECT_EQ(reLogins(), 1u);
+    driver->advance(ReloginGuard::kInterval - 0.12 - 0.05);
+    EXPECT_EQ(reLogins(), 1u);
+    driver->advance(0.1);
+    EXPECT_EQ(reLogins(), 2u) << "the kept end logs in once the interval has passed";
+    settle();
+
+    // Several seconds later: at once.
+    driver->advance(8.0);
+    http->hold("/v2/login");
+    end();
+    EXPECT_EQ(reLogins(), 3u);
+
+    // An end while that re-login still waits for its answer: kept until the answer, however long.
+    end();
+    driver->advance(2 * ReloginGuard::kInterval);
+    EXPECT_EQ(reLogins(), 3u);
+    http->release();
+    settle();
+    driver->advance(0.01);
+    EXPECT_EQ(reLogins(), 4u) << "due at the answer, the interval having passed";
+    settle();
+    EXPECT_EQ(user->ssid(), FakeService::ssidOf(kTeacher));
+
+    // A log-out forgets a kept end: nothing logs the user in again behind the log-in screen.
+    end();
+    user->connection().isLogining = false;
+    logOut();
+    driver->advance(2 * ReloginGuard::kInterval);
+    EXPECT_EQ(reLogins(), 4u);
+    EXPECT_TRUE(user->ssid().empty());
+}
+
+// The password was changed or reset on another phone: a silent re-login is refused (state 9),
+// and whichever of the three twins heard it, the user is taken to the log-in screen with the
+// word, as a log-in elsewhere is, and logs in there again.
+TEST_F(MainTabBar, APasswordChangedElsewhereLogsOutWithItsWordAndTheLogInScreenWorks) {
+    auto appDelegate = std::make_shared<AppDelegate>();
+    const struct {
+        const char* twin;
+        std::function<void()> reLogin;
+    } twins[] = {
+        {"main tab bar", [] { foundation::NotificationCenter::defaultCenter().post("relogin"); }},
+        {"log-in screen",
+         [] {
+             foundation::NotificationCenter::defaultCenter().post(
+                 "444Authentication", Value::object({{"code", 444}, {"err", 99}}));
+         }},
+        {"application delegate",
+         [&] {
+             user->connection().isOnline = true;
+             appDelegate->reLogin();
+         }},
+    };
+    for (const auto& t : twins) {
+        SCOPED_TRACE(t.twin);
+        (void)fake->connectToHost("127.0.0.1", 8007, core::seconds(2));
+        fake->acceptConnect();
+        service.setAnswer("/v2/login", R"({"state":9})");
+        t.reLogin();
+        settle();
+        driver->advance(0.4);
+        EXPECT_EQ(service.count("/v2/login"), 1u);
+        ASSERT_EQ(nav->topViewController(), login);
+        EXPECT_EQ(keyWindowToasts(), std::vector<std::string>{"密码已修改，请重新登录"});
+        const auto toast = Toast::toastsOn(*window).front();
+        EXPECT_DOUBLE_EQ(toast->center().y, window->bounds().height() - toast->bounds().height() / 2 - 10)
+            << "bottom, as a log-in elsewhere";
+        EXPECT_TRUE(user->ssid().empty());
+        EXPECT_TRUE(fake->isDisconnected());
+        EXPECT_FALSE(user->connection().isKeepOnline);
+        EXPECT_EQ(login->account()->text(), "") << "no automatic log-in with the old password";
+
+        // The log-in screen takes the (new) password, once the toast has gone.
+        service.setAnswer("/v2/login", std::nullopt);
+        tabs.reset();
+        driver->advance(2.5);
+        manualLogin(kTeacher);
+        tabs = mainTabBar();
+        ASSERT_TRUE(tabs);
+        service.clearRequests();
+    }
 }
 
 TEST_F(MainTabBar, EmoticonsComeFromTheArchive) {

@@ -107,7 +107,7 @@ TEST_F(ReLoginTest, ActsOnTheAnswersState) {
     const Case cases[] = {
         {"0", R"({"state":0,"info":{"ssid":"ssid-new-5512","uid":1002}})", true, false},
         {"10", R"({"state":10})", false, true},
-        {"other", R"({"state":9})", false, false},
+        {"other", R"({"state":12})", false, false},
         {"no state", R"({"info":{"ssid":"ssid-new-5512","uid":1002}})", false, false},
     };
     for (const auto& c : cases) {
