@@ -167,46 +167,53 @@ int ChatWindowViewController::isFromSelf(const Value& uid) {
 }
 
 void ChatWindowViewController::initwithData() {
-    m_cellFrames.clear();
-    m_msgData.clear();
-    const std::vector<Value> rows = MessageStore::current().conversation(
+    m_rows.clear();
+    std::vector<ConversationMessage> history = MessageStore::current().conversation(
         foundation::integerValueOfText(currentUser()->identity().uid),
         foundation::integerValueOfText(m_destId),
         m_destType == kPerson || m_destType == kGroup ? foundation::integerValueOfText(m_destType) : -1);
-
-    const Value& icons = currentUser()->contacts().chatPersonIconDic;
-    for (const Value& row : rows) {
-        Value record = Value::object({{"msgid", row["msgid"].stringValue()},
-                                      {"content", row["content"]},
-                                      {"uid", row["uid"]},
-                                      {"time", row["sendTime"]},
-                                      {"showTime", row["showTime"]},
-                                      {"type", isFromSelf(row["uid"])},
-                                      {"msgType", row["msgType"].stringValue()},
-                                      {"xm", row["xm"]},
-                                      {"isSuccess", row["isSuccess"]},
-                                      {"hash", row["hash"].isNil() ? Value("") : row["hash"]},
-                                      {"destType", m_destType}});
-        const std::string sender = row["uid"].describe();
-        if (icons.contains(sender)) record.set("icon", icons[sender]);
-        m_msgData.push_back(record);
-    }
-    for (const Value& record : m_msgData) {
-        auto message = std::make_shared<ChartMessage>();
-        message->setDict(record);
-        auto frame = std::make_shared<ChartCellFrame>();
-        frame->setChartMessage(message);
-        frame->chartCellMsgType = record["msgType"].stringValue();
-        frame->isSuccess = record["isSuccess"].stringValue();
-        frame->msgHash = record["hash"].stringValue();
-        m_cellFrames.push_back(frame);
-    }
+    m_historyIcons = currentUser()->contacts().chatPersonIconDic;
+    m_rows.reserve(history.size());
+    for (auto& message : history)
+        m_rows.push_back({std::move(message), nullptr});
     if (m_tableView) m_tableView->reloadData();
 }
 
+const std::shared_ptr<ChartCellFrame>& ChatWindowViewController::cellFrame(std::size_t row) {
+    Row& r = m_rows.at(row);
+    if (r.frame) return r.frame;
+    // The history record of the row, as the table's rows have always been made from.
+    const ConversationMessage& stored = r.stored;
+    Value record = Value::object({{"msgid", stored.msgid},
+                                  {"content", stored.content},
+                                  {"uid", stored.uid},
+                                  {"time", stored.sendTime},
+                                  {"showTime", stored.showTime},
+                                  {"type", isFromSelf(Value(stored.uid))},
+                                  {"msgType", stored.msgType},
+                                  {"xm", stored.xm},
+                                  {"isSuccess", stored.isSuccess},
+                                  {"hash", stored.hash},
+                                  {"destType", m_destType}});
+    if (m_historyIcons.contains(stored.uid)) record.set("icon", m_historyIcons[stored.uid]);
+    auto message = std::make_shared<ChartMessage>();
+    message->setDict(record);
+    auto frame = std::make_shared<ChartCellFrame>();
+    frame->setChartMessage(message);
+    frame->chartCellMsgType = stored.msgType;
+    frame->isSuccess = stored.isSuccess;
+    frame->msgHash = stored.hash;
+    r.frame = std::move(frame);
+    return r.frame;
+}
+
+const std::string& ChatWindowViewController::msgIdOf(const Row& row) const {
+    return row.frame && row.frame->chartMessage() ? row.frame->chartMessage()->msgId : row.stored.msgid;
+}
+
 void ChatWindowViewController::tableViewScrollCurrentIndexPath() {
-    if (m_cellFrames.empty() || !m_tableView) return;
-    m_tableView->scrollToRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(m_cellFrames.size()) - 1, 0),
+    if (m_rows.empty() || !m_tableView) return;
+    m_tableView->scrollToRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(m_rows.size()) - 1, 0),
                                         ui::TableViewScrollPosition::Bottom, true);
 }
 
@@ -250,7 +257,7 @@ void ChatWindowViewController::receiveMsg(const foundation::Notification& note) 
     frame->setChartMessage(message);
     frame->isSuccess = storedText(SendState::Sent);
     frame->chartCellMsgType = item["msgType"].stringValue();
-    m_cellFrames.push_back(frame);
+    m_rows.push_back({{}, frame});
     m_tableView->reloadData();
     tableViewScrollCurrentIndexPath();
     m_content = message->content;
@@ -259,12 +266,12 @@ void ChatWindowViewController::receiveMsg(const foundation::Notification& note) 
 // --- Table
 
 int ChatWindowViewController::numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(m_cellFrames.size());
+    return static_cast<int>(m_rows.size());
 }
 
 std::shared_ptr<ui::TableViewCell>
 ChatWindowViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    const auto& frame = m_cellFrames.at(static_cast<std::size_t>(indexPath.row));
+    const auto& frame = cellFrame(static_cast<std::size_t>(indexPath.row));
     const std::string identifier = reuseIdentifierOf(frame->chartCellMsgType);
     auto cell = std::dynamic_pointer_cast<ChartCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) cell = ChartCell::create(identifier);
@@ -283,7 +290,13 @@ ChatWindowViewController::cellForRowAtIndexPath(ui::TableView& tableView, const 
 
 std::optional<double> ChatWindowViewController::heightForRowAtIndexPath(ui::TableView&,
                                                                         const ui::IndexPath& indexPath) {
-    return m_cellFrames.at(static_cast<std::size_t>(indexPath.row))->cellHeight;
+    return cellFrame(static_cast<std::size_t>(indexPath.row))->cellHeight;
+}
+
+std::optional<double>
+ChatWindowViewController::estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    const auto& frame = m_rows.at(static_cast<std::size_t>(indexPath.row)).frame;
+    return frame ? frame->cellHeight : kEstimatedRowHeight;
 }
 
 void ChatWindowViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
