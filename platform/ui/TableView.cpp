@@ -314,7 +314,7 @@ void TableView::measureRowsAround(const IndexPath& path, double reach) {
     layoutGeometry();
 }
 
-void TableView::ensureLayout() {
+void TableView::ensureGeometry() {
     if (m_needsReload) {
         m_needsReload = false;
         recycleAll();
@@ -322,6 +322,10 @@ void TableView::ensureLayout() {
     } else if (m_geometryDirty) {
         layoutGeometry();
     }
+}
+
+void TableView::ensureLayout() {
+    ensureGeometry();
     // A data source that asks the table about its cells while giving one gets the
     // geometry, not a second round of cells.
     if (m_updatingCells) return;
@@ -622,7 +626,8 @@ std::shared_ptr<View> TableView::footerViewForSection(int section) {
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& path, TableViewScrollPosition position,
                                        bool animated) {
-    ensureLayout();
+    // The rows where the scroll lands get their cells, not those it leaves.
+    ensureGeometry();
     if (!isValid(path)) {
         core::Log::line("Warning: scrolling a table to a row it does not have " + path.describe());
         return;

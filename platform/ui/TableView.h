@@ -247,7 +247,9 @@ private:
     };
 
     void setNeedsReload();
-    // Loads the counts and heights when needed, then the visible cells.
+    // Loads the counts and heights when needed.
+    void ensureGeometry();
+    // The geometry, then the visible cells.
     void ensureLayout();
     void loadGeometry();
     void layoutGeometry();
