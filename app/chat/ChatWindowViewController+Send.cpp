@@ -43,7 +43,7 @@ std::string ChatWindowViewController::stringFromDate() {
 }
 
 void ChatWindowViewController::appendOwnMessage(const std::shared_ptr<ChartCellFrame>& frame) {
-    m_rows.push_back({{}, frame});
+    appendRow(frame);
     // The 15.0 s wait of the message starts when it shows as sending.
     m_sendTimeouts.arm(frame->chartMessage()->msgId);
     m_tableView->reloadData();
@@ -94,8 +94,8 @@ std::shared_ptr<ChartCellFrame> ChatWindowViewController::addOwnMessage(const ch
 }
 
 std::optional<std::size_t> ChatWindowViewController::rowOfMessage(const std::string& msgId) const {
-    for (std::size_t row = 0; row < m_rows.size(); ++row)
-        if (msgIdOf(m_rows[row]) == msgId) return row;
+    for (std::size_t row = 0; row < m_frames.size(); ++row)
+        if (msgIdOf(row) == msgId) return row;
     return std::nullopt;
 }
 
@@ -213,8 +213,8 @@ void ChatWindowViewController::SendMsgSuc(const SendMessageAnswer& answer) {
 
 void ChatWindowViewController::sendFailureWith(const foundation::Notification& note) {
     const std::string msgId = note.object.stringValue();
-    for (std::size_t row = 0; row < m_rows.size(); ++row) {
-        if (msgIdOf(m_rows[row]) != msgId) continue;
+    for (std::size_t row = 0; row < m_frames.size(); ++row) {
+        if (msgIdOf(row) != msgId) continue;
         const auto& frame = cellFrame(row);
         if (!frame->chartMessage() || sendStateOf(frame->isSuccess) == SendState::Sent) continue;
         frame->isSuccess = storedText(SendState::Failed);
@@ -261,7 +261,7 @@ void ChatWindowViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& 
     }
     if (actionSheet.tag() != kResendSheetTag || buttonIndex != 0 || !m_resendIndexPath) return;
     const auto row = static_cast<std::size_t>(m_resendIndexPath->row);
-    if (row < m_rows.size()) resendRow(row);
+    if (row < m_frames.size()) resendRow(row);
 }
 
 void ChatWindowViewController::resendRow(std::size_t row) {
@@ -273,7 +273,8 @@ void ChatWindowViewController::resendRow(std::size_t row) {
     frame->isSuccess = storedText(SendState::Sending);
     message->showTime = m_showTime;
     frame->setChartMessage(message);
-    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(row));
+    m_stored.erase(m_stored.begin() + static_cast<std::ptrdiff_t>(row));
+    m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(row));
     // A new send waits its own 15.0 s.
     m_sendTimeouts.cancel(message->msgId);
     appendOwnMessage(frame);

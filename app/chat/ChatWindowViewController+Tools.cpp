@@ -194,7 +194,8 @@ void ChatWindowViewController::deleteMsgRecord() {
                                                foundation::integerValueOfText(m_destType));
     // The rows are gone: so are their waits.
     m_sendTimeouts.cancelAll();
-    m_rows.clear();
+    m_stored.clear();
+    m_frames.clear();
     m_tableView->reloadData();
 }
 

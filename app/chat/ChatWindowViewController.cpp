@@ -138,7 +138,8 @@ void ChatWindowViewController::viewWillAppear(bool animated) {
     // A new registration for each appearance, so that each event reaches the window once.
     m_shownSubscriptions.clear();
     observeWhileShown(Notifications::kReceivedAMsg, &ChatWindowViewController::receiveMsg);
-    tableViewScrollCurrentIndexPath();
+    // It comes on screen at its newest message, not sliding there through its history.
+    scrollToNewest(false);
 }
 
 void ChatWindowViewController::viewWillDisappear(bool animated) {
@@ -167,23 +168,20 @@ int ChatWindowViewController::isFromSelf(const Value& uid) {
 }
 
 void ChatWindowViewController::initwithData() {
-    m_rows.clear();
-    std::vector<ConversationMessage> history = MessageStore::current().conversation(
+    m_stored = MessageStore::current().conversation(
         foundation::integerValueOfText(currentUser()->identity().uid),
         foundation::integerValueOfText(m_destId),
         m_destType == kPerson || m_destType == kGroup ? foundation::integerValueOfText(m_destType) : -1);
+    m_frames.assign(m_stored.size(), nullptr);
     m_historyIcons = currentUser()->contacts().chatPersonIconDic;
-    m_rows.reserve(history.size());
-    for (auto& message : history)
-        m_rows.push_back({std::move(message), nullptr});
     if (m_tableView) m_tableView->reloadData();
 }
 
 const std::shared_ptr<ChartCellFrame>& ChatWindowViewController::cellFrame(std::size_t row) {
-    Row& r = m_rows.at(row);
-    if (r.frame) return r.frame;
+    auto& laidOut = m_frames.at(row);
+    if (laidOut) return laidOut;
     // The history record of the row, as the table's rows have always been made from.
-    const ConversationMessage& stored = r.stored;
+    const ConversationMessage& stored = m_stored[row];
     Value record = Value::object({{"msgid", stored.msgid},
                                   {"content", stored.content},
                                   {"uid", stored.uid},
@@ -203,18 +201,28 @@ const std::shared_ptr<ChartCellFrame>& ChatWindowViewController::cellFrame(std::
     frame->chartCellMsgType = stored.msgType;
     frame->isSuccess = stored.isSuccess;
     frame->msgHash = stored.hash;
-    r.frame = std::move(frame);
-    return r.frame;
+    laidOut = std::move(frame);
+    return laidOut;
 }
 
-const std::string& ChatWindowViewController::msgIdOf(const Row& row) const {
-    return row.frame && row.frame->chartMessage() ? row.frame->chartMessage()->msgId : row.stored.msgid;
+const std::string& ChatWindowViewController::msgIdOf(std::size_t row) const {
+    const auto& frame = m_frames[row];
+    return frame && frame->chartMessage() ? frame->chartMessage()->msgId : m_stored[row].msgid;
+}
+
+void ChatWindowViewController::appendRow(std::shared_ptr<ChartCellFrame> frame) {
+    m_stored.emplace_back();
+    m_frames.push_back(std::move(frame));
 }
 
 void ChatWindowViewController::tableViewScrollCurrentIndexPath() {
-    if (m_rows.empty() || !m_tableView) return;
-    m_tableView->scrollToRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(m_rows.size()) - 1, 0),
-                                        ui::TableViewScrollPosition::Bottom, true);
+    scrollToNewest(true);
+}
+
+void ChatWindowViewController::scrollToNewest(bool animated) {
+    if (m_frames.empty() || !m_tableView) return;
+    m_tableView->scrollToRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(m_frames.size()) - 1, 0),
+                                        ui::TableViewScrollPosition::Bottom, animated);
 }
 
 // --- Arrivals
@@ -257,7 +265,7 @@ void ChatWindowViewController::receiveMsg(const foundation::Notification& note) 
     frame->setChartMessage(message);
     frame->isSuccess = storedText(SendState::Sent);
     frame->chartCellMsgType = item["msgType"].stringValue();
-    m_rows.push_back({{}, frame});
+    appendRow(frame);
     m_tableView->reloadData();
     tableViewScrollCurrentIndexPath();
     m_content = message->content;
@@ -266,7 +274,7 @@ void ChatWindowViewController::receiveMsg(const foundation::Notification& note) 
 // --- Table
 
 int ChatWindowViewController::numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(m_rows.size());
+    return static_cast<int>(m_frames.size());
 }
 
 std::shared_ptr<ui::TableViewCell>
@@ -295,7 +303,7 @@ std::optional<double> ChatWindowViewController::heightForRowAtIndexPath(ui::Tabl
 
 std::optional<double>
 ChatWindowViewController::estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
-    const auto& frame = m_rows.at(static_cast<std::size_t>(indexPath.row)).frame;
+    const auto& frame = m_frames.at(static_cast<std::size_t>(indexPath.row));
     return frame ? frame->cellHeight : kEstimatedRowHeight;
 }
 

@@ -106,10 +106,10 @@ public:
     // received since. A row of the history is laid out when it is first needed (shown,
     // measured, or found for an acknowledgement, a failure or a resend), so that opening a
     // long conversation costs its rows on screen, not all of them.
-    std::size_t rowCount() const { return m_rows.size(); }
+    std::size_t rowCount() const { return m_frames.size(); }
     // The row's frame, laid out now if it was not yet.
     const std::shared_ptr<ChartCellFrame>& cellFrame(std::size_t row);
-    bool isLaidOut(std::size_t row) const { return row < m_rows.size() && m_rows[row].frame; }
+    bool isLaidOut(std::size_t row) const { return row < m_frames.size() && m_frames[row]; }
     const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
     const std::shared_ptr<ui::View>& chatToolView() const { return m_chatToolView; }
     const std::shared_ptr<ui::Button>& nextButton() const { return m_nextButton; }
@@ -226,13 +226,9 @@ private:
     void observeWhileShown(const char* name,
                            void (ChatWindowViewController::*handler)(const foundation::Notification&));
     void clearUnreadCount();
-    // A row of the history: its message as stored, and its frame once laid out. A row sent
-    // or received while the window is open has its frame from the start.
-    struct Row {
-        ConversationMessage stored;
-        std::shared_ptr<ChartCellFrame> frame;
-    };
-    const std::string& msgIdOf(const Row& row) const;
+    const std::string& msgIdOf(std::size_t row) const;
+    void appendRow(std::shared_ptr<ChartCellFrame> frame);
+    void scrollToNewest(bool animated);
     void appendOwnMessage(const std::shared_ptr<ChartCellFrame>& frame);
     std::optional<std::size_t> rowOfMessage(const std::string& msgId) const;
     void resendRow(std::size_t row);
@@ -241,7 +237,10 @@ private:
     std::string m_destId;
     std::string m_destType;
     std::shared_ptr<net::SocketClient> m_socket;
-    std::vector<Row> m_rows;
+    // The rows, side by side: the message as stored (empty for a row sent or received while
+    // the window is open) and the frame once laid out (from the start for those).
+    std::vector<ConversationMessage> m_stored;
+    std::vector<std::shared_ptr<ChartCellFrame>> m_frames;
     // The head-picture keys as the history was loaded: what its rows show when they are laid
     // out later.
     foundation::Value m_historyIcons;

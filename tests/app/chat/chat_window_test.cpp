@@ -144,11 +144,10 @@ TEST_F(ChatWindow, ALongHistoryLaysOutEachRowWhenItComesIntoView) {
                       k.msgType, k.showTime);
             }
         auto chat = open(group ? "501" : "2001", type);
-        driver->advance(ui::ScrollView::kSettleDuration);
         const auto& table = chat->tableView();
         const std::size_t rows = chat->rowCount();
         ASSERT_EQ(rows, kBlocks * kindCount);
-        ASSERT_TRUE(cellAt(*chat, int(rows) - 1)) << "it opens at the newest message";
+        ASSERT_TRUE(cellAt(*chat, int(rows) - 1)) << "it opens at the newest message, not sliding there";
         EXPECT_EQ(table->contentOffset().y, table->maxContentOffset().y);
         // The rows in the middle have not shown yet.
         const std::size_t middle = rows / 2;
@@ -220,7 +219,7 @@ TEST_F(ChatWindow, AnAcknowledgementFindsARowThatWasNeverLaidOut) {
     chatStack()->pushViewController(std::make_shared<ui::ViewController>(), false);
     driver->settle();
     chatStack()->popViewController(false);
-    driver->advance(ui::ScrollView::kSettleDuration);
+    driver->settle();
     ASSERT_EQ(chat->rowCount(), 61u);
     ASSERT_FALSE(chat->isLaidOut(30));
 
