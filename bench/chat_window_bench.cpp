@@ -69,8 +69,8 @@ public:
         }
         const bool settled = m_loop.runUntil([&] { return m_acks >= target; }, kWait);
         bool allSent = settled && m_failures == 0;
-        for (const auto& frame : chat->cellFrames())
-            allSent = allSent && frame->isSuccess == "1";
+        for (std::size_t row = 0; row < chat->rowCount(); ++row)
+            allSent = allSent && chat->cellFrame(row)->isSuccess == "1";
         m_nav->popViewController(false);
         m_loop.runUntilIdle();
         return allSent;

@@ -43,7 +43,7 @@ std::string ChatWindowViewController::stringFromDate() {
 }
 
 void ChatWindowViewController::appendOwnMessage(const std::shared_ptr<ChartCellFrame>& frame) {
-    m_cellFrames.push_back(frame);
+    appendRow(frame);
     // The 15.0 s wait of the message starts when it shows as sending.
     m_sendTimeouts.arm(frame->chartMessage()->msgId);
     m_tableView->reloadData();
@@ -94,9 +94,8 @@ std::shared_ptr<ChartCellFrame> ChatWindowViewController::addOwnMessage(const ch
 }
 
 std::optional<std::size_t> ChatWindowViewController::rowOfMessage(const std::string& msgId) const {
-    for (std::size_t row = 0; row < m_cellFrames.size(); ++row)
-        if (m_cellFrames[row]->chartMessage() && m_cellFrames[row]->chartMessage()->msgId == msgId)
-            return row;
+    for (std::size_t row = 0; row < m_frames.size(); ++row)
+        if (msgIdOf(row) == msgId) return row;
     return std::nullopt;
 }
 
@@ -181,7 +180,7 @@ void ChatWindowViewController::SendMsgSuc(const SendMessageAnswer& answer) {
             std::string content = entry->contentStr;
             replaceEmoticonKeys(content);
             if (const auto row = rowOfMessage(entry->msgIdStr)) {
-                const auto& frame = m_cellFrames[*row];
+                const auto& frame = cellFrame(*row);
                 frame->isSuccess = storedText(SendState::Sent);
                 frame->chartMessage()->content = content;
                 m_sendTimeouts.cancel(entry->msgIdStr);
@@ -214,11 +213,10 @@ void ChatWindowViewController::SendMsgSuc(const SendMessageAnswer& answer) {
 
 void ChatWindowViewController::sendFailureWith(const foundation::Notification& note) {
     const std::string msgId = note.object.stringValue();
-    for (std::size_t row = 0; row < m_cellFrames.size(); ++row) {
-        const auto& frame = m_cellFrames[row];
-        if (!frame->chartMessage() || frame->chartMessage()->msgId != msgId ||
-            sendStateOf(frame->isSuccess) == SendState::Sent)
-            continue;
+    for (std::size_t row = 0; row < m_frames.size(); ++row) {
+        if (msgIdOf(row) != msgId) continue;
+        const auto& frame = cellFrame(row);
+        if (!frame->chartMessage() || sendStateOf(frame->isSuccess) == SendState::Sent) continue;
         frame->isSuccess = storedText(SendState::Failed);
         m_tableView->reloadRowsAtIndexPaths({ui::IndexPath::forRow(static_cast<int>(row), 0)},
                                             ui::TableViewRowAnimation::None);
@@ -263,11 +261,11 @@ void ChatWindowViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& 
     }
     if (actionSheet.tag() != kResendSheetTag || buttonIndex != 0 || !m_resendIndexPath) return;
     const auto row = static_cast<std::size_t>(m_resendIndexPath->row);
-    if (row < m_cellFrames.size()) resendRow(row);
+    if (row < m_frames.size()) resendRow(row);
 }
 
 void ChatWindowViewController::resendRow(std::size_t row) {
-    const auto frame = m_cellFrames[row];
+    const auto frame = cellFrame(row);
     const auto message = frame->chartMessage();
     if (!message) return;
     m_lastMsgId = message->msgId;
@@ -275,7 +273,8 @@ void ChatWindowViewController::resendRow(std::size_t row) {
     frame->isSuccess = storedText(SendState::Sending);
     message->showTime = m_showTime;
     frame->setChartMessage(message);
-    m_cellFrames.erase(m_cellFrames.begin() + static_cast<std::ptrdiff_t>(row));
+    m_stored.erase(m_stored.begin() + static_cast<std::ptrdiff_t>(row));
+    m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(row));
     // A new send waits its own 15.0 s.
     m_sendTimeouts.cancel(message->msgId);
     appendOwnMessage(frame);

@@ -194,8 +194,8 @@ void ChatWindowViewController::deleteMsgRecord() {
                                                foundation::integerValueOfText(m_destType));
     // The rows are gone: so are their waits.
     m_sendTimeouts.cancelAll();
-    m_cellFrames.clear();
-    m_msgData.clear();
+    m_stored.clear();
+    m_frames.clear();
     m_tableView->reloadData();
 }
 

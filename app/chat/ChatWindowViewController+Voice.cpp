@@ -38,15 +38,15 @@ void ChatWindowViewController::sendVoiceKey(const std::string& key, const std::s
 }
 
 void ChatWindowViewController::reloadVoiceRow(const ui::IndexPath& indexPath) {
-    if (indexPath.row < 0 || std::size_t(indexPath.row) >= m_cellFrames.size()) return;
+    if (indexPath.row < 0 || std::size_t(indexPath.row) >= m_frames.size()) return;
     m_tableView->reloadRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::None);
 }
 
 void ChatWindowViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
                                                const ui::IndexPath& indexPath) {
     auto* chart = dynamic_cast<ChartCell*>(&cell);
-    if (!chart || indexPath.row < 0 || std::size_t(indexPath.row) >= m_cellFrames.size()) return;
-    m_voice->willDisplayCell(*chart, *m_cellFrames[std::size_t(indexPath.row)], indexPath);
+    if (!chart || indexPath.row < 0 || std::size_t(indexPath.row) >= m_frames.size()) return;
+    m_voice->willDisplayCell(*chart, *cellFrame(std::size_t(indexPath.row)), indexPath);
 }
 
 } // namespace school

@@ -138,7 +138,8 @@ void ChatWindowViewController::viewWillAppear(bool animated) {
     // A new registration for each appearance, so that each event reaches the window once.
     m_shownSubscriptions.clear();
     observeWhileShown(Notifications::kReceivedAMsg, &ChatWindowViewController::receiveMsg);
-    tableViewScrollCurrentIndexPath();
+    // It comes on screen at its newest message, not sliding there through its history.
+    scrollToNewest(false);
 }
 
 void ChatWindowViewController::viewWillDisappear(bool animated) {
@@ -167,47 +168,61 @@ int ChatWindowViewController::isFromSelf(const Value& uid) {
 }
 
 void ChatWindowViewController::initwithData() {
-    m_cellFrames.clear();
-    m_msgData.clear();
-    const std::vector<Value> rows = MessageStore::current().conversation(
+    m_stored = MessageStore::current().conversation(
         foundation::integerValueOfText(currentUser()->identity().uid),
         foundation::integerValueOfText(m_destId),
         m_destType == kPerson || m_destType == kGroup ? foundation::integerValueOfText(m_destType) : -1);
-
-    const Value& icons = currentUser()->contacts().chatPersonIconDic;
-    for (const Value& row : rows) {
-        Value record = Value::object({{"msgid", row["msgid"].stringValue()},
-                                      {"content", row["content"]},
-                                      {"uid", row["uid"]},
-                                      {"time", row["sendTime"]},
-                                      {"showTime", row["showTime"]},
-                                      {"type", isFromSelf(row["uid"])},
-                                      {"msgType", row["msgType"].stringValue()},
-                                      {"xm", row["xm"]},
-                                      {"isSuccess", row["isSuccess"]},
-                                      {"hash", row["hash"].isNil() ? Value("") : row["hash"]},
-                                      {"destType", m_destType}});
-        const std::string sender = row["uid"].describe();
-        if (icons.contains(sender)) record.set("icon", icons[sender]);
-        m_msgData.push_back(record);
-    }
-    for (const Value& record : m_msgData) {
-        auto message = std::make_shared<ChartMessage>();
-        message->setDict(record);
-        auto frame = std::make_shared<ChartCellFrame>();
-        frame->setChartMessage(message);
-        frame->chartCellMsgType = record["msgType"].stringValue();
-        frame->isSuccess = record["isSuccess"].stringValue();
-        frame->msgHash = record["hash"].stringValue();
-        m_cellFrames.push_back(frame);
-    }
+    m_frames.assign(m_stored.size(), nullptr);
+    m_historyIcons = currentUser()->contacts().chatPersonIconDic;
     if (m_tableView) m_tableView->reloadData();
 }
 
+const std::shared_ptr<ChartCellFrame>& ChatWindowViewController::cellFrame(std::size_t row) {
+    auto& laidOut = m_frames.at(row);
+    if (laidOut) return laidOut;
+    // The history record of the row, as the table's rows have always been made from.
+    const ConversationMessage& stored = m_stored[row];
+    Value record = Value::object({{"msgid", stored.msgid},
+                                  {"content", stored.content},
+                                  {"uid", stored.uid},
+                                  {"time", stored.sendTime},
+                                  {"showTime", stored.showTime},
+                                  {"type", isFromSelf(Value(stored.uid))},
+                                  {"msgType", stored.msgType},
+                                  {"xm", stored.xm},
+                                  {"isSuccess", stored.isSuccess},
+                                  {"hash", stored.hash},
+                                  {"destType", m_destType}});
+    if (m_historyIcons.contains(stored.uid)) record.set("icon", m_historyIcons[stored.uid]);
+    auto message = std::make_shared<ChartMessage>();
+    message->setDict(record);
+    auto frame = std::make_shared<ChartCellFrame>();
+    frame->setChartMessage(message);
+    frame->chartCellMsgType = stored.msgType;
+    frame->isSuccess = stored.isSuccess;
+    frame->msgHash = stored.hash;
+    laidOut = std::move(frame);
+    return laidOut;
+}
+
+const std::string& ChatWindowViewController::msgIdOf(std::size_t row) const {
+    const auto& frame = m_frames[row];
+    return frame && frame->chartMessage() ? frame->chartMessage()->msgId : m_stored[row].msgid;
+}
+
+void ChatWindowViewController::appendRow(std::shared_ptr<ChartCellFrame> frame) {
+    m_stored.emplace_back();
+    m_frames.push_back(std::move(frame));
+}
+
 void ChatWindowViewController::tableViewScrollCurrentIndexPath() {
-    if (m_cellFrames.empty() || !m_tableView) return;
-    m_tableView->scrollToRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(m_cellFrames.size()) - 1, 0),
-                                        ui::TableViewScrollPosition::Bottom, true);
+    scrollToNewest(true);
+}
+
+void ChatWindowViewController::scrollToNewest(bool animated) {
+    if (m_frames.empty() || !m_tableView) return;
+    m_tableView->scrollToRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(m_frames.size()) - 1, 0),
+                                        ui::TableViewScrollPosition::Bottom, animated);
 }
 
 // --- Arrivals
@@ -250,7 +265,7 @@ void ChatWindowViewController::receiveMsg(const foundation::Notification& note) 
     frame->setChartMessage(message);
     frame->isSuccess = storedText(SendState::Sent);
     frame->chartCellMsgType = item["msgType"].stringValue();
-    m_cellFrames.push_back(frame);
+    appendRow(frame);
     m_tableView->reloadData();
     tableViewScrollCurrentIndexPath();
     m_content = message->content;
@@ -259,12 +274,12 @@ void ChatWindowViewController::receiveMsg(const foundation::Notification& note) 
 // --- Table
 
 int ChatWindowViewController::numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(m_cellFrames.size());
+    return static_cast<int>(m_frames.size());
 }
 
 std::shared_ptr<ui::TableViewCell>
 ChatWindowViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    const auto& frame = m_cellFrames.at(static_cast<std::size_t>(indexPath.row));
+    const auto& frame = cellFrame(static_cast<std::size_t>(indexPath.row));
     const std::string identifier = reuseIdentifierOf(frame->chartCellMsgType);
     auto cell = std::dynamic_pointer_cast<ChartCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) cell = ChartCell::create(identifier);
@@ -283,7 +298,13 @@ ChatWindowViewController::cellForRowAtIndexPath(ui::TableView& tableView, const 
 
 std::optional<double> ChatWindowViewController::heightForRowAtIndexPath(ui::TableView&,
                                                                         const ui::IndexPath& indexPath) {
-    return m_cellFrames.at(static_cast<std::size_t>(indexPath.row))->cellHeight;
+    return cellFrame(static_cast<std::size_t>(indexPath.row))->cellHeight;
+}
+
+std::optional<double>
+ChatWindowViewController::estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    const auto& frame = m_frames.at(static_cast<std::size_t>(indexPath.row));
+    return frame ? frame->cellHeight : kEstimatedRowHeight;
 }
 
 void ChatWindowViewController::scrollViewWillBeginDragging(ui::ScrollView&) {

@@ -6,6 +6,7 @@
 #include "chat/KeyBordVIew.h"
 #include "common/images/PictureCompression.h"
 #include "common/session/Observe.h"
+#include "common/storage/MessageStore.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpTransport.h"
 #include "platform/ui/ActionSheet.h"
@@ -79,6 +80,9 @@ public:
     static constexpr double kToolPanelHeight = 160;
     static constexpr double kToolPanelCloseDuration = 0.3;
     static constexpr double kShowTimeGap = 300.0;
+    // What the table takes for a row of the history until it is laid out: about a one-line
+    // message without a time label.
+    static constexpr double kEstimatedRowHeight = 60;
     static constexpr double kPictureMaxWidth = PictureCompression::kMaxWidth;
     static constexpr std::size_t kPictureMaxBytes = PictureCompression::kMaxBytes;
     static constexpr int kResendSheetTag = 10;
@@ -98,8 +102,14 @@ public:
     std::string deleteRow;
 
     // --- State
-    const std::vector<std::shared_ptr<ChartCellFrame>>& cellFrames() const { return m_cellFrames; }
-    const std::vector<foundation::Value>& msgData() const { return m_msgData; }
+    // The table's rows, oldest first: the history of the last load, then what was sent and
+    // received since. A row of the history is laid out when it is first needed (shown,
+    // measured, or found for an acknowledgement, a failure or a resend), so that opening a
+    // long conversation costs its rows on screen, not all of them.
+    std::size_t rowCount() const { return m_frames.size(); }
+    // The row's frame, laid out now if it was not yet.
+    const std::shared_ptr<ChartCellFrame>& cellFrame(std::size_t row);
+    bool isLaidOut(std::size_t row) const { return row < m_frames.size() && m_frames[row]; }
     const std::shared_ptr<ui::TableView>& tableView() const { return m_tableView; }
     const std::shared_ptr<ui::View>& chatToolView() const { return m_chatToolView; }
     const std::shared_ptr<ui::Button>& nextButton() const { return m_nextButton; }
@@ -131,6 +141,9 @@ public:
                                                              const ui::IndexPath& indexPath) override;
     std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
                                                   const ui::IndexPath& indexPath) override;
+    // The laid-out height, or a one-line message's for a row not laid out yet.
+    std::optional<double> estimatedHeightForRowAtIndexPath(ui::TableView& tableView,
+                                                           const ui::IndexPath& indexPath) override;
     void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
     // Fetches the voice file of a voice row about to show (ChatVoice).
     void willDisplayCell(ui::TableView& tableView, ui::TableViewCell& cell,
@@ -213,6 +226,9 @@ private:
     void observeWhileShown(const char* name,
                            void (ChatWindowViewController::*handler)(const foundation::Notification&));
     void clearUnreadCount();
+    const std::string& msgIdOf(std::size_t row) const;
+    void appendRow(std::shared_ptr<ChartCellFrame> frame);
+    void scrollToNewest(bool animated);
     void appendOwnMessage(const std::shared_ptr<ChartCellFrame>& frame);
     std::optional<std::size_t> rowOfMessage(const std::string& msgId) const;
     void resendRow(std::size_t row);
@@ -221,8 +237,13 @@ private:
     std::string m_destId;
     std::string m_destType;
     std::shared_ptr<net::SocketClient> m_socket;
-    std::vector<std::shared_ptr<ChartCellFrame>> m_cellFrames;
-    std::vector<foundation::Value> m_msgData;
+    // The rows, side by side: the message as stored (empty for a row sent or received while
+    // the window is open) and the frame once laid out (from the start for those).
+    std::vector<ConversationMessage> m_stored;
+    std::vector<std::shared_ptr<ChartCellFrame>> m_frames;
+    // The head-picture keys as the history was loaded: what its rows show when they are laid
+    // out later.
+    foundation::Value m_historyIcons;
     std::shared_ptr<ui::TableView> m_tableView;
     std::shared_ptr<ui::View> m_chatToolView;
     std::shared_ptr<ui::Button> m_nextButton;

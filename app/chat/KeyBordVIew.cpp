@@ -248,6 +248,9 @@ void KeyBordVIew::textDidChanged(const foundation::Notification&) {
     // The bar keeps its bottom edge.
     mBackView->setFrame({bar.x(), bar.y() - (n - bar.height()), bar.width(), n});
     mSecondaryBackView->setFrame({50, 8, screenWidth() - 144.5, n - 16});
+    // The text view scrolled to its end while it was still its old height (a return key
+    // scrolls the first line away): at its new height the text shows from its end again.
+    mTextView->scrollToEnd();
     core::Log::line("文字改变");
 }
 

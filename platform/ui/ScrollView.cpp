@@ -70,6 +70,12 @@ void ScrollView::applyOffset(Point offset) {
     if (auto delegate = scrollDelegate()) delegate->scrollViewDidScroll(*this);
 }
 
+void ScrollView::shiftContentOffset(Point delta) {
+    m_touchStartOffset = {m_touchStartOffset.x + delta.x, m_touchStartOffset.y + delta.y};
+    m_dragStartOffset = {m_dragStartOffset.x + delta.x, m_dragStartOffset.y + delta.y};
+    applyOffset({contentOffset().x + delta.x, contentOffset().y + delta.y});
+}
+
 void ScrollView::cancelAnimation() {
     m_animationToken = std::make_shared<int>(0);
     m_decelerating = false;

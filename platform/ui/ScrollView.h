@@ -133,6 +133,9 @@ protected:
     // After every change of the offset, before the delegate hears of it.
     virtual void contentOffsetDidChange() {}
     virtual void contentSizeDidChange() {}
+    // Moves the offset by delta, and a finger's drag along with it: content above what shows
+    // changed its height, and what shows stays under the finger.
+    void shiftContentOffset(Point delta);
     void layoutSubviews() override;
     // True while a touch that began in this view has moved far enough to scroll.
     bool touchIsScrolling() const { return m_touchScrolling; }

@@ -159,6 +159,7 @@ void TableView::loadGeometry() {
     auto source = dataSource();
     auto delegate = this->delegate();
     m_sections.clear();
+    m_estimatedRows = 0;
     const int count = source ? std::max(0, source->numberOfSectionsInTableView(*this)) : 0;
     m_sections.resize(count);
     for (int s = 0; s < count; ++s) {
@@ -167,9 +168,18 @@ void TableView::loadGeometry() {
         sec.headerHeight = headerHeightFor(s, delegate.get(), source.get());
         sec.footerHeight = footerHeightFor(s, delegate.get(), source.get());
         sec.rowHeights.resize(sec.rows);
+        sec.estimated.assign(sec.rows, false);
         for (int r = 0; r < sec.rows; ++r) {
             std::optional<double> h;
-            if (delegate) h = delegate->heightForRowAtIndexPath(*this, {s, r});
+            if (delegate) {
+                if (const auto estimate = delegate->estimatedHeightForRowAtIndexPath(*this, {s, r})) {
+                    sec.rowHeights[r] = std::max(0.0, *estimate);
+                    sec.estimated[r] = true;
+                    ++m_estimatedRows;
+                    continue;
+                }
+                h = delegate->heightForRowAtIndexPath(*this, {s, r});
+            }
             sec.rowHeights[r] = std::max(0.0, h.value_or(m_rowHeight));
         }
     }
@@ -204,7 +214,107 @@ void TableView::layoutGeometry() {
     setContentSize({width, y});
 }
 
-void TableView::ensureLayout() {
+double TableView::measureRow(int section, int row) {
+    Section& sec = m_sections[section];
+    sec.estimated[row] = false;
+    --m_estimatedRows;
+    std::optional<double> h;
+    if (auto delegate = this->delegate()) h = delegate->heightForRowAtIndexPath(*this, {section, row});
+    const double height = std::max(0.0, h.value_or(m_rowHeight));
+    const double change = height - sec.rowHeights[row];
+    sec.rowHeights[row] = height;
+    return change;
+}
+
+// Each estimated row in view takes its own height. The first row in view that showed before
+// keeps its place on the screen: the rows above it grow or shrink upwards (the offset moves by
+// their change, as when scrolling up into estimated rows), those below it downwards. Without
+// one (a reload, a jump), the top of the view stays. Measuring may bring more rows into view,
+// which the next pass measures.
+void TableView::measureRowsInView() {
+    const int sections = int(m_sections.size());
+    while (m_estimatedRows > 0) {
+        const Rect visible = bounds();
+        std::optional<IndexPath> first, anchor;
+        double firstTop = 0, anchorTop = 0;
+        for (int s = 0; s < sections && !anchor; ++s) {
+            const Section& sec = m_sections[s];
+            if (sec.bottom <= visible.minY() || sec.top >= visible.maxY()) continue;
+            double y = sec.rowsTop;
+            for (int r = 0; r < sec.rows && y < visible.maxY(); y += sec.rowHeights[r], ++r) {
+                if (y + sec.rowHeights[r] <= visible.minY()) continue;
+                if (!first) first = IndexPath{s, r}, firstTop = y;
+                if (!sec.estimated[r] && m_visible.count({s, r})) {
+                    anchor = IndexPath{s, r}, anchorTop = y;
+                    break;
+                }
+            }
+        }
+        if (!first) return;
+        bool measured = false;
+        double above = 0;
+        if (anchor) {
+            // Upwards from the anchor, while a row's bottom is below the top of the view.
+            double bottom = anchorTop;
+            for (int s = anchor->section; s >= 0 && bottom > visible.minY(); --s) {
+                const Section& sec = m_sections[s];
+                if (s != anchor->section) bottom -= m_sections[s + 1].headerHeight + sec.footerHeight;
+                for (int r = (s == anchor->section ? anchor->row : sec.rows) - 1;
+                     r >= 0 && bottom > visible.minY(); --r) {
+                    if (sec.estimated[r]) {
+                        above += measureRow(s, r);
+                        measured = true;
+                    }
+                    bottom -= sec.rowHeights[r];
+                }
+            }
+        }
+        // Downwards from the anchor (or the first row in view), while a row's top is in view.
+        const IndexPath from = anchor ? *anchor : *first;
+        double top = anchor ? anchorTop : firstTop;
+        for (int s = from.section; s < sections && top < visible.maxY(); ++s) {
+            const Section& sec = m_sections[s];
+            if (s != from.section) top += m_sections[s - 1].footerHeight + sec.headerHeight;
+            for (int r = s == from.section ? from.row : 0; r < sec.rows && top < visible.maxY(); ++r) {
+                if (sec.estimated[r]) {
+                    measureRow(s, r);
+                    measured = true;
+                }
+                top += sec.rowHeights[r];
+            }
+        }
+        if (!measured) return;
+        layoutGeometry();
+        if (above != 0) {
+            double y = contentOffset().y + above;
+            // A finger may hold the content past an edge; otherwise it rests within them.
+            if (!isDragging()) y = std::clamp(y, minContentOffset().y, maxContentOffset().y);
+            shiftContentOffset({0, y - contentOffset().y});
+        }
+    }
+}
+
+void TableView::measureRowsAround(const IndexPath& path, double reach) {
+    double up = 0;
+    for (int s = path.section; s >= 0 && up < reach; --s) {
+        const Section& sec = m_sections[s];
+        for (int r = s == path.section ? path.row : sec.rows - 1; r >= 0 && up < reach; --r) {
+            if (sec.estimated[r]) measureRow(s, r);
+            up += sec.rowHeights[r];
+        }
+    }
+    double down = 0;
+    for (int s = path.section; s < int(m_sections.size()) && down < reach; ++s) {
+        const Section& sec = m_sections[s];
+        for (int r = s == path.section ? path.row + 1 : 0; r < sec.rows && down < reach; ++r) {
+            if (sec.estimated[r]) measureRow(s, r);
+            down += sec.rowHeights[r];
+        }
+    }
+    layoutGeometry();
+}
+
+void TableView::ensureGeometry() {
     if (m_needsReload) {
         m_needsReload = false;
         recycleAll();
@@ -212,10 +322,15 @@ void TableView::ensureLayout() {
     } else if (m_geometryDirty) {
         layoutGeometry();
     }
+}
+
+void TableView::ensureLayout() {
+    ensureGeometry();
     // A data source that asks the table about its cells while giving one gets the
     // geometry, not a second round of cells.
     if (m_updatingCells) return;
     m_updatingCells = true;
+    measureRowsInView();
     updateVisibleCells();
     m_updatingCells = false;
     updateSectionViews();
@@ -251,14 +366,19 @@ void TableView::configureCell(TableViewCell& cell, const IndexPath& path) {
 // Gives cells to exactly the rows that intersect the visible area.
 void TableView::updateVisibleCells() {
     const Rect visible = bounds();
+    const double width = bounds().width();
     std::vector<IndexPath> wanted;
+    std::vector<Rect> wantedRects;
     for (int s = 0; s < int(m_sections.size()); ++s) {
         const Section& sec = m_sections[s];
         if (sec.bottom <= visible.minY() || sec.top >= visible.maxY()) continue;
         double y = sec.rowsTop;
-        for (int r = 0; r < sec.rows; ++r) {
+        for (int r = 0; r < sec.rows && y < visible.maxY(); ++r) {
             const double h = sec.rowHeights[r];
-            if (h > 0 && y + h > visible.minY() && y < visible.maxY()) wanted.push_back({s, r});
+            if (h > 0 && y + h > visible.minY()) {
+                wanted.push_back({s, r});
+                wantedRects.push_back({0, y, width, h});
+            }
             y += h;
         }
     }
@@ -274,11 +394,11 @@ void TableView::updateVisibleCells() {
     }
     auto source = dataSource();
     auto delegate = this->delegate();
-    const double width = bounds().width();
-    for (const IndexPath& path : wanted) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const IndexPath& path = wanted[i];
         auto found = m_visible.find(path);
         if (found != m_visible.end()) {
-            found->second->setFrame(rectForRowAtIndexPath(path));
+            found->second->setFrame(wantedRects[i]);
             continue;
         }
         std::shared_ptr<TableViewCell> cell = source ? source->cellForRowAtIndexPath(*this, path) : nullptr;
@@ -287,7 +407,7 @@ void TableView::updateVisibleCells() {
             cell = std::make_shared<TableViewCell>();
         }
         cell->setFrame({0, 0, width, 0});
-        cell->setFrame(rectForRowAtIndexPath(path));
+        cell->setFrame(wantedRects[i]);
         configureCell(*cell, path);
         cell->setSelected(m_selected == path);
         if (cell->superview() != this) addSubview(cell);
@@ -506,15 +626,17 @@ std::shared_ptr<View> TableView::footerViewForSection(int section) {
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& path, TableViewScrollPosition position,
                                        bool animated) {
-    ensureLayout();
+    // The rows where the scroll lands get their cells, not those it leaves.
+    ensureGeometry();
     if (!isValid(path)) {
         core::Log::line("Warning: scrolling a table to a row it does not have " + path.describe());
         return;
     }
-    const Rect row = rectForRowAtIndexPath(path);
     const EdgeInsets inset = contentInset();
     const Rect b = bounds();
     const double visibleHeight = b.height() - inset.top - inset.bottom;
+    if (m_estimatedRows > 0) measureRowsAround(path, visibleHeight);
+    const Rect row = rectForRowAtIndexPath(path);
     const double visibleTop = b.minY() + inset.top;
     if (position == TableViewScrollPosition::None) {
         if (row.minY() < visibleTop) {

@@ -60,6 +60,13 @@ public:
                                                           const IndexPath& /*indexPath*/) {
         return std::nullopt;
     }
+    // A row's height until it is needed: a delegate that answers it is asked for a row's own
+    // height only when the row first comes into view or is scrolled to, so that a long list
+    // costs the rows shown, not all of them. Nothing (the default): each load asks every row.
+    virtual std::optional<double> estimatedHeightForRowAtIndexPath(TableView& /*tableView*/,
+                                                                   const IndexPath& /*indexPath*/) {
+        return std::nullopt;
+    }
     virtual std::optional<double> heightForHeaderInSection(TableView& /*tableView*/, int /*section*/) {
         return std::nullopt;
     }
@@ -96,7 +103,8 @@ public:
 // the header of the top section pinned to the top while its rows scroll under it.
 //
 // The table loads its rows on its first layout and after reloadData(); queries about
-// cells lay out first.
+// cells lay out first. Rows of an estimated height take their own height as they come into
+// view; the rows already shown keep their place on the screen meanwhile.
 class TableView : public ScrollView {
 public:
     explicit TableView(const Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
@@ -222,6 +230,8 @@ private:
         double headerHeight = 0;
         double footerHeight = 0;
         std::vector<double> rowHeights;
+        // Rows whose height is still the delegate's estimate.
+        std::vector<bool> estimated;
         double top = 0;     // where the header starts
         double rowsTop = 0; // where the first row starts
         double footerTop = 0;
@@ -237,10 +247,18 @@ private:
     };
 
     void setNeedsReload();
-    // Loads the counts and heights when needed, then the visible cells.
+    // Loads the counts and heights when needed.
+    void ensureGeometry();
+    // The geometry, then the visible cells.
     void ensureLayout();
     void loadGeometry();
     void layoutGeometry();
+    // The row's own height in place of its estimate; the change.
+    double measureRow(int section, int row);
+    void measureRowsInView();
+    // Rows around the one a scroll goes to, a screen's height each way, so that the scroll
+    // lands where the rows really are.
+    void measureRowsAround(const IndexPath& path, double reach);
     void updateVisibleCells();
     void updateSectionViews();
     void updateIndexView();
@@ -277,6 +295,7 @@ private:
     int m_updateDepth = 0;
     bool m_updatesPending = false;
     std::vector<Section> m_sections;
+    std::size_t m_estimatedRows = 0;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> m_visible;
     std::map<int, SectionViews> m_sectionViews;
     ReusableCellPool<TableViewCell> m_pool;

@@ -77,7 +77,7 @@ protected:
         EXPECT_TRUE(driver->paste(text));
         EXPECT_TRUE(driver->tap(bar->mTalkBtn));
         driver->settle();
-        return chat->cellFrames().empty() ? std::string() : chat->cellFrames().back()->msgHash;
+        return chat->rowCount() == 0 ? std::string() : chat->cellFrame(chat->rowCount() - 1)->msgHash;
     }
 
     void fault(Fault::Kind kind, int err = 0, core::Duration delay = {}) {
@@ -91,8 +91,8 @@ protected:
     }
 
     std::string stateOf(const std::string& hash) const {
-        for (const auto& f : chat->cellFrames())
-            if (f->msgHash == hash) return f->isSuccess;
+        for (std::size_t row = 0; row < chat->rowCount(); ++row)
+            if (chat->cellFrame(row)->msgHash == hash) return chat->cellFrame(row)->isSuccess;
         return "(none)";
     }
     bool waitForState(const std::string& hash, const std::string& state) {
@@ -273,12 +273,12 @@ TEST_F(ChatE2E, TheSendStateMachine) {
         } else if (c.delivered == 0) {
             // Sent again from its resend button: acknowledged, and taken once.
             std::size_t row = 0;
-            while (chat->cellFrames()[row]->msgHash != hash)
+            while (chat->cellFrame(row)->msgHash != hash)
                 ++row;
             chat->repeatActionWith(ui::IndexPath::forRow(static_cast<int>(row), 0));
             ASSERT_TRUE(driver->pressAlertButton(0));
             ASSERT_TRUE(waitForState(hash, "1"));
-            EXPECT_EQ(chat->cellFrames().back()->msgHash, hash) << "a resend moves to the bottom";
+            EXPECT_EQ(chat->cellFrame(chat->rowCount() - 1)->msgHash, hash) << "a resend moves to the bottom";
             EXPECT_EQ(ownRows(hash)[0]["isSuccess"].stringValue(), "1");
             EXPECT_EQ(pending(hash), 0u);
         }
@@ -298,8 +298,8 @@ TEST_F(ChatE2E, AnAcknowledgementAfterTheWindowClosedMarksTheRowSent) {
     EXPECT_EQ(pending(hash), 0u);
 
     openWithParent();
-    ASSERT_EQ(chat->cellFrames().size(), 1u);
-    EXPECT_EQ(chat->cellFrames()[0]->isSuccess, "1") << "shown as sent, with no resend button";
+    ASSERT_EQ(chat->rowCount(), 1u);
+    EXPECT_EQ(chat->cellFrame(0)->isSuccess, "1") << "shown as sent, with no resend button";
     EXPECT_EQ(deliveredToParent(hash), 1u);
 }
 
@@ -320,7 +320,7 @@ TEST_F(ChatE2E, FriendsExchangeTextsAPictureAndAGroupMessage) {
         service->store().query("SELECT content FROM messages WHERE hash=?", {Value(hello)}).valueOr({});
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0]["content"].stringValue(), "周五见" + emoticonKey);
-    EXPECT_EQ(chat->cellFrames().back()->chartMessage()->content, "周五见" + emoticon);
+    EXPECT_EQ(chat->cellFrame(chat->rowCount() - 1)->chartMessage()->content, "周五见" + emoticon);
     EXPECT_EQ(recipients(hello).size(), 1u);
 
     // The parent answers: it shows once in the open window.
@@ -330,10 +330,10 @@ TEST_F(ChatE2E, FriendsExchangeTextsAPictureAndAGroupMessage) {
     answer.content = "好的" + emoticonKey;
     answer.hash = "answer-from-the-parent";
     ASSERT_TRUE(service->longConnection()->sendChat(answer));
-    ASSERT_TRUE(loop.runUntil([&] { return chat->cellFrames().size() == 2; }, kWait));
+    ASSERT_TRUE(loop.runUntil([&] { return chat->rowCount() == 2; }, kWait));
     driver->settle();
-    EXPECT_EQ(chat->cellFrames().back()->chartMessage()->content, "好的" + emoticon);
-    EXPECT_EQ(chat->cellFrames().back()->chartMessage()->messageType, 0);
+    EXPECT_EQ(chat->cellFrame(chat->rowCount() - 1)->chartMessage()->content, "好的" + emoticon);
+    EXPECT_EQ(chat->cellFrame(chat->rowCount() - 1)->chartMessage()->messageType, 0);
 
     // A picture from the album: uploaded to the file server, then sent by its key.
     auto& album = media::PhotoLibrary::shared();
@@ -347,10 +347,10 @@ TEST_F(ChatE2E, FriendsExchangeTextsAPictureAndAGroupMessage) {
     ASSERT_TRUE(driver->tap("#1"));
     ASSERT_TRUE(driver->pressAlertButton(0)) << "发送";
     driver->advance(0.4);
-    ASSERT_EQ(chat->cellFrames().size(), 3u);
-    const std::string picture = chat->cellFrames().back()->msgHash;
+    ASSERT_EQ(chat->rowCount(), 3u);
+    const std::string picture = chat->cellFrame(chat->rowCount() - 1)->msgHash;
     ASSERT_TRUE(waitForState(picture, "1"));
-    const std::string key = chat->cellFrames().back()->chartMessage()->content;
+    const std::string key = chat->cellFrame(chat->rowCount() - 1)->chartMessage()->content;
     auto files = service->store().query("SELECT location FROM files WHERE key=?", {Value(key)}).valueOr({});
     ASSERT_EQ(files.size(), 1u) << key;
     EXPECT_EQ(files[0]["location"].stringValue(), "chat");
@@ -386,17 +386,17 @@ TEST_F(ChatE2E, FriendsExchangeTextsAPictureAndAGroupMessage) {
     chat = ChatWindowViewController::initWithID(std::to_string(kParent), "0");
     stack->pushViewController(chat, false);
     driver->settle();
-    ASSERT_EQ(chat->cellFrames().size(), 3u);
-    EXPECT_EQ(chat->cellFrames()[1]->chartMessage()->content, "好的" + emoticon);
-    EXPECT_EQ(chat->cellFrames()[2]->chartMessage()->content, key);
-    for (const auto& f : chat->cellFrames())
-        EXPECT_EQ(f->isSuccess, "1");
+    ASSERT_EQ(chat->rowCount(), 3u);
+    EXPECT_EQ(chat->cellFrame(1)->chartMessage()->content, "好的" + emoticon);
+    EXPECT_EQ(chat->cellFrame(2)->chartMessage()->content, key);
+    for (std::size_t row = 0; row < chat->rowCount(); ++row)
+        EXPECT_EQ(chat->cellFrame(row)->isSuccess, "1");
 
     // Deleting the history: its rows and the conversation's row go, the group's stay.
     ASSERT_TRUE(driver->tap(chat->nextButton()));
     ASSERT_TRUE(driver->tap("Button'删除聊天记录'"));
     ASSERT_TRUE(driver->pressAlertButton(1)) << "确定";
-    EXPECT_TRUE(chat->cellFrames().empty());
+    EXPECT_EQ(chat->rowCount(), 0u);
     EXPECT_TRUE(rowsOf(kParent).empty());
     EXPECT_TRUE(user->db->query("SELECT * FROM UID WHERE uid=?", {Value(kParent)}).valueOr({}).empty());
     EXPECT_EQ(rowsOf(504).size(), 1u);
@@ -457,7 +457,7 @@ TEST_F(ChatWithAKilledStandin, AResendAfterAKillBetweenStoringAndAnsweringIsStor
     ASSERT_TRUE(loop.runUntil([&] { return count("444Authentication") > authenticated; }, kWait));
 
     std::size_t row = 0;
-    while (chat->cellFrames()[row]->msgHash != hash)
+    while (chat->cellFrame(row)->msgHash != hash)
         ++row;
     chat->repeatActionWith(ui::IndexPath::forRow(static_cast<int>(row), 0));
     ASSERT_TRUE(driver->pressAlertButton(0)) << "重新发送";

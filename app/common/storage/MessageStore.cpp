@@ -125,19 +125,31 @@ core::Result<std::optional<Value>> MessageStore::latestSendTime(std::int64_t me,
     return std::optional<Value>(rows->front()["latest"]);
 }
 
-std::vector<Value> MessageStore::conversation(std::int64_t me, std::int64_t dest, std::int64_t destType) {
-    if (!m_db) return {};
-    // Messages of one second keep the order they were stored in.
+std::vector<ConversationMessage> MessageStore::conversation(std::int64_t me, std::int64_t dest,
+                                                            std::int64_t destType) {
+    std::vector<ConversationMessage> messages;
+    if (!m_db || (destType != kMessageStorePerson && destType != kMessageStoreGroup)) return messages;
+    // "with" is the conversation's key on every row of it: the seek in MsgByConversation
+    // (with, sendTime, rowid) hands the rows over in their order, with no sort of the whole
+    // history. Messages of one second keep the order they were stored in.
+    constexpr const char* kColumns =
+        "SELECT msgid, uid, xm, content, msgType, showTime, isSuccess, sendTime, hash FROM Msg ";
+    auto stmt = destType == kMessageStorePerson
+                    ? m_db->prepare(std::string(kColumns) +
+                                    "WHERE with=? AND destType=? AND ((uid=? AND destId=?) OR (destId=? AND "
+                                    "uid=?)) ORDER BY sendTime, rowid")
+                    : m_db->prepare(std::string(kColumns) +
+                                    "WHERE with=? AND destType=? AND destId=? ORDER BY sendTime, rowid");
+    if (!stmt) return messages;
     if (destType == kMessageStorePerson)
-        return rowsOrNone(m_db->query(
-            "SELECT * FROM Msg WHERE ((uid=? AND destId=?) OR (destId=? AND uid=?)) AND destType=? "
-            "ORDER BY sendTime, rowid",
-            {Value(me), Value(dest), Value(me), Value(dest), Value(destType)}));
-    if (destType == kMessageStoreGroup)
-        return rowsOrNone(
-            m_db->query("SELECT * FROM Msg WHERE destId=? AND destType=? ORDER BY sendTime, rowid",
-                        {Value(dest), Value(destType)}));
-    return {};
+        stmt->bindAll({Value(dest), Value(destType), Value(me), Value(dest), Value(me), Value(dest)});
+    else
+        stmt->bindAll({Value(dest), Value(destType), Value(dest)});
+    while (stmt->step())
+        messages.push_back({stmt->text(0), stmt->text(1), stmt->text(2), stmt->text(3), stmt->text(4),
+                            stmt->text(5), stmt->text(6), stmt->text(7), stmt->text(8)});
+    if (!stmt->status()) return {};
+    return messages;
 }
 
 std::vector<ConversationHead> MessageStore::latestOfEachConversation() {

@@ -47,6 +47,12 @@ struct MessageRow {
     foundation::Value with;
 };
 
+// One message of a conversation as its window keeps it until the row is laid out: the Msg
+// columns the row shows, as texts ("" for NULL).
+struct ConversationMessage {
+    std::string msgid, uid, xm, content, msgType, showTime, isSuccess, sendTime, hash;
+};
+
 // The newest message of a conversation as the chat list shows it: the columns as stored.
 struct ConversationHead {
     foundation::Value content, sendTime, with, destType, msgType, destId, isSuccess;
@@ -81,8 +87,8 @@ public:
     core::Result<std::optional<foundation::Value>>
     latestSendTime(std::int64_t me, std::int64_t dest, std::int64_t destType,
                    std::optional<SendState> state = std::nullopt);
-    // The rows of a conversation (as above), oldest first; rows of one second in their order.
-    std::vector<foundation::Value> conversation(std::int64_t me, std::int64_t dest, std::int64_t destType);
+    // The messages of a conversation (as above), oldest first; rows of one second in their order.
+    std::vector<ConversationMessage> conversation(std::int64_t me, std::int64_t dest, std::int64_t destType);
     // The chat list: the newest row of each conversation with a UID row, newest first.
     std::vector<ConversationHead> latestOfEachConversation();
     // The destId of every row.

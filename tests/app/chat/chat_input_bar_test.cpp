@@ -133,6 +133,13 @@ TEST_F(InputBar, GrowsWithItsTextUpToTheCap) {
     build(delegate);
     raiseKeyboard();
     const double bottom = 352;
+    // The return key starts a second line: the bar grows to show both, none scrolled away.
+    driver->type("行");
+    ASSERT_TRUE(driver->pressReturn());
+    EXPECT_EQ(bar->mBackView->frame().height(), 59);
+    EXPECT_EQ(bar->mTextView->contentOffset().y, 0);
+    EXPECT_LE(bar->mTextView->contentSize().height, bar->mTextView->bounds().height());
+    driver->deleteBackward(2);
     // A line of the 12-point font is 12 high, the text view adds 16: the bar is that + 19.
     const struct {
         int lines;

@@ -125,8 +125,8 @@ TEST_F(ChatPicture, APictureFromTheAlbumShowsAtOnceAndGoesAfterItsUpload) {
     EXPECT_TRUE(chat->isPicker());
     EXPECT_FALSE(chat->sendImage);
 
-    ASSERT_EQ(chat->cellFrames().size(), 1u);
-    const auto& frame = chat->cellFrames()[0];
+    ASSERT_EQ(chat->rowCount(), 1u);
+    const auto& frame = chat->cellFrame(0);
     const std::string stamp = frame->chartMessage()->content;
     EXPECT_EQ(stamp, "20160001080000000") << "minutes stand where the month would";
     EXPECT_EQ(frame->isSuccess, "0");
@@ -176,7 +176,7 @@ TEST_F(ChatPicture, APictureFromTheAlbumShowsAtOnceAndGoesAfterItsUpload) {
     driver->advance(0.4);
     chatStack()->popViewController(false);
     driver->settle();
-    EXPECT_EQ(chat->cellFrames().size(), 1u);
+    EXPECT_EQ(chat->rowCount(), 1u);
 }
 
 TEST_F(ChatPicture, ATextWhoseWaitRanOutUnderTheAlbumComesBackMarkedFailed) {
@@ -194,8 +194,8 @@ TEST_F(ChatPicture, ATextWhoseWaitRanOutUnderTheAlbumComesBackMarkedFailed) {
     tabs->dismissViewController(false);
     driver->settle();
     ASSERT_FALSE(tabs->presentedViewController());
-    ASSERT_EQ(chat->cellFrames().size(), 1u);
-    EXPECT_EQ(chat->cellFrames()[0]->isSuccess, "2");
+    ASSERT_EQ(chat->rowCount(), 1u);
+    EXPECT_EQ(chat->cellFrame(0)->isSuccess, "2");
     auto cell = cellAt(*chat, 0);
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->repeatBtn->isHidden()) << "the resend mark, not a spinner for good";
@@ -210,7 +210,7 @@ TEST_F(ChatPicture, CancellingTheConfirmationSendsNothing) {
     driver->settle();
     EXPECT_FALSE(tabs->presentedViewController());
     EXPECT_FALSE(chat->sendImage);
-    EXPECT_TRUE(chat->cellFrames().empty());
+    EXPECT_EQ(chat->rowCount(), 0u);
     EXPECT_TRUE(uploads.empty());
 }
 
@@ -317,13 +317,13 @@ TEST_F(ChatPicture, AFailedUploadSendsNothingAndTheResendUploadsFromTheCache) {
         EXPECT_TRUE(loggedStartingWith("chatWindow--上传图片错误: "));
         loop.advance(core::seconds(15));
         driver->settle();
-        EXPECT_EQ(chat->cellFrames().back()->isSuccess, "2");
+        EXPECT_EQ(chat->cellFrame(chat->rowCount() - 1)->isSuccess, "2");
     }
 
     // The resend uploads the picture kept under the message's stamp.
     uploadAnswer = net::FakeHttpTransport::json(Value::object({{"key", "key-2"}}));
     uploads.clear();
-    const int last = static_cast<int>(chat->cellFrames().size()) - 1;
+    const int last = static_cast<int>(chat->rowCount()) - 1;
     chat->repeatActionWith(ui::IndexPath::forRow(last, 0));
     ASSERT_TRUE(driver->pressAlertButton(0));
     driver->settle();

@@ -50,8 +50,8 @@ TEST_F(ChatSend, TheSendStateMachine) {
         auto sent = chatWrites();
         ASSERT_EQ(sent.size(), 1u);
         const std::string hash = sent[0].payload["hash"].text();
-        const std::string tempId = chat->cellFrames().back()->chartMessage()->msgId;
-        EXPECT_EQ(chat->cellFrames().back()->isSuccess, "0") << "shown at once, sending";
+        const std::string tempId = chat->cellFrame(chat->rowCount() - 1)->chartMessage()->msgId;
+        EXPECT_EQ(chat->cellFrame(chat->rowCount() - 1)->isSuccess, "0") << "shown at once, sending";
         ASSERT_EQ(rowsWith(partner).size(), 1u);
         EXPECT_EQ(rowsWith(partner)[0]["isSuccess"], Value("2")) << "stored as not yet sent";
         EXPECT_EQ(pendingWithHash(hash), 1u);
@@ -76,8 +76,9 @@ TEST_F(ChatSend, TheSendStateMachine) {
             ASSERT_EQ(again.size(), 1u);
             EXPECT_EQ(again[0].payload, sent[0].payload) << "the same request: content and hash";
             writes += again.size();
-            EXPECT_EQ(chat->cellFrames().back()->isSuccess, "0");
-            EXPECT_EQ(chat->cellFrames().back()->chartMessage()->msgId, tempId) << "the message keeps its id";
+            EXPECT_EQ(chat->cellFrame(chat->rowCount() - 1)->isSuccess, "0");
+            EXPECT_EQ(chat->cellFrame(chat->rowCount() - 1)->chartMessage()->msgId, tempId)
+                << "the message keeps its id";
             EXPECT_EQ(pendingWithHash(hash), 2u);
             acknowledge(hash, serverId);
             break;
@@ -101,7 +102,8 @@ TEST_F(ChatSend, TheSendStateMachine) {
             answer(200, Value(err), std::nullopt);
             driver->settle();
             EXPECT_EQ(alertTitle(), c.alert);
-            EXPECT_EQ(chat->cellFrames().back()->isSuccess, "0") << "it waits on until its time is out";
+            EXPECT_EQ(chat->cellFrame(chat->rowCount() - 1)->isSuccess, "0")
+                << "it waits on until its time is out";
             if (driver->hasAlert()) driver->pressAlertButton(0);
             break;
         }
@@ -110,8 +112,8 @@ TEST_F(ChatSend, TheSendStateMachine) {
         loop.advance(core::seconds(15));
         driver->settle();
 
-        EXPECT_EQ(chat->cellFrames().back()->isSuccess, c.shown);
-        auto cell = cellAt(*chat, static_cast<int>(chat->cellFrames().size()) - 1);
+        EXPECT_EQ(chat->cellFrame(chat->rowCount() - 1)->isSuccess, c.shown);
+        auto cell = cellAt(*chat, static_cast<int>(chat->rowCount()) - 1);
         ASSERT_TRUE(cell);
         EXPECT_EQ(!cell->repeatBtn->isHidden(), std::string(c.shown) == "2") << "the resend button";
         const auto stored = rowsWith(partner);
@@ -143,7 +145,7 @@ TEST_F(ChatSend, EmoticonsTravelAsKeysAndShowAsTexts) {
                                               {"content", "好的[微笑][爱心]"},
                                               {"hash", sent[0].payload["hash"]}}));
     EXPECT_EQ(sent[0].payload["hash"].text().size(), 32u);
-    EXPECT_EQ(chat->cellFrames()[0]->chartMessage()->content, "好的\U0001F60A\u2764");
+    EXPECT_EQ(chat->cellFrame(0)->chartMessage()->content, "好的\U0001F60A\u2764");
     EXPECT_EQ(rowsWith(2001)[0]["content"], Value("好的[微笑][爱心]")) << "keys until the acknowledgement";
     EXPECT_TRUE(bar()->mTextView->text().empty());
 
@@ -154,7 +156,7 @@ TEST_F(ChatSend, EmoticonsTravelAsKeysAndShowAsTexts) {
 
 TEST_F(ChatSend, OnlySentAndReceivedMessagesDecideTheTimeLabel) {
     auto chat = open("2001");
-    auto label = [&] { return chat->cellFrames().back()->chartMessage()->showTime; };
+    auto label = [&] { return chat->cellFrame(chat->rowCount() - 1)->chartMessage()->showTime; };
     sendText("一");
     const std::string first = chatWrites()[0].payload["hash"].text();
     EXPECT_EQ(label(), "05-01 08:00") << "nothing sent or received yet";
@@ -180,19 +182,19 @@ TEST_F(ChatSend, TemporaryIdsRepeatNeitherWithinARunNorAfterARestart) {
     auto sent = chatWrites();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].payload["hash"], sent[1].payload["hash"]) << "same text in the same millisecond";
-    const auto& frames = chat->cellFrames();
-    EXPECT_EQ(frames[0]->chartMessage()->msgId, "-1");
-    EXPECT_EQ(frames[1]->chartMessage()->msgId, "-2");
+    const auto first = chat->cellFrame(0), second = chat->cellFrame(1);
+    EXPECT_EQ(first->chartMessage()->msgId, "-1");
+    EXPECT_EQ(second->chartMessage()->msgId, "-2");
 
     // One answer settles one message: the older one, its own row only.
     acknowledge(sent[0].payload["hash"].text(), 9301);
-    EXPECT_EQ(frames[0]->isSuccess, "1");
-    EXPECT_EQ(frames[1]->isSuccess, "0");
+    EXPECT_EQ(first->isSuccess, "1");
+    EXPECT_EQ(second->isSuccess, "0");
     auto stored = rowsWith(2001);
     EXPECT_EQ(stored[0]["msgid"], Value(9301));
     EXPECT_EQ(stored[1]["msgid"], Value(-2));
     acknowledge(sent[1].payload["hash"].text(), 9302);
-    EXPECT_EQ(frames[1]->isSuccess, "1");
+    EXPECT_EQ(second->isSuccess, "1");
 
     sendText("还没回");
     loop.advance(core::seconds(15));
@@ -201,7 +203,7 @@ TEST_F(ChatSend, TemporaryIdsRepeatNeitherWithinARunNorAfterARestart) {
     setNow(3600);
     chat = open("2001");
     sendText("一小时后");
-    EXPECT_EQ(chat->cellFrames().back()->chartMessage()->msgId, "-4");
+    EXPECT_EQ(chat->cellFrame(chat->rowCount() - 1)->chartMessage()->msgId, "-4");
 }
 
 TEST_F(ChatSend, AFailedMessageLoadsAsFailedAndSendsAgainWithItsIdAndHash) {
@@ -211,8 +213,8 @@ TEST_F(ChatSend, AFailedMessageLoadsAsFailedAndSendsAgainWithItsIdAndHash) {
     loop.advance(core::seconds(15));
     leave();
     chat = open("2001");
-    ASSERT_EQ(chat->cellFrames().size(), 1u);
-    EXPECT_EQ(chat->cellFrames()[0]->isSuccess, "2");
+    ASSERT_EQ(chat->rowCount(), 1u);
+    EXPECT_EQ(chat->cellFrame(0)->isSuccess, "2");
 
     setNow(400);
     chat->repeatActionWith({0, 0});
@@ -220,7 +222,7 @@ TEST_F(ChatSend, AFailedMessageLoadsAsFailedAndSendsAgainWithItsIdAndHash) {
     const auto again = chatWrites();
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].payload, first[0].payload);
-    EXPECT_EQ(chat->cellFrames()[0]->chartMessage()->showTime, "05-01 08:06") << "a new time label";
+    EXPECT_EQ(chat->cellFrame(0)->chartMessage()->showTime, "05-01 08:06") << "a new time label";
     const auto stored = rowsWith(2001);
     EXPECT_EQ(stored[0]["sendTime"], Value("2016-05-01 08:06:40"));
     EXPECT_EQ(stored[0]["isSuccess"], Value("2"));

@@ -3,6 +3,7 @@
 // right button's menu, deleting the history and a group's member list.
 
 #include "chat_window_fixture.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace chat_window_test {
 namespace {
@@ -24,23 +26,43 @@ class ChatWindow : public ChatWindowFixture {
 protected:
     void store(std::int64_t msgid, std::int64_t uid, std::int64_t destId, int destType,
                const std::string& content, const std::string& sendTime, const std::string& isSuccess = "1",
-               int msgType = 0) {
+               int msgType = 0, const std::string& showTime = "") {
         const std::int64_t with = destType == 1 ? destId : (uid == home_test::kMe ? destId : uid);
         exec("INSERT INTO Msg "
              "(msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,sendTime,hash,with) "
              "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
              {Value(msgid), Value(uid), Value(uid == home_test::kMe ? "王丽" : "张老师"), Value(content),
-              Value(msgType), Value(destId), Value(destType), Value(""), Value(isSuccess), Value(sendTime),
-              Value(), Value(with)});
+              Value(msgType), Value(destId), Value(destType), Value(showTime), Value(isSuccess),
+              Value(sendTime), Value(), Value(with)});
         exec("INSERT OR REPLACE INTO UID (uid,destType) VALUES (?,?)", {Value(with), Value(destType)});
     }
-    std::vector<std::string> contents(const ChatWindowViewController& chat) {
+    std::vector<std::string> contents(ChatWindowViewController& chat) {
         std::vector<std::string> out;
-        for (const auto& f : chat.cellFrames())
-            out.push_back(f->chartMessage()->content);
+        for (std::size_t row = 0; row < chat.rowCount(); ++row)
+            out.push_back(chat.cellFrame(row)->chartMessage()->content);
         return out;
     }
     std::optional<std::string> chatBadge() { return tabs->viewControllers()[1]->tabBarItem()->badgeValue(); }
+    // What a row's layout comes to: its kind, state and texts, and every measure.
+    static std::string layoutOf(const school::ChartCellFrame& f) {
+        const auto rect = [](const graphics::Rect& r) {
+            return foundation::format("(%g %g %g %g) ", r.x(), r.y(), r.width(), r.height());
+        };
+        const auto& m = *f.chartMessage();
+        return foundation::format("%@ %@ %d %@|%@|%@ ", f.chartCellMsgType, f.isSuccess, m.messageType,
+                                  m.content, m.showTime, m.icon) +
+               foundation::format("%g %g %g %g %g ", f.lastTime.width, f.lastTime.height,
+                                  f.contentSize().width, f.contentSize().height, f.cellHeight) +
+               rect(f.iconRect) + rect(f.chartViewRect);
+    }
+    // Scrolls up a finger's drag at a time until the table rests at its top.
+    void scrollToTheTop(ChatWindowViewController& chat) {
+        const auto& table = chat.tableView();
+        for (int i = 0; i < 200 && table->contentOffset().y > table->minContentOffset().y; ++i) {
+            driver->scroll(table, -300);
+            driver->advance(ui::ScrollView::kSettleDuration);
+        }
+    }
 };
 
 TEST_F(ChatWindow, ShowsItsOwnConversationOldestFirst) {
@@ -58,13 +80,14 @@ TEST_F(ChatWindow, ShowsItsOwnConversationOldestFirst) {
     auto chat = open("2001");
     EXPECT_EQ(contents(*chat),
               (std::vector<std::string>{"早上好", "你好\U0001F60A", "没发出去", "同一秒", "同一秒的回答"}));
-    const auto& first = chat->msgData().front();
+    const Value& first = chat->cellFrame(0)->chartMessage()->dict();
     EXPECT_EQ(first["type"], Value(0));
     EXPECT_EQ(first["icon"], Value("icon-2001"));
     EXPECT_EQ(first["hash"], Value(""));
-    EXPECT_EQ(chat->msgData()[1]["type"], Value(1));
-    EXPECT_FALSE(chat->msgData()[1].contains("icon")) << "no key for the own head picture";
-    EXPECT_EQ(chat->cellFrames()[2]->isSuccess, "2");
+    EXPECT_EQ(chat->cellFrame(1)->chartMessage()->dict()["type"], Value(1));
+    EXPECT_FALSE(chat->cellFrame(1)->chartMessage()->dict().contains("icon"))
+        << "no key for the own head picture";
+    EXPECT_EQ(chat->cellFrame(2)->isSuccess, "2");
     auto failed = cellAt(*chat, 2);
     ASSERT_TRUE(failed);
     EXPECT_FALSE(failed->repeatBtn->isHidden()) << "an own message never acknowledged can be sent again";
@@ -78,7 +101,132 @@ TEST_F(ChatWindow, ShowsItsOwnConversationOldestFirst) {
     EXPECT_EQ(other->xmLabel->text(), "张老师");
     leave();
 
-    EXPECT_TRUE(open("2003", "7")->cellFrames().empty()) << "no rows for an unknown kind";
+    EXPECT_EQ(open("2003", "7")->rowCount(), 0u) << "no rows for an unknown kind";
+}
+
+// A history many screens long: each row is laid out when it first shows, and a row laid out
+// late, on the way up, is laid out as the newest ones were at the opening.
+TEST_F(ChatWindow, ALongHistoryLaysOutEachRowWhenItComesIntoView) {
+    const std::int64_t me = home_test::kMe;
+    // Six kinds of rows over and over: a received text under a time label, an own text with an
+    // emoticon key, a received picture, an own voice message under a time label, an own text
+    // never acknowledged, a received voice message. Their heights with the fixed metrics, with
+    // a person and in a group (room for the sender's name).
+    const struct {
+        bool own;
+        int msgType;
+        const char* content;
+        const char* showTime;
+        const char* isSuccess;
+        double personHeight, groupHeight; // 0: not checked here
+    } kinds[] = {
+        {false, 0, "早上好，今天的作业发在群里了", "05-01 07:00", "1", 0, 0},
+        {true, 0, "好的[微笑]", "", "1", 54, 54},
+        {false, 1, "chat/photo.jpg", "", "1", 95, 105},
+        {true, 2, "voice.amr", "05-01 07:30", "1", 91, 91},
+        {true, 0, "没发出去", "", "2", 54, 54},
+        {false, 2, "voice-2.amr", "", "1", 57, 65},
+    };
+    constexpr int kBlocks = 30;
+    const std::size_t kindCount = std::size(kinds);
+    user->contacts().chatPersonIconDic.set("2001", Value("icon-2001"));
+    for (const char* type : {"0", "1"}) {
+        SCOPED_TRACE(std::string("destType ") + type);
+        const bool group = std::string(type) == "1";
+        exec("DELETE FROM Msg", {});
+        std::int64_t msgid = 0;
+        for (int block = 0; block < kBlocks; ++block)
+            for (const auto& k : kinds) {
+                ++msgid;
+                const std::int64_t dest = group ? 501 : k.own ? 2001 : me;
+                store(msgid, k.own ? me : 2001, dest, group ? 1 : 0, k.content,
+                      foundation::format("2016-05-01 %02d:%02d:00", 6 + msgid / 60, msgid % 60), k.isSuccess,
+                      k.msgType, k.showTime);
+            }
+        auto chat = open(group ? "501" : "2001", type);
+        const auto& table = chat->tableView();
+        const std::size_t rows = chat->rowCount();
+        ASSERT_EQ(rows, kBlocks * kindCount);
+        ASSERT_TRUE(cellAt(*chat, int(rows) - 1)) << "it opens at the newest message, not sliding there";
+        EXPECT_EQ(table->contentOffset().y, table->maxContentOffset().y);
+        // The rows in the middle have not shown yet.
+        const std::size_t middle = rows / 2;
+        EXPECT_FALSE(chat->isLaidOut(middle)) << "a row waits until it shows";
+        std::vector<std::string> newest;
+        for (std::size_t k = 0; k < kindCount; ++k)
+            newest.push_back(layoutOf(*chat->cellFrame(rows - kindCount + k)));
+
+        scrollToTheTop(*chat);
+        EXPECT_EQ(table->contentOffset().y, table->minContentOffset().y);
+        auto first = cellAt(*chat, 0);
+        ASSERT_TRUE(first) << "the top is the first message";
+        EXPECT_EQ(first->frame().y(), 0);
+        for (std::size_t k = 0; k < kindCount; ++k) {
+            EXPECT_EQ(layoutOf(*chat->cellFrame(middle + k)), newest[k]) << "kind " << k;
+            const double height = group ? kinds[k].groupHeight : kinds[k].personHeight;
+            if (height > 0) EXPECT_EQ(chat->cellFrame(k)->cellHeight, height) << "kind " << k;
+        }
+        EXPECT_EQ(chat->cellFrame(1)->chartMessage()->content, "好的\U0001F60A");
+        EXPECT_GT(chat->cellFrame(0)->lastTime.height, 0);
+        EXPECT_FALSE(cellAt(*chat, 4)->repeatBtn->isHidden()) << "the failed one can be sent again";
+        // Each row stands as high as its frame says, and the content is as high as them all.
+        double total = 0;
+        for (std::size_t row = 0; row < rows; ++row) {
+            const double height = chat->cellFrame(row)->cellHeight;
+            EXPECT_EQ(table->rectForRowAtIndexPath(ui::IndexPath::forRow(int(row), 0)).height(), height)
+                << row;
+            total += height;
+        }
+        EXPECT_EQ(table->contentSize().height, total);
+
+        if (!group) {
+            // The failed message up there is sent again: it moves to the end, with its hash.
+            ASSERT_TRUE(driver->tap(cellAt(*chat, 4)->repeatBtn));
+            ASSERT_TRUE(driver->pressAlertButton("重新发送"));
+            const auto sent = chatWrites();
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].payload["content"], Value("没发出去"));
+            EXPECT_EQ(chat->rowCount(), rows);
+            EXPECT_EQ(chat->cellFrame(rows - 1)->chartMessage()->content, "没发出去");
+            EXPECT_EQ(chat->cellFrame(rows - 1)->isSuccess, "0");
+            // A message that arrives goes to the end too, and the window shows it.
+            answer(201, Value(-1),
+                   Value::object({{"destType", 0},
+                                  {"list", foundation::Array{home_test::unreadItem(
+                                               9001, 2001, me, "2016-05-01 09:00:00")}}}));
+            driver->advance(ui::ScrollView::kSettleDuration);
+            ASSERT_EQ(chat->rowCount(), rows + 1);
+            EXPECT_EQ(chat->cellFrame(rows)->chartMessage()->content, "秘密-9001");
+            EXPECT_TRUE(cellAt(*chat, int(rows)));
+        }
+        leave();
+    }
+}
+
+// The acknowledgement of a message whose row came back with a reload and was never shown
+// since still finds it.
+TEST_F(ChatWindow, AnAcknowledgementFindsARowThatWasNeverLaidOut) {
+    auto chat = open("2001");
+    sendText("等回音");
+    const auto sent = chatWrites();
+    ASSERT_EQ(sent.size(), 1u);
+    // Screens of messages before it and after it.
+    for (int i = 0; i < 30; ++i) {
+        store(100 + i, 2001, home_test::kMe, 0, "早", foundation::format("2016-05-01 07:59:%02d", i));
+        store(200 + i, 2001, home_test::kMe, 0, "晚", foundation::format("2016-05-01 08:01:%02d", i));
+    }
+    // Covered and shown again: the history comes back from the table, the message still "2".
+    chatStack()->pushViewController(std::make_shared<ui::ViewController>(), false);
+    driver->settle();
+    chatStack()->popViewController(false);
+    driver->settle();
+    ASSERT_EQ(chat->rowCount(), 61u);
+    ASSERT_FALSE(chat->isLaidOut(30));
+
+    acknowledge(sent[0].payload["hash"].text(), 9401);
+    EXPECT_EQ(chat->cellFrame(30)->isSuccess, "1");
+    EXPECT_EQ(chat->cellFrame(30)->chartMessage()->content, "等回音");
+    EXPECT_EQ(rowsWith(2001)[0]["msgid"], Value(9401));
 }
 
 TEST_F(ChatWindow, ShowsArrivalsOfItsConversationAndLeavingReadsOnlyIt) {
@@ -96,8 +244,8 @@ TEST_F(ChatWindow, ShowsArrivalsOfItsConversationAndLeavingReadsOnlyIt) {
                                                      home_test::unreadItem(503, 2002, home_test::kMe)}}}));
     driver->settle();
     EXPECT_EQ(contents(*chat), std::vector<std::string>{"秘密-501"});
-    EXPECT_EQ(chat->cellFrames()[0]->chartMessage()->showTime, "05-01 08:00");
-    EXPECT_EQ(chat->cellFrames()[0]->isSuccess, "1");
+    EXPECT_EQ(chat->cellFrame(0)->chartMessage()->showTime, "05-01 08:00");
+    EXPECT_EQ(chat->cellFrame(0)->isSuccess, "1");
     EXPECT_EQ(user->unread().uRdCnt["2001"], Value("0"));
     EXPECT_EQ(user->unread().uRdCnt["2002"], Value(2));
     EXPECT_EQ(reconnects.size(), 3u) << "offline: every arrival asks for a reconnect, shown here or not";
@@ -206,7 +354,7 @@ TEST_F(ChatWindow, DeletingTheHistoryTakesTheConversationsRowsOnlyWhenConfirmed)
              {Value(foundation::integerValueOfText(c.dest)), Value(std::stoi(c.type))});
 
         auto chat = open(c.dest, c.type);
-        const std::size_t shown = chat->cellFrames().size();
+        const std::size_t shown = chat->rowCount();
         ASSERT_TRUE(driver->tap(chat->nextButton()));
         ASSERT_TRUE(driver->tap("Button'删除聊天记录'"));
         EXPECT_EQ(alertTitle(), "删除聊天记录？");
@@ -221,9 +369,9 @@ TEST_F(ChatWindow, DeletingTheHistoryTakesTheConversationsRowsOnlyWhenConfirmed)
         const auto left =
             rows("SELECT * FROM Msg WHERE with=? AND destType=?", {Value(key), Value(std::stoi(c.type))});
         EXPECT_EQ(left.empty(), c.deleted);
-        EXPECT_EQ(chat->cellFrames().empty(), c.deleted);
+        EXPECT_EQ(chat->rowCount() == 0, c.deleted);
         if (!c.deleted) {
-            EXPECT_EQ(chat->cellFrames().size(), shown);
+            EXPECT_EQ(chat->rowCount(), shown);
         }
         EXPECT_EQ(rows("SELECT * FROM UID WHERE uid=? AND destType=?", {Value(key), Value(std::stoi(c.type))})
                       .empty(),

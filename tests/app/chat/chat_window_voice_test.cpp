@@ -50,8 +50,8 @@ TEST_F(ChatVoiceWindow, AHoldIsSentAsAVoiceMessageAndTakesItsKeyOnAcknowledgemen
     EXPECT_EQ(sent[0].payload["msgType"], Value(2));
     EXPECT_EQ(sent[0].payload["content"], Value("0a1b2c3d"));
 
-    ASSERT_EQ(chat->cellFrames().size(), 1u);
-    auto frame = chat->cellFrames()[0];
+    ASSERT_EQ(chat->rowCount(), 1u);
+    auto frame = chat->cellFrame(0);
     EXPECT_EQ(frame->chartCellMsgType, "2");
     const std::string stamp = frame->chartMessage()->content;
     EXPECT_EQ(cellAt(*chat, 0)->time, "3.0\"");
@@ -73,7 +73,7 @@ TEST_F(ChatVoiceWindow, AFailedVoiceMessageIsUploadedAgainFromItsStoredRecording
     EXPECT_TRUE(chatWrites().empty());
     loop.advance(core::seconds(school::ChartSendTimeouts::kTimeoutSeconds));
     driver->settle();
-    ASSERT_EQ(chat->cellFrames()[0]->isSuccess, "2");
+    ASSERT_EQ(chat->cellFrame(0)->isSuccess, "2");
 
     uploadAnswer = net::FakeHttpTransport::json(Value::object({{"key", "9f8e7d"}}));
     auto cell = cellAt(*chat, 0);
@@ -91,7 +91,7 @@ TEST_F(ChatVoiceWindow, AFailedVoiceMessageIsUploadedAgainFromItsStoredRecording
 TEST_F(ChatVoiceWindow, LeavingTheWindowOrTheAppStopsAPlayback) {
     auto chat = open("2001");
     hold(1.5);
-    const std::string stamp = chat->cellFrames()[0]->chartMessage()->content;
+    const std::string stamp = chat->cellFrame(0)->chartMessage()->content;
     auto cell = cellAt(*chat, 0);
     chat->chartCell(*cell, stamp);
     ASSERT_TRUE(chat->voice()->playContent);
@@ -106,7 +106,7 @@ TEST_F(ChatVoiceWindow, LeavingTheWindowOrTheAppStopsAPlayback) {
 TEST_F(ChatVoiceWindow, TheRightButtonsMenuStopsAPlayback) {
     auto chat = open("2001");
     hold(1.5);
-    const std::string stamp = chat->cellFrames()[0]->chartMessage()->content;
+    const std::string stamp = chat->cellFrame(0)->chartMessage()->content;
     chat->chartCell(*cellAt(*chat, 0), stamp);
     ASSERT_TRUE(chat->voice()->player->isPlaying());
     chat->showLookOrDelete();

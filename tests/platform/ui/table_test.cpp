@@ -348,6 +348,76 @@ TEST_F(TableTest, ScrollToRowAndTheSectionIndex) {
     EXPECT_EQ(table->contentOffset().y, 440) << "a title without a section goes nowhere";
 }
 
+namespace {
+
+// A thousand rows estimated at 20 whose own heights are 30, 40 and 50 in turn; records which
+// rows were asked for their own.
+struct EstimatedRows : Rows {
+    EstimatedRows() : Rows({1000}) {}
+    std::vector<IndexPath> measured;
+    static double own(int row) { return 30 + 10 * (row % 3); }
+    std::optional<double> estimatedHeightForRowAtIndexPath(TableView&, const IndexPath&) override {
+        return 20;
+    }
+    std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath& p) override {
+        measured.push_back(p);
+        return own(p.row);
+    }
+};
+
+} // namespace
+
+TEST_F(TableTest, EstimatedRowsTakeTheirOwnHeightWhenTheyShowAndWhatShowsStaysPut) {
+    auto rows = std::make_shared<EstimatedRows>();
+    use(rows);
+    // 440 points hold rows 0 to 11 at their own heights (three rows are 120), not the 22 the
+    // estimate would fit.
+    EXPECT_EQ(rows->measured, rowsOf(0, 0, 11));
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 11}), Rect(0, 430, 320, 50));
+
+    // To the last row: it lands at the bottom where it really is, having measured a screen's
+    // rows around it only.
+    rows->measured.clear();
+    table->scrollToRowAtIndexPath({0, 999}, TableViewScrollPosition::Bottom, false);
+    const Rect last = table->rectForRowAtIndexPath({0, 999});
+    EXPECT_EQ(last.height(), EstimatedRows::own(999));
+    EXPECT_EQ(table->contentOffset().y + 440, last.maxY());
+    EXPECT_EQ(table->contentOffset().y, table->maxContentOffset().y);
+    EXPECT_LT(rows->measured.size(), 30u);
+    EXPECT_EQ(visibleTexts().back(), "0-999");
+
+    // A finger pulls the content down into rows still estimated, the table laid out at each
+    // move as the screen is: the row under the finger stays under it, at the same place.
+    const auto under = [&](double windowY) {
+        const double y = windowY - table->frame().y() + table->contentOffset().y;
+        const auto path = table->indexPathForRowAtPoint({160, y});
+        return std::make_pair(path ? path->row : -1,
+                              path ? y - table->rectForRowAtIndexPath(*path).y() : 0.0);
+    };
+    const auto held = under(150);
+    window->touchDown({160, 150});
+    for (int step = 1; step <= 8; ++step) {
+        window->touchMove({160, 150 + 40.0 * step});
+        window->layoutIfNeeded();
+    }
+    EXPECT_EQ(under(470), held);
+    window->touchUp({160, 470});
+    driver.advance(ScrollView::kSettleDuration);
+
+    // Up to the first row, a drag at a time: it ends at the top, every row at its own height.
+    for (int i = 0; i < 200 && table->contentOffset().y > 0; ++i) {
+        driver.scroll(table, -400);
+        driver.advance(ScrollView::kSettleDuration);
+    }
+    EXPECT_EQ(table->contentOffset().y, 0);
+    EXPECT_EQ(visibleTexts().front(), "0-0");
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}), Rect(0, 0, 320, 30));
+    double height = 0;
+    for (int r = 0; r < 1000; ++r)
+        height += EstimatedRows::own(r);
+    EXPECT_EQ(table->contentSize().height, height);
+}
+
 TEST_F(TableTest, PullDownStartsTheHeaderRefreshUntilItEnds) {
     auto rows = use(std::make_shared<Rows>(std::vector<int>{30}));
     int refreshes = 0, loads = 0;
