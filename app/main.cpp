@@ -121,16 +121,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Web pages run in the browser engine where there is a display, started at the first web
-    // page (after the window, whose library must be the first to use the display); its module
-    // is loaded ahead of it once the tabs have shown and the loop is idle (never at the start,
-    // which stays as fast without it). Without a display pages are shown as their title and
-    // text, read through the app's HTTP client. The engine ends before the environment's
-    // screens do.
+    // Web pages run in the browser engine where there is a display, loaded and started at the
+    // first web page (after the window, whose library must be the first to use the display);
+    // without one they are shown as their title and text, read through the app's HTTP client.
+    // The engine ends before the environment's screens do.
     auto webEngine = std::make_unique<webkit::WebKitLoader>(
         loop, webkit::WebKitLoader::Options{{caFiles, ui::Screen::main().scale()}, {}});
     ui::WebView::setEngineFactory(webEngine->factory());
-    ui::WebView::setEnginePreload(webEngine->preloader());
     WebLoading::install(HttpManager::shared());
 
     // Sounds are heard where the machine has an output; otherwise they are recorded.
@@ -150,7 +147,6 @@ int main(int argc, char** argv) {
     windowFrontEnd.reset();
     app.terminate();
     ui::WebView::setEngineFactory({});
-    ui::WebView::setEnginePreload({});
     webEngine.reset();
     WebLoading::uninstall();
     // The environment's end is the program's shutdown (see AppEnvironment).

@@ -15,10 +15,6 @@ ui::WebEngineFactory WebKitLoader::factory() const {
     return [] { return std::unique_ptr<ui::WebEngine>(); };
 }
 
-std::function<void()> WebKitLoader::preloader() const {
-    return [] {};
-}
-
 bool WebKitLoader::isRunning() const {
     return false;
 }

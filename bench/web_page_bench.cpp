@@ -6,10 +6,9 @@
 // - the engine alone (its own view, no web view around it), until the load has finished.
 // The engine comes from its module (libsc_web_engine.so) through the program's loader, as in the
 // client: this program does not link it. Each way first in a process of its own, the module
-// not yet loaded: the engine's own first load counts the module's load and the engine's start;
-// the app's page is opened as a person meets it after a log-in, the module loaded ahead while
-// the program was idle after the tabs showed (and, for information, opened at once, before
-// that), the engine started by the page. Then again and again in this process with the engine
+// not yet loaded: the engine's own first load counts the module's load and the engine's start,
+// and so does the app's page, which loads the module and starts the engine when it asks for
+// it, as the client's first page does. Then again and again in this process with the engine
 // running, each load in a web view of its own. The engine's own load is the floor: the web view
 // and the page must add little to it.
 #include "ChildProgram.h"
@@ -37,7 +36,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -186,12 +184,10 @@ double residentMiB() {
 }
 
 // What a child measures: from its open to the page shown, the module loaded and the engine
-// started on the way (the app's page after a preload: from the tap, the module loaded before);
-// and its resident memory before the preload, once the module is loaded, and with the page shown.
+// started on the way; and its resident memory before the open and with the page shown.
 struct FirstLoad {
     double ms = -1;
     double residentBefore = 0;
-    double residentPreloaded = 0;
     double residentShown = 0;
 };
 
@@ -210,20 +206,9 @@ FirstLoad firstLoad(const std::string& kind, const foundation::Config& config) {
     // As the program has it: nothing of the engine is loaded before it is asked for.
     webkit::WebKitLoader engine(loop, {{{}, ui::Screen::main().scale()}, {}});
     out.residentBefore = residentMiB();
-    if (kind == "app") {
-        // The tabs have shown: the module loads while the program is idle, before the tap.
-        ui::WebView::setEnginePreload(engine.preloader());
-        ui::WebView::preloadEngine();
-        const std::string module = webkit::WebKitLoader::defaultModulePath();
-        const bool loaded =
-            loop.runUntil([&] { return dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr; }, kWait);
-        ui::WebView::setEnginePreload({});
-        if (!loaded) return out;
-        out.residentPreloaded = residentMiB();
-    }
     const auto start = std::chrono::steady_clock::now();
     bool shown = false;
-    if (kind == "app" || kind == "app-at-once") {
+    if (kind == "app") {
         // The engine starts when the page asks for it, as the program's does.
         ui::WebView::setEngineFactory(engine.factory());
         shown = openAppPage(loop, url);
@@ -256,8 +241,7 @@ public:
         std::istringstream text(child.readUntil([](const std::string&) { return false; }));
         if (!child.finish(false)) return std::nullopt;
         FirstLoad load;
-        if (!(text >> load.ms >> load.residentBefore >> load.residentPreloaded >> load.residentShown) ||
-            load.ms <= 0)
+        if (!(text >> load.ms >> load.residentBefore >> load.residentShown) || load.ms <= 0)
             return std::nullopt;
         return load;
     }
@@ -288,15 +272,11 @@ void runFirst(benchmark::State& state, const std::string& kind) {
         last = *load;
     }
     state.counters["rss_MiB_before"] = last.residentBefore;
-    if (kind == "app") state.counters["rss_MiB_preloaded"] = last.residentPreloaded;
     state.counters["rss_MiB_shown"] = last.residentShown;
 }
 
 void BM_FirstAppPageOpens(benchmark::State& state) {
     runFirst(state, "app");
-}
-void BM_FirstAppPageOpensAtOnce(benchmark::State& state) {
-    runFirst(state, "app-at-once");
 }
 void BM_FirstWebViewLoads(benchmark::State& state) {
     runFirst(state, "webview");
@@ -338,8 +318,7 @@ int main(int argc, char** argv) {
         if (!config) return 1;
         const FirstLoad load = firstLoad(argv[1] + 8, *config);
         if (load.ms < 0) return 1;
-        std::printf("%.3f %.1f %.1f %.1f\n", load.ms, load.residentBefore, load.residentPreloaded,
-                    load.residentShown);
+        std::printf("%.3f %.1f %.1f\n", load.ms, load.residentBefore, load.residentShown);
         return 0;
     }
     FirstLoads::setProgram(argv[0]);
@@ -352,7 +331,6 @@ int main(int argc, char** argv) {
         b->Unit(benchmark::kMillisecond)->UseManualTime();
     };
     suite.add("BM_FirstAppPageOpens", BM_FirstAppPageOpens, manual);
-    suite.add("BM_FirstAppPageOpensAtOnce", BM_FirstAppPageOpensAtOnce, manual);
     suite.add("BM_FirstWebViewLoads", BM_FirstWebViewLoads, manual);
     suite.add("BM_FirstEngineLoads", BM_FirstEngineLoads, manual);
     suite.add("BM_AppPageOpens", BM_AppPageOpens, ms);
@@ -360,9 +338,6 @@ int main(int argc, char** argv) {
     suite.add("BM_EngineLoads", BM_EngineLoads, ms);
     suite.compare("first help page in the app's page / the engine's own first load", "BM_FirstAppPageOpens",
                   "BM_FirstEngineLoads", 1.3, bench::Suite::Measure::Wall);
-    suite.compare(
-        "first help page in the app's page, opened before the preload / the engine's own first load",
-        "BM_FirstAppPageOpensAtOnce", "BM_FirstEngineLoads");
     suite.compare("first help page in the web view / the engine's own first load", "BM_FirstWebViewLoads",
                   "BM_FirstEngineLoads");
     suite.compare("help page in the app's page / the engine's own load (engine running)", "BM_AppPageOpens",

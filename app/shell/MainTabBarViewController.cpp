@@ -30,7 +30,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
-#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "shell/HtmlGuaid.h"
 #include "shell/LastLoginRecord.h"
@@ -158,13 +157,6 @@ void MainTabBarViewController::viewDidLoad() {
 void MainTabBarViewController::viewWillAppear(bool animated) {
     KRTabBarController::viewWillAppear(animated);
     removeOriginControls();
-}
-
-void MainTabBarViewController::viewDidAppear(bool animated) {
-    KRTabBarController::viewDidAppear(animated);
-    // The first web page need not wait for the browser engine's module: it is loaded once the
-    // log-in's own work has settled.
-    ui::WebView::preloadEngine();
 }
 
 void MainTabBarViewController::lastLogin() {

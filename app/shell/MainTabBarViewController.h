@@ -30,7 +30,6 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
 
     // Keeps {"account", "password" (the digest)} under the user default "lastLogin".
     void lastLogin();

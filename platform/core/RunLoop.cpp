@@ -43,7 +43,7 @@ RunLoop::RunLoop(std::shared_ptr<Clock> clock)
         manual->setDriver({[this] { return nextDeadline(); },
                            [this] {
                                for (int round = 0; round < 1000; ++round) {
-                                   if (turn(100000) == 0) break;
+                                   if (pollIo(100000) + fireDueTimers() == 0) break;
                                }
                            }});
     }
@@ -93,10 +93,6 @@ TimerHandle RunLoop::schedule(Duration delay, Duration interval, std::function<v
     return TimerHandle(state);
 }
 
-void RunLoop::whenIdle(std::function<void()> fn) {
-    m_idle.push_back(std::move(fn));
-}
-
 TimePoint RunLoop::nextDeadline() const {
     // Cancelled entries still count here; firing them is a no-op, which keeps this const and cheap.
     return m_timers.empty() ? TimePoint::max() : m_timers.begin()->first.first;
@@ -134,27 +130,14 @@ std::size_t RunLoop::pollIo(std::size_t maxSteps) {
     return ran;
 }
 
-std::size_t RunLoop::runIdle() {
-    if (m_idle.empty()) return 0;
-    auto fn = std::move(m_idle.front());
-    m_idle.pop_front();
-    fn();
-    return 1;
-}
-
-std::size_t RunLoop::turn(std::size_t maxSteps) {
-    const std::size_t ran = pollIo(maxSteps) + fireDueTimers();
-    return ran > 0 ? ran : runIdle();
-}
-
 std::size_t RunLoop::runOnce() {
-    return turn(100000);
+    return pollIo(100000) + fireDueTimers();
 }
 
 std::size_t RunLoop::runUntilIdle(std::size_t maxSteps) {
     std::size_t total = 0;
     while (total < maxSteps) {
-        const std::size_t ran = turn(maxSteps - total);
+        const std::size_t ran = pollIo(maxSteps - total) + fireDueTimers();
         if (ran == 0) break;
         total += ran;
     }
@@ -190,13 +173,11 @@ void RunLoop::run() {
     auto guard = asio::make_work_guard(m_io);
     while (!m_stopped) {
         if (m_io.stopped()) m_io.restart();
-        std::size_t ran = 0;
-        while (!m_stopped && m_io.poll_one() > 0)
-            ++ran;
+        while (!m_stopped && m_io.poll_one() > 0) {
+        }
         if (m_stopped) break;
-        ran += fireDueTimers();
+        fireDueTimers();
         if (m_stopped) break;
-        if (ran == 0 && runIdle() > 0) continue;
         Duration wait = std::chrono::milliseconds(250);
         const TimePoint next = nextDeadline();
         if (next != TimePoint::max())

@@ -5,7 +5,6 @@
 #include <asio/io_context.hpp>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,11 +82,6 @@ public:
     TimerHandle after(Duration delay, std::function<void()> fn);
     // Repeats every interval (at least one millisecond) until cancelled.
     TimerHandle every(Duration interval, std::function<void()> fn);
-    // Runs fn once, at the first turn that finds nothing ready (no posted work, no I/O
-    // completion, no due timer): work that should not hold up what the loop is busy with.
-    // Each turn that finds nothing else runs one such call, in the order they were asked for.
-    // Main thread only.
-    void whenIdle(std::function<void()> fn);
 
     // Runs what is ready now (posted work, I/O completions, due timers) without blocking.
     // Returns how many handlers ran.
@@ -115,9 +109,6 @@ private:
     TimerHandle schedule(Duration delay, Duration interval, std::function<void()> fn);
     std::size_t fireDueTimers();
     std::size_t pollIo(std::size_t maxSteps);
-    // What is ready, at most maxSteps handlers; else one idle call. How many ran.
-    std::size_t turn(std::size_t maxSteps);
-    std::size_t runIdle();
 
     std::shared_ptr<Clock> m_clock;
     asio::io_context m_io;
@@ -127,7 +118,6 @@ private:
     };
     std::vector<Local> m_locals;
     std::multimap<std::pair<TimePoint, std::uint64_t>, Entry> m_timers;
-    std::deque<std::function<void()>> m_idle;
     std::uint64_t m_seq = 0;
     std::atomic<bool> m_stopped = false;
     RunLoop* m_previous = nullptr;

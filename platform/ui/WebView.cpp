@@ -32,11 +32,6 @@ WebEngineFactory& engineFactory() {
     return factory;
 }
 
-std::function<void()>& enginePreload() {
-    static std::function<void()> preload;
-    return preload;
-}
-
 // The scripts a document view answers, from its document and its load.
 constexpr std::string_view kTitleScript = "document.title";
 constexpr std::string_view kTextScript = "document.body.innerText";
@@ -161,18 +156,6 @@ void WebView::setEngineFactory(WebEngineFactory factory) {
 
 bool WebView::hasEngineFactory() {
     return static_cast<bool>(engineFactory());
-}
-
-void WebView::setEnginePreload(std::function<void()> preload) {
-    enginePreload() = std::move(preload);
-}
-
-void WebView::preloadEngine() {
-    if (!enginePreload()) return;
-    // Looked up when the loop is idle: the program may have ended its engine by then.
-    core::RunLoop::current().whenIdle([] {
-        if (enginePreload()) enginePreload()();
-    });
 }
 
 std::shared_ptr<WebView> WebView::createBrowser(const Rect& frame) {

@@ -76,12 +76,6 @@ public:
     // The engine of every browser view made from now on; empty: document views only.
     static void setEngineFactory(WebEngineFactory factory);
     static bool hasEngineFactory();
-    // What readies the engine ahead of the first browser view (the program installs one that
-    // loads the engine's module); empty: nothing to ready.
-    static void setEnginePreload(std::function<void()> preload);
-    // Readies the engine for a first web page once the loop has nothing ready, so that the page
-    // does not wait for it; nothing where no preload is installed.
-    static void preloadEngine();
 
     // The loader for http(s) pages of every web view; empty makes such loads fail.
     static void setNetworkLoader(NetworkLoader loader);

@@ -6,11 +6,8 @@
 #include "platform/webkit/EngineModule.h"
 #include "platform/webkit/SanitizerSuppressions.h"
 
-#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
-#include <system_error>
-#include <thread>
 
 // The leak check's tracer crashes reading the thread-local blocks of the engine's module, which
 // the loader moves as modules come (the sanitizer's runtime of this compiler reads a block the
@@ -26,44 +23,20 @@ namespace webkit {
 struct WebKitLoader::State {
     State(core::RunLoop& l, Options o) : loop(l), options(std::move(o)) {}
 
-    ~State() {
-        if (preloading.joinable()) preloading.join();
-    }
-
     core::RunLoop& loop;
     Options options;
     bool tried = false;
     std::unique_ptr<EngineModule> engine;
-    std::thread preloading;
-
-    std::string modulePath() const {
-        return options.modulePath.empty() ? defaultModulePath() : options.modulePath;
-    }
-    // Without a display nothing is loaded: the toolkit would only find out the same.
-    static bool hasDisplay() {
-        const char* display = std::getenv("DISPLAY");
-        return display && *display;
-    }
-
-    void preload() {
-        if (tried || preloading.joinable() || !hasDisplay()) return;
-        // The module stays loaded: the first web page's own dlopen finds it (or waits for this
-        // one to end). Its failure is told there.
-        try {
-            preloading =
-                std::thread([path = modulePath()] { (void)dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the first web page loads the module itself.
-        }
-    }
 
     // Loads and starts the engine the first time; says once why it cannot.
     EngineModule* start() {
         if (tried) return engine.get();
         tried = true;
-        const std::string path = modulePath();
+        const std::string path = options.modulePath.empty() ? defaultModulePath() : options.modulePath;
         std::string error;
-        if (!hasDisplay()) {
+        // Without a display nothing is loaded: the toolkit would only find out the same.
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
             error = "no display";
         } else if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
             auto startModule = reinterpret_cast<StartEngineModule>(dlsym(module, kStartEngineModule));
@@ -96,13 +69,6 @@ ui::WebEngineFactory WebKitLoader::factory() const {
         if (!state) return nullptr;
         EngineModule* engine = state->start();
         return engine ? engine->makeEngine() : nullptr;
-    };
-}
-
-std::function<void()> WebKitLoader::preloader() const {
-    std::weak_ptr<State> weak = m_state;
-    return [weak] {
-        if (auto state = weak.lock()) state->preload();
     };
 }
 

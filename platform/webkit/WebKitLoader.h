@@ -3,7 +3,6 @@
 #include "platform/ui/WebEngine.h"
 #include "platform/webkit/WebKitRuntime.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,11 +36,6 @@ public:
 
     // Engines for web views: the first call loads and starts the engine.
     ui::WebEngineFactory factory() const;
-    // Loads the engine's module ahead of the first web page, on a thread of its own, so that
-    // neither the page nor what the program is doing meanwhile waits for it; the engine itself
-    // still starts at the first web page (it costs memory a run without web pages need not pay).
-    // Nothing where the engine cannot start (no display), nor once it has been asked for.
-    std::function<void()> preloader() const;
     // Whether the engine runs (it has been asked for and could start).
     bool isRunning() const;
 

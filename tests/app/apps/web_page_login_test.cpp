@@ -1,6 +1,5 @@
-// The web pages around a log-in, through the log-in road on the manual clock: the browser
-// engine readied once the tabs have shown, and the voice files a run left behind when it ended
-// without a log-out removed at that user's next log-in.
+// The web pages around a log-in, through the log-in road on the manual clock: the voice files a
+// run left behind when it ended without a log-out removed at that user's next log-in.
 #include "apps/aboutWebPageViewController.h"
 #include "common/session/WebVoiceFiles.h"
 #include "common/storage/UserDatabase.h"
@@ -49,7 +48,6 @@ protected:
         page.reset();
         LoginTest::TearDown();
         ui::WebView::setEngineFactory({});
-        ui::WebView::setEnginePreload({});
     }
 
     void logIn(const DemoAccount& account) {
@@ -96,23 +94,6 @@ protected:
 
     std::shared_ptr<Page> page;
 };
-
-TEST_F(WebPagesAroundLogIn, TheEngineIsReadiedOnceTheTabsHaveShown) {
-    int preloads = 0;
-    bool tabsShown = false;
-    ui::WebView::setEnginePreload([&] {
-        ++preloads;
-        tabsShown = mainTabBar() && mainTabBar()->isVisible();
-    });
-    showLoginScreen();
-    settle();
-    driver->advance(1);
-    EXPECT_EQ(preloads, 0) << "not at the start";
-    manualLogin(kParent);
-    settle();
-    EXPECT_EQ(preloads, 1);
-    EXPECT_TRUE(tabsShown);
-}
 
 TEST_F(WebPagesAroundLogIn, VoiceFilesARunLeftGoAtThatUsersNextLogIn) {
     logIn(kParent);

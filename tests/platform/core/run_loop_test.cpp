@@ -77,33 +77,6 @@ TEST_F(ManualLoop, RunUntilIdleStopsAtItsStepCap) {
     EXPECT_EQ(loop.runUntilIdle(50), 50u);
 }
 
-TEST_F(ManualLoop, IdleWorkWaitsForEverythingReadyThenRunsOneCallATurnInOrder) {
-    loop.whenIdle([&] {
-        events.push_back("idle 1");
-        loop.post([&] { events.push_back("posted by idle 1"); });
-    });
-    loop.whenIdle([&] { events.push_back("idle 2"); });
-    loop.after(seconds(0), [&] { events.push_back("due timer"); });
-    loop.after(seconds(5), [&] { events.push_back("later timer"); });
-    loop.post([&] {
-        events.push_back("posted");
-        loop.post([&] { events.push_back("posted by posted"); });
-    });
-
-    // As the window's front end turns the loop: an idle call counts as work done.
-    EXPECT_EQ(loop.runOnce(), 3u);
-    EXPECT_EQ(loop.runOnce(), 1u);
-    EXPECT_EQ(events, (std::vector<std::string>{"posted", "posted by posted", "due timer", "idle 1"}));
-    loop.runUntilIdle();
-    EXPECT_EQ(events, (std::vector<std::string>{"posted", "posted by posted", "due timer", "idle 1",
-                                                "posted by idle 1", "idle 2"}));
-    // Each runs once; a later timer does not wait for them.
-    loop.advance(seconds(5));
-    EXPECT_EQ(events.back(), "later timer");
-    EXPECT_EQ(events.size(), 7u);
-    EXPECT_EQ(loop.runOnce(), 0u);
-}
-
 TEST(RunLoop, PostFromAnotherThreadWakesRunUntil) {
     RunLoop loop;
     bool done = false;
