@@ -749,8 +749,12 @@ std::ptrdiff_t TerminalFrontEnd::timesShown(const std::string& text) {
     }
     // A view without a text of its own (a tab's red dot) by its selector: "#104".
     if (shown == 0)
-        if (const auto path = ui::test::parseSelector(text); !path.empty())
+        if (auto path = ui::test::parseSelector(text); !path.empty()) {
+            // A selector's text too is what the view shows.
+            for (auto& query : path)
+                query.asDrawn = true;
             shown = static_cast<std::ptrdiff_t>(m_driver.findAll(path).size());
+        }
     return shown;
 }
 

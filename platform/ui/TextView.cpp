@@ -49,6 +49,25 @@ void TextView::scrollToEnd() {
     m_contentOffset = {0, std::max(0.0, overflow)};
 }
 
+std::string TextView::shownText() const {
+    if (m_text.empty()) return {};
+    // As draw() places the lines, in the view's own coordinates from its top.
+    constexpr double kTolerance = 0.5;
+    const double top = m_inset.top - m_contentOffset.y;
+    const double height = bounds().height();
+    std::string shown;
+    bool first = true;
+    for (const auto& line : layoutText().lines) {
+        const double lineTop = top + line.top;
+        if (lineTop < -kTolerance || lineTop + line.height > height + kTolerance) continue;
+        if (!first) shown += '\n';
+        first = false;
+        for (const auto& fragment : line.fragments)
+            shown += fragment.text;
+    }
+    return shown;
+}
+
 // --- Editing life cycle
 
 bool TextView::becomeFirstResponder() {

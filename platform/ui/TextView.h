@@ -81,6 +81,9 @@ public:
     void setContentOffset(Point offset) { m_contentOffset = offset; }
     // Scrolls so that the end of the text shows.
     void scrollToEnd();
+    // The lines of the text that show whole in the view at its offset, joined by line breaks:
+    // what a person can read in it.
+    std::string shownText() const;
 
     bool canBecomeFirstResponder() const override { return m_editable; }
     bool becomeFirstResponder() override;

@@ -9,6 +9,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -44,6 +45,27 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
+// What a label draws where its text does not fit, and the lines a text view shows whole where
+// it does not show them all; nothing when the view shows its whole text.
+std::optional<std::string> cutText(const View& view) {
+    if (const auto* textView = dynamic_cast<const TextView*>(&view)) {
+        std::string shown = textView->shownText();
+        if (shown == textView->text()) return std::nullopt;
+        return shown;
+    }
+    const auto* label = dynamic_cast<const Label*>(&view);
+    if (!label || label->bounds().isEmpty()) return std::nullopt;
+    const auto layout = label->layoutForBounds();
+    if (!layout.truncated) return std::nullopt;
+    std::string drawn;
+    for (const auto& line : layout.lines) {
+        if (&line != &layout.lines.front()) drawn += '\n';
+        for (const auto& fragment : line.fragments)
+            drawn += fragment.text;
+    }
+    return drawn;
+}
+
 Point centerInWindow(const View& view) {
     const Rect b = view.bounds();
     return view.convertPoint(b.center(), nullptr);
@@ -55,7 +77,8 @@ bool Query::matches(const View& view) const {
     if (className && view.className() != *className) return false;
     if (tag && view.tag() != *tag) return false;
     if (text) {
-        const auto texts = view.texts();
+        const auto cut = asDrawn ? cutText(view) : std::nullopt;
+        const auto texts = cut ? std::vector<std::string>{*cut} : view.texts();
         const bool found = std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
             return textContains ? t.find(*text) != std::string::npos : t == *text;
         });
@@ -453,25 +476,6 @@ std::string Driver::dump(const View* from) const {
     if (shows(root)) dumpView(root, 0, out);
     return out;
 }
-
-namespace {
-
-// What a label draws where its text does not fit; nothing when it draws its whole text.
-std::optional<std::string> cutText(const View& view) {
-    const auto* label = dynamic_cast<const Label*>(&view);
-    if (!label || label->bounds().isEmpty()) return std::nullopt;
-    const auto layout = label->layoutForBounds();
-    if (!layout.truncated) return std::nullopt;
-    std::string drawn;
-    for (const auto& line : layout.lines) {
-        if (&line != &layout.lines.front()) drawn += '\n';
-        for (const auto& fragment : line.fragments)
-            drawn += fragment.text;
-    }
-    return drawn;
-}
-
-} // namespace
 
 std::vector<std::string> Driver::texts(bool asDrawn) const {
     std::vector<std::string> texts;

@@ -22,11 +22,14 @@ struct Query {
     std::optional<int> tag;
     std::optional<std::string> text;
     bool textContains = false; // text matches a part of one of the view's texts
+    // The text as a person reads it: a label cut short by what it draws, a text view by the
+    // lines it shows whole.
+    bool asDrawn = false;
 
-    static Query byClass(std::string name) { return {std::move(name), {}, {}, false}; }
-    static Query byTag(int tag) { return {{}, tag, {}, false}; }
-    static Query byText(std::string text) { return {{}, {}, std::move(text), false}; }
-    static Query containingText(std::string text) { return {{}, {}, std::move(text), true}; }
+    static Query byClass(std::string name) { return {std::move(name), {}, {}, false, false}; }
+    static Query byTag(int tag) { return {{}, tag, {}, false, false}; }
+    static Query byText(std::string text) { return {{}, {}, std::move(text), false, false}; }
+    static Query containingText(std::string text) { return {{}, {}, std::move(text), true, false}; }
     bool matches(const View& view) const;
 };
 

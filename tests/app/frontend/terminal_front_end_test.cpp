@@ -6,6 +6,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/test/Driver.h"
 #include "tests/support/ui_fixture.h"
 
@@ -94,7 +95,8 @@ TEST_F(TerminalFrontEndTest, BackOnATabsFirstScreenStaysThere) {
 
 TEST_F(TerminalFrontEndTest, ExpectAndCountReadWhatIsDrawnAndWhatToastsSaid) {
     // A badge too narrow for its text draws "…" in its place; a post left with an emoticon key
-    // as text; a toast that is gone by the time of the check.
+    // as text; an input of one line's height scrolled to the second line of its text; a toast
+    // that is gone by the time of the check.
     auto badge = Label::create({10, 100, 20, 30});
     badge->setFont(Font::boldSystemFont(22));
     badge->setText("今天");
@@ -102,6 +104,11 @@ TEST_F(TerminalFrontEndTest, ExpectAndCountReadWhatIsDrawnAndWhatToastsSaid) {
     auto post = Label::create({10, 200, 300, 30});
     post->setText("作业[em:5:]");
     window->addSubview(post);
+    auto input = TextView::create({10, 300, 200, 36});
+    input->setFont(Font::systemFont(16));
+    input->setText("第一行\n第二行");
+    input->scrollToEnd();
+    window->addSubview(input);
     Toast::makeToast(*window, "连接服务器失败，请重试", 2.0, "center");
     const struct {
         std::string command;
@@ -111,6 +118,9 @@ TEST_F(TerminalFrontEndTest, ExpectAndCountReadWhatIsDrawnAndWhatToastsSaid) {
         {"count 0 今天", Outcome::Ok},
         {"count 0 ~'[em:'", Outcome::Failed},
         {"count 1 Label~'[em:'", Outcome::Ok},
+        {"count 0 Label~'今天'", Outcome::Ok},
+        {"expect TextView~'第二行'", Outcome::Ok},
+        {"count 0 TextView~'第一行'", Outcome::Ok},
         {"count 1 连接服务器失败，请重试", Outcome::Ok}, // fading in
     };
     for (const auto& c : cases)
