@@ -164,7 +164,9 @@ TEST_F(ChatWindow, ALongHistoryLaysOutEachRowWhenItComesIntoView) {
         for (std::size_t k = 0; k < kindCount; ++k) {
             EXPECT_EQ(layoutOf(*chat->cellFrame(middle + k)), newest[k]) << "kind " << k;
             const double height = group ? kinds[k].groupHeight : kinds[k].personHeight;
-            if (height > 0) EXPECT_EQ(chat->cellFrame(k)->cellHeight, height) << "kind " << k;
+            if (height > 0) {
+                EXPECT_EQ(chat->cellFrame(k)->cellHeight, height) << "kind " << k;
+            }
         }
         EXPECT_EQ(chat->cellFrame(1)->chartMessage()->content, "好的\U0001F60A");
         EXPECT_GT(chat->cellFrame(0)->lastTime.height, 0);
