@@ -340,13 +340,17 @@ TEST(StandinStoredBounds, NamesNicknamesRelationsAndFeedbackHashesAreBoundedInBy
     EXPECT_EQ(count(s, "SELECT COUNT(*) AS n FROM guardians WHERE parentUid=?", {parent.uid}), 0);
     EXPECT_EQ(addbind("妈妈"), Value(0));
 
+    // With a right SMS code: only the bounds stand between the request and a new account.
+    auto admin = s.admin();
+    ASSERT_EQ(sms(*security, 1, "13911112222", "13911112222", 1), 0);
+    const std::string code = smsCode(*admin, "13911112222");
     auto reg = [&](const std::string& xm, const std::string& relation) {
         return postJson(*security, "/v2/reg",
                         Value::object({{"utype", 1},
                                        {"account", "13911112222"},
                                        {"password", crypto::md5Hex("newpass1")},
                                        {"qcode", "D58PZVSSMMUF"},
-                                       {"smscode", "000000"},
+                                       {"smscode", code},
                                        {"relation", relation},
                                        {"xm", xm}}))
             .body["state"];
