@@ -129,10 +129,15 @@ private:
 
 constexpr std::int64_t kTeacher = 10001; // 13800000001
 
-TEST(StandinStoredBounds, AChatMessageHashIsBoundedAndTheClientsIsKept) {
+class StandinStoredBounds : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(s.start()); }
+
     TempDir dir;
-    RunningStandin s(boundsSettings(dir.path));
-    ASSERT_TRUE(s.start());
+    RunningStandin s{boundsSettings(dir.path)};
+};
+
+TEST_F(StandinStoredBounds, AChatMessageHashIsBoundedAndTheClientsIsKept) {
     ChatUser parent(s, "13900000001", "parent01");
     ASSERT_TRUE(parent.authenticated);
     const std::size_t most = s.service.settings().maxHashBytes;
@@ -155,10 +160,7 @@ TEST(StandinStoredBounds, AChatMessageHashIsBoundedAndTheClientsIsKept) {
 
 // A full disk refuses a chat message (99) and keeps nothing: the sender's minute is not used up
 // by it, so that once the disk has room the sender writes as many as the minute allows.
-TEST(StandinStoredBounds, AChatSendRefusedByAFullDiskDoesNotUseUpTheMinute) {
-    TempDir dir;
-    RunningStandin s(boundsSettings(dir.path));
-    ASSERT_TRUE(s.start());
+TEST_F(StandinStoredBounds, AChatSendRefusedByAFullDiskDoesNotUseUpTheMinute) {
     ChatUser parent(s, "13900000001", "parent01");
     ASSERT_TRUE(parent.authenticated);
     const std::size_t perMinute = s.service.settings().chatMessagesPerUserAMinute;
@@ -181,10 +183,7 @@ TEST(StandinStoredBounds, AChatSendRefusedByAFullDiskDoesNotUseUpTheMinute) {
               static_cast<std::int64_t>(perMinute));
 }
 
-TEST(StandinStoredBounds, PutTokenBoundsEachDeviceFieldAndTheRowsOfAnAddressADay) {
-    TempDir dir;
-    RunningStandin s(boundsSettings(dir.path));
-    ASSERT_TRUE(s.start());
+TEST_F(StandinStoredBounds, PutTokenBoundsEachDeviceFieldAndTheRowsOfAnAddressADay) {
     const Settings& settings = s.service.settings();
     const int http = s.service.ports().http;
     auto put = [&](const std::string& source, const Value& fields) {
@@ -248,10 +247,7 @@ TEST(StandinStoredBounds, PutTokenBoundsEachDeviceFieldAndTheRowsOfAnAddressADay
               static_cast<std::int64_t>(settings.deviceRowsPerAddressADay) + 2);
 }
 
-TEST(StandinStoredBounds, PushVersionBoundsEachDeviceFieldAndTheRowsOfAUserADay) {
-    TempDir dir;
-    RunningStandin s(boundsSettings(dir.path));
-    ASSERT_TRUE(s.start());
+TEST_F(StandinStoredBounds, PushVersionBoundsEachDeviceFieldAndTheRowsOfAUserADay) {
     const Settings& settings = s.service.settings();
     auto security = s.security();
     const auto teacher = s.login("13800000001", "teach001");
@@ -293,10 +289,7 @@ TEST(StandinStoredBounds, PushVersionBoundsEachDeviceFieldAndTheRowsOfAUserADay)
     EXPECT_EQ(rowsOf(teacher.uid), 4);
 }
 
-TEST(StandinStoredBounds, NamesNicknamesRelationsAndFeedbackHashesAreBoundedInBytes) {
-    TempDir dir;
-    RunningStandin s(boundsSettings(dir.path));
-    ASSERT_TRUE(s.start());
+TEST_F(StandinStoredBounds, NamesNicknamesRelationsAndFeedbackHashesAreBoundedInBytes) {
     const std::size_t most = s.service.settings().maxNameBytes;
     auto security = s.security();
     const auto parent = s.login("13900000020", "parent20");
@@ -378,12 +371,8 @@ TEST(StandinStoredBounds, NamesNicknamesRelationsAndFeedbackHashesAreBoundedInBy
 // Wrong SMS codes lock their number at loginMaxFailures, and the address they came from only at
 // smsCodeAddressMaxFailures across numbers: a family's typos on a school's shared address stop
 // no other parent's codes.
-TEST(StandinStoredBounds, AnAddressLocksOnlyAtWrongCodesAcrossManyNumbers) {
-    TempDir dir;
-    Settings settings = boundsSettings(dir.path);
-    settings.smsCodeAddressMaxFailures = 50;
-    RunningStandin s(settings);
-    ASSERT_TRUE(s.start());
+TEST_F(StandinStoredBounds, AnAddressLocksOnlyAtWrongCodesAcrossManyNumbers) {
+    const Settings& settings = s.service.settings();
     auto security = s.security();
     auto admin = s.admin();
     const int perNumber = settings.loginMaxFailures;
