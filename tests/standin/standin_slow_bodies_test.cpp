@@ -25,6 +25,14 @@ using std::chrono::seconds;
 constexpr int kMinuteSeconds = 60;
 constexpr auto kBound = seconds(30);
 
+// A body's time beyond any wait of a test: whatever closes a slow body there is a cap, and a
+// request served beside slow bodies is not served because they were dropped.
+Settings outOfReach(const std::string& dir) {
+    Settings s = testSettings(dir);
+    s.httpBodySeconds = 300;
+    return s;
+}
+
 const std::string kJpegStart("\xFF\xD8\xFF\xE0", 4);
 
 std::unique_ptr<httplib::Client> patient(std::unique_ptr<httplib::Client> c) {
@@ -82,7 +90,7 @@ bool paced(PacedPeer& peer, const std::string& body, std::size_t piece, millisec
 // address of its own, send their bodies at a few hundred bytes a second.
 TEST(StandinSlowBodies, OthersAreServedWhileFortySlowBodiesArriveAtEachListener) {
     TempDir dir;
-    RunningStandin s(testSettings(dir.path));
+    RunningStandin s(outOfReach(dir.path));
     ASSERT_TRUE(s.start());
     const auto teacher = s.login("13800000001", "teach001");
     auto upload = s.files();
@@ -170,7 +178,7 @@ TEST(StandinSlowBodies, OthersAreServedWhileFortySlowBodiesArriveAtEachListener)
 // others are served.
 TEST(StandinSlowBodies, OneAddressSendsOnlyItsShareOfBodiesAtOnce) {
     TempDir dir;
-    RunningStandin s(testSettings(dir.path));
+    RunningStandin s(outOfReach(dir.path));
     ASSERT_TRUE(s.start());
     const std::size_t share = s.service.settings().httpBodiesPerAddress;
     const int port = s.service.ports().http;
