@@ -52,6 +52,11 @@ public:
         : m_limit(limit) {
         m_fd = connectFrom(source, port);
         if (m_fd < 0 || !tls) return;
+        // The handshake waits no longer than anything else.
+        const timeval tv{static_cast<time_t>(m_limit.count() / 1000),
+                         static_cast<suseconds_t>(m_limit.count() % 1000 * 1000)};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         m_ctx = SSL_CTX_new(TLS_client_method());
         m_ssl = m_ctx ? SSL_new(m_ctx) : nullptr;
         if (!m_ssl || SSL_set_fd(m_ssl, m_fd) != 1 || SSL_connect(m_ssl) != 1) {

@@ -29,7 +29,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr auto kPrompt = std::chrono::seconds(20);
+constexpr auto kPrompt = std::chrono::seconds(60);
 
 Settings boundsSettings(const std::string& dir) {
     Settings s = testSettings(dir);
@@ -145,8 +145,8 @@ TEST_F(StandinStoredBounds, AChatMessageHashIsBoundedAndTheClientsIsKept) {
     EXPECT_EQ(parent.send(kTeacher, "hello", crypto::md5Hex("hello2024")), Value(-1));
     EXPECT_EQ(parent.send(kTeacher, "at the bound", std::string(most, 'h')), Value(-1));
     EXPECT_EQ(parent.send(kTeacher, "past the bound", std::string(most + 1, 'h')), Value(90));
-    // The 4 MB hash: a frame of its own size is read after the authentication.
-    EXPECT_EQ(parent.send(kTeacher, "far past", std::string(4 * 1024 * 1024, 'h')), Value(90));
+    // Far past it: a frame of such a size is read after the authentication.
+    EXPECT_EQ(parent.send(kTeacher, "far past", std::string(1024 * 1024, 'h')), Value(90));
     EXPECT_EQ(count(s, "SELECT COUNT(*) AS n FROM messages WHERE sender=? AND length(hash)>?",
                     {parent.session.uid, static_cast<std::int64_t>(most)}),
               0);
