@@ -6,6 +6,7 @@
 #include "standin/LoginThrottle.h"
 #include "standin/RateLimit.h"
 #include "standin/RouteContext.h"
+#include "standin/Settings.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
 
@@ -64,6 +65,7 @@ core::Result<Value> feedback(const Call& call) {
     const Value& hash = call.body["data"]["hash"];
     if (!content.isText() || !hash.isText()) return badInput("\"data\" must hold \"content\" and \"hash\"");
     if (content.text().size() > kMaxFeedbackBytes) return refusedInput("the feedback is too long");
+    if (hash.text().size() > call.context.settings.maxHashBytes) return refusedInput("the hash is too long");
     if (call.context.feedback.take(userKey(call)))
         return refusedInput("this user's feedback of the day is full");
     auto s = call.context.store.run("INSERT INTO feedback (uid,content,hash,time) VALUES (?,?,?,?)",

@@ -1,5 +1,6 @@
 #include "standin/ApiRoutes.h"
 
+#include "standin/DeviceRecords.h"
 #include "standin/JsonRoutes.h"
 #include "standin/RouteContext.h"
 #include "standin/Store.h"
@@ -105,8 +106,13 @@ core::Result<Value> putToken(const Call& call) {
     if (!isDeviceBody(call.body)) return badInput("the body must be the device body");
     // No session comes with it: the token goes to the device's row of no user, never to the row
     // a user's "/pushVersion" made, so no one can redirect another's pushes.
-    if (auto s = call.context.store.recordDevice(0, call.body["data"]); !s)
-        return serverFailure(s.error().message);
+    // Bounded, as nothing else of nobody is: each text at a device's, and the rows an address
+    // adds a day.
+    auto kept = recordDeviceOf(call, call.body["data"]);
+    if (!kept) return serverFailure(kept.error().message);
+    if (*kept == DeviceRecording::TooLong) return refusedInput("a device field is too long");
+    if (*kept == DeviceRecording::TooMany)
+        return refusedInput("this address's new devices of the day are full");
     return Value::object({{"err", 0}});
 }
 

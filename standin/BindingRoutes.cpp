@@ -3,6 +3,7 @@
 #include "standin/JsonRoutes.h"
 #include "standin/LoginThrottle.h"
 #include "standin/RouteContext.h"
+#include "standin/Settings.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
 
@@ -67,7 +68,8 @@ core::Result<Value> addbind(const Call& call) {
     const Value& qcode = call.body["qcode"];
     const Value& relation = call.body["relation"];
     if (!qcode.isText() || !relation.isText()) return badInput("give \"qcode\" and \"relation\" as texts");
-    if (!isRelation(relation.text())) return refusedInput("the relation must be a few characters");
+    if (!isRelation(relation.text()) || relation.text().size() > call.context.settings.maxNameBytes)
+        return refusedInput("the relation must be a few characters");
     LoginThrottle& throttle = call.context.codes;
     if (throttle.isLocked(addressKey(call)) || throttle.isLocked(userKey(call)))
         return Value::object({{"state", LoginThrottle::kLockedState}});

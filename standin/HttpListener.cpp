@@ -9,11 +9,13 @@
 #include <deque>
 #include <fcntl.h>
 #include <list>
+#include <map>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <optional>
 #include <poll.h>
 #include <set>
 #include <sys/eventfd.h>
@@ -42,6 +44,19 @@ thread_local ConnectionControl* t_connection = nullptr;
 // How long and how much a refused request's remaining body is read and dropped.
 constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
+// A worker gets a whole request: whatever it still reads of the socket (nothing, unless a
+// request is read otherwise than the waiting room read it) has this long at most.
+constexpr auto kWorkerReadTime = std::chrono::seconds(2);
+// The bytes one read of the waiting room takes.
+constexpr std::size_t kRoomReadBytes = 64 * 1024;
+
+// What the waiting room answers before it closes a connection whose body came too slowly or
+// that made room for others.
+constexpr std::string_view kBodyTooSlow =
+    "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+constexpr std::string_view kBodyCapped =
+    "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 int remainingMs(TimePoint deadline) {
     const auto left =
@@ -79,15 +94,6 @@ void addressOf(int fd, bool peer, std::string& ip, int& port) {
         port = ntohs(a->sin6_port);
     }
     ip = text;
-}
-
-bool hasWholeHead(const std::string& buffer) {
-    return buffer.find("\r\n\r\n") != std::string::npos;
-}
-
-// Bytes already taken in (by us, or deciphered and kept by TLS) that no poll would report.
-bool hasTakenIn(const std::string& buffer, SSL* ssl) {
-    return hasWholeHead(buffer) || (ssl && SSL_pending(ssl) > 0);
 }
 
 // The bytes of one connection as httplib reads and writes them: first what the waiting room
@@ -208,8 +214,83 @@ private:
     std::size_t m_pos = 0;
 };
 
+// The methods whose content httplib reads before routing (without a length: until the
+// connection ends).
+bool methodHasContent(std::string_view method) {
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE" || method == "PRI";
+}
+
 bool expectsBody(const httplib::Request& req) {
-    return req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
+    return methodHasContent(req.method);
+}
+
+bool isContentLength(std::string_view length) {
+    return !length.empty() && length.size() <= 18 &&
+           length.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool sameHeaderName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view trimmedValue(std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
+        v.remove_suffix(1);
+    return v;
+}
+
+// What the waiting room must know of a whole request head: the bytes of body that follow it
+// before a worker may take the request, and where the "Expect: 100-continue" line is.
+struct RequestHeadFacts {
+    std::size_t bodyBytes = 0;
+    std::size_t expectBegin = std::string::npos; // the line with its CRLF, when the body is awaited
+    std::size_t expectEnd = 0;
+};
+
+// Reads the head as httplib will (the first "Content-Length" counts, names in any case). Only
+// a body that the screening below lets through is awaited: a refused one is answered without a
+// byte of it read.
+RequestHeadFacts requestHeadFacts(std::string_view head, std::size_t maxBody) {
+    RequestHeadFacts facts;
+    const std::size_t firstEnd = head.find("\r\n");
+    if (firstEnd == std::string_view::npos) return facts;
+    const std::string_view requestLine = head.substr(0, firstEnd);
+    const std::string_view method = requestLine.substr(0, requestLine.find(' '));
+    std::optional<std::string_view> length;
+    bool chunked = false;
+    std::size_t expectBegin = std::string::npos, expectEnd = 0;
+    for (std::size_t at = firstEnd + 2; at < head.size();) {
+        std::size_t end = head.find("\r\n", at);
+        if (end == std::string_view::npos) end = head.size();
+        const std::string_view line = head.substr(at, end - at);
+        if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+            const std::string_view name = line.substr(0, colon);
+            const std::string_view value = trimmedValue(line.substr(colon + 1));
+            if (sameHeaderName(name, "Content-Length")) {
+                if (!length) length = value;
+            } else if (sameHeaderName(name, "Transfer-Encoding")) {
+                chunked = true;
+            } else if (sameHeaderName(name, "Expect") && sameHeaderName(value, "100-continue")) {
+                expectBegin = at;
+                expectEnd = std::min(end + 2, head.size());
+            }
+        }
+        at = end + 2;
+    }
+    if (!methodHasContent(method) || chunked || !length || !isContentLength(*length)) return facts;
+    const unsigned long long bytes = std::stoull(std::string(*length));
+    if (bytes > maxBody) return facts;
+    facts.bodyBytes = static_cast<std::size_t>(bytes);
+    if (facts.bodyBytes > 0) {
+        facts.expectBegin = expectBegin;
+        facts.expectEnd = expectEnd;
+    }
+    return facts;
 }
 
 // Bodies must say how long they are, and not be longer than the listener takes: anything
@@ -218,8 +299,7 @@ int screen(const httplib::Request& req, std::size_t maxBody) {
     if (!expectsBody(req)) return 0;
     if (req.has_header("Transfer-Encoding") || !req.has_header("Content-Length")) return 411;
     const std::string length = req.get_header_value("Content-Length");
-    if (length.empty() || length.size() > 18 || length.find_first_not_of("0123456789") != std::string::npos)
-        return 400;
+    if (!isContentLength(length)) return 400;
     if (std::stoull(length) > maxBody) return 413;
     return 0;
 }
@@ -282,6 +362,8 @@ public:
         Entry e;
         e.fd = fd;
         e.deadline = SteadyClock::now() + m_limits.headTimeout;
+        int port = 0;
+        addressOf(fd, true, e.address, port);
         if (m_tls) {
             e.ssl = SSL_new(m_tls);
             if (!e.ssl || SSL_set_fd(e.ssl, fd) != 1) {
@@ -317,6 +399,24 @@ private:
         // so that the answer reaches it instead of a reset.
         bool draining = false;
         std::size_t drained = 0;
+        // The peer's address, which the caps on bodies being received go by.
+        std::string address;
+        // The request being read: the end of its head (0 until the head is whole; the buffer
+        // was searched up to `scanned`), and its whole length, head and body.
+        std::size_t headEnd = 0;
+        std::size_t scanned = 0;
+        std::size_t need = 0;
+        // Receiving the body (counted in the caps) since bodyStart.
+        bool inBody = false;
+        TimePoint bodyStart;
+        // Closed to make room for another body (answered 503).
+        bool capped = false;
+
+        void nextRequest() {
+            headEnd = scanned = need = 0;
+            inBody = capped = false;
+        }
+        bool wholeRequest() const { return headEnd != 0 && buffer.size() >= need; }
     };
 
     void wake() {
@@ -343,7 +443,42 @@ private:
 
     enum class Progress { Waiting, Ready, Gone };
 
-    // Reads what has arrived; drives the TLS handshake first.
+    // Writes what the socket takes at once; true when all of it went.
+    static bool tell(Entry& e, std::string_view bytes) {
+        if (e.ssl) {
+            if (!e.handshaken) return false;
+            const int n = SSL_write(e.ssl, bytes.data(), static_cast<int>(bytes.size()));
+            if (n <= 0) ERR_clear_error();
+            return n == static_cast<int>(bytes.size());
+        }
+        return ::send(e.fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+    // Looks for the end of the head in what arrived since the last look.
+    void findHead(Entry& e) const {
+        if (e.headEnd != 0 || e.scanned >= e.buffer.size()) return;
+        const std::size_t from = e.scanned >= 3 ? e.scanned - 3 : 0;
+        const std::size_t at = e.buffer.find("\r\n\r\n", from);
+        e.scanned = e.buffer.size();
+        if (at == std::string::npos) return;
+        e.headEnd = at + 4;
+        const RequestHeadFacts facts =
+            requestHeadFacts(std::string_view(e.buffer).substr(0, e.headEnd), m_limits.maxBodyBytes);
+        e.need = e.headEnd + facts.bodyBytes;
+        if (facts.expectBegin != std::string::npos && e.buffer.size() < e.need) {
+            // The client waits for a go-ahead before its body: it has it here, and the worker
+            // (which would give it again) never sees the line.
+            if (!tell(e, kContinue)) return;
+            const std::size_t lineBytes = facts.expectEnd - facts.expectBegin;
+            e.buffer.erase(facts.expectBegin, lineBytes);
+            e.headEnd -= lineBytes;
+            e.need -= lineBytes;
+            e.scanned = e.buffer.size();
+        }
+    }
+
+    // Reads what has arrived, up to the end of the request; drives the TLS handshake first.
     Progress progress(Entry& e) {
         if (e.draining) {
             char sink[16384];
@@ -373,14 +508,19 @@ private:
             e.handshaken = true;
             e.wantWrite = false;
         }
-        char chunk[4096];
         for (;;) {
-            if (hasWholeHead(e.buffer)) return Progress::Ready;
-            if (e.buffer.size() > m_limits.maxHeadBytes) return Progress::Gone;
+            findHead(e);
+            if (e.wholeRequest()) return Progress::Ready;
+            if (e.headEnd == 0 ? e.buffer.size() > m_limits.maxHeadBytes
+                               : e.headEnd > m_limits.maxHeadBytes + 4)
+                return Progress::Gone;
+            // A body is read up to its end only: what follows is the next request's.
+            const std::size_t want =
+                e.headEnd == 0 ? kRoomReadBytes : std::min(kRoomReadBytes, e.need - e.buffer.size());
             if (e.ssl) {
-                const int n = SSL_read(e.ssl, chunk, sizeof chunk);
+                const int n = SSL_read(e.ssl, m_chunk.data(), static_cast<int>(want));
                 if (n > 0) {
-                    e.buffer.append(chunk, static_cast<std::size_t>(n));
+                    e.buffer.append(m_chunk.data(), static_cast<std::size_t>(n));
                     continue;
                 }
                 const int err = SSL_get_error(e.ssl, n);
@@ -391,9 +531,9 @@ private:
                 ERR_clear_error();
                 return Progress::Gone;
             }
-            const ssize_t n = ::recv(e.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            const ssize_t n = ::recv(e.fd, m_chunk.data(), want, MSG_DONTWAIT);
             if (n > 0) {
-                e.buffer.append(chunk, static_cast<std::size_t>(n));
+                e.buffer.append(m_chunk.data(), static_cast<std::size_t>(n));
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -402,10 +542,64 @@ private:
         }
     }
 
+    // When a body received so far must be whole, or must have come further: its time before
+    // the least rate counts, plus a second for each least rate's worth that came, never past
+    // its most time.
+    TimePoint bodyDeadline(const Entry& e) const {
+        const std::uint64_t received = e.buffer.size() - std::min(e.buffer.size(), e.headEnd);
+        const std::uint64_t rate = std::max<std::uint64_t>(m_limits.bodyLeastBytesPerSecond, 1);
+        const auto earned = std::chrono::milliseconds(static_cast<long long>(received * 1000 / rate));
+        return std::min(e.bodyStart + m_limits.bodyTimeout + earned, e.bodyStart + m_limits.bodyMostTime);
+    }
+
+    // A whole head whose body is still coming: counted in the caps on bodies, which make room
+    // by closing the one of the address (or of all) that has been sending longest.
+    void startBody(Entry& e, std::list<Entry>& entries, TimePoint now) {
+        e.inBody = true;
+        e.bodyStart = now;
+        ++m_bodies;
+        const std::size_t ofAddress = ++m_bodiesOf[e.address];
+        auto longestSending = [&](bool sameAddress) -> Entry* {
+            Entry* longest = nullptr;
+            for (Entry& other : entries)
+                if (&other != &e && other.inBody && (!sameAddress || other.address == e.address) &&
+                    (!longest || other.bodyStart < longest->bodyStart))
+                    longest = &other;
+            return longest;
+        };
+        const bool pastAddress = ofAddress > m_limits.maxBodiesPerAddress;
+        if (!pastAddress && m_bodies <= m_limits.maxBodies) return;
+        if (Entry* victim = longestSending(pastAddress)) {
+            endBody(*victim);
+            victim->capped = true;
+            std::lock_guard lock(m_mutex);
+            refused(pastAddress
+                        ? "the cap on bodies one address sends at once (" +
+                              std::to_string(m_limits.maxBodiesPerAddress) + ") closes its longest sending"
+                        : "the cap on bodies received at once (" + std::to_string(m_limits.maxBodies) +
+                              ") closes the longest sending");
+        }
+    }
+
+    // The body no longer counts in the caps (it is whole, or its connection goes).
+    void endBody(Entry& e) {
+        if (!e.inBody) return;
+        e.inBody = false;
+        --m_bodies;
+        auto it = m_bodiesOf.find(e.address);
+        if (it != m_bodiesOf.end() && --it->second == 0) m_bodiesOf.erase(it);
+    }
+
     // One thread waits on every connection that has no whole request yet.
     void waitingRoom() {
         std::list<Entry> entries;
         std::vector<pollfd> fds;
+        auto leave = [&](std::list<Entry>::iterator it) {
+            endBody(*it);
+            --m_waiting;
+            drop(*it);
+            return entries.erase(it);
+        };
         for (;;) {
             {
                 std::lock_guard lock(m_mutex);
@@ -413,26 +607,33 @@ private:
                 for (auto& e : m_incoming)
                     entries.push_back(std::move(e));
                 m_incoming.clear();
-                // Past the cap the longest waiting goes: whoever holds connections open
-                // without sending cannot keep newcomers out.
-                while (entries.size() > m_limits.maxWaiting) {
-                    refused("the cap on waiting connections (" + std::to_string(m_limits.maxWaiting) +
-                            ") closes the longest waiting");
-                    --m_waiting;
-                    drop(entries.front());
-                    entries.pop_front();
-                }
             }
-            // Entries handed back with a whole next request are ready at once.
+            // Past the cap the longest waiting for a head goes: whoever holds connections
+            // open without sending cannot keep newcomers out (bodies have caps of their own).
+            for (std::size_t heads = entries.size() - m_bodies; heads > m_limits.maxWaiting; --heads) {
+                auto oldest =
+                    std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.inBody; });
+                if (oldest == entries.end()) break;
+                std::lock_guard lock(m_mutex);
+                refused("the cap on waiting connections (" + std::to_string(m_limits.maxWaiting) +
+                        ") closes the longest waiting");
+                --m_waiting;
+                drop(*oldest);
+                entries.erase(oldest);
+            }
+            // Bytes already taken in (by us, or deciphered and kept by TLS) that no poll would
+            // report.
+            auto takenIn = [](const Entry& e) {
+                return !e.draining && (e.wholeRequest() || (e.headEnd == 0 && e.scanned < e.buffer.size()) ||
+                                       (e.ssl && SSL_pending(e.ssl) > 0));
+            };
             fds.assign(1, pollfd{m_wake, POLLIN, 0});
             TimePoint next = SteadyClock::now() + std::chrono::seconds(60);
             for (auto& e : entries) {
                 fds.push_back(pollfd{e.fd, static_cast<short>(e.wantWrite ? POLLOUT : POLLIN), 0});
                 next = std::min(next, e.deadline);
             }
-            const bool anyReady = std::any_of(entries.begin(), entries.end(), [](const Entry& e) {
-                return !e.draining && hasTakenIn(e.buffer, e.ssl);
-            });
+            const bool anyReady = std::any_of(entries.begin(), entries.end(), takenIn);
             const int n = ::poll(fds.data(), fds.size(), anyReady ? 0 : remainingMs(next));
             if (n < 0 && errno != EINTR) break;
             if (fds[0].revents) {
@@ -444,13 +645,19 @@ private:
             for (auto it = entries.begin(); it != entries.end(); ++i) {
                 Entry& e = *it;
                 Progress p = Progress::Waiting;
-                if ((!e.draining && hasTakenIn(e.buffer, e.ssl)) || (i < fds.size() && fds[i].revents))
-                    p = progress(e);
-                if (p == Progress::Waiting && now >= e.deadline) p = Progress::Gone;
+                if (!e.capped && (takenIn(e) || (i < fds.size() && fds[i].revents))) p = progress(e);
+                if (p == Progress::Waiting && !e.capped && !e.draining && e.headEnd != 0 && !e.inBody)
+                    startBody(e, entries, now);
+                if (p == Progress::Waiting && e.inBody) e.deadline = bodyDeadline(e);
+                if (p == Progress::Waiting && !e.capped && now >= e.deadline) {
+                    if (e.inBody) tell(e, kBodyTooSlow);
+                    p = Progress::Gone;
+                }
                 if (p == Progress::Waiting) {
                     ++it;
                     continue;
                 }
+                endBody(e);
                 std::unique_lock lock(m_mutex);
                 --m_waiting;
                 if (p == Progress::Ready && m_readyQueue.size() < m_limits.maxReady) {
@@ -466,12 +673,20 @@ private:
                 }
                 it = entries.erase(it);
             }
+            // The bodies closed to make room, wherever they stood.
+            for (auto it = entries.begin(); it != entries.end();) {
+                if (!it->capped) {
+                    ++it;
+                    continue;
+                }
+                tell(*it, kBodyCapped);
+                std::lock_guard lock(m_mutex);
+                it = leave(it);
+            }
         }
         std::lock_guard lock(m_mutex);
-        for (auto& e : entries) {
-            --m_waiting;
-            drop(e);
-        }
+        for (auto it = entries.begin(); it != entries.end();)
+            it = leave(it);
     }
 
     // Serves one whole request at a time; a connection that stays open goes back to the
@@ -487,7 +702,9 @@ private:
                 m_readyQueue.pop_front();
                 m_serving.insert(e.fd);
             }
-            SocketStream stream(e.fd, e.ssl, std::move(e.buffer), SteadyClock::now() + m_limits.bodyTimeout,
+            SocketStream stream(e.fd, e.ssl, std::move(e.buffer),
+                                SteadyClock::now() + std::min<std::chrono::milliseconds>(m_limits.bodyTimeout,
+                                                                                         kWorkerReadTime),
                                 m_limits.writeTimeout);
             ++e.served;
             bool closed = false;
@@ -509,6 +726,7 @@ private:
                 keep = keep && !m_stopping;
                 if ((keep || drain) && !m_stopping) {
                     e.buffer = keep ? stream.leftover() : std::string();
+                    e.nextRequest();
                     e.draining = drain;
                     e.deadline = SteadyClock::now() + (drain ? kDrainTime : m_limits.keepAliveTimeout);
                     ++m_waiting;
@@ -535,6 +753,11 @@ private:
     bool m_stopping = false;
     std::size_t m_waiting = 0; // in the waiting room or on their way into it
     std::size_t m_refusals = 0;
+    // The waiting room's own: bodies being received, of all and of each address, and the
+    // bytes of one read.
+    std::size_t m_bodies = 0;
+    std::map<std::string, std::size_t> m_bodiesOf;
+    std::vector<char> m_chunk = std::vector<char>(kRoomReadBytes);
     std::vector<Entry> m_incoming;
     std::deque<Entry> m_readyQueue;
     std::set<int> m_serving;

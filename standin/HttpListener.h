@@ -24,15 +24,26 @@ struct HttpLimits {
     std::size_t maxRequestsPerConnection = 100;
     std::chrono::milliseconds headTimeout{5000};      // from connecting to a whole request head
     std::chrono::milliseconds keepAliveTimeout{5000}; // between two requests on one connection
-    std::chrono::milliseconds bodyTimeout{30000};     // from a whole head to the end of its body
-    std::chrono::milliseconds writeTimeout{10000};    // for each write of the answer
+    // A body is read before a worker takes its request: it has bodyTimeout from its whole
+    // head, and from then on must have come at bodyLeastBytesPerSecond at least since its
+    // head, and never takes longer than bodyMostTime.
+    std::chrono::milliseconds bodyTimeout{30000};
+    std::size_t bodyLeastBytesPerSecond = 4096;
+    std::chrono::milliseconds bodyMostTime{3600 * 1000};
+    // Bodies being received at once from one address, and from all: past either the one
+    // sending longest (of the address, or of all) is closed.
+    std::size_t maxBodiesPerAddress = 8;
+    std::size_t maxBodies = 256;
+    std::chrono::milliseconds writeTimeout{10000}; // for each write of the answer
 };
 
 // An HTTP (or HTTPS) listener whose connections cannot hold it: a connection gets a worker
-// only once its whole request head has arrived, which one thread waits for on every
-// waiting connection at once. Heads and bodies have deadlines, bodies must state their
-// length (chunked or unstated ones are refused with 411, longer ones with 413 before any
-// byte of them is read), and the connections waiting are capped; each refusal is logged.
+// only once its whole request, head and body, has arrived, which one thread waits for on
+// every waiting connection at once, so that no slow sender holds a worker others need. Heads
+// and bodies have deadlines (a body a least rate too), bodies must state their length
+// (chunked or unstated ones are refused with 411, longer ones with 413 before any byte of
+// them is read), and the connections waiting and the bodies being received (of one address,
+// and of all) are capped; each refusal is logged.
 // Routes are registered as on any httplib::Server.
 class HttpListener final : public httplib::Server {
 public:

@@ -24,6 +24,10 @@ public:
     LoginThrottle(int maxFailures, std::chrono::seconds lockTime, Clock now = std::chrono::steady_clock::now)
         : m_maxFailures(maxFailures), m_lockTime(lockTime), m_now(std::move(now)) {}
 
+    // Keys that begin with the prefix ("address ") lock at their own run of misses instead: an
+    // address that many people share misses more often than one number or one person does.
+    void setMaxFailures(const std::string& keyPrefix, int maxFailures);
+
     bool isLocked(const std::string& key);
     // A miss; the one that reaches the limit locks the key. A miss while the key is locked
     // changes nothing.
@@ -38,7 +42,11 @@ private:
         std::chrono::steady_clock::time_point firstFailure{};
         std::chrono::steady_clock::time_point lockedUntil{};
     };
+    // Under the lock.
+    int maxFailuresOf(const std::string& key) const;
+
     int m_maxFailures;
+    std::map<std::string, int> m_maxFailuresByPrefix;
     std::chrono::seconds m_lockTime;
     Clock m_now;
     std::mutex m_mutex;

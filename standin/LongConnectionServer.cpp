@@ -247,10 +247,14 @@ void ServerCore::received(const ConnectionPtr& conn, std::string_view bytes) {
     m_inBatch = false;
     auto deferred = std::move(m_deferred);
     m_deferred.clear();
+    auto chatTakes = std::move(m_batchChatTakes);
+    m_batchChatTakes.clear();
     if (!committed) {
-        // Nothing of the batch was kept: no answer may claim it was, and no acknowledgement of
-        // it counts.
+        // Nothing of the batch was kept: no answer may claim it was, no acknowledgement of it
+        // counts, and none of its messages uses up its sender's minute.
         core::Log::line("standin long connection: a batch was not stored: " + committed.error().message);
+        for (const auto& key : chatTakes)
+            m_chatRate.giveBack(key);
         conn->acknowledged.clear();
         for (auto& d : deferred)
             if (d.conn == conn && d.code != 0) send(conn, envelope(d.code, kErrServer));

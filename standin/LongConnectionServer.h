@@ -45,6 +45,9 @@ struct LongConnectionOptions {
     // New chat messages one user may send a minute (a resend of a stored one is none): far
     // above a lively chat, far below what fills every recipient's queue and the disk.
     std::size_t chatMessagesPerMinute = 120;
+    // Longest "hash" of a user's chat message, in bytes (the client sends 32 hex digits);
+    // longer ones are refused ("err" 90) and nothing is stored.
+    std::size_t maxHashBytes = 128;
     // The clock of that bound: the steady clock, or the stand-in's limit clock.
     LimitClock now = std::chrono::steady_clock::now;
 };

@@ -3,6 +3,7 @@
 #include "platform/foundation/Database.h"
 #include "standin/JsonRoutes.h"
 #include "standin/RouteContext.h"
+#include "standin/Settings.h"
 #include "standin/SmsOutbox.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
@@ -52,6 +53,11 @@ core::Result<Value> updateUser(const Call& call) {
         return refusedInput("no such file");
     if (data["nick"].isText() && data["nick"].text().empty()) return refusedInput("an empty nickname");
     if (data["xm"].isText() && data["xm"].text().empty()) return refusedInput("an empty name");
+    // Every reader of the contacts, the circle and the chat draws them: no longer than a name.
+    const std::size_t mostName = call.context.settings.maxNameBytes;
+    if (data["nick"].isText() && data["nick"].text().size() > mostName)
+        return refusedInput("too long a nickname");
+    if (data["xm"].isText() && data["xm"].text().size() > mostName) return refusedInput("too long a name");
     std::optional<int> gender;
     if (!xbm.isNothing()) {
         const auto code = readId(xbm);

@@ -61,4 +61,18 @@ std::optional<std::size_t> RateLimit::take(const std::string& key, std::size_t a
     return std::nullopt;
 }
 
+void RateLimit::giveBack(const std::string& key, std::size_t amount) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_events.find(key);
+    if (it == m_events.end()) return;
+    Events& events = it->second;
+    for (auto e = events.list.rbegin(); e != events.list.rend(); ++e) {
+        if (e->amount != amount) continue;
+        events.sum -= e->amount;
+        events.list.erase(std::next(e).base());
+        break;
+    }
+    if (events.list.empty()) m_events.erase(it);
+}
+
 } // namespace standin

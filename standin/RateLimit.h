@@ -31,6 +31,9 @@ public:
     // The first window of the key that is full now (one more event would pass its most), if
     // any; nothing is counted.
     std::optional<std::size_t> full(const std::string& key);
+    // Takes back the key's latest event of this amount, if it is still counted: what it stood
+    // for did not happen after all (a message the full disk did not keep).
+    void giveBack(const std::string& key, std::size_t amount = 1);
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;

@@ -16,6 +16,7 @@ class LongConnectionAdmin;
 class Notices;
 class RateLimit;
 class SmsOutbox;
+struct Settings;
 class Store;
 class VersionCheck;
 
@@ -54,6 +55,11 @@ struct RouteContext {
     std::string webServer;
     // "http://host:port/" of the file server as clients reach it.
     std::string fileServer;
+    // The configured bounds (the bytes of stored texts among them).
+    const Settings& settings;
+    // Device rows added within a day: by an address without a session, by a user with one.
+    RateLimit& deviceRowsOfAddresses;
+    RateLimit& deviceRowsOfUsers;
 };
 
 // Mounts every route group on its listener. A new group is a file of its own with a small

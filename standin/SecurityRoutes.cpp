@@ -1,5 +1,6 @@
 #include "standin/SecurityRoutes.h"
 
+#include "standin/DeviceRecords.h"
 #include "standin/Directory.h"
 #include "standin/JsonRoutes.h"
 #include "standin/LoginThrottle.h"
@@ -75,11 +76,14 @@ core::Result<Value> logout(const Call& call) {
     return Value::object({{"err", 0}});
 }
 
-// "status": 0 done, -1 refused, 3 server failure, 7 no such session.
+// "status": 0 done, -1 refused (a field longer than a device's, or a new device past the user's of
+// the day), 3 server failure, 7 no such session.
 core::Result<Value> pushVersion(const Call& call) {
     if (!isDeviceFields(call.body["data"])) return badInput("\"data\" must hold the device fields");
-    if (auto s = call.context.store.recordDevice(call.uid, call.body["data"]); !s)
-        return serverFailure(s.error().message);
+    auto kept = recordDeviceOf(call, call.body["data"]);
+    if (!kept) return serverFailure(kept.error().message);
+    if (*kept == DeviceRecording::TooLong) return refusedInput("a device field is too long");
+    if (*kept == DeviceRecording::TooMany) return refusedInput("this user's new devices of the day are full");
     return Value::object({{"status", 0}});
 }
 

@@ -137,6 +137,7 @@ core::Status Service::start() {
     socketOptions.heartbeatPeriod = core::seconds(m_settings.socketHeartbeatSeconds);
     socketOptions.maxConnections = m_settings.socketMaxConnections;
     socketOptions.chatMessagesPerMinute = m_settings.chatMessagesPerUserAMinute;
+    socketOptions.maxHashBytes = m_settings.maxHashBytes;
     socketOptions.now = now;
     m_socket = std::make_unique<SocketThread>();
     if (auto s = m_socket->start(std::make_shared<StoreDirectory>(*m_store), std::move(socketOptions)); !s) {
@@ -155,6 +156,9 @@ core::Status Service::start() {
     m_passwordThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime, now);
     m_codeThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime, now);
     m_smsCodeThrottle = std::make_unique<LoginThrottle>(m_settings.loginMaxFailures, lockTime, now);
+    // A number locks at its own run of wrong codes; the address they came from only at a run
+    // across numbers that the families behind one school's address do not reach.
+    m_smsCodeThrottle->setMaxFailures("address ", m_settings.smsCodeAddressMaxFailures);
     m_sms = std::make_unique<SmsOutbox>(now);
     m_circleAdditions = std::make_unique<RateLimit>(
         std::vector<RateLimit::Window>{{kCircleAdditionsAMinute, std::chrono::minutes(1)}}, now);
@@ -165,6 +169,8 @@ core::Status Service::start() {
     m_uploadBytes = aDay(m_settings.uploadBytesPerUserADay);
     m_feedback = aDay(m_settings.feedbackPerUserADay);
     m_friendRequests = aDay(m_settings.friendRequestsPerUserADay);
+    m_deviceRowsOfAddresses = aDay(m_settings.deviceRowsPerAddressADay);
+    m_deviceRowsOfUsers = aDay(m_settings.deviceRowsPerUserADay);
     m_routes.reset(new RouteContext{*m_security,
                                     *m_http,
                                     *m_files,
@@ -185,7 +191,10 @@ core::Status Service::start() {
                                     longConnection(),
                                     m_adminToken,
                                     webServer(),
-                                    fileServer()});
+                                    fileServer(),
+                                    m_settings,
+                                    *m_deviceRowsOfAddresses,
+                                    *m_deviceRowsOfUsers});
     mountRouteGroups(*m_routes);
 
     for (HttpListener* server : {m_security.get(), m_http.get(), m_files.get(), m_admin.get()})
@@ -218,6 +227,10 @@ core::Status Service::bindAll() {
         l.headTimeout = std::chrono::seconds(m_settings.httpHeadSeconds);
         l.keepAliveTimeout = std::chrono::seconds(m_settings.httpHeadSeconds);
         l.bodyTimeout = std::chrono::seconds(m_settings.httpBodySeconds);
+        l.bodyLeastBytesPerSecond = m_settings.httpBodyLeastBytesPerSecond;
+        l.bodyMostTime = std::chrono::seconds(m_settings.httpBodyMostSeconds);
+        l.maxBodiesPerAddress = m_settings.httpBodiesPerAddress;
+        l.maxBodies = m_settings.httpMaxWaiting;
         return l;
     };
     m_security =

@@ -82,6 +82,8 @@ private:
     std::unique_ptr<RateLimit> m_uploadBytes;
     std::unique_ptr<RateLimit> m_feedback;
     std::unique_ptr<RateLimit> m_friendRequests;
+    std::unique_ptr<RateLimit> m_deviceRowsOfAddresses;
+    std::unique_ptr<RateLimit> m_deviceRowsOfUsers;
     // The limits' clock: the settings' own, moved forward by the admin interface.
     std::unique_ptr<MovableClock> m_clock;
     std::unique_ptr<HttpListener> m_security;

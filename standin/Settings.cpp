@@ -96,6 +96,18 @@ core::Result<Settings> Settings::fromValue(const Value& doc, const std::string& 
             return fieldError(source, f.name, "must be at least 1024");
         *f.target = static_cast<std::size_t>(v.integerValue());
     }
+    // The bytes of stored texts: from a few characters' worth up.
+    const SizeField textSizes[] = {{"maxNameBytes", &s.maxNameBytes},
+                                   {"maxDeviceTokenBytes", &s.maxDeviceTokenBytes},
+                                   {"maxDeviceFieldBytes", &s.maxDeviceFieldBytes},
+                                   {"maxHashBytes", &s.maxHashBytes}};
+    for (const auto& f : textSizes) {
+        const Value& v = doc[f.name];
+        if (v.isNothing()) continue;
+        if (!v.isInteger() || v.integerValue() < 32 || v.integerValue() > 65536)
+            return fieldError(source, f.name, "must be an integer from 32 to 65536");
+        *f.target = static_cast<std::size_t>(v.integerValue());
+    }
     struct CountField {
         const char* name;
         std::int64_t min;
@@ -111,6 +123,12 @@ core::Result<Settings> Settings::fromValue(const Value& doc, const std::string& 
         {"loginLockSeconds", 1, 24 * 3600, [&](std::int64_t v) { s.loginLockSeconds = static_cast<int>(v); }},
         {"httpHeadSeconds", 1, 600, [&](std::int64_t v) { s.httpHeadSeconds = static_cast<int>(v); }},
         {"httpBodySeconds", 1, 3600, [&](std::int64_t v) { s.httpBodySeconds = static_cast<int>(v); }},
+        {"httpBodyLeastBytesPerSecond", 1, 1'000'000'000,
+         [&](std::int64_t v) { s.httpBodyLeastBytesPerSecond = static_cast<std::size_t>(v); }},
+        {"httpBodyMostSeconds", 1, 24 * 3600,
+         [&](std::int64_t v) { s.httpBodyMostSeconds = static_cast<int>(v); }},
+        {"httpBodiesPerAddress", 1, 100000,
+         [&](std::int64_t v) { s.httpBodiesPerAddress = static_cast<std::size_t>(v); }},
         {"httpMaxWaiting", 1, 100000,
          [&](std::int64_t v) { s.httpMaxWaiting = static_cast<std::size_t>(v); }},
         {"socketAuthenticationSeconds", 1, 600,
@@ -125,6 +143,12 @@ core::Result<Settings> Settings::fromValue(const Value& doc, const std::string& 
          [&](std::int64_t v) { s.feedbackPerUserADay = static_cast<std::size_t>(v); }},
         {"friendRequestsPerUserADay", 1, 1'000'000,
          [&](std::int64_t v) { s.friendRequestsPerUserADay = static_cast<std::size_t>(v); }},
+        {"deviceRowsPerAddressADay", 1, 1'000'000,
+         [&](std::int64_t v) { s.deviceRowsPerAddressADay = static_cast<std::size_t>(v); }},
+        {"deviceRowsPerUserADay", 1, 1'000'000,
+         [&](std::int64_t v) { s.deviceRowsPerUserADay = static_cast<std::size_t>(v); }},
+        {"smsCodeAddressMaxFailures", 1, 1'000'000,
+         [&](std::int64_t v) { s.smsCodeAddressMaxFailures = static_cast<int>(v); }},
     };
     for (const auto& f : counts) {
         const Value& v = doc[f.name];

@@ -41,6 +41,24 @@ struct Settings {
     std::size_t chatMessagesPerUserAMinute = 120;
     std::size_t feedbackPerUserADay = 50;
     std::size_t friendRequestsPerUserADay = 200;
+    // The bytes of each stored text a person types, far above what the client lets them type
+    // (a nickname of 16 UTF-16 units, a name of 16 Chinese characters or 32 letters, a relation of
+    // 16 characters, a device token of 64 or 200 hex digits, a hash of 32 hex digits), so that the
+    // client's own use is never refused: longer ones are refused with the request's code for a
+    // refused value and nothing is stored.
+    std::size_t maxNameBytes = 256;        // a nickname, a full name, a guardian's relation
+    std::size_t maxDeviceTokenBytes = 512; // the push service's device token
+    std::size_t maxDeviceFieldBytes = 128; // the device id, the system and client versions, the model
+    std::size_t maxHashBytes = 128;        // a chat message's and a feedback's "hash"
+    // Device rows ("/app/putToken", "/pushVersion") added within a day: by one address without
+    // a session, by one user with one. A row of a device id and user already kept is replaced
+    // and adds none.
+    std::size_t deviceRowsPerAddressADay = 1000;
+    std::size_t deviceRowsPerUserADay = 20;
+    // Wrong SMS codes from one address, across numbers, that lock the address (a number locks
+    // at loginMaxFailures of its own): far above the typos of the families behind one school's
+    // address.
+    int smsCodeAddressMaxFailures = 50;
     // PBKDF2 rounds of the password records: each log-in pays them once, so they slow
     // guessing without slowing the tests that start many stand-ins.
     int passwordHashIterations = 20000;
@@ -51,10 +69,17 @@ struct Settings {
     // The time the locks, the SMS codes and the bounds on sending and posting run on; only a
     // test gives another than the steady clock.
     LimitClock now = std::chrono::steady_clock::now;
-    // HTTP: time for a request head (and between requests), time for a body, connections
-    // waiting at once per listener.
+    // HTTP: time for a request head (and between requests), connections waiting at once per
+    // listener. A body is read before a worker takes its request, so that no slow body holds a
+    // worker: it has httpBodySeconds, and from then on must have come at httpBodyLeastBytesPerSecond
+    // at least since its head (a phone's slow upload keeps it), and never more than
+    // httpBodyMostSeconds in all; one address sends at most httpBodiesPerAddress bodies at once
+    // per listener (past it the one sending longest is closed).
     int httpHeadSeconds = 5;
     int httpBodySeconds = 30;
+    std::size_t httpBodyLeastBytesPerSecond = 4096;
+    int httpBodyMostSeconds = 3600;
+    std::size_t httpBodiesPerAddress = 8;
     std::size_t httpMaxWaiting = 256;
     // Long connection: time to authenticate, heartbeat period (three missed drop the
     // connection), connections at once.

@@ -5,6 +5,7 @@
 #include "standin/JsonRoutes.h"
 #include "standin/LoginThrottle.h"
 #include "standin/RouteContext.h"
+#include "standin/Settings.h"
 #include "standin/SmsOutbox.h"
 #include "standin/Store.h"
 #include "standin/Wire.h"
@@ -98,6 +99,11 @@ core::Result<Value> reg(const Call& call) {
         return badInput("a parent gives \"relation\" and \"xm\"");
     if (parent && !isRelation(body["relation"].text()))
         return refusedInput("the relation must be a few characters");
+    // The name and the relation are stored: no longer than a person's (a character as people
+    // see it may stack any number of marks, so the bytes are bounded too).
+    const std::size_t mostName = call.context.settings.maxNameBytes;
+    if (parent && (body["xm"].text().size() > mostName || body["relation"].text().size() > mostName))
+        return refusedInput("too long a name or relation");
     Store& store = call.context.store;
     // Activation codes are guessed here as at "/bindinfo": the same lock of the address.
     LoginThrottle& codes = call.context.codes;

@@ -419,17 +419,22 @@ std::vector<std::string> Store::sessionsOf(std::int64_t uid) {
     return out;
 }
 
-core::Status Store::recordDevice(std::int64_t uid, const Value& fields) {
+core::Result<bool> Store::recordDevice(std::int64_t uid, const Value& fields,
+                                       const std::function<bool()>& mayAdd) {
     std::lock_guard lock(m_mutex);
-    return run(
-        "INSERT INTO devices (deviceID,uid,deviceToken,appVersion,systemVersion,deviceModel,updatedAt) "
-        "VALUES (?,?,?,?,?,?,?) ON CONFLICT(deviceID,uid) DO UPDATE SET "
-        "deviceToken=excluded.deviceToken, appVersion=excluded.appVersion, "
-        "systemVersion=excluded.systemVersion, deviceModel=excluded.deviceModel, "
-        "updatedAt=excluded.updatedAt",
-        {fields["deviceID"].stringValue(), uid, fields["deviceToken"].stringValue(),
-         fields["version"].stringValue(), fields["systemVersion"].stringValue(),
-         fields["deviceModel"].stringValue(), nowText()});
+    const std::string deviceID = fields["deviceID"].stringValue();
+    if (mayAdd && !exists("SELECT 1 FROM devices WHERE deviceID=? AND uid=?", {deviceID, uid}) && !mayAdd())
+        return false;
+    auto done =
+        run("INSERT INTO devices (deviceID,uid,deviceToken,appVersion,systemVersion,deviceModel,updatedAt) "
+            "VALUES (?,?,?,?,?,?,?) ON CONFLICT(deviceID,uid) DO UPDATE SET "
+            "deviceToken=excluded.deviceToken, appVersion=excluded.appVersion, "
+            "systemVersion=excluded.systemVersion, deviceModel=excluded.deviceModel, "
+            "updatedAt=excluded.updatedAt",
+            {deviceID, uid, fields["deviceToken"].stringValue(), fields["version"].stringValue(),
+             fields["systemVersion"].stringValue(), fields["deviceModel"].stringValue(), nowText()});
+    if (!done) return done.error();
+    return true;
 }
 
 core::Result<StoredFile> Store::addFile(const std::string& location, std::int64_t ownerUid,

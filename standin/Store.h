@@ -120,8 +120,10 @@ public:
 
     // Device data from "/pushVersion" (the session's user) and "/app/putToken" (uid 0: no
     // user). A device's row is its user's: another user naming the same device gets a row
-    // of their own.
-    core::Status recordDevice(std::int64_t uid, const foundation::Value& deviceFields);
+    // of their own, and the same user naming it again replaces its row. A new row is added
+    // only when mayAdd allows (asked once, under the store's lock); false when it did not.
+    core::Result<bool> recordDevice(std::int64_t uid, const foundation::Value& deviceFields,
+                                    const std::function<bool()>& mayAdd = {});
 
     // Stores the bytes under a new key. Content type as given by the uploader, already checked.
     core::Result<StoredFile> addFile(const std::string& location, std::int64_t ownerUid,

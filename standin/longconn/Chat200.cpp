@@ -56,6 +56,10 @@ core::Result<std::int64_t> ServerCore::postChat(ChatMessage& message, ChatSender
     const auto sender = directory.user(message.senderId);
     if (!sender) return core::makeError("the sender is unknown", kErrServer);
 
+    // The hash is stored with the message and read back on every resend: only as long as a
+    // client's hash is.
+    if (from == ChatSender::User && message.hash.size() > m_options.maxHashBytes)
+        return core::makeError("the hash is too long", kErrBadPacket);
     // A resend after a lost answer, or of a message its sender could not see acknowledged.
     if (auto stored = directory.recentMessage(message.senderId, message.hash)) {
         message = *stored;
@@ -83,13 +87,17 @@ core::Result<std::int64_t> ServerCore::postChat(ChatMessage& message, ChatSender
         return core::makeError("the message does not fit in a frame", kErrBadPacket);
     // Past a user's bound the sender is refused at once ("err" 1, which the client shows),
     // and nothing is stored.
-    if (from == ChatSender::User && m_chatRate.take(std::to_string(message.senderId)))
+    const std::string rateKey = std::to_string(message.senderId);
+    if (from == ChatSender::User && m_chatRate.take(rateKey))
         return core::makeError("too many messages a minute", kErrNoPermission);
     auto id = directory.storeMessage(message, recipients);
     if (!id) {
+        // Not kept (a full disk): it does not use up the sender's minute.
+        if (from == ChatSender::User) m_chatRate.giveBack(rateKey);
         core::Log::line("standin long connection: storing a message failed: " + id.error().message);
         return core::makeError("the message was not stored", kErrServer);
     }
+    if (from == ChatSender::User && m_inBatch) m_batchChatTakes.push_back(rateKey);
     message.id = *id;
 
     for (auto recipient : recipients) {

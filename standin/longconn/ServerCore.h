@@ -227,6 +227,9 @@ private:
     std::vector<Deferred> m_deferred;
     // Each user's new chat messages of the last minute.
     RateLimit m_chatRate;
+    // The keys of m_chatRate counted by messages of the batch under way: a batch that is not
+    // committed kept none of them, so they are given back.
+    std::vector<std::string> m_batchChatTakes;
     // The JSON length of a success answer of each code with an empty "data" (answerBytes), and
     // of a one-item page whose texts are empty and numbers 0 (fitsEveryRecipient): worked out
     // at their first use on the loop's thread, they never change.

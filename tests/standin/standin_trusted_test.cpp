@@ -182,7 +182,7 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
              EXPECT_EQ(find(*t.security, phone, phone, code, "another1"), 6);
              EXPECT_TRUE(t.logsIn(phone, "newpass1"));
          }},
-        {"wrong codes spread over numbers lock the address they come from",
+        {"wrong codes spread over numbers lock the address they come from (at its count, five here)",
          [](Trusted& t) {
              const std::string phone = "13900000013";
              ASSERT_EQ(sms(*t.security, 2, phone, phone, 1), 0);
@@ -196,7 +196,8 @@ TEST(StandinAsATrustedService, SmsCodesCannotBeGuessedOrFlooded) {
              EXPECT_TRUE(t.logsIn(phone, "parent13"));
              EXPECT_EQ(sms(*t.security, 2, "13900000014", "13900000014", 1), 8)
                  << "nor is a code sent for it";
-         }},
+         },
+         [](Settings& s) { s.smsCodeAddressMaxFailures = 5; }},
         {"wrong codes of a new number lock the user and the number; the number's owner is untouched",
          [](Trusted& t) {
              // A parent guesses the code of a teacher's number.
