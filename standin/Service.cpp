@@ -114,6 +114,7 @@ core::Status Service::start() {
     StoreOptions storeOptions;
     storeOptions.passwordHashIterations = m_settings.passwordHashIterations;
     storeOptions.sessionLifetimeSeconds = m_settings.sessionLifetimeSeconds;
+    storeOptions.sessionsPerUser = m_settings.sessionsPerUser;
     auto store = Store::open(m_settings.dataDir, storeOptions);
     if (!store) return store.error();
     m_store = std::move(store.value());

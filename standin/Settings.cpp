@@ -119,6 +119,8 @@ core::Result<Settings> Settings::fromValue(const Value& doc, const std::string& 
          [&](std::int64_t v) { s.passwordHashIterations = static_cast<int>(v); }},
         {"sessionLifetimeSeconds", 60, 366LL * 24 * 3600,
          [&](std::int64_t v) { s.sessionLifetimeSeconds = v; }},
+        {"sessionsPerUser", 1, 100'000,
+         [&](std::int64_t v) { s.sessionsPerUser = static_cast<std::size_t>(v); }},
         {"loginMaxFailures", 1, 1000, [&](std::int64_t v) { s.loginMaxFailures = static_cast<int>(v); }},
         {"loginLockSeconds", 1, 24 * 3600, [&](std::int64_t v) { s.loginLockSeconds = static_cast<int>(v); }},
         {"httpHeadSeconds", 1, 600, [&](std::int64_t v) { s.httpHeadSeconds = static_cast<int>(v); }},

@@ -63,6 +63,9 @@ struct Settings {
     // guessing without slowing the tests that start many stand-ins.
     int passwordHashIterations = 20000;
     std::int64_t sessionLifetimeSeconds = 7 * 24 * 3600;
+    // Live sessions one user keeps (a log-in past it ends the oldest), far above the phones
+    // one person logs in from.
+    std::size_t sessionsPerUser = 64;
     // Wrong passwords in a row that lock an account, and for how long.
     int loginMaxFailures = 5;
     int loginLockSeconds = 300;

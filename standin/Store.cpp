@@ -56,6 +56,7 @@ CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, sende
     destId INTEGER NOT NULL, destType INTEGER NOT NULL, msgType INTEGER NOT NULL, content TEXT NOT NULL,
     hash TEXT NOT NULL, sendTime TEXT NOT NULL, storedAt INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS messagesBySenderAndHash ON messages (sender, hash);
+CREATE INDEX IF NOT EXISTS sessionsOfUser ON sessions (uid);
 -- destType is the message's: each recipient has a queue per destination type (below).
 CREATE TABLE IF NOT EXISTS deliveries (messageId INTEGER NOT NULL REFERENCES messages(id),
     recipient INTEGER NOT NULL, delivered INTEGER NOT NULL DEFAULT 0, destType INTEGER NOT NULL,
@@ -348,10 +349,24 @@ bool Store::digestMatches(std::string_view digest, const std::string& record) {
 core::Result<std::string> Store::createSession(std::int64_t uid, std::string_view digest) {
     std::lock_guard lock(m_mutex);
     const std::string ssid = randomHex(16);
-    auto inserted =
-        run("INSERT INTO sessions (ssid,uid,createdAt,valid,payloadKey,expiresAt) VALUES (?,?,?,1,?,?)",
-            {ssid, uid, nowText(), payloadKeyOf(digest), nowSeconds() + m_options.sessionLifetimeSeconds});
-    if (!inserted) return inserted.error();
+    // A user's rows are bounded however often he logs in: the ended ones go, and past the bound
+    // the oldest live one ends with them.
+    auto done = inTransaction([&]() -> core::Status {
+        if (auto s =
+                run("DELETE FROM sessions WHERE uid=? AND (valid=0 OR expiresAt<=?)", {uid, nowSeconds()});
+            !s)
+            return s;
+        if (auto s = run(
+                "INSERT INTO sessions (ssid,uid,createdAt,valid,payloadKey,expiresAt) VALUES (?,?,?,1,?,?)",
+                {ssid, uid, nowText(), payloadKeyOf(digest),
+                 nowSeconds() + m_options.sessionLifetimeSeconds});
+            !s)
+            return s;
+        return run("DELETE FROM sessions WHERE uid=? AND rowid NOT IN "
+                   "(SELECT rowid FROM sessions WHERE uid=? ORDER BY rowid DESC LIMIT ?)",
+                   {uid, uid, static_cast<std::int64_t>(m_options.sessionsPerUser)});
+    });
+    if (!done) return done.error();
     return ssid;
 }
 

@@ -63,6 +63,8 @@ struct StoreOptions {
     int passwordHashIterations = 20000;
     // How long a session lives after its log-in.
     std::int64_t sessionLifetimeSeconds = 7 * 24 * 3600;
+    // Live sessions one user keeps: a log-in past it ends the oldest.
+    std::size_t sessionsPerUser = 64;
 };
 
 // The stand-in's state in one SQLite database in its data folder, owner-only. Every public

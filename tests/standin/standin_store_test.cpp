@@ -37,6 +37,44 @@ TEST(StandinStore, KeptUserRowsFollowChangesAndSessionsEndAtOnce) {
     EXPECT_FALSE(s.endSession(ssid));
 }
 
+// However often one user logs in, his rows stay bounded: the ended ones go at his next
+// log-in, and past the bound the oldest live one ends.
+TEST(StandinStore, OneUsersSessionRowsStayBoundedHoweverOftenHeLogsIn) {
+    TempDir dir;
+    StoreOptions options{1000, 3600};
+    options.sessionsPerUser = 3;
+    auto store = Store::open(dir.path, options);
+    ASSERT_TRUE(store);
+    Store& s = **store;
+    ASSERT_TRUE(s.transaction([&](foundation::Database& db) {
+        return db.run(
+            "INSERT INTO users (uid,account,passwordHash,xm,nick,xbm,sjhm,utype) VALUES (?,?,?,?,?,?,?,?)",
+            {7, "13800000007", s.passwordRecord(crypto::md5Hex("pw")), "Old", "n", 1, "", 2});
+    }));
+    const auto rows = [&] {
+        std::int64_t n = -1;
+        EXPECT_TRUE(s.transaction([&](foundation::Database& db) -> core::Status {
+            auto r = db.query("SELECT count(*) AS n FROM sessions WHERE uid=7");
+            if (!r) return r.error();
+            n = r->front()["n"].integerValue();
+            return {};
+        }));
+        return n;
+    };
+    const auto logIn = [&] { return s.createSession(7, crypto::md5Hex("pw")).value(); };
+    const std::string first = logIn();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(s.endSession(logIn()));
+    const std::string second = logIn();
+    EXPECT_EQ(rows(), 2) << "the ended sessions are gone";
+    EXPECT_EQ(s.sessionsOf(7), (std::vector<std::string>{first, second}));
+
+    const std::string third = logIn(), fourth = logIn();
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(s.sessionsOf(7), (std::vector<std::string>{second, third, fourth}))
+        << "past the bound the oldest live session ends";
+}
+
 // The friend pass and the group pass read separate queues: each in id order, a page at a
 // time, whatever of the other type waits between them.
 TEST(StandinStore, EachRecipientWaitsInAQueuePerDestinationType) {
