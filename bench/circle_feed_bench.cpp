@@ -356,7 +356,7 @@ void feedPage(benchmark::State& state, int page) {
         LoadMessageModel::sharedModel()->setCanReaload(true);
         LoadMessageModel::loadDataWithType(1, "");
         user->environment.loop.runUntil([&] { return tab->tableDataSource().size() == target; },
-                                        core::seconds(10));
+                                        core::seconds(60));
         window->layoutIfNeeded();
 
         state.PauseTiming();

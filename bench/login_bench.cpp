@@ -71,7 +71,7 @@ using foundation::Value;
 constexpr const char* kPassPhrase = "bench-login-pass-phrase-0123456789-abcdefghijklmnopq";
 constexpr const char* kAccount = "202301010001";
 constexpr const char* kPassword = "stu0101";
-const core::Duration kWait = core::seconds(30);
+const core::Duration kWait = core::seconds(60);
 
 // The stand-in and the client's application delegate, made once for the whole run.
 class Bench {
@@ -101,7 +101,7 @@ public:
         m_driver = std::make_unique<ui::test::Driver>(m_window);
         m_driver->settle();
         // A guide page over the screen is waited out, as a person waits or skips it.
-        for (int second = 0; second < 10 && !m_login->isHtmlEnd(); ++second) {
+        for (int second = 0; second < 60 && !m_login->isHtmlEnd(); ++second) {
             m_loop.runUntil([&] { return m_login->isHtmlEnd(); }, core::seconds(1));
             m_driver->advance(1.0);
         }
@@ -333,8 +333,7 @@ public:
     // Connects and authenticates (444); `answer` takes each envelope after that.
     bool open(std::function<void(const nlohmann::json&)> answer) {
         m_answer = std::move(answer);
-        if (!m_socket->connectToHost(AppConfig::current().socketHost, AppConfig::current().socketPort,
-                                     core::seconds(2)))
+        if (!m_socket->connectToHost(AppConfig::current().socketHost, AppConfig::current().socketPort, kWait))
             return false;
         write(bench::authenticationFrame(m_ssid, m_frameKey), 444);
         m_socket->readData(net::SocketClient::kNoTimeout, 0);
@@ -811,8 +810,7 @@ void rawLoginUserRecordAndAuthentication(benchmark::State& state) {
         auto socket = std::make_shared<net::AsioSocketClient>(loop);
         auto reader = std::make_shared<FrameReader>();
         socket->setDelegate(reader);
-        if (!socket->connectToHost(AppConfig::current().socketHost, AppConfig::current().socketPort,
-                                   core::seconds(2)))
+        if (!socket->connectToHost(AppConfig::current().socketHost, AppConfig::current().socketPort, kWait))
             return state.SkipWithError("no connection");
         const std::string frame = bench::authenticationFrame(ssid, frameKey);
         socket->writeData(foundation::Data(frame.begin(), frame.end()), net::SocketClient::kNoTimeout, 444);

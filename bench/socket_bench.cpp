@@ -49,7 +49,7 @@ using foundation::Value;
 
 constexpr int kFrames = 200;
 constexpr const char* kPassPhrase = "bench-pass-phrase-0123456789-abcdefghijklmnopqrstuvw";
-const core::Duration kWait = core::seconds(30);
+const core::Duration kWait = core::seconds(60);
 
 core::RunLoop& loop() {
     static core::RunLoop instance;

@@ -21,7 +21,7 @@ namespace {
 
 using foundation::Value;
 
-const core::Duration kWait = core::seconds(30);
+const core::Duration kWait = core::seconds(60);
 
 // One page with the bridge, kept for the whole run.
 struct Page {

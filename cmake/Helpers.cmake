@@ -33,7 +33,9 @@ function(sc_test name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} sc_build_paths GTest::gtest GTest::gtest_main
                         GTest::gmock)
   sc_precompile(${name} <gtest/gtest.h> ${ARG_PRECOMPILE})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # A case's bound, out of reach of a sanitizer build on a loaded machine, where each of a case's
+  # waits for real I/O may take a good part of its minute.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # sc_precompile(TARGET [HEADER ...]): TARGET's sources are compiled against one precompiled

@@ -38,7 +38,9 @@ bool canSend() {
     return session->connection().networkStatus != 0 && !session->ssid().empty();
 }
 
-// "未找到相关用户" stays this long.
+// "未找到相关用户" stays this long; and after it, or after an answer that says nothing to the
+// user, the scan screen reads again only then: a camera still on the code would ask again at
+// every frame.
 constexpr double kNobodySeconds = 2.0;
 
 // An alert with the one button "确定"; `then` runs when it is pressed.
@@ -210,17 +212,20 @@ void AddFndViewController::sendRequestOfAddNewFriendWithNumber(const std::string
                      return;
                  }
                  screen.hideWait();
+                 const auto scanAgainLater = [&screen, thenScanAgain] {
+                     core::performAfter(screen.self(), core::seconds(kNobodySeconds), thenScanAgain);
+                 };
                  const auto answer = SelectUserInfoRequest::read(response.json);
                  if (!answer) {
                      core::Log::line(format("Error: %@", answer.error().message));
+                     scanAgainLater();
                      return;
                  }
                  if (answer->err == 8) {
                      alert("好友关系已存在", "", thenScanAgain);
                  } else if (answer->err == 2) {
                      Toast::makeToastOnKeyWindow("未找到相关用户", kNobodySeconds, "center");
-                     // Not at once: a camera still on the code would ask again at every frame.
-                     core::performAfter(screen.self(), core::seconds(kNobodySeconds), thenScanAgain);
+                     scanAgainLater();
                  } else if (answer->err == 0) {
                      auto nav = screen.navigationController();
                      if (answer->uid.integerValue() ==
@@ -230,6 +235,9 @@ void AddFndViewController::sendRequestOfAddNewFriendWithNumber(const std::string
                      }
                      Util::setIconKey(answer->icon, Value(answer->uid.describe()));
                      Screens::shared().personCard(nav, answer->uid.describe());
+                 } else {
+                     // An ended session, a refusal, a failure of the service: nothing to show.
+                     scanAgainLater();
                  }
              })));
 }

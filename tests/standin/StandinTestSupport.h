@@ -169,11 +169,12 @@ private:
     std::unique_ptr<httplib::Client> plain(int port) {
         return limited(std::make_unique<httplib::Client>("http://127.0.0.1:" + std::to_string(port)));
     }
-    // Bounded waits: a stand-in that stopped answering fails the test instead of hanging it.
+    // Bounded waits: a stand-in that stopped answering fails the test instead of hanging it. A
+    // minute each, which a sanitizer build on a loaded machine never needs.
     static std::unique_ptr<httplib::Client> limited(std::unique_ptr<httplib::Client> c) {
-        c->set_connection_timeout(5);
-        c->set_read_timeout(10);
-        c->set_write_timeout(10);
+        c->set_connection_timeout(60);
+        c->set_read_timeout(60);
+        c->set_write_timeout(60);
         return c;
     }
 };

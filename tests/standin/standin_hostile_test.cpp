@@ -20,11 +20,13 @@ namespace {
 using foundation::Value;
 using std::chrono::milliseconds;
 
-// Generous bound for anything that should happen at once.
-constexpr int kPromptSeconds = 10;
-// Deadlines the attacks cannot outlast within a test, or can never reach within one.
+// Generous bound for anything that should happen at once: a minute, which a sanitizer build on a
+// loaded machine never needs.
+constexpr int kPromptSeconds = 60;
+// Deadlines the attacks cannot outlast within a test, or can never reach within one (beyond a
+// log-in's three prompt bounds, its connection, its answer and the long connection's).
 constexpr int kShortDeadlineSeconds = 1;
-constexpr int kLongDeadlineSeconds = 120;
+constexpr int kLongDeadlineSeconds = 600;
 
 Settings hostileSettings(const std::string& dir, int deadlineSeconds = kShortDeadlineSeconds) {
     Settings s = testSettings(dir);

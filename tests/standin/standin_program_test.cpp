@@ -24,6 +24,11 @@ std::string readFile(const std::string& path) {
 
 using Child = test_support::ChildProcess;
 
+// Bounds for the program's ready line, its answers and its end: a minute, as the runners allow,
+// which a sanitizer build on a loaded machine never needs (each wait ends when it holds).
+constexpr int kWaitMs = 60000;
+constexpr int kWaitSeconds = kWaitMs / 1000;
+
 std::string standinProgram() {
     return test_support::programNextToTest("standin");
 }
@@ -38,7 +43,7 @@ TEST(StandinProgram, StartsOnFreePortsAndWritesTheClientConfiguration) {
     const std::string data = dir.path + "/data";
     Child child;
     ASSERT_TRUE(child.spawn({standinProgram(), "--config", config, "--data-dir", data, "--port-base", "0"}));
-    const auto line = child.readLine(30000);
+    const auto line = child.readLine(kWaitMs);
     ASSERT_TRUE(line) << "no ready line";
     ASSERT_EQ(line->rfind("standin ready ", 0), 0u) << *line;
     // The ports as the line names them, in this order (m[1] security ... m[5] admin).
@@ -73,13 +78,13 @@ TEST(StandinProgram, StartsOnFreePortsAndWritesTheClientConfiguration) {
     // The configuration it wrote reaches the running security server.
     httplib::Client https(c["securityServer"].text().substr(0, c["securityServer"].text().size() - 3));
     https.set_ca_cert_path(c["caFiles"][0].text());
-    https.set_read_timeout(10);
+    https.set_read_timeout(kWaitSeconds);
     const Answer a =
         postJson(https, "/v2/login",
                  Value::object({{"account", "202301020001"}, {"password", crypto::md5Hex("stu0102")}}));
     EXPECT_EQ(a.body["state"], Value(0));
 
-    EXPECT_EQ(child.stop(SIGTERM, 20000), 0);
+    EXPECT_EQ(child.stop(SIGTERM, kWaitMs), 0);
 }
 
 TEST(StandinProgram, TheDefaultConfigurationsOfClientAndStandinAgree) {
@@ -105,7 +110,7 @@ TEST(StandinProgram, RefusesToStartWithoutAPassPhrase) {
     Child child;
     ASSERT_TRUE(child.spawn(
         {standinProgram(), "--config", config, "--data-dir", dir.path + "/data", "--port-base", "0"}));
-    EXPECT_FALSE(child.readLine(30000)); // no ready line: it ended
+    EXPECT_FALSE(child.readLine(kWaitMs)); // no ready line: it ended
     int status = 0;
     ::waitpid(child.pid, &status, 0);
     child.pid = -1;
@@ -221,7 +226,7 @@ TEST(StandinProgram, MemoryStaysBoundedUnderTheHeavyAttacks) {
         ::unsetenv("ASAN_OPTIONS");
 #endif
     ASSERT_TRUE(spawned);
-    const auto line = child.readLine(30000);
+    const auto line = child.readLine(kWaitMs);
     ASSERT_TRUE(line && line->rfind("standin ready ", 0) == 0);
     auto portOf = [&](const std::string& name) {
         const auto at = line->find(" " + name + "=");
@@ -264,8 +269,8 @@ TEST(StandinProgram, MemoryStaysBoundedUnderTheHeavyAttacks) {
     {
         httplib::Client https("https://127.0.0.1:" + std::to_string(portOf("security")));
         https.set_ca_cert_path(dir.path + "/data/ca.pem");
-        https.set_connection_timeout(5);
-        https.set_read_timeout(5);
+        https.set_connection_timeout(kWaitSeconds);
+        https.set_read_timeout(kWaitSeconds);
         const Answer a =
             postJson(https, "/v2/login",
                      Value::object({{"account", "202301020001"}, {"password", crypto::md5Hex("stu0102")}}));
@@ -278,7 +283,7 @@ TEST(StandinProgram, MemoryStaysBoundedUnderTheHeavyAttacks) {
     closeAll(fds);
     closeAll(uploads);
     closeAll(greedy);
-    EXPECT_EQ(child.stop(SIGTERM, 20000), 0);
+    EXPECT_EQ(child.stop(SIGTERM, kWaitMs), 0);
 }
 
 } // namespace

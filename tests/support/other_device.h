@@ -7,6 +7,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/AsioSocketClient.h"
+#include "tests/support/io_wait.h"
 
 #include <memory>
 #include <string>
@@ -28,7 +29,7 @@ public:
     // Whether the attempt started; the authentication goes out once the connection opens.
     bool authenticate(const std::string& ssid) {
         if (!m_socket->connectToHost(AppConfig::current().socketHost, AppConfig::current().socketPort,
-                                     core::seconds(2)))
+                                     test_support::kIoWait))
             return false;
         const foundation::Value authentication = foundation::Value::object(
             {{"code", 444},

@@ -56,10 +56,11 @@ private:
             ::close(fds[0]);
             return;
         }
-        // Xvfb writes its display's number once it takes connections.
+        // Xvfb writes its display's number once it takes connections: within a minute, a bound a
+        // loaded machine never reaches.
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 20000) > 0) {
+        while (::poll(&p, 1, 60000) > 0) {
             char c;
             if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
             number += c;

@@ -168,6 +168,9 @@ TEST_F(AddFriendTest, AnswersOfTheLookUp) {
         {"already friends", Value::object({{"err", 8}}), "好友关系已存在", "", {}},
         {"nobody", Value::object({{"err", 2}}), "", "", {"未找到相关用户"}},
         {"transport", std::nullopt, "", "请求失败，请重试", {}},
+        {"ended session", Value::object({{"err", 30}}), "", "", {}},
+        {"service failure", Value::object({{"err", 99}}), "", "", {}},
+        {"unreadable", Value::object({{"data", Value::object({{"uid", 2001}})}}), "", "", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +260,18 @@ TEST_F(AddFriendTest, AScanLookUpThatOpensNothingHandsTheScanScreenBackToReading
         {"already friends", Value::object({{"err", 8}}), true, "好友关系已存在", 0, 1, {"scan(isAddFriend)"}},
         {"nobody", Value::object({{"err", 2}}), true, "", 2.0, 1, {"scan(isAddFriend)"}},
         {"transport", std::nullopt, true, "请求失败，请重试", 0, 1, {"scan(isAddFriend)"}},
+        // Answers that show nothing: the screen reads again as after "nobody".
+        {"ended session", Value::object({{"err", 30}}), true, "", 2.0, 1, {"scan(isAddFriend)"}},
+        {"refused", Value::object({{"err", 90}}), true, "", 2.0, 1, {"scan(isAddFriend)"}},
+        {"service failure", Value::object({{"err", 99}}), true, "", 2.0, 1, {"scan(isAddFriend)"}},
+        {"unreadable",
+         Value::object({{"data", Value::object({{"uid", 2001}})}}),
+         true,
+         "",
+         2.0,
+         1,
+         {"scan(isAddFriend)"}},
+        {"found without an id", Value::object({{"err", 0}}), true, "", 2.0, 1, {"scan(isAddFriend)"}},
         {"offline",
          Value::object({{"err", 8}}),
          false,

@@ -92,7 +92,7 @@ TEST_F(AsioSocketClientTest, ConnectsSendsWhatWasQueuedAndReadsBytesAsTheyArrive
     client.setDelegate(recorder);
     client.writeData(bytes("lost"), SocketClient::kNoTimeout, 1); // nothing to write on yet
 
-    ASSERT_TRUE(client.connectToHost("127.0.0.1", peer.port(), core::seconds(2)));
+    ASSERT_TRUE(client.connectToHost("127.0.0.1", peer.port(), test_support::kIoWait));
     EXPECT_FALSE(client.isConnected());
     EXPECT_FALSE(client.isDisconnected());
     client.writeData(bytes(std::string_view("auth\0", 5)), SocketClient::kNoTimeout, 444);
@@ -156,12 +156,12 @@ TEST_F(AsioSocketClientTest, ArgumentsAndStateThatCannotStartAnAttempt) {
         EXPECT_EQ(status.error().code, static_cast<int>(c.code));
         EXPECT_TRUE(client.isDisconnected());
     }
-    ASSERT_TRUE(client.connectToHost("127.0.0.1", peer.port(), core::seconds(2)));
-    const auto again = client.connectToHost("127.0.0.1", peer.port(), core::seconds(2));
+    ASSERT_TRUE(client.connectToHost("127.0.0.1", peer.port(), test_support::kIoWait));
+    const auto again = client.connectToHost("127.0.0.1", peer.port(), test_support::kIoWait);
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error().code, static_cast<int>(SocketError::AlreadyConnected));
     ASSERT_TRUE(runUntil([&] { return client.isConnected(); }));
-    EXPECT_FALSE(client.connectToHost("127.0.0.1", peer.port(), core::seconds(2)));
+    EXPECT_FALSE(client.connectToHost("127.0.0.1", peer.port(), test_support::kIoWait));
     EXPECT_TRUE(recorder->all(Kind::Disconnected).empty());
 }
 
@@ -173,7 +173,7 @@ TEST_F(AsioSocketClientTest, FailedAttemptsEndInDisconnectWithTheirError) {
         asio::ip::tcp::acceptor gone(loop.io(), tcp::endpoint(kLoopback, 0));
         closed = gone.local_endpoint().port();
     }
-    ASSERT_TRUE(client.connectToHost("127.0.0.1", closed, core::seconds(2)));
+    ASSERT_TRUE(client.connectToHost("127.0.0.1", closed, test_support::kIoWait));
     ASSERT_TRUE(runUntil([&] { return client.isDisconnected(); }));
     EXPECT_EQ(recorder->disconnectCode(), static_cast<int>(SocketError::ConnectionRefused));
 
@@ -263,7 +263,7 @@ TEST_F(AsioSocketClientTest, DisconnectClosesAtOnceAndDropsWhatWasQueued) {
         if (e.kind == Kind::Disconnected) socket.disconnect();
     };
 
-    ASSERT_TRUE(client.connectToHost("127.0.0.1", peer.port(), core::seconds(2)));
+    ASSERT_TRUE(client.connectToHost("127.0.0.1", peer.port(), test_support::kIoWait));
     client.writeData(bytes("dropped"), SocketClient::kNoTimeout, 1);
     client.readData(SocketClient::kNoTimeout, 2);
     client.disconnect();
@@ -274,7 +274,7 @@ TEST_F(AsioSocketClientTest, DisconnectClosesAtOnceAndDropsWhatWasQueued) {
     EXPECT_EQ(recorder->events.size(), 1u);
 
     held.answer(peer.endpoint()); // the abandoned attempt's answer
-    ASSERT_TRUE(client.connectToHost("127.0.0.1", peer.port(), core::seconds(2)));
+    ASSERT_TRUE(client.connectToHost("127.0.0.1", peer.port(), test_support::kIoWait));
     client.writeData(bytes("kept"), SocketClient::kNoTimeout, 3);
     held.answer(peer.endpoint());
     ASSERT_TRUE(runUntil([&] { return peer.received == "kept"; }));
@@ -295,7 +295,7 @@ TEST_F(AsioSocketClientTest, TheDelegateMayDestroyTheClientFromACallback) {
     recorder->react = [&](SocketClient&, const SocketRecorder::Event& e) {
         if (e.kind == Kind::Connected) client.reset();
     };
-    ASSERT_TRUE(client->connectToHost("127.0.0.1", peer.port(), core::seconds(2)));
+    ASSERT_TRUE(client->connectToHost("127.0.0.1", peer.port(), test_support::kIoWait));
     client->writeData(bytes("x"), SocketClient::kNoTimeout, 1);
     client->readData(core::seconds(1), 1);
     ASSERT_TRUE(runUntil([&] { return !client; }));

@@ -51,17 +51,25 @@ TEST_F(WebKitEngineTest, AHiddenFrameSignalIsAskedAboutAndTheTitleAndPictureCome
 }
 
 // What the page's script shows after its load (a list it fills from the answers it gets) is
-// drawn and read without anybody touching the page; and it is drawn at the screen's pixels.
+// drawn and read without anybody touching the page; and it is drawn at the screen's pixels. The
+// page changes when the test tells it to, once its load has been read: a timer of the page's
+// own could change it before the load's end on a loaded machine.
 TEST_F(WebKitEngineTest, APageChangedAfterItsLoadIsDrawnAgainAtTheScreensScale) {
     auto web = ui::WebView::createWithEngine(runtime->factory()(), {0, 0, 200, 100});
     auto events = std::make_shared<Events>();
     web->setDelegate(events);
-    web->loadHTMLString("<html><body><p id='p'>等待</p><script>setTimeout(function () {"
+    web->loadHTMLString("<html><body><p id='p'>等待</p><script>function answer() {"
                         "document.getElementById('p').textContent = '已回答';"
-                        "document.body.style.background = 'rgb(0, 0, 255)'; }, 300);</script></body></html>",
+                        "document.body.style.background = 'rgb(0, 0, 255)'; }</script></body></html>",
                         "http://127.0.0.1:9/page.html");
     ASSERT_TRUE(loop.runUntil([&] { return events->finished > 0 && web->document().text == "等待"; },
                               test_support::kIoWait));
+    // Changed by the page's own script, later: the evaluation itself reads nothing again.
+    std::optional<core::Result<std::string>> told;
+    web->evaluateJavaScript("setTimeout(answer, 0);",
+                            [&](core::Result<std::string> r) { told = std::move(r); });
+    ASSERT_TRUE(loop.runUntil([&] { return told.has_value(); }, test_support::kIoWait));
+    ASSERT_TRUE(*told) << told->error().message;
     EXPECT_TRUE(loop.runUntil([&] { return web->document().text == "已回答"; }, test_support::kIoWait))
         << web->document().text;
     ASSERT_TRUE(loop.runUntil(
