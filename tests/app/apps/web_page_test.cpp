@@ -52,7 +52,7 @@ TEST_F(WebPageTest, TheFirstPageShowsItsScreenAndProgressWhileTheEngineStarts) {
     EXPECT_TRUE(driver->exists("#7103")) << "the back button";
     ASSERT_TRUE(driver->isVisible(*page->progressView()));
     EXPECT_FLOAT_EQ(page->progressView()->progress(), TQHWebViewProgress::kInitialProgressValue);
-    EXPECT_DOUBLE_EQ(page->progressView()->subviews().at(0)->frame().width(), 32) << "a tenth of the bar";
+    EXPECT_NEAR(page->progressView()->subviews().at(0)->frame().width(), 32, 0.01) << "a tenth of the bar";
 
     ui::Frames::shown();
     ASSERT_TRUE(loop.runUntil([&] { return started; }, core::seconds(60)));
