@@ -252,16 +252,21 @@ struct WebEngineLauncher::State : std::enable_shared_from_this<State> {
     WebEngineFactory running;
     std::vector<std::weak_ptr<WaitingEngine::Token>> waiting;
 
-    // At the first engine asked for: the slow part on a thread, and a look at the screen.
+    // At the first engine asked for: once its screen has been shown, the slow part on a thread
+    // (begun earlier, the load's page faults and mappings held up the drawing of that screen).
     void begin() {
         begun = true;
         std::weak_ptr<State> weak = weak_from_this();
         Frames::afterNextShown([weak] {
             if (auto self = weak.lock()) {
                 self->shown = true;
-                self->finish();
+                self->load();
             }
         });
+    }
+
+    void load() {
+        std::weak_ptr<State> weak = weak_from_this();
         auto ended = [weak](std::string error) {
             if (auto self = weak.lock()) {
                 self->loaded = true;

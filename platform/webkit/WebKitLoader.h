@@ -16,8 +16,8 @@ namespace webkit {
 // beside the program) and started when the first web view asks for an engine. The toolkit and
 // the engine are large: only being linked cost every start about 60 ms and 38 MiB, which a
 // start that shows no web page no longer pays. The first web view does not wait for them
-// either (ui::WebEngineLauncher): the module loads on a thread of its own and the engine starts
-// once the page's screen has been shown, so that the screen answers the tap at once. Where the
+// either (ui::WebEngineLauncher): once the page's screen has been shown, the module loads on a
+// thread of its own and the engine starts, so that the screen answers the tap at once. Where the
 // engine cannot start (no display, no module) the log says once why, and web views show their
 // pages as text.
 //

@@ -30,7 +30,7 @@ struct Recorder : WebViewDelegate {
 };
 
 // Web views on a browser engine whose start is long: its load runs on a thread, its start
-// gives fake engines (or none). A front end shows the window, so the start also waits for the
+// gives fake engines (or none). A front end shows the window, so the load waits for the
 // screen that asked to be shown.
 struct WebEngineLauncherTest : UiTest {
     std::shared_ptr<FakeWebEngine::State> engine = std::make_shared<FakeWebEngine::State>();
@@ -38,7 +38,6 @@ struct WebEngineLauncherTest : UiTest {
     std::string loadError;
     bool startable = true;
     std::atomic<int> loads = 0;
-    bool loaded = false;
     int starts = 0;
     std::string startError;
     std::unique_ptr<WebEngineLauncher> launcher;
@@ -59,13 +58,10 @@ struct WebEngineLauncherTest : UiTest {
     // A launcher of its own, not started, for the views made from now on.
     void launch() {
         loads = 0;
-        loaded = false;
         starts = 0;
         launcher = std::make_unique<WebEngineLauncher>(
             WebEngineLauncher::Start{[this] {
                                          ++loads;
-                                         // Before the launcher's own word that the load ended.
-                                         loop.poster().post([this] { loaded = true; });
                                          return loadError;
                                      },
                                      [this](const std::string& error) -> WebEngineFactory {
@@ -82,11 +78,6 @@ struct WebEngineLauncherTest : UiTest {
         web->setDelegate(recorder);
         window->addSubview(web);
         return web;
-    }
-    // The load's thread has ended and its word reached the loop.
-    void waitForTheLoad() {
-        ASSERT_TRUE(loop.runUntil([&] { return loaded; }, kWait));
-        loop.runUntilIdle();
     }
     // The screen that asked has been shown: the engine starts.
     void showScreen() {
@@ -117,10 +108,10 @@ TEST_F(WebEngineLauncherTest, APageAskedForWhileTheEngineStartsShowsItsLoadAtOnc
     const std::string dump = test::Driver(window).dump();
     EXPECT_NE(dump.find(" starting loading"), std::string::npos) << dump;
 
-    // The load has ended on its thread: the engine waits for the screen to have been shown.
-    ASSERT_NO_FATAL_FAILURE(waitForTheLoad());
-    EXPECT_EQ(loads.load(), 1);
-    EXPECT_EQ(starts, 0) << "the start waits until the screen that asked has been shown";
+    // Nothing of the engine loads until the screen that asked has been shown.
+    loop.runUntilIdle();
+    EXPECT_EQ(loads.load(), 0);
+    EXPECT_EQ(starts, 0);
     EXPECT_TRUE(web->isEngineStarting());
 
     ASSERT_NO_FATAL_FAILURE(showScreen());
@@ -183,7 +174,6 @@ TEST_F(WebEngineLauncherTest, ALoadRefusedReplacedOrStoppedBeforeTheStartNeverRe
         c.act(*web);
         loop.runUntilIdle();
         EXPECT_TRUE(web->isEngineStarting());
-        ASSERT_NO_FATAL_FAILURE(waitForTheLoad());
         ASSERT_NO_FATAL_FAILURE(showScreen());
         EXPECT_EQ(recorder->events, c.events);
         EXPECT_EQ(engine->loads, c.loads);
@@ -210,7 +200,6 @@ TEST_F(WebEngineLauncherTest, WhereTheEngineCannotStartThePagesShowAsText) {
     notice->loadHTMLString("<title>放假通知</title><p>周五放假。</p>", "file:///app/");
     std::optional<core::Result<std::string>> answer;
     page->evaluateJavaScript("document.title", [&](core::Result<std::string> r) { answer = std::move(r); });
-    ASSERT_NO_FATAL_FAILURE(waitForTheLoad());
     ASSERT_NO_FATAL_FAILURE(showScreen());
 
     EXPECT_EQ(startError, loadError) << "the start hears why the load failed";
