@@ -15,9 +15,9 @@ namespace ui {
 // goes on: its slow part, which needs no main thread, on a thread of its own (begun at once,
 // its mappings and page faults held up the drawing of that screen), then the part that must
 // run on the main thread. What was asked for is then given to the running engine in order; the
-// engine's own decision and start of the load told already are not told again. Where the engine cannot start, the web views that waited hear
-// so (WebEngineClient::engineDidNotStart) and show their pages as documents, as views made
-// afterwards do (the factory gives them no engine).
+// engine's own decision and start of the load told already are not told again. Where the engine cannot start,
+// the web views that waited hear so (WebEngineClient::engineDidNotStart) and show their pages as documents,
+// as views made afterwards do (the factory gives them no engine).
 //
 // Main thread only (but for `load`). Its factory holds it weakly; when it ends, it waits for
 // its thread.
