@@ -16,6 +16,7 @@
 #include "platform/media/LocationManager.h"
 #include "platform/media/QRCode.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Frames.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextInput.h"
@@ -116,7 +117,9 @@ std::string TerminalFrontEnd::helpText() {
            "  wait [SECONDS]    let the app run that long (without SECONDS: until nothing is ready)\n"
            "  expect TEXT       fail unless TEXT shows whole (waits up to a minute for it) or a\n"
            "                    toast said it since the last action; a selector (#104,\n"
-           "                    Button'OK', Label~'part') for a view without a text of its own\n"
+           "                    Button'OK', Label~'part') for a view without a text of its own,\n"
+           "                    {STATE} for a state the dump tells (WebView{starting}: a web\n"
+           "                    page whose browser engine is still starting)\n"
            "  count N TEXT      fail unless TEXT shows exactly N times, read as expect reads it\n"
            "                    (waits up to a minute); a selector counts the views it finds\n"
            "  page              print the web page on show: its title and its text\n"
@@ -138,7 +141,8 @@ void TerminalFrontEnd::readWebPages() {
     std::vector<std::pair<std::shared_ptr<ui::WebView>, std::uint64_t>> readings;
     for (const auto& view : m_driver.findAll("WebView")) {
         auto web = std::dynamic_pointer_cast<ui::WebView>(view);
-        if (!web || !web->isBrowser()) continue;
+        // A page whose engine is still starting shows nothing yet.
+        if (!web || !web->isBrowser() || web->isEngineStarting()) continue;
         readings.emplace_back(web, web->readingsDone() + (web->isRefreshing() ? 2 : 1));
         web->refreshDocument();
     }
@@ -154,6 +158,8 @@ void TerminalFrontEnd::readWebPages() {
 void TerminalFrontEnd::printScreen() {
     readWebPages();
     m_out << m_driver.dump() << std::flush;
+    // The person has seen the screen: what waited for it may run (ui::Frames).
+    ui::Frames::shown();
 }
 
 TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) {
@@ -323,6 +329,7 @@ TerminalFrontEnd::Outcome TerminalFrontEnd::execute(const std::string& rawLine) 
         if (arg.empty()) return fail("shot needs a file name");
         if (auto status = m_driver.screenshot(unquote(arg)); !status)
             return fail("screenshot failed: " + status.error().message);
+        ui::Frames::shown();
         m_out << "saved " << unquote(arg) << "\n";
         return Outcome::Ok;
     }

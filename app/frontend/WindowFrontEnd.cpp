@@ -5,6 +5,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Painter.h"
+#include "platform/ui/Frames.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Responder.h"
@@ -176,6 +177,7 @@ int WindowFrontEnd::run(std::shared_ptr<ui::Window> window, core::RunLoop& loop)
         if (loop.runOnce() > 0) dirty = true;
         if (dirty && Clock::now() - lastFrame >= kFrameInterval) {
             m_sdl->present(*window);
+            ui::Frames::shown();
             lastFrame = Clock::now();
             dirty = false;
         }

@@ -39,6 +39,9 @@ public:
     // What the page shows has changed (its script changed the document, an image arrived);
     // several changes of a moment come as one call.
     virtual void engineDidChangePicture() {}
+    // The browser engine this one waited for could not start after all (WebEngineLauncher):
+    // nothing asked of it will be done, and the view shows its pages without it.
+    virtual void engineDidNotStart() {}
 };
 
 // A browser engine behind one web view: real HTML, CSS and script. The program installs the
@@ -78,6 +81,10 @@ public:
     virtual void tap(graphics::Point point) = 0;
     virtual void scroll(double dx, double dy) = 0;
     virtual void typeText(const std::string& text) = 0;
+
+    // Whether the browser engine behind it is still starting (WebEngineLauncher): what it is
+    // asked meanwhile is kept for it, and no page is shown yet.
+    virtual bool isStarting() const { return false; }
 };
 
 using WebEngineFactory = std::function<std::unique_ptr<WebEngine>()>;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace ui {
 
@@ -202,6 +203,7 @@ void WebView::loadRequest(const std::string& url) {
     }
     if (m_engine) {
         m_url = url;
+        m_html.reset();
         m_engine->loadURL(url);
         return;
     }
@@ -241,6 +243,7 @@ void WebView::loadRequest(const std::string& url) {
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
     m_url = baseURL;
     if (m_engine) {
+        m_html = html;
         m_engine->loadHTML(html, baseURL);
         return;
     }
@@ -314,6 +317,22 @@ void WebView::engineDidFailLoad(const core::Error& error) {
 
 void WebView::engineDidChangePicture() {
     refreshDocument();
+}
+
+void WebView::engineDidNotStart() {
+    // A document view from now on, as views made after the failed start are; it shows the page
+    // it was asked for. (The engine tells this from a posted call that touches it no more.)
+    m_engine.reset();
+    m_loading = false;
+    m_refreshing = false;
+    ++m_refresh;
+    m_picture.reset();
+    m_scrollView->setHidden(false);
+    setNeedsLayout();
+    if (const auto html = std::exchange(m_html, std::nullopt))
+        loadHTMLString(*html, m_url);
+    else if (!m_url.empty())
+        loadRequest(m_url);
 }
 
 void WebView::refreshDocument() {
@@ -504,6 +523,7 @@ bool WebView::isOwnPart(const View& subview) const {
 
 void WebView::describeState(std::vector<std::string>& out) const {
     View::describeState(out);
+    if (isEngineStarting()) out.push_back("starting");
     if (m_loading) out.push_back("loading");
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -98,6 +99,9 @@ public:
     // The address of the page shown (or being loaded).
     std::string mainDocumentURL() const;
     bool isBrowser() const { return m_engine != nullptr; }
+    // A browser view whose engine is still starting (WebEngineLauncher): it shows no page yet,
+    // and what it is asked is kept for the engine.
+    bool isEngineStarting() const { return m_engine && m_engine->isStarting(); }
     WebEngine* engine() const { return m_engine.get(); }
     bool isLoading() const { return m_loading; }
     // The address of the current (or last) load, as given.
@@ -161,10 +165,14 @@ private:
     void engineDidFinishLoad() override;
     void engineDidFailLoad(const core::Error& error) override;
     void engineDidChangePicture() override;
+    void engineDidNotStart() override;
     // Takes a new picture of the page and reads its title and text again.
     void refreshFromEngine();
 
     std::string m_url;
+    // The HTML text of the last load of a browser view, shown again as a document when its
+    // engine does not start.
+    std::optional<std::string> m_html;
     std::string m_baseDirectory;
     bool m_loading = false;
     // Counts loads, so that the result of a dropped one is recognised and ignored.

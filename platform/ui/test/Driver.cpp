@@ -84,6 +84,11 @@ bool Query::matches(const View& view) const {
         });
         if (!found) return false;
     }
+    if (state) {
+        std::vector<std::string> states;
+        view.describeState(states);
+        if (std::find(states.begin(), states.end(), *state) == states.end()) return false;
+    }
     return true;
 }
 
@@ -124,6 +129,12 @@ std::vector<Query> parseSelector(std::string_view s) {
             const std::size_t end = s.find(quote, i + 1);
             if (end == std::string_view::npos) return {};
             q.text = std::string(s.substr(i + 1, end - i - 1));
+            any = true;
+            i = end + 1;
+        } else if (c == '{') {
+            const std::size_t end = s.find('}', i + 1);
+            if (end == std::string_view::npos || end == i + 1) return {};
+            q.state = std::string(s.substr(i + 1, end - i - 1));
             any = true;
             i = end + 1;
         } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {

@@ -25,11 +25,13 @@ struct Query {
     // The text as a person reads it: a label cut short by what it draws, a text view by the
     // lines it shows whole.
     bool asDrawn = false;
+    // A state of the view as the dump tells it ("selected", "starting").
+    std::optional<std::string> state;
 
-    static Query byClass(std::string name) { return {std::move(name), {}, {}, false, false}; }
-    static Query byTag(int tag) { return {{}, tag, {}, false, false}; }
-    static Query byText(std::string text) { return {{}, {}, std::move(text), false, false}; }
-    static Query containingText(std::string text) { return {{}, {}, std::move(text), true, false}; }
+    static Query byClass(std::string name) { return {std::move(name), {}, {}, false, false, {}}; }
+    static Query byTag(int tag) { return {{}, tag, {}, false, false, {}}; }
+    static Query byText(std::string text) { return {{}, {}, std::move(text), false, false, {}}; }
+    static Query containingText(std::string text) { return {{}, {}, std::move(text), true, false, {}}; }
     bool matches(const View& view) const;
 };
 
@@ -42,7 +44,8 @@ struct Query {
 //   Button            a class name
 //   #12               a tag
 //   'Log in'          a text (single or double quotes); ~'part' for a part of a text
-//   Button'Log in'    combined, e.g. TableViewCell#3/Label~'2015'
+//   {selected}        a state the dump tells
+//   Button'Log in'    combined, e.g. TableViewCell#3/Label~'2015', WebView{starting}
 //
 // After each action the run loop runs what is ready (without moving the clock) and the
 // window is laid out, as a turn of the platform's loop would do.

@@ -141,14 +141,15 @@ protected:
         engines.push_back(state);
         return state;
     }
-    void show(const std::shared_ptr<aboutWebPageViewController>& page) {
+    // Pushed as the screens push it (animated), or at once.
+    void show(const std::shared_ptr<aboutWebPageViewController>& page, bool animated = false) {
         window = std::make_shared<ui::Window>();
         root = std::make_shared<ui::ViewController>();
         nav = std::make_shared<mainNavViewController>(root);
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
         driver = std::make_unique<ui::test::Driver>(window);
-        nav->pushViewController(page, false);
+        nav->pushViewController(page, animated);
         driver->settle();
         loop.runUntilIdle();
         loop.advance(core::seconds(1));

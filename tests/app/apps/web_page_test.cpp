@@ -4,10 +4,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/FontMetrics.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Frames.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WebEngineLauncher.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
 #include "tests/app/apps/web_page_fixture.h"
@@ -22,6 +24,44 @@ TEST_F(WebPageTest, AnAddressLoadsWithProgressTitleAndTheHandlersOnItsBridge) {
     EXPECT_EQ(page->title(), "班级圈");
     EXPECT_FLOAT_EQ(page->progressView()->progress(), 1.0f);
     ASSERT_TRUE(page->javascriptBridge());
+}
+
+// The first page asks for the browser engine, whose start is long (its module loaded, its
+// toolkit started): the page's screen slides in at once with its bar, its buttons and its
+// progress, and the page loads once the engine runs.
+TEST_F(WebPageTest, TheFirstPageShowsItsScreenAndProgressWhileTheEngineStarts) {
+    bool started = false;
+    ui::WebEngineLauncher launcher({[] { return std::string(); },
+                                    [&](const std::string&) -> ui::WebEngineFactory {
+                                        started = true;
+                                        return [this] {
+                                            return std::make_unique<ui::FakeWebEngine>(nextEngine());
+                                        };
+                                    }});
+    ui::WebView::setEngineFactory(launcher.factory());
+    // The window is on the display: the engine's start waits until the page's screen shows.
+    ui::Frames::shown();
+    auto page = aboutWebPageViewController::initWithUrl(std::string(kAppPage));
+    show(page, true);
+
+    ASSERT_TRUE(page->webView()->isEngineStarting());
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(engine->loads.empty());
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_TRUE(driver->exists("Button'关闭'"));
+    EXPECT_TRUE(driver->exists("#7103")) << "the back button";
+    ASSERT_TRUE(driver->isVisible(*page->progressView()));
+    EXPECT_FLOAT_EQ(page->progressView()->progress(), TQHWebViewProgress::kInitialProgressValue);
+    EXPECT_NEAR(page->progressView()->subviews().at(0)->frame().width(), 32, 0.01) << "a tenth of the bar";
+
+    ui::Frames::shown();
+    ASSERT_TRUE(loop.runUntil([&] { return started; }, core::seconds(60)));
+    loop.runUntilIdle();
+    loop.advance(core::seconds(1));
+    EXPECT_FALSE(page->webView()->isEngineStarting());
+    EXPECT_EQ(engine->loads, std::vector<std::string>{kAppPage});
+    EXPECT_EQ(page->title(), "班级圈");
+    EXPECT_FLOAT_EQ(page->progressView()->progress(), 1.0f);
 }
 
 TEST_F(WebPageTest, AnHtmlTextShowsInThePackagesFolderWithoutBridgeAndOpensNoOtherFile) {

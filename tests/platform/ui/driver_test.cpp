@@ -84,6 +84,12 @@ TEST_F(DriverTest, FindsByTextTagClassAndPath) {
     EXPECT_NE(d.findAs<TextField>("'学籍号/手机号码'"), nullptr);
     EXPECT_EQ(d.find("Button#"), nullptr) << "a malformed selector finds nothing";
     EXPECT_TRUE(ui::test::parseSelector("Button'a").empty());
+    // By a state the dump tells.
+    EXPECT_EQ(d.find("Button{disabled}")->texts().front(), "禁用");
+    EXPECT_EQ(d.findAll("{disabled}").size(), 1u);
+    EXPECT_EQ(d.find("Label{disabled}"), nullptr);
+    EXPECT_TRUE(ui::test::parseSelector("Button{}").empty());
+    EXPECT_TRUE(ui::test::parseSelector("Button{disabled").empty());
 }
 
 TEST_F(DriverTest, TypesIntoTheFocusedFieldAfterATap) {
