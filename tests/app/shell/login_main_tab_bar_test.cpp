@@ -270,12 +270,13 @@ TEST_F(MainTabBar, AReLoginWithoutAnAnswerIsTriedAgainUntilTheSecurityServerAnsw
     settle();
     ASSERT_EQ(tries(), 1u);
     std::size_t expected = 1;
+    double sinceFailure = 0; // the clock runs the timers at their time, so a try fails then
     for (const double wait : {3.0, 6.0, 12.0, 24.0, 48.0, 60.0, 60.0}) {
-        driver->advance(wait - 0.5);
+        driver->advance(wait - sinceFailure - 0.5);
         EXPECT_EQ(tries(), expected) << "not sooner than " << wait << " s after the last failure";
         driver->advance(1.0);
         EXPECT_EQ(tries(), ++expected) << wait << " s after the last failure";
-        settle(); // its failure
+        sinceFailure = 0.5;
     }
     EXPECT_EQ(nav->topViewController(), tabs);
     EXPECT_FALSE(driver->hasAlert());
