@@ -12,7 +12,8 @@ namespace school {
 // screen tells every refusal so; the main tab bar tells so a refused re-login, but for the
 // password's (its own toast).
 struct LoginRefusal {
-    // The message of a refused answer; `answer` holds an error when it had no readable state.
+    // The message of a refused answer; `answer` holds an error when it was not read (no state,
+    // or a state 0 without its session).
     // remembered: the password sent was the one the program kept from an earlier log-in, not
     // one just typed, so that a wrong password means it was changed since.
     static std::string message(const core::Result<LoginRequest::Answer>& answer, bool remembered);
