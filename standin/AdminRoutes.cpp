@@ -319,9 +319,12 @@ Answer adminFault(const RouteContext& context, const Value& b) {
     if (wrongType) return bad("delaySeconds, err, count, code and uid must be integers");
     if (delay && (*delay < 0 || *delay > 600)) return bad("\"delaySeconds\" must be from 0 to 600");
     if (count && *count < 1) return bad("\"count\" must be at least 1");
+    if (!b["drop"].isNothing() && !b["drop"].isBool()) return bad("\"drop\" must be true or false");
+    const bool drop = b["drop"].boolValue();
     if (!b["path"].isText()) return adminSocketFault(context, b, delay, err, count, code);
-    if (!delay && !err) return bad("give \"delaySeconds\" and/or \"err\"");
-    context.faults.add(HttpFault{b["path"].text(), delay.value_or(0), err, count.value_or(1)});
+    if (drop && err) return bad("\"drop\" gives no answer, so no \"err\"");
+    if (!delay && !err && !drop) return bad("give \"delaySeconds\", \"err\" or \"drop\"");
+    context.faults.add(HttpFault{b["path"].text(), delay.value_or(0), err, count.value_or(1), drop});
     return ok();
 }
 

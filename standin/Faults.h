@@ -8,13 +8,15 @@
 
 namespace standin {
 
-// A fault set by the admin for HTTP requests to one path: the answer is delayed, or
-// replaced by an answer carrying a chosen result code, for the next `count` requests.
+// A fault set by the admin for HTTP requests to one path: the answer is delayed, replaced by
+// an answer carrying a chosen result code, or not given at all (the connection ends, as when
+// the server is unreachable), for the next `count` requests.
 struct HttpFault {
     std::string path;
     int delaySeconds = 0;
     std::optional<int> code;
     int count = 1;
+    bool drop = false;
 };
 
 // The pending HTTP faults. Thread-safe: the listeners' workers take them.

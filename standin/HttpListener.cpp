@@ -37,6 +37,8 @@ public:
     virtual ~ConnectionControl() = default;
     // The answer to this request is the last on the connection.
     virtual void closeAfter() = 0;
+    // This request gets no answer: the connection ends now.
+    virtual void dropNow() = 0;
 };
 
 thread_local ConnectionControl* t_connection = nullptr;
@@ -137,6 +139,7 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
+        if (m_dropped) return -1;
         const TimePoint deadline = SteadyClock::now() + m_writeTimeout;
         for (;;) {
             if (m_ssl) {
@@ -164,6 +167,10 @@ public:
     socket_t socket() const override { return m_fd; }
 
     void closeAfter() override { m_closeAfter = true; }
+    void dropNow() override {
+        m_dropped = true;
+        ::shutdown(m_fd, SHUT_RDWR);
+    }
     bool mustClose() const { return m_closeAfter; }
     // What arrived beyond this request: the start of the next one.
     std::string leftover() { return m_buffer.substr(std::min(m_pos, m_buffer.size())); }
@@ -176,6 +183,7 @@ private:
     TimePoint m_readDeadline;
     std::chrono::milliseconds m_writeTimeout;
     bool m_closeAfter = false;
+    bool m_dropped = false;
 };
 
 // Raw bytes in, written bytes out: the fuzz target's connection.
@@ -191,6 +199,7 @@ public:
         return static_cast<ssize_t>(n);
     }
     ssize_t write(const char* ptr, size_t size) override {
+        if (m_dropped) return -1;
         output.append(ptr, size);
         return static_cast<ssize_t>(size);
     }
@@ -204,6 +213,7 @@ public:
     }
     socket_t socket() const override { return -1; }
     void closeAfter() override { closed = true; }
+    void dropNow() override { closed = m_dropped = true; }
     bool atEnd() const { return m_pos >= m_input.size(); }
 
     std::string output;
@@ -212,6 +222,7 @@ public:
 private:
     std::string_view m_input;
     std::size_t m_pos = 0;
+    bool m_dropped = false;
 };
 
 // The methods whose content httplib reads before routing (without a length: until the
@@ -813,6 +824,12 @@ HttpListener::~HttpListener() {
     stop();
     m_door->stop();
     if (m_tls) SSL_CTX_free(m_tls);
+}
+
+bool HttpListener::dropConnection() {
+    if (!t_connection) return false;
+    t_connection->dropNow();
+    return true;
 }
 
 bool HttpListener::process_and_close_socket(socket_t sock) {

@@ -62,6 +62,10 @@ public:
     // back; no socket is involved (the fuzz target's way in).
     std::string answerRaw(std::string_view bytes);
 
+    // From a route's handler: the request gets no answer and its connection ends at once, as
+    // when the server went away (the admin's fault). False off a listener's worker.
+    static bool dropConnection();
+
     class FrontDoor;
 
 private:

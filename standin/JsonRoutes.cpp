@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/foundation/Json.h"
 #include "standin/Faults.h"
+#include "standin/HttpListener.h"
 #include "standin/RouteContext.h"
 #include "standin/Store.h"
 
@@ -86,6 +87,11 @@ bool JsonRoutes::applyFault(Faults& faults, const std::string& path, const Resul
     if (!fault) return false;
     if (fault->delaySeconds > 0 && !faults.wait(fault->delaySeconds)) {
         answerCode(res, codes, codes.serverError, 503, "the stand-in is stopping");
+        return true;
+    }
+    if (fault->drop) {
+        if (!HttpListener::dropConnection())
+            answerCode(res, codes, codes.serverError, 503, "the connection could not be dropped");
         return true;
     }
     if (fault->code) {

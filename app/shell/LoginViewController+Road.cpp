@@ -23,10 +23,10 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/LastLoginRecord.h"
+#include "shell/LoginRefusal.h"
 #include "shell/LoginViewController.h"
 #include "shell/MainTabBarViewController.h"
 #include "shell/pushVersion.h"
@@ -175,11 +175,11 @@ void LoginViewController::performLogin() {
         return;
     }
     send(LoginRequest{accountText, digest},
-         net::weakCompletion(
-             sharedAs<LoginViewController>(),
-             [accountText, digest](LoginViewController& self, const net::HttpResponse& response) {
-                 self.loginAnswered(response, accountText, digest);
-             }));
+         net::weakCompletion(sharedAs<LoginViewController>(),
+                             [accountText, digest, remembered = m_rememberedDigest.has_value()](
+                                 LoginViewController& self, const net::HttpResponse& response) {
+                                 self.loginAnswered(response, accountText, digest, remembered);
+                             }));
 }
 
 void LoginViewController::offlineLogin(const std::string& accountText, const std::string& digest) {
@@ -241,14 +241,13 @@ bool LoginViewController::isPasswordCorrect() {
 }
 
 void LoginViewController::loginFailedWithAlert(const std::string& message) {
-    auto alert = std::make_shared<ui::AlertView>("登录失败", message, nullptr, "确定");
-    alert->show();
+    LoginRefusal::show(message);
     waitViewHide();
     m_loginBtn->setEnabled(true);
 }
 
 void LoginViewController::loginAnswered(const net::HttpResponse& response, const std::string& accountText,
-                                        const std::string& digest) {
+                                        const std::string& digest, bool remembered) {
     auto user = Util::getCurrentUserInfo();
     if (!response.ok()) {
         core::Log::line(format("Login Error: %@", response.error));
@@ -260,46 +259,29 @@ void LoginViewController::loginAnswered(const net::HttpResponse& response, const
     }
     user->connection().isLogining = true;
     const auto answer = LoginRequest::read(response.json);
-    if (!answer) {
-        loginFailedWithAlert("登录失败，请重试");
+    if (!answer || answer->state != 0) {
+        loginFailedWithAlert(LoginRefusal::message(answer, remembered));
         return;
     }
-    switch (answer->state) {
-    case 0: {
-        core::Log::line("登录成功");
-        // Events of an earlier session are not this one's.
-        m_awaitsMainTabBar = true;
-        m_pendingSessionEvent.clear();
-        user->setSsid(answer->ssid);
-        user->identity().uid = answer->uid;
-        user->connection().didLogin = true;
-        user->identity().account = accountText;
-        user->setPassword(digest);
-        // The account map is the one file of the log-in a lost write would cost the user (the
-        // offline log-in): flushed to disk, and only when it changes.
-        if (!(user->contacts().AccountUidInfoDic[accountText] == Value(answer->uid))) {
-            user->contacts().AccountUidInfoDic.set(accountText, answer->uid);
-            writeAccountMap(*user);
-        }
-        openDatabase();
-        createDBTable();
-        getAccountInfo();
-        pushVersion::applePush();
-        break;
+    core::Log::line("登录成功");
+    // Events of an earlier session are not this one's.
+    m_awaitsMainTabBar = true;
+    m_pendingSessionEvent.clear();
+    user->setSsid(answer->ssid);
+    user->identity().uid = answer->uid;
+    user->connection().didLogin = true;
+    user->identity().account = accountText;
+    user->setPassword(digest);
+    // The account map is the one file of the log-in a lost write would cost the user (the
+    // offline log-in): flushed to disk, and only when it changes.
+    if (!(user->contacts().AccountUidInfoDic[accountText] == Value(answer->uid))) {
+        user->contacts().AccountUidInfoDic.set(accountText, answer->uid);
+        writeAccountMap(*user);
     }
-    case 9:
-        loginFailedWithAlert("帐号或密码错误,请重新输入");
-        break;
-    case 10:
-        loginFailedWithAlert("帐号不存在,请重新输入");
-        break;
-    case 11:
-        loginFailedWithAlert("帐号已被禁用");
-        break;
-    default:
-        loginFailedWithAlert("");
-        break;
-    }
+    openDatabase();
+    createDBTable();
+    getAccountInfo();
+    pushVersion::applePush();
 }
 
 void LoginViewController::openDatabase() {

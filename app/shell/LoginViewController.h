@@ -112,8 +112,9 @@ public:
     static std::string backgroundImageName(double width, double height);
 
 private:
+    // remembered: the digest sent was the remembered one, not that of a password just typed.
     void loginAnswered(const net::HttpResponse& response, const std::string& account,
-                       const std::string& digest);
+                       const std::string& digest, bool remembered);
     // uid: the user whose record was asked for.
     void accountInfoAnswered(const net::HttpResponse& response, const std::string& uid);
     void reLoginAnswered(const net::HttpResponse& response, std::uint64_t logoutCountAtStart);

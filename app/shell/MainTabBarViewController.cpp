@@ -33,6 +33,7 @@
 #include "platform/ui/Window.h"
 #include "shell/HtmlGuaid.h"
 #include "shell/LastLoginRecord.h"
+#include "shell/LoginRefusal.h"
 
 namespace school {
 
@@ -241,14 +242,18 @@ void MainTabBarViewController::reloginAnswered(const net::HttpResponse& response
     auto user = Util::getCurrentUserInfo();
     // The session logged out meanwhile: its answer must not bring it back.
     if (user->logoutCount() != started) return;
-    m_reloginGuard.reloginAnswered();
-    // An end heard while this one ran logs in again once the guard allows.
-    scheduleKeptRelogin();
     if (!response.ok()) {
         core::Log::line(format("relogin Error: %@", response.error));
         user->connection().isLogining = false;
+        // No answer (the security server unreachable for a while): the end is kept and tried
+        // again, later and later, until one is answered.
+        m_reloginGuard.reloginFailed(core::RunLoop::current().now());
+        scheduleKeptRelogin();
         return;
     }
+    m_reloginGuard.reloginAnswered();
+    // An end heard while this one ran logs in again once the guard allows.
+    scheduleKeptRelogin();
     // The new session id is masked before the answer reaches the log.
     core::Log::addSecret(LoginRequest::sessionIdIn(response.json));
     core::Log::line(format("relogin Response <<< %@", response.json));
@@ -266,6 +271,12 @@ void MainTabBarViewController::reloginAnswered(const net::HttpResponse& response
         // The password no longer logs in: changed or reset on another phone. Trying again
         // cannot help; the user must log in anew.
         passwordChangedElsewhere();
+    } else {
+        // Refused otherwise (the account locked or disabled, gone, or an answer without a
+        // state): no session comes back without the user either. Logged out as for the
+        // password, and told as a log-in is told.
+        m_refusalMessage = LoginRefusal::message(answer, true);
+        logOutFromElsewhere(nullptr);
     }
 }
 
@@ -304,7 +315,9 @@ void MainTabBarViewController::onLogOut() {
     user->clearForLogout();
     if (m_socket) m_socket->disconnect();
 
-    if (m_elsewhereMessage)
+    if (m_refusalMessage)
+        LoginRefusal::show(*m_refusalMessage);
+    else if (m_elsewhereMessage)
         Toast::makeToastOnKeyWindow(m_elsewhereMessage, kLogOutToastDuration, "bottom");
     else
         Toast::makeToastOnKeyWindow("已退出登录", kLogOutToastDuration, "center");

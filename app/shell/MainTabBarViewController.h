@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace core {
@@ -36,7 +37,8 @@ public:
     // On "306loginedSomewhere": the log-out of a session taken over elsewhere.
     void loginedSomewhere();
     // On "relogin" (the session ended): a silent re-login, at once or, while the guard holds
-    // it back, once the guard allows.
+    // it back, once the guard allows; one without an answer is tried again until answered. A
+    // refused one logs out: with the toast of the password's, else with the log-in's alert.
     void beingLoginedSomewhere();
     void relogin();
     // A silent re-login refused for the password ("passwordChangedElsewhere"): the log-out of
@@ -75,7 +77,8 @@ private:
     void reloginAnswered(const net::HttpResponse& response, std::uint64_t logoutCountAtStart);
     // A timer for the kept re-login, when the guard keeps one.
     void scheduleKeptRelogin();
-    // The log-out of a session ended from elsewhere, toasted at the bottom with the message.
+    // The log-out of a session ended from elsewhere, toasted at the bottom with the message
+    // (none: the refusal's alert tells it).
     void logOutFromElsewhere(const char* message);
 
     std::shared_ptr<mainNavViewController> m_mainNav1;
@@ -87,6 +90,8 @@ private:
     bool m_isSomeWhere = false;
     // The toast of a log-out caused elsewhere; none for the user's own.
     const char* m_elsewhereMessage = nullptr;
+    // The log-in alert's message of a re-login refused but for the password, shown instead.
+    std::optional<std::string> m_refusalMessage;
     std::string m_tmpSsid;
     ReloginGuard m_reloginGuard;
     std::shared_ptr<core::Timer> m_keptRelogin;

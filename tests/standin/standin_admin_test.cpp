@@ -81,6 +81,24 @@ TEST(StandinAdmin, HttpFaultsChangeTheNextAnswersOfAPath) {
     EXPECT_EQ(postJson(*security, "/v2/login", login).body, Value::object({{"state", 11}}));
     EXPECT_EQ(postJson(*security, "/v2/login", login).body["state"], Value(0));
 
+    // A server gone away: the connection ends without an answer, for the count or until the
+    // faults are cleared; other paths answer meanwhile.
+    ASSERT_EQ(postJson(*admin, "/admin/fault",
+                       Value::object({{"path", "/v2/login"}, {"drop", true}, {"count", 1000}}), token)
+                  .body["err"],
+              Value(0));
+    for (int i = 0; i < 2; ++i) {
+        const Answer dropped = postJson(*security, "/v2/login", login);
+        EXPECT_EQ(dropped.status, 0) << dropped.raw;
+        EXPECT_NE(dropped.error, httplib::Error::Success);
+    }
+    EXPECT_NE(postJson(*security, "/v2/sms", Value::object({})).status, 0) << "another path answers";
+    ASSERT_EQ(postJson(*admin, "/admin/clearFaults", Value::object({}), token).status, 200);
+    EXPECT_EQ(postJson(*security, "/v2/login", login).body["state"], Value(0));
+    for (const Value& wrong : {Value::object({{"path", "/v2/login"}, {"drop", 1}}),
+                               Value::object({{"path", "/v2/login"}, {"drop", true}, {"err", 9}})})
+        EXPECT_EQ(postJson(*admin, "/admin/fault", wrong, token).status, 400);
+
     // A delayed answer outlasts a client that waits less.
     ASSERT_EQ(
         postJson(*admin, "/admin/fault", Value::object({{"path", "/v2/login"}, {"delaySeconds", 30}}), token)

@@ -2,6 +2,7 @@
 #include "common/widgets/TabBarDots.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "shell/AppDelegate.h"
@@ -23,6 +24,7 @@ protected:
         tabs = mainTabBar();
         ASSERT_TRUE(tabs);
         service.clearRequests();
+        http->clearRequests();
     }
     void TearDown() override {
         tabs.reset();
@@ -253,6 +255,95 @@ TEST_F(MainTabBar, EveryEndOfTheSessionLogsInAgainOnceTheGuardAllows) {
     driver->advance(2 * ReloginGuard::kInterval);
     EXPECT_EQ(reLogins(), 4u);
     EXPECT_TRUE(user->ssid().empty());
+}
+
+// The security server unreachable when the session ends, then back: the re-login without an
+// answer is tried again, later and later, while the user stays on the tabs without a word; the
+// first one answered renews the session and authenticates the open connection, and the tries end.
+TEST_F(MainTabBar, AReLoginWithoutAnAnswerIsTriedAgainUntilTheSecurityServerAnswers) {
+    (void)fake->connectToHost("127.0.0.1", 8007, core::seconds(2));
+    fake->acceptConnect();
+    fake->clearWritten();
+    const auto tries = [&] { return http->count("/v2/login"); };
+    useUnreachableServer();
+    foundation::NotificationCenter::defaultCenter().post("relogin");
+    settle();
+    ASSERT_EQ(tries(), 1u);
+    std::size_t expected = 1;
+    double sinceFailure = 0; // the clock runs the timers at their time, so a try fails then
+    for (const double wait : {3.0, 6.0, 12.0, 24.0, 48.0, 60.0, 60.0}) {
+        driver->advance(wait - sinceFailure - 0.5);
+        EXPECT_EQ(tries(), expected) << "not sooner than " << wait << " s after the last failure";
+        driver->advance(1.0);
+        EXPECT_EQ(tries(), ++expected) << wait << " s after the last failure";
+        sinceFailure = 0.5;
+    }
+    EXPECT_EQ(nav->topViewController(), tabs);
+    EXPECT_FALSE(driver->hasAlert());
+    EXPECT_TRUE(keyWindowToasts().empty());
+    EXPECT_TRUE(fake->written().empty()) << "nothing to authenticate with yet";
+
+    useServer(service.base());
+    driver->advance(60.0);
+    settle();
+    EXPECT_EQ(tries(), expected + 1);
+    EXPECT_EQ(user->ssid(), FakeService::ssidOf(kTeacher));
+    EXPECT_EQ(std::count_if(fake->written().begin(), fake->written().end(),
+                            [](const auto& w) { return w.tag == 444; }),
+              1);
+    driver->advance(5 * 60.0);
+    EXPECT_EQ(tries(), expected + 1) << "answered: no more tries";
+    EXPECT_EQ(nav->topViewController(), tabs);
+}
+
+// A re-login refused but for the password (the account locked or disabled, gone, an answer without
+// a state), after a try without an answer: the tries end, and the user is taken to the log-in
+// screen and told as a log-in is told, with the log-in's alert instead of the log-out's toast.
+TEST_F(MainTabBar, AReLoginRefusedOtherwiseLogsOutWithTheLogInsAlert) {
+    const struct {
+        const char* answer;
+        const char* message;
+    } refusals[] = {
+        {R"({"state":11})", "帐号已被禁用"},
+        {R"({"state":10})", "帐号不存在,请重新输入"},
+        {R"({"info":{}})", "登录失败，请重试"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.answer);
+        (void)fake->connectToHost("127.0.0.1", 8007, core::seconds(2));
+        fake->acceptConnect();
+        useUnreachableServer();
+        foundation::NotificationCenter::defaultCenter().post("relogin");
+        settle();
+        useServer(service.base());
+        service.setAnswer("/v2/login", r.answer);
+        driver->advance(ReloginGuard::kFirstRetry + 0.5);
+        settle();
+        driver->advance(0.4);
+        EXPECT_EQ(http->count("/v2/login"), 2u);
+        ASSERT_EQ(nav->topViewController(), login);
+        ASSERT_TRUE(driver->hasAlert());
+        auto alert = std::dynamic_pointer_cast<ui::AlertView>(frontAlert());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "登录失败");
+        EXPECT_EQ(alert->message(), r.message);
+        EXPECT_EQ(driver->alertButtonTitles(), std::vector<std::string>{"确定"});
+        EXPECT_TRUE(keyWindowToasts().empty()) << "told once, by the alert";
+        EXPECT_TRUE(user->ssid().empty());
+        EXPECT_TRUE(fake->isDisconnected());
+        EXPECT_EQ(login->account()->text(), "") << "no automatic log-in behind the alert";
+        driver->advance(5 * 60.0);
+        EXPECT_EQ(http->count("/v2/login"), 2u) << "no more tries";
+
+        ASSERT_TRUE(driver->pressAlertButton(0));
+        service.setAnswer("/v2/login", std::nullopt);
+        tabs.reset();
+        manualLogin(kTeacher);
+        tabs = mainTabBar();
+        ASSERT_TRUE(tabs);
+        service.clearRequests();
+        http->clearRequests();
+    }
 }
 
 // The password was changed or reset on another phone: a silent re-login is refused (state 9),

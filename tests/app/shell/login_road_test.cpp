@@ -290,6 +290,39 @@ TEST_F(LoginTest, EditingTheRememberedPasswordStartsANewOne) {
     EXPECT_EQ(service.bodies("/v2/login").front()["password"], Value(crypto::md5Hex(std::string("xyz"))));
 }
 
+// The password was changed or reset while the program was not running: the next start's
+// automatic log-in, and a tap on "登录" with the remembered password, are told so; a password
+// typed anew logs in.
+TEST_F(LoginTest, ARememberedPasswordChangedSinceIsSaidSo) {
+    const LastLoginRecord record{kParent.account, crypto::md5Hex(std::string("parent00"))};
+    ASSERT_TRUE(foundation::UserDefaults::standard().setObject(LastLoginRecord::kDefaultsKey, record.pack()));
+    showLoginScreen();
+    foundation::NotificationCenter::defaultCenter().post("fillInLastLoginData");
+    for (const bool tapped : {false, true}) {
+        SCOPED_TRACE(tapped ? "a tap on 登录" : "the automatic log-in");
+        if (tapped) {
+            EXPECT_EQ(login->password()->text(), LoginViewController::kRememberedPasswordText);
+            ASSERT_TRUE(tap(login->loginBtn()));
+            driver->advance(LoginViewController::kPerformLoginDelay);
+        }
+        settle();
+        ASSERT_TRUE(driver->hasAlert());
+        auto alert = std::dynamic_pointer_cast<ui::AlertView>(frontAlert());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "登录失败");
+        EXPECT_EQ(alert->message(), "密码已修改，请重新登录");
+        ASSERT_TRUE(driver->pressAlertButton(0));
+        driver->advance(0.4);
+    }
+    EXPECT_EQ(service.count("/v2/login"), 2u);
+    typeInto(login->password(), kParent.password);
+    driver->dismissKeyboard();
+    driver->advance(0.3);
+    ASSERT_TRUE(tap(login->loginBtn()));
+    driver->advance(LoginViewController::kPerformLoginDelay);
+    EXPECT_TRUE(settleOnMainTabBar());
+}
+
 TEST_F(LoginTest, ARecordWithoutADigestOnlyFillsTheAccount) {
     // A record whose password entry is no digest (a plain password, say) is never sent.
     const std::string text = foundation::base64::encode(DataPacker::dataPack(
