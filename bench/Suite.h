@@ -8,7 +8,9 @@
 // thread of the process. A growth prints, for one kind of work at growing sizes, how much each
 // size costs against the one before it, beside how much more work it is.
 //
-// `--rounds=N` (default 5) sets the number of rounds; every flag of Google Benchmark works as
+// `--rounds=N` (default 5) sets the number of rounds; `--once` runs one round in which a
+// benchmark that fixes its own number of iterations runs one (ctest's run, which shows that
+// each benchmark works, also under the sanitizers); every flag of Google Benchmark works as
 // usual (`--benchmark_min_time=0.01` for a quick run, `--benchmark_filter=...`).
 
 #include <algorithm>
@@ -53,6 +55,10 @@ public:
         m_growths.push_back({std::move(label), std::move(sized), std::move(counters)});
     }
 
+    // The iterations of a benchmark that fixes its own: n, or one in a run with `--once`. For
+    // a benchmark's setup, which runs within run().
+    int iterations(int n) const { return m_once ? 1 : n; }
+
     // Runs the rounds and prints the ratios; the program's exit status.
     int run(int argc, char** argv) {
         int rounds = 5;
@@ -60,9 +66,12 @@ public:
         for (int i = 0; i < argc; ++i) {
             if (std::strncmp(argv[i], "--rounds=", 9) == 0)
                 rounds = std::max(1, std::atoi(argv[i] + 9));
+            else if (std::strcmp(argv[i], "--once") == 0)
+                m_once = true;
             else
                 args.push_back(argv[i]);
         }
+        if (m_once) rounds = 1;
         int count = static_cast<int>(args.size());
         benchmark::Initialize(&count, args.data());
         if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
@@ -85,6 +94,8 @@ public:
     }
 
 private:
+    bool m_once = false;
+
     struct Entry {
         std::string name;
         Body body;

@@ -499,11 +499,11 @@ LoadDataModel::Rows bareRows(foundation::Database& db, const Pages& p) {
 int main(int argc, char** argv) {
     ui::Application::shared().reset();
     const auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
-    // Each iteration of a page makes its user's database and tab anew, outside the timing.
-    const auto pageRuns = [](benchmark::internal::Benchmark* b) {
-        b->Unit(benchmark::kMillisecond)->Iterations(20);
-    };
     bench::Suite suite;
+    // Each iteration of a page makes its user's database and tab anew, outside the timing.
+    const auto pageRuns = [&suite](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->Iterations(suite.iterations(20));
+    };
     for (const int posts : {100, 1000, 10000}) {
         const std::string n = std::to_string(posts);
         suite.add(
