@@ -15,7 +15,7 @@ const core::Duration kWait = core::seconds(60);
 constexpr const char* kPage = "http://127.0.0.1:8080/phone/help/help.html";
 
 // What a web view tells its delegate, in order.
-struct Recorder : WebViewDelegate {
+struct LoadEvents : WebViewDelegate {
     std::vector<std::string> events;
     std::string refused;
     bool webViewShouldStartLoad(WebView&, const WebRequest& request) override {
@@ -34,7 +34,7 @@ struct Recorder : WebViewDelegate {
 // screen that asked to be shown.
 struct WebEngineLauncherTest : UiTest {
     std::shared_ptr<FakeWebEngine::State> engine = std::make_shared<FakeWebEngine::State>();
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<LoadEvents> recorder = std::make_shared<LoadEvents>();
     std::string loadError;
     bool startable = true;
     std::atomic<int> loads = 0;
