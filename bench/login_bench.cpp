@@ -488,7 +488,8 @@ private:
             return false;
         for (const char* ddl : UserDatabase::schema())
             if (!exec(m_db, ddl)) return false;
-        if (!exec(m_db, UserDatabase::kMsgIndex)) return false;
+        for (const char* index : UserDatabase::kMsgIndexes)
+            if (!exec(m_db, index)) return false;
         for (const char* index : UserDatabase::kCircleIndexes)
             if (!exec(m_db, index)) return false;
         if (!exec(m_db, "COMMIT")) return false;

@@ -30,8 +30,6 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Window.h"
 
-#include <set>
-
 namespace school {
 
 using foundation::Value;
@@ -223,7 +221,7 @@ void ChatMainViewController::getGroupList() {
                                           for (const Value& record : answer->list.items()) {
                                               self.insertGroupListData(record, record["id"].describe());
                                               if (!record["id"].isNil())
-                                                  ids.push_back(Value(record["id"].integerValue()));
+                                                  ids.emplace_back(record["id"].integerValue());
                                           }
                                           self.selectGroupListData();
                                           // Messages of groups the user left go, and so do their counts.
@@ -234,13 +232,13 @@ void ChatMainViewController::getGroupList() {
                                               store.deleteGroupsExcept(ids);
                                           else if (answer->list.items().empty())
                                               store.deleteGroupMessages();
-                                          std::set<std::int64_t> remaining;
-                                          for (const std::int64_t destId : store.destIds())
-                                              remaining.insert(destId);
+                                          // A listed destination no message has any more loses
+                                          // its count; each is asked of the index, not of
+                                          // every row.
                                           auto counts = UnreadCounts::current();
                                           for (const std::string& destId : self.chatDestIdArray) {
                                               const Value number(numberWithString(Value(destId)));
-                                              if (!remaining.contains(number.integerValue()))
+                                              if (!store.holdsDestId(number.integerValue()))
                                                   counts.markRead(number.describe());
                                           }
                                           counts.recount();

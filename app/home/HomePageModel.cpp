@@ -250,7 +250,7 @@ core::Status HomePageModel::handleUnreadItem(const Value& item, int destType, Va
         !s)
         return s;
     if (auto db = currentUserDatabase())
-        m_msgTable.stored(db, pulled.msgId, item["uid"], item["destId"], destType, sendTime, sent);
+        m_msgTable.stored(db, item["uid"], item["destId"], destType, sendTime, sent);
 
     if (!fromMe) {
         const Value& counted = destType == kDestFriends ? item["uid"] : item["destId"];
@@ -324,7 +324,6 @@ void HomePageModel::didReceiceUnreadMsgSuc(const AcknowledgedAnswer& answer) {
 bool HomePageModel::isContained(const Value& msgId) {
     auto db = currentUserDatabase();
     if (!db) return false;
-    if (msgId.type() == Value::Type::Integer) return m_msgTable.contains(db, ownUid(), msgId.integerValue());
     return MessageStore(db).contains(msgId);
 }
 

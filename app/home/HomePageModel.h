@@ -146,7 +146,7 @@ private:
     NoticeLists m_lists;
     // The NewMenu rows as the lists' read found them.
     NoticeTables::StoredRows m_listedRows;
-    // Stored ids and latest send times, so that each pulled item does not read all of Msg.
+    // Each conversation's latest send time, so that a page's items do not each read and parse it.
     MsgTableCache m_msgTable;
     SendTimeParser m_sendTimes;
     foundation::DateFormatter m_showTimes{"MM-dd HH:mm"};

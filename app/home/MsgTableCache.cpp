@@ -56,23 +56,7 @@ void MsgTableCache::clear() {
     m_db.reset();
     m_changes = -1;
     m_uncommitted = false;
-    m_idsLoaded = false;
-    m_ids.clear();
     m_latest.clear();
-}
-
-bool MsgTableCache::contains(const std::shared_ptr<foundation::Database>& db, std::int64_t me,
-                             std::int64_t msgid) {
-    sync(db, me);
-    if (!m_idsLoaded) {
-        MessageStore store(db);
-        m_idsLoaded = store.forEachIntegerMsgid([this](std::int64_t id) { m_ids.insert(id); });
-        if (!m_idsLoaded) {
-            m_ids.clear();
-            return store.contains(Value(msgid));
-        }
-    }
-    return m_ids.count(msgid) != 0;
 }
 
 std::optional<foundation::Date> MsgTableCache::latestSendDate(const std::shared_ptr<foundation::Database>& db,
@@ -97,11 +81,10 @@ std::optional<foundation::Date> MsgTableCache::latestSendDate(const std::shared_
     return date;
 }
 
-void MsgTableCache::stored(const std::shared_ptr<foundation::Database>& db, std::int64_t msgid,
-                           const Value& uid, const Value& destId, int destType, const Value& sendTime,
+void MsgTableCache::stored(const std::shared_ptr<foundation::Database>& db, const Value& uid,
+                           const Value& destId, int destType, const Value& sendTime,
                            std::optional<foundation::Date> sentDate) {
     if (m_db.lock() != db) return;
-    if (m_idsLoaded) m_ids.insert(msgid);
 
     // The conversations whose query the row now answers.
     const auto from = storedInteger(uid);

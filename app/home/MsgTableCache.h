@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 namespace foundation {
@@ -17,31 +16,29 @@ class Database;
 
 namespace school {
 
-// What the unread pull asks of the Msg table for every item it stores, kept in memory: which
-// message ids are stored, and each conversation's latest send time (the show-time rule).
-// Asked of the table item by item, both read every row, so a pull of n messages read n² rows.
+// What the unread pull asks of the Msg table for every item it stores, kept in memory: each
+// conversation's latest send time (the show-time rule), read as a date. Each is one seek in
+// the index of Msg by conversation; kept, a page of one conversation reads and parses it once.
 //
 // The answers are those of the queries they replace, as long as every row this pull writes is
 // reported through `stored()`. Anything else is noticed, not told: whatever the connection
 // changed that was not reported (a chat window's row, a deletion, any table), another
 // connection, user or time zone, or a transaction of reported rows that did not commit drops
-// what is kept, and the next question reads the table again.
+// what is kept, and the next question reads the conversation's newest row again.
 class MsgTableCache {
 public:
     static constexpr int kFriends = 0;
     static constexpr int kGroups = 1;
 
-    // Whether a Msg row has this msgid: SELECT COUNT(*) FROM Msg WHERE msgid=?.
-    bool contains(const std::shared_ptr<foundation::Database>& db, std::int64_t me, std::int64_t msgid);
     // The date of max(sendTime) of a conversation's rows (friends: between `me` and the
     // partner, either way; groups: to the group), in "yyyy-MM-dd HH:mm:ss"; nothing when it
     // has none or the latest is no such date. Only kFriends and kGroups have conversations.
     std::optional<foundation::Date> latestSendDate(const std::shared_ptr<foundation::Database>& db,
                                                    std::int64_t me, int destType, std::int64_t conversation);
     // A Msg row was just written with these values; `sentDate` is `sendTime` read as above.
-    void stored(const std::shared_ptr<foundation::Database>& db, std::int64_t msgid,
-                const foundation::Value& uid, const foundation::Value& destId, int destType,
-                const foundation::Value& sendTime, std::optional<foundation::Date> sentDate);
+    void stored(const std::shared_ptr<foundation::Database>& db, const foundation::Value& uid,
+                const foundation::Value& destId, int destType, const foundation::Value& sendTime,
+                std::optional<foundation::Date> sentDate);
     // The caller is about to write rows of other tables and report them with `wroteBeside()`
     // (first taking in what anyone else wrote before).
     void sync(const std::shared_ptr<foundation::Database>& db, std::int64_t me);
@@ -65,8 +62,6 @@ private:
     std::string m_zone;
     // Reported rows wait for a COMMIT: a rollback before it takes them away.
     bool m_uncommitted = false;
-    bool m_idsLoaded = false;
-    std::unordered_set<std::int64_t> m_ids;
     // Conversations read so far; nothing for one without rows.
     std::map<Conversation, std::optional<Latest>> m_latest;
     foundation::DateFormatter m_sendTimes{"yyyy-MM-dd HH:mm:ss"};

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/foundation/Database.h"
 
+#include <limits>
 #include <ostream>
 
 namespace school {
@@ -76,16 +77,6 @@ bool MessageStore::contains(const Value& msgid) {
     return rows && !rows->empty() && rows->front()["count"].integerValue() != 0;
 }
 
-bool MessageStore::forEachIntegerMsgid(const std::function<void(std::int64_t)>& each) {
-    if (!m_db) return false;
-    // Rows whose msgid is no integer never equal one.
-    auto stmt = m_db->prepare("SELECT msgid FROM Msg WHERE typeof(msgid)='integer'");
-    if (!stmt) return false;
-    while (stmt->step())
-        each(stmt->integer(0));
-    return static_cast<bool>(stmt->status());
-}
-
 std::optional<std::string> MessageStore::newestMsgid(std::optional<std::int64_t> uid) {
     if (!m_db) return std::nullopt;
     auto rows =
@@ -107,14 +98,19 @@ core::Result<std::optional<Value>> MessageStore::latestSendTime(std::int64_t me,
                                                                 std::optional<SendState> state) {
     if (!m_db) return core::makeError("no database");
     if (destType != kMessageStorePerson && destType != kMessageStoreGroup) return std::optional<Value>();
-    std::string sql = destType == kMessageStorePerson
-                          ? "SELECT max(sendTime) AS latest FROM Msg WHERE ((uid=? AND destId=?) OR "
-                            "(destId=? AND uid=?)) AND destType=?"
-                          : "SELECT max(sendTime) AS latest FROM Msg WHERE destId=? AND destType=?";
+    // The conversation's key makes it a walk of MsgByConversation (with, sendTime) from its
+    // newest row back to the first that matches (the newest, but for an own message still
+    // waiting when only sent ones count): both directions joined by OR could use no index and
+    // read every row.
+    std::string sql =
+        destType == kMessageStorePerson
+            ? "SELECT max(sendTime) AS latest FROM Msg WHERE with=? AND destType=? AND "
+              "((uid=? AND destId=?) OR (destId=? AND uid=?))"
+            : "SELECT max(sendTime) AS latest FROM Msg WHERE with=? AND destType=? AND destId=?";
     std::vector<Value> values =
         destType == kMessageStorePerson
-            ? std::vector<Value>{Value(me), Value(dest), Value(me), Value(dest), Value(destType)}
-            : std::vector<Value>{Value(dest), Value(destType)};
+            ? std::vector<Value>{Value(dest), Value(destType), Value(me), Value(dest), Value(me), Value(dest)}
+            : std::vector<Value>{Value(dest), Value(destType), Value(dest)};
     if (state) {
         sql += " AND isSuccess=?";
         values.emplace_back(std::string(storedText(*state)));
@@ -173,12 +169,24 @@ std::vector<ConversationHead> MessageStore::latestOfEachConversation() {
     return heads;
 }
 
-std::vector<std::int64_t> MessageStore::destIds() {
-    std::vector<std::int64_t> ids;
-    if (!m_db) return ids;
-    for (const Value& row : rowsOrNone(m_db->query("SELECT destId FROM Msg")))
-        ids.push_back(row["destId"].integerValue());
-    return ids;
+bool MessageStore::holdsDestId(std::int64_t destId) {
+    if (!m_db) return false;
+    // The number itself is one seek in MsgByDestination (destId, destType). What else reads as
+    // it lies in ranges of that index the app's rows never fill: NULL (0), a real between the
+    // neighbours, a text (its leading digits) or a blob (0), all after the numbers.
+    auto exact =
+        m_db->queryCached("SELECT EXISTS (SELECT 1 FROM Msg WHERE destId=?) AS held", {Value(destId)});
+    if (!exact || exact->empty()) return false;
+    if (exact->front()["held"].integerValue() != 0) return true;
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+    for (const Value& row : rowsOrNone(
+             m_db->queryCached("SELECT destId FROM Msg WHERE destId IS NULL OR (destId>? AND destId<?) OR "
+                               "destId>=?",
+                               {Value(destId == lowest ? destId : destId - 1),
+                                Value(destId == highest ? destId : destId + 1), Value("")})))
+        if (row["destId"].integerValue() == destId) return true;
+    return false;
 }
 
 void MessageStore::markSent(const std::string& temporaryId, const std::string& hash, const Value& msgid,
@@ -214,16 +222,45 @@ void MessageStore::removeFromList(const std::string& with) {
 
 void MessageStore::deleteGroupsExcept(const std::vector<Value>& kept) {
     // An empty NOT IN list would match every group message.
-    if (!m_db || kept.empty()) return;
-    std::vector<Value> values{Value(kMessageStoreGroup)};
-    values.insert(values.end(), kept.begin(), kept.end());
-    (void)m_db->run("DELETE FROM Msg WHERE destType=? AND destId NOT IN(" +
-                        foundation::Database::placeholders(kept.size()) + ")",
-                    values);
+    if (kept.empty()) return;
+    deleteGroupRows("destId NOT IN(" + foundation::Database::placeholders(kept.size()) + ")", kept);
 }
 
 void MessageStore::deleteGroupMessages() {
-    if (m_db) (void)m_db->run("DELETE FROM Msg WHERE destType=?", {Value(kMessageStoreGroup)});
+    deleteGroupRows("1", {});
+}
+
+void MessageStore::deleteGroupRows(const std::string& goes, const std::vector<Value>& values) {
+    if (!m_db) return;
+    // A DELETE by destType read every row of the history at each answer of the group list.
+    // Instead: one pass over the distinct destinations in MsgByDestination (destId, destType),
+    // NULL first, a seek each; whether a destination's group rows go is asked of its first one
+    // (its rows share the value), and only then are they deleted.
+    auto first = m_db->prepare("SELECT destId FROM Msg WHERE destId IS NOT NULL ORDER BY destId LIMIT 1");
+    auto next = m_db->prepare("SELECT destId FROM Msg WHERE destId>? ORDER BY destId LIMIT 1");
+    auto asked = m_db->prepare("SELECT " + goes + " FROM Msg WHERE destId IS ? AND destType=? LIMIT 1");
+    auto remove = m_db->prepare("DELETE FROM Msg WHERE destId IS ? AND destType=?");
+    if (!first || !next || !asked || !remove) return;
+    std::vector<Value> question = values;
+    question.insert(question.end(), {Value(), Value(kMessageStoreGroup)});
+    for (std::optional<Value> destination = Value(); destination;) {
+        question[values.size()] = *destination;
+        asked->reset();
+        asked->bindAll(question);
+        const bool doomed = asked->step() && !asked->isNull(0) && asked->integer(0) != 0;
+        asked->reset();
+        if (doomed) {
+            remove->reset();
+            remove->bindAll({*destination, Value(kMessageStoreGroup)});
+            (void)remove->step();
+            if (!remove->status()) return;
+        }
+        foundation::Statement& seek = destination->isNil() ? *first : *next;
+        seek.reset();
+        if (!destination->isNil()) seek.bind(1, *destination);
+        destination = seek.step() ? std::optional<Value>(seek.value(0)) : std::nullopt;
+        seek.reset();
+    }
 }
 
 // --- UnreadMsg

@@ -4,7 +4,6 @@
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -72,16 +71,15 @@ public:
     // --- Msg and UID
     // The row, then its conversation's UID row (with, destType); the first failure.
     core::Status insert(const MessageRow& row);
-    // Whether a row has this msgid.
+    // Whether a row has this msgid: one seek in the index by message id.
     bool contains(const foundation::Value& msgid);
-    // Calls `each` with every msgid that is an integer; false when the table could not be read.
-    bool forEachIntegerMsgid(const std::function<void(std::int64_t)>& each);
     // The largest msgid among the rows of `uid` (the own messages), or of every row.
     std::optional<std::string> newestMsgid(std::optional<std::int64_t> uid);
     // The smallest msgid of the table (0 for none).
     std::int64_t lowestMsgid();
     // max(sendTime) of a conversation: a person's (between `me` and `dest` either way) with
-    // destType 0, a group's with 1; only rows in `state` when one is given. Nothing without
+    // destType 0, a group's with 1; only rows in `state` when one is given. Its rows are those
+    // stored with the conversation's key (`with`), as every row is stored. Nothing without
     // rows; an error when the table could not be read. The whole value is kept: the caller
     // decides what a non-text time means.
     core::Result<std::optional<foundation::Value>>
@@ -91,8 +89,9 @@ public:
     std::vector<ConversationMessage> conversation(std::int64_t me, std::int64_t dest, std::int64_t destType);
     // The chat list: the newest row of each conversation with a UID row, newest first.
     std::vector<ConversationHead> latestOfEachConversation();
-    // The destId of every row.
-    std::vector<std::int64_t> destIds();
+    // Whether a row's destId reads as this number (as `Value::integerValue()` reads the column);
+    // false when the table could not be read.
+    bool holdsDestId(std::int64_t destId);
     // The acknowledged own message takes the service's id, text and time.
     void markSent(const std::string& temporaryId, const std::string& hash, const foundation::Value& msgid,
                   const std::string& content, const std::string& sendTime);
@@ -113,6 +112,10 @@ public:
     std::vector<foundation::Value> unreadRows();
 
 private:
+    // The group rows of each destination for which `goes` (an expression of destId, with
+    // `values` bound) holds are deleted.
+    void deleteGroupRows(const std::string& goes, const std::vector<foundation::Value>& values);
+
     std::shared_ptr<foundation::Database> m_db;
 };
 

@@ -97,8 +97,10 @@ bool UserDatabase::isUserDirectoryName(std::string_view uid) {
     return !uid.empty() && std::all_of(uid.begin(), uid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-const char* const UserDatabase::kMsgIndex =
-    "CREATE INDEX IF NOT EXISTS MsgByConversation ON Msg (with, sendTime)";
+const std::array<const char*, 3> UserDatabase::kMsgIndexes = {
+    "CREATE INDEX IF NOT EXISTS MsgByConversation ON Msg (with, sendTime)",
+    "CREATE INDEX IF NOT EXISTS MsgById ON Msg (msgid)",
+    "CREATE INDEX IF NOT EXISTS MsgByDestination ON Msg (destId, destType)"};
 
 const std::array<const char*, 2> UserDatabase::kCircleIndexes = {
     "CREATE INDEX IF NOT EXISTS BlogByPoster ON Blog (uid)",
@@ -167,9 +169,10 @@ void UserDatabase::createDBTable() {
     db.inOneCommit([&db] {
         for (const char* statement : schema())
             core::Log::failed(db.exec(statement));
-        // The chat tab's newest message per conversation reads through it; made here, so that a
-        // database made before it gets it at its next opening.
-        core::Log::failed(db.exec(kMsgIndex));
+        // The chat reads Msg through them; made here, so that a database made before one of them
+        // gets it at its next opening.
+        for (const char* index : kMsgIndexes)
+            core::Log::failed(db.exec(index));
         for (const char* index : kCircleIndexes)
             core::Log::failed(db.exec(index));
     });

@@ -23,8 +23,11 @@ public:
     static constexpr std::size_t kTableCount = 22;
     // The schema, one statement per table, in the order they run.
     static const std::array<const char*, kTableCount>& schema();
-    // The index of Msg by conversation and send time, made with the schema.
-    static const char* const kMsgIndex;
+    // The indexes of Msg, made with the schema: by conversation and send time (a conversation's
+    // rows in their order, each one's newest), by message id (whether a message is stored, the
+    // acknowledged one's row) and by destination (which destinations still have rows, a
+    // group's rows).
+    static const std::array<const char*, 3> kMsgIndexes;
     // The circle cache's indexes, made with the schema: the feed's posts by poster (each
     // stored post renames its poster's others) and comments by post and send time (each
     // post's newest are read).
@@ -40,8 +43,8 @@ public:
     // dbPath, db). False when it did not open; a user id that is not all digits opens
     // nothing and clears the three, and the paths and dictionaries of the per-user files.
     bool dataBase(Opener opener = Opener::TabBar);
-    // Runs the schema and the index of Msg in one transaction; existing tables and indexes
-    // stay as they are.
+    // Runs the schema and the indexes in one transaction; existing tables and indexes stay as
+    // they are, and an index a database made before it lacks is made from its rows.
     void createDBTable();
     // Writes the UserInfo row of the session's user. The password column keeps a salted
     // hash of the session's password digest for the offline log-in (see PasswordHash),

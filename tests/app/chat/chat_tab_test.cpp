@@ -6,6 +6,7 @@
 #include "chat/ChatMainViewController.h"
 #include "chat/chatTableViewCell.h"
 #include "common/storage/DataPacker.h"
+#include "common/storage/MessageStore.h"
 #include "common/storage/UserDatabase.h"
 #include "common/widgets/ContactsTableViewCell.h"
 #include "common/widgets/Toast.h"
@@ -301,6 +302,33 @@ TEST_F(ChatTab, AGroupRefreshPrunesTheMessagesOfGroupsLeft) {
     EXPECT_EQ(user->unread().uRdCnt["900"].integerValue(), 0);
     EXPECT_EQ(badge(), "1");
     EXPECT_EQ(screen->chatIDArray, (std::vector<std::string>{"101"}));
+}
+
+// The group list's answer clears the count of each listed destination no message holds any
+// more, whoever deleted its messages; the list knows a conversation whose newest message was
+// received by the user's own id, which any received message still holds.
+TEST_F(ChatTab, TheGroupListsAnswerClearsTheCountsOfDestinationsWithoutMessages) {
+    message(1, 101, 0, "from 101", "2026-12-14 08:00:00");
+    message(2, 103, 0, "from 103", "2026-12-14 09:00:00");
+    ASSERT_TRUE(user->db->run(
+        "INSERT INTO Msg (msgid,uid,xm,content,msgType,destId,destType,showTime,isSuccess,"
+        "sendTime,hash,with) VALUES (3,7,'','to 102',0,102,0,'','1','2026-12-14 10:00:00','',102)"));
+    ASSERT_TRUE(user->db->run("INSERT INTO UID (uid,destType) VALUES (102,0)"));
+    message(4, 900, 1, "group", "2026-12-14 11:00:00");
+    user->unread().uRdCnt = Value::object({{"101", 1}, {"102", 2}, {"103", 4}, {"900", 3}});
+    user->unread().unreadCount = 10;
+    open();
+    ASSERT_EQ(screen->chatDestIdArray, (std::vector<std::string>{"900", "102", "7", "7"}));
+
+    // Both conversations deleted elsewhere while the list shows them.
+    MessageStore::current().deleteConversation(101, 0);
+    MessageStore::current().deleteConversation(102, 0);
+    screen->getGroupList();
+    driver->settle();
+    EXPECT_EQ(user->unread().uRdCnt, Value::object({{"101", 1}, {"102", "0"}, {"103", 4}, {"900", 3}}));
+    EXPECT_EQ(unreadRow(102), 0);
+    EXPECT_EQ(badge(), "8");
+    EXPECT_EQ(screen->chatIDArray, (std::vector<std::string>{"900", "103"}));
 }
 
 TEST_F(ChatTab, FriendsGroupsAndBoundStudentsFollowTheUserType) {

@@ -101,8 +101,9 @@ TEST_F(UserDatabaseTest, ASecondLogInKeepsRowsAndFilesAndReplacesTheUserRow) {
     ASSERT_TRUE(PropertyList::writeFile(first->paths().settingPath, settings));
     const Value names = Value::object({{"1002", "李四"}});
     ASSERT_TRUE(PropertyList::writeFile(first->paths().UidXmInfoDicPath, names));
-    // As a database made before the index of Msg.
-    ASSERT_TRUE(first->db->exec("DROP INDEX MsgByConversation"));
+    // As a database made before the indexes of Msg.
+    ASSERT_TRUE(
+        first->db->exec("DROP INDEX MsgByConversation; DROP INDEX MsgById; DROP INDEX MsgByDestination"));
     first->db.reset();
 
     auto second = logIn("1001");
@@ -115,10 +116,13 @@ TEST_F(UserDatabaseTest, ASecondLogInKeepsRowsAndFilesAndReplacesTheUserRow) {
     ASSERT_TRUE(users);
     ASSERT_EQ(users->size(), 1u);
     EXPECT_EQ((*users)[0]["uid"], Value(1001));
-    auto index =
-        second->db->query("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Msg'");
+    auto index = second->db->query(
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Msg' ORDER BY name");
     ASSERT_TRUE(index);
-    EXPECT_EQ(index->size(), 1u) << "made again at the opening";
+    EXPECT_EQ(*index, (std::vector<Value>{Value::object({{"name", "MsgByConversation"}}),
+                                          Value::object({{"name", "MsgByDestination"}}),
+                                          Value::object({{"name", "MsgById"}})}))
+        << "made again at the opening";
     auto journal = second->db->query("PRAGMA journal_mode");
     ASSERT_TRUE(journal && !journal->empty());
     EXPECT_EQ((*journal)[0]["journal_mode"].stringValue(), "wal");

@@ -28,6 +28,8 @@ protected:
         user->db = std::move(db).value();
         for (const char* statement : UserDatabase::schema())
             EXPECT_TRUE(user->db->exec(statement));
+        for (const char* index : UserDatabase::kMsgIndexes)
+            EXPECT_TRUE(user->db->exec(index));
     }
 
     // The UnreadMsg table as conversation → count.
@@ -36,6 +38,16 @@ protected:
         for (const Value& row : MessageStore(user->db).unreadRows())
             rows.set(row["uid"].describe(), row["account"]);
         return rows;
+    }
+
+    // The destId of every Msg row, in the order they were stored.
+    Value destinations() {
+        Value ids{foundation::Array{}};
+        auto rows = user->db->query("SELECT destId FROM Msg ORDER BY rowid");
+        EXPECT_TRUE(rows);
+        for (const Value& row : rows ? *rows : std::vector<Value>{})
+            ids.append(row["destId"]);
+        return ids;
     }
 
     static constexpr std::int64_t kMe = 7;
@@ -135,15 +147,70 @@ TEST_F(UnreadCountsTest, TheStoreReadsConversationsAndKeepsGroupsWhenNoneIsKept)
     EXPECT_EQ(store.latestOfEachConversation().size(), 3u);
 
     store.deleteGroupsExcept({});
-    EXPECT_EQ(store.destIds().size(), 4u) << "no group kept deletes nothing";
+    EXPECT_EQ(destinations().size(), 4u) << "no group kept deletes nothing";
     store.deleteGroupsExcept({Value(900)});
-    EXPECT_EQ(store.destIds(), (std::vector<std::int64_t>{kMe, kMe, 900}));
+    EXPECT_EQ(destinations(), Value::array({kMe, kMe, 900}));
 
     // Without a database nothing is read and a write says it failed.
     MessageStore closed(nullptr);
     EXPECT_FALSE(closed.insert(row(4, 101, 0, "2026-12-14 12:00:00")));
     EXPECT_FALSE(closed.latestSendTime(0, 101, 0));
     EXPECT_TRUE(closed.conversation(0, 101, 0).empty());
+}
+
+// A destination is held by every row whose destId reads as its number, as the chat tab reads
+// the column: NULL, a blob and a text without digits as 0, a text by its leading digits, a
+// real cut toward zero.
+TEST_F(UnreadCountsTest, ADestinationIsHeldByTheRowsWhoseDestIdReadsAsItsNumber) {
+    const struct {
+        Value stored;
+        std::int64_t asked;
+        bool held;
+    } cases[] = {
+        {Value(900), 900, true},
+        {Value(900), 901, false},
+        {Value(900), 0, false},
+        {Value(), 0, true},
+        {Value(), 1, false},
+        {Value("abc"), 0, true},
+        {Value("12abc"), 12, true},
+        {Value("12abc"), 0, false},
+        {Value(31.7), 31, true},
+        {Value(31.7), 32, false},
+        {Value(-4.5), -4, true},
+        {Value(-4.5), -5, false},
+        {Value(foundation::Data{'9'}), 0, true},
+        {Value(foundation::Data{'9'}), 9, false},
+    };
+    MessageStore store(user->db);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.describe() + " asked as " + std::to_string(c.asked));
+        ASSERT_TRUE(user->db->run("DELETE FROM Msg"));
+        ASSERT_TRUE(user->db->run("INSERT INTO Msg (msgid,destId,destType) VALUES (1,?,0)", {c.stored}));
+        EXPECT_EQ(store.holdsDestId(c.asked), c.held);
+    }
+    EXPECT_FALSE(MessageStore(nullptr).holdsDestId(0));
+}
+
+// Groups left lose their rows by the value of their destination, whatever its type; a NULL
+// one is no group left, and no person's row goes with a group of the same number.
+TEST_F(UnreadCountsTest, GroupsLeftLoseTheirRowsWhateverTheirDestinationIs) {
+    std::int64_t msgid = 0;
+    for (const auto& [destId, destType] : std::vector<std::pair<Value, int>>{{Value(900), 1},
+                                                                             {Value(901), 1},
+                                                                             {Value(), 1},
+                                                                             {Value("g1"), 1},
+                                                                             {Value(5.5), 1},
+                                                                             {Value(900), 1},
+                                                                             {Value(901), 0},
+                                                                             {Value(kMe), 0}})
+        ASSERT_TRUE(user->db->run("INSERT INTO Msg (msgid,destId,destType) VALUES (?,?,?)",
+                                  {Value(++msgid), destId, Value(destType)}));
+    MessageStore store(user->db);
+    store.deleteGroupsExcept({Value(900)});
+    EXPECT_EQ(destinations(), Value::array({Value(900), Value::null(), Value(900), Value(901), Value(kMe)}));
+    store.deleteGroupMessages();
+    EXPECT_EQ(destinations(), Value::array({Value(901), Value(kMe)}));
 }
 
 } // namespace

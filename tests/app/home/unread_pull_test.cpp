@@ -1,3 +1,4 @@
+#include "common/session/UnreadCounts.h"
 #include "tests/app/home/home_fixture.h"
 
 #include <map>
@@ -297,10 +298,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadPullTable, ::testing::ValuesIn(pullCases()
 class UnreadPullTest : public HomeFixture {};
 
 TEST_F(UnreadPullTest, ShowTimeFollowsTheConversationsLatestMessage) {
-    // History: the user wrote to 2001 at 08:00, 2002 wrote at 08:00, group 3001 spoke at 08:00.
+    // History: the user wrote to 2001 at 08:00, 2002 wrote at 08:00, group 3001 spoke at 08:00;
+    // each row with its conversation, as every row is stored.
     const auto store = [&](std::int64_t msgid, std::int64_t uid, std::int64_t destId, int destType) {
-        exec("INSERT INTO Msg (msgid,uid,destId,destType,sendTime) VALUES (?,?,?,?,?)",
-             {msgid, uid, destId, destType, "2016-05-01 08:00:00"});
+        exec("INSERT INTO Msg (msgid,uid,destId,destType,sendTime,with) VALUES (?,?,?,?,?,?)",
+             {msgid, uid, destId, destType, "2016-05-01 08:00:00", destId == kMe ? uid : destId});
     };
     store(1, kMe, 2001, 0);
     store(2, 2002, kMe, 0);
@@ -365,8 +367,8 @@ TEST_F(UnreadPullTest, ShowTimeFollowsTheConversationsLatestMessage) {
     EXPECT_EQ(announced[1], info);
 }
 
-// What the pull keeps of Msg between pages and pulls follows rows written and deleted by
-// others on the same database.
+// What the pull knows of Msg between pages and pulls follows rows written and deleted by
+// others on the same database, and other writes make it forget no stored message.
 TEST_F(UnreadPullTest, RowsWrittenElsewhereBetweenPullsCountForTheNextOne) {
     start();
     takeWritten();
@@ -379,8 +381,8 @@ TEST_F(UnreadPullTest, RowsWrittenElsewhereBetweenPullsCountForTheNextOne) {
 
     // The user deletes the message and writes to 2001 from this phone an hour later.
     exec("DELETE FROM Msg WHERE msgid=?", {1});
-    exec("INSERT INTO Msg (msgid,uid,destId,destType,sendTime) VALUES (?,?,?,0,?)",
-         {5, kMe, 2001, "2016-05-01 09:00:00"});
+    exec("INSERT INTO Msg (msgid,uid,destId,destType,sendTime,with) VALUES (?,?,?,0,?,?)",
+         {5, kMe, 2001, "2016-05-01 09:00:00", 2001});
     announced.clear();
     foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
     friendsPage(
@@ -392,6 +394,18 @@ TEST_F(UnreadPullTest, RowsWrittenElsewhereBetweenPullsCountForTheNextOne) {
         ASSERT_EQ(found.size(), 1u) << msgid;
         EXPECT_EQ(found[0]["showTime"].stringValue(), "") << msgid << ": within 300 s of the 09:00 message";
     }
+
+    // The user reads the conversation (its count is written); the service sends 6 again with a
+    // new one: 6 is still known, neither stored nor counted twice.
+    school::UnreadCounts::current().markRead("2001");
+    announced.clear();
+    foundation::NotificationCenter::defaultCenter().post("reloadUnreadMsg");
+    friendsPage(
+        {unreadItem(6, 2001, kMe, "2016-05-01 09:04:00"), unreadItem(7, 2001, kMe, "2016-05-01 09:05:00")});
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0]["msgId"], Value(7));
+    EXPECT_EQ(rows("SELECT msgid FROM Msg WHERE msgid=6").size(), 1u);
+    EXPECT_EQ(user->unread().uRdCnt["2001"], Value(1));
 }
 
 // After a failed write the messages stay with the service; once there is room, the next pull
