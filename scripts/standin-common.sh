@@ -4,9 +4,11 @@
 # How long a runner waits for something to happen (the stand-in's ready line, an SMS code, the
 # admin interface taking a post, the client getting on). A bound, not a pause: each wait ends as
 # soon as what it waits for holds, so the bound only has to be out of reach of a loaded machine
-# running a sanitizer build. Only the runners' own test (tests/runners) sets a shorter one, to
-# show a wait that outlasts it.
-RUNNER_WAIT_SECONDS=${RUNNER_WAIT_SECONDS:-60}
+# running a sanitizer build; it is the client's own bound of a command (kWaitBound in
+# app/frontend/TerminalFrontEnd.h), since the admin runner waits for the client to pass an
+# expect. Only the runners' own test (tests/runners) sets a shorter one, to show a wait that
+# outlasts it.
+RUNNER_WAIT_SECONDS=${RUNNER_WAIT_SECONDS:-180}
 
 # start_standin BIN_DIR LOG_FILE ARGS...
 start_standin() {

@@ -44,8 +44,9 @@ public:
     // How long a command waits for what it looks for (a text, a count, a view to tap, a web
     // page's reading, the screens to rest). A bound, not a pause: the wait ends as soon as
     // what it waits for holds, so the bound only has to be out of reach of a loaded machine
-    // running a sanitizer build.
-    static constexpr double kWaitBound = 60.0;
+    // running a sanitizer build: three web pages' first loads at once under ThreadSanitizer, on
+    // a machine at a load of 20, took longer than a minute.
+    static constexpr double kWaitBound = 180.0;
     // How long "drag" keeps the finger down before it moves: past a long press.
     static constexpr double kHoldSeconds = 1.0;
     // Between the two taps of "doubletap", as a hurried finger taps twice.
