@@ -22,7 +22,7 @@ struct HttpLimits {
     std::size_t maxHeadBytes = 16 * 1024;
     std::size_t maxBodyBytes = 256 * 1024;
     std::size_t maxRequestsPerConnection = 100;
-    std::chrono::milliseconds headTimeout{5000};      // from connecting to a whole request head
+    std::chrono::milliseconds headTimeout{60000};     // from connecting to a whole request head
     std::chrono::milliseconds keepAliveTimeout{5000}; // between two requests on one connection
     // A body is read before a worker takes its request: it has bodyTimeout from its whole
     // head, and from then on must have come at bodyLeastBytesPerSecond at least since its

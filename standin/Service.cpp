@@ -226,7 +226,7 @@ core::Status Service::bindAll() {
         l.workers = workers;
         l.maxWaiting = m_settings.httpMaxWaiting;
         l.headTimeout = std::chrono::seconds(m_settings.httpHeadSeconds);
-        l.keepAliveTimeout = std::chrono::seconds(m_settings.httpHeadSeconds);
+        l.keepAliveTimeout = std::chrono::seconds(m_settings.httpKeepAliveSeconds);
         l.bodyTimeout = std::chrono::seconds(m_settings.httpBodySeconds);
         l.bodyLeastBytesPerSecond = m_settings.httpBodyLeastBytesPerSecond;
         l.bodyMostTime = std::chrono::seconds(m_settings.httpBodyMostSeconds);

@@ -124,6 +124,7 @@ core::Result<Settings> Settings::fromValue(const Value& doc, const std::string& 
         {"loginMaxFailures", 1, 1000, [&](std::int64_t v) { s.loginMaxFailures = static_cast<int>(v); }},
         {"loginLockSeconds", 1, 24 * 3600, [&](std::int64_t v) { s.loginLockSeconds = static_cast<int>(v); }},
         {"httpHeadSeconds", 1, 600, [&](std::int64_t v) { s.httpHeadSeconds = static_cast<int>(v); }},
+        {"httpKeepAliveSeconds", 1, 600, [&](std::int64_t v) { s.httpKeepAliveSeconds = static_cast<int>(v); }},
         {"httpBodySeconds", 1, 3600, [&](std::int64_t v) { s.httpBodySeconds = static_cast<int>(v); }},
         {"httpBodyLeastBytesPerSecond", 1, 1'000'000'000,
          [&](std::int64_t v) { s.httpBodyLeastBytesPerSecond = static_cast<std::size_t>(v); }},

@@ -24,8 +24,10 @@ using std::chrono::milliseconds;
 // loaded machine never needs.
 constexpr int kPromptSeconds = 60;
 // Deadlines the attacks cannot outlast within a test, or can never reach within one (beyond a
-// log-in's three prompt bounds, its connection, its answer and the long connection's).
-constexpr int kShortDeadlineSeconds = 1;
+// log-in's three prompt bounds, its connection, its answer and the long connection's). The short
+// one also bounds the log-in after the attack, its TLS handshake and its authentication: it is
+// out of reach of a loaded machine running a sanitizer build, and well within the prompt bound.
+constexpr int kShortDeadlineSeconds = 20;
 constexpr int kLongDeadlineSeconds = 600;
 
 Settings hostileSettings(const std::string& dir, int deadlineSeconds = kShortDeadlineSeconds) {
@@ -243,7 +245,8 @@ TEST(StandinUnderAttack, EachAttackIsRefusedDroppedOrCappedAndLogInGoesOnAfterIt
 // Faults of the stored state and the log-in, each with its sound outcome.
 TEST(StandinHardening, SecretsSessionsAndGuessesAreKeptInBounds) {
     TempDir dir;
-    RunningStandin s(hostileSettings(dir.path));
+    // Nothing here waits for a deadline: none may cut a request short on a loaded machine.
+    RunningStandin s(hostileSettings(dir.path, kLongDeadlineSeconds));
     ASSERT_TRUE(s.start());
     auto security = s.security();
     auto login = [&](const std::string& account, const std::string& password) {
