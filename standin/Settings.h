@@ -76,10 +76,11 @@ struct Settings {
     // given as long as it gives itself, so a slow phone or a loaded machine is not cut off
     // mid-handshake; waiting connections are capped, not timed, against floods), time between
     // two requests on one connection, connections waiting at once per listener. A body is read
-    // before a worker takes its request, so that no slow body holds a worker: it has httpBodySeconds, and
-    // from then on must have come at httpBodyLeastBytesPerSecond at least since its head (a phone's slow
-    // upload keeps it), and never more than httpBodyMostSeconds in all; one address sends at most
-    // httpBodiesPerAddress bodies at once per listener (past it the one sending longest is closed).
+    // before a worker takes its request, so that no slow body holds a worker: it has
+    // httpBodySeconds, and from then on must have come at httpBodyLeastBytesPerSecond at least
+    // since its head (a phone's slow upload keeps it), and never more than httpBodyMostSeconds in
+    // all; one address sends at most httpBodiesPerAddress bodies at once per listener (past it the
+    // one sending longest is closed).
     int httpHeadSeconds = 60;
     int httpKeepAliveSeconds = 5;
     int httpBodySeconds = 30;
