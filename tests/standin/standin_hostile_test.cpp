@@ -34,6 +34,7 @@ Settings hostileSettings(const std::string& dir, int deadlineSeconds = kShortDea
     Settings s = testSettings(dir);
     s.passwordHashIterations = 1000;
     s.httpHeadSeconds = deadlineSeconds;
+    s.httpKeepAliveSeconds = deadlineSeconds;
     s.httpBodySeconds = deadlineSeconds;
     s.httpMaxWaiting = 64;
     s.socketAuthenticationSeconds = deadlineSeconds;
